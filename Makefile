@@ -1,0 +1,68 @@
+# Quorbel Builder 2.0 for Linux.
+#   make run    installs what is needed, builds and starts the editor
+#   make test   installs what is needed, builds and runs every test (under Xvfb)
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+DEB_PACKAGES := build-essential cmake ninja-build ccache pkg-config bison \
+	libcoin-dev qt6-base-dev libgl-dev libglu1-mesa-dev libassimp-dev \
+	zlib1g-dev libjpeg-dev libopenal-dev libavformat-dev libavcodec-dev \
+	libswscale-dev libswresample-dev libavutil-dev libgtest-dev libgmock-dev \
+	libbenchmark-dev xvfb xauth fonts-liberation mesa-utils libgl1-mesa-dri
+
+.PHONY: all deps build build-asan test test-asan run bench clean
+
+all: build
+
+# Installs every Debian package the build and the tests need. Idempotent: does
+# nothing when all are present; refreshes the package lists when they are
+# missing or older than a day.
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  SUDO=; [ "$$(id -u)" = 0 ] || SUDO=sudo; \
+	  if [ -z "$$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mtime -1 2>/dev/null | head -1)" ]; then \
+	    $$SUDO apt-get update; fi; \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+
+build: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQB_SANITIZE=ON -DQB_ENGINE_ONLY=ON -DQB_BENCH=OFF $(CMAKE_ARGS)
+
+build-asan: $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# Every test of the normal build under Xvfb, then the engine tests again with
+# the sanitizers.
+test: deps
+	$(MAKE) --no-print-directory build
+	cd $(BUILD) && ALSOFT_DRIVERS=null \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) --timeout 300
+	$(MAKE) --no-print-directory test-asan
+
+test-asan: build-asan
+	cd $(ASAN_BUILD) && ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L headless --timeout 600
+
+run: deps
+	$(MAKE) --no-print-directory build
+	@if [ -x $(BUILD)/app/qbbuild ]; then exec $(BUILD)/app/qbbuild; \
+	else echo "The editor is not built yet: only the scene engine and its tests exist so far."; fi
+
+bench: deps
+	$(MAKE) --no-print-directory build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.01 || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

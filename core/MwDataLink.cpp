@@ -1,0 +1,546 @@
+#include "core/MwDataLink.h"
+
+#include "core/MwRuntime.h"
+
+#include <Inventor/SoInput.h>
+#include <Inventor/SoOutput.h>
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoNode.h>
+
+#include <cstring>
+
+MwDataLink *(*MwDataLink::currentProtoLink)() = nullptr;
+MwRouteEnds *(*MwDataLink::routeEnds)(SoNode *) = nullptr;
+void (*MwDataLink::protoBodyNodes)(SoNode *, SbPList &) = nullptr;
+SbBool (*MwDataLink::isProtoNode)(const SoNode *) = nullptr;
+
+MwDataLink::MwDataLink() {}
+
+MwDataLink::~MwDataLink()
+{
+    disconnectRoutes(TRUE);
+    for (MwFieldLink *e : entries) {
+        if (e->own == 0)
+            delete e->field;
+        delete e;
+    }
+    entries.clear();
+}
+
+void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own)
+{
+    if (!field)
+        return;
+    MwFieldLink *e = new MwFieldLink;
+    e->kind = kind;
+    e->own = own;
+    e->type = field->getTypeId();
+    e->field = field;
+    e->name = name;
+    entries.push_back(e);
+}
+
+MwFieldLink *MwDataLink::findLinkByName(const char *name) const
+{
+    if (!name)
+        return nullptr;
+    std::string second;
+    if (const char *p = std::strstr(name, "set_")) {
+        (void)p;
+        if (std::strlen(name) >= 4)
+            second = name + 4;
+    } else if (const char *q = std::strstr(name, "_changed")) {
+        second.assign(name, q - name);
+    }
+    for (MwFieldLink *e : entries)
+        if (std::strcmp(e->name.getString(), name) == 0)
+            return e;
+    if (!second.empty())
+        for (MwFieldLink *e : entries)
+            if (second == e->name.getString())
+                return e;
+    return nullptr;
+}
+
+MwFieldLink *MwDataLink::findLinkByField(const SoField *field) const
+{
+    for (MwFieldLink *e : entries)
+        if (e->field == field)
+            return e;
+    return nullptr;
+}
+
+void MwDataLink::getFieldsOfKind(SbPList &fields, int kind) const
+{
+    for (MwFieldLink *e : entries)
+        if (e->kind == kind)
+            fields.append(e->field);
+}
+
+static MwFieldLink *entryFor(const MwDataLink *link, const char *name, SoField *field)
+{
+    return name ? link->findLinkByName(name) : link->findLinkByField(field);
+}
+
+SoField *MwDataLink::addOutgoingRoute(SoNode *route, const char *name, SoField *field)
+{
+    MwFieldLink *e = entryFor(this, name, field);
+    if (!e || !route)
+        return nullptr;
+    e->outgoing.set1Value(e->outgoing.getNum(), route);
+    return e->field;
+}
+
+SoField *MwDataLink::addIncomingRoute(SoNode *route, const char *name, SoField *field)
+{
+    MwFieldLink *e = entryFor(this, name, field);
+    if (!e || !route)
+        return nullptr;
+    e->incoming.set1Value(e->incoming.getNum(), route);
+    return e->field;
+}
+
+void MwDataLink::removeRoute(SoNode *route, SoField *field, SbBool detach)
+{
+    MwFieldLink *e = findLinkByField(field);
+    if (!e || !route)
+        return;
+    route->ref();
+    int i = e->incoming.findNode(route);
+    if (i >= 0) {
+        if (detach && routeEnds)
+            if (MwRouteEnds *r = routeEnds(route))
+                r->disconnectTo(FALSE);
+        i = e->incoming.findNode(route);
+        if (i >= 0)
+            e->incoming.deleteValues(i, 1);
+    }
+    i = e->outgoing.findNode(route);
+    if (i >= 0) {
+        if (detach && routeEnds)
+            if (MwRouteEnds *r = routeEnds(route))
+                r->disconnectFrom(FALSE);
+        i = e->outgoing.findNode(route);
+        if (i >= 0)
+            e->outgoing.deleteValues(i, 1);
+    }
+    route->unref();
+}
+
+void MwDataLink::disconnectFieldRoutes(SoField *field, SbBool detach)
+{
+    MwFieldLink *e = findLinkByField(field);
+    if (!e)
+        return;
+    while (e->outgoing.getNum() > 0) {
+        SoNode *r = e->outgoing[0];
+        if (r)
+            r->ref();
+        if (detach && r && routeEnds)
+            if (MwRouteEnds *ends = routeEnds(r))
+                ends->disconnectFrom(FALSE);
+        if (e->outgoing.getNum() > 0 && e->outgoing[0] == r)
+            e->outgoing.deleteValues(0, 1);
+        if (r)
+            r->unref();
+    }
+    while (e->incoming.getNum() > 0) {
+        SoNode *r = e->incoming[0];
+        if (r)
+            r->ref();
+        if (detach && r && routeEnds)
+            if (MwRouteEnds *ends = routeEnds(r))
+                ends->disconnectTo(FALSE);
+        if (e->incoming.getNum() > 0 && e->incoming[0] == r)
+            e->incoming.deleteValues(0, 1);
+        if (r)
+            r->unref();
+    }
+}
+
+void MwDataLink::disconnectRoutes(SbBool detach)
+{
+    for (size_t i = 0; i < entries.size(); i++)
+        disconnectFieldRoutes(entries[i]->field, detach);
+}
+
+void MwDataLink::enableNotify(SbBool on)
+{
+    for (MwFieldLink *e : entries)
+        if (e->field->isConnected())
+            e->field->enableConnection(on);
+}
+
+void MwDataLink::resolveIsFields()
+{
+    if (!proto && currentProtoLink) {
+        // The PROTO being read owns this node's IS names.
+        MwDataLink *p = currentProtoLink();
+        if (p)
+            proto = reinterpret_cast<MwProto *>(p->owner);
+    }
+    if (!proto || !currentProtoLink)
+        return;
+    MwDataLink *protoLink = MwRuntime::getDataLink(reinterpret_cast<SoNode *>(proto));
+    if (!protoLink)
+        return;
+    for (MwFieldLink *e : entries) {
+        if (!e->field || e->isName.getLength() == 0)
+            continue;
+        MwFieldLink *target = protoLink->findLinkByName(e->isName.getString());
+        if (target && target->field)
+            e->isTarget = target->field;
+    }
+}
+
+void MwDataLink::connectIsFields(MwProtoInstance *inst)
+{
+    instance = inst;
+    if (!inst)
+        return;
+    MwDataLink *instLink = MwRuntime::getDataLink(reinterpret_cast<SoNode *>(inst));
+    if (!instLink)
+        return;
+    for (MwFieldLink *e : entries) {
+        if (!e->field || e->isName.getLength() == 0)
+            continue;
+        MwFieldLink *target = instLink->findLinkByName(e->isName.getString());
+        if (!target || !target->field)
+            continue;
+        e->isTarget = target->field;
+        if (e->kind == MW_EVENT_OUT) {
+            target->field->connectFrom(e->field);
+            e->field->touch();
+        } else {
+            e->field->connectFrom(target->field);
+            target->field->touch();
+        }
+    }
+}
+
+// Calls fn for every node held by a node-valued entry.
+template <class Fn>
+static void forEachFieldNode(const MwDataLink *link, Fn fn)
+{
+    for (size_t i = 0; i < link->entries.size(); i++) {
+        SoField *f = link->entries[i]->field;
+        if (f->isOfType(SoMFNode::getClassTypeId())) {
+            SoMFNode *mf = static_cast<SoMFNode *>(f);
+            for (int k = 0; k < mf->getNum(); k++)
+                fn((*mf)[k]);
+        } else if (f->isOfType(SoSFNode::getClassTypeId())) {
+            fn(static_cast<SoSFNode *>(f)->getValue());
+        }
+    }
+}
+
+// A walk that does not enter a node that is on the current path (a field
+// that refers back to an ancestor would otherwise recurse for ever).
+static void collectRec(MwDataLink *link, SbPList &nodes, std::vector<const SoNode *> &path)
+{
+    SoNode *owner = link->owner;
+    nodes.append(owner);
+    path.push_back(owner);
+    auto visit = [&](SoNode *n) {
+        MwDataLink *child = MwRuntime::getDataLink(n);
+        if (!child)
+            return;
+        for (const SoNode *p : path)
+            if (p == n)
+                return;
+        collectRec(child, nodes, path);
+    };
+    forEachFieldNode(link, visit);
+    if (owner && MwDataLink::isProtoNode && MwDataLink::isProtoNode(owner) && MwDataLink::protoBodyNodes) {
+        SbPList body;
+        MwDataLink::protoBodyNodes(owner, body);
+        for (int i = 0; i < body.getLength(); i++)
+            visit(static_cast<SoNode *>(body[i]));
+    }
+    path.pop_back();
+}
+
+void MwDataLink::collectNodes(SbPList &nodes)
+{
+    std::vector<const SoNode *> path;
+    collectRec(this, nodes, path);
+}
+
+static bool inList(const SbPList &list, const void *p)
+{
+    return list.find(const_cast<void *>(p)) >= 0;
+}
+
+void MwDataLink::prepareRelease(SbPList &done)
+{
+    // A node already in `done` has been (or is being) released: stopping
+    // there keeps cycles through fields from recursing for ever.
+    if (!owner || inList(done, owner))
+        return;
+    MwRuntime::enableNotify(owner, FALSE);
+    owner->ref();
+    done.append(owner);
+    releaseFieldNodes(done);
+    if (isProtoInstance() && owner->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *g = static_cast<SoGroup *>(owner);
+        for (int i = 0; i < g->getNumChildren(); i++)
+            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
+                c->prepareRelease(done);
+    } else if (isProtoNode && isProtoNode(owner) && protoBodyNodes) {
+        SbPList body;
+        protoBodyNodes(owner, body);
+        for (int i = 0; i < body.getLength(); i++)
+            if (MwDataLink *c = MwRuntime::getDataLink(static_cast<SoNode *>(body[i])))
+                c->prepareRelease(done);
+    }
+    MwRuntime::clearNodeReferences(owner);
+}
+
+void MwDataLink::releaseFieldNodes(SbPList &done)
+{
+    disconnectRoutes(TRUE);
+    std::vector<SoNode *> nodes;
+    forEachFieldNode(this, [&](SoNode *n) {
+        if (n)
+            nodes.push_back(n);
+    });
+    for (SoNode *n : nodes)
+        if (MwDataLink *c = MwRuntime::getDataLink(n))
+            c->prepareRelease(done);
+}
+
+SbBool MwDataLink::readInstance(SoInput *in)
+{
+    MwRuntime::enableNotify(owner, FALSE);
+    SbBool ok = readFields(in, this);
+    MwRuntime::enableNotify(owner, TRUE);
+    const int consumed = static_cast<int>(in->getNumBytesRead());
+    if (consumed > MwRuntime::bytesRead.load())
+        MwRuntime::bytesRead.store(consumed);
+    return ok;
+}
+
+SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
+{
+    if (!in || !link)
+        return FALSE;
+    SbBool sawIs = FALSE;
+    for (;;) {
+        SbName token;
+        if (!in->read(token, FALSE))
+            break;
+        MwRuntime::splitBracketToken(token, in);
+        if (token.getLength() == 0)
+            return FALSE;
+        MwFieldLink *e = link->findLinkByName(token.getString());
+        if (e) {
+            char c1 = 0, c2 = 0;
+            SbBool gotFirst = in->read(c1);
+            SbBool gotSecond = FALSE;
+            if (gotFirst && c1 == 'I') {
+                gotSecond = in->get(c2);
+                if (gotSecond && c2 == 'S') {
+                    sawIs = TRUE;
+                    SbName isName;
+                    if (!in->read(isName, FALSE))
+                        return FALSE;
+                    e->isName = isName;
+                    continue;
+                }
+            }
+            if (gotSecond)
+                in->putBack(c2);
+            if (gotFirst)
+                in->putBack(c1);
+            int r = MwRuntime::readVrmlMField(in, e);
+            if (r == 2)
+                return FALSE;
+            if (r == 1)
+                continue;
+            if (!e->field->read(in, e->name))
+                return FALSE;
+            continue;
+        }
+        // A token that starts with "}" closes the body (it may be glued to
+        // what follows, as in "}]").
+        if (token.getString()[0] == '}') {
+            in->putBack(token.getString());
+            break;
+        }
+        in->putBack(token.getString());
+        if (!link->statements.appendOne(in))
+            break;
+    }
+    if (sawIs)
+        link->resolveIsFields();
+    return TRUE;
+}
+
+SbBool MwDataLink::writeHeader(SoOutput *out, SoNode *node)
+{
+    const SbBool first = MwRuntime::markWritten(node);
+    const SbName name = node->getName();
+    const SbBool text = !out->isBinary();
+    if (name.getLength() > 0 && first) {
+        out->write("DEF");
+        if (text)
+            out->write(' ');
+        out->write(name.getString());
+        if (text)
+            out->write(' ');
+    } else if (name.getLength() > 0) {
+        out->write("USE");
+        if (text)
+            out->write(' ');
+        out->write(name.getString());
+        if (text)
+            out->write('\n');
+        return TRUE;
+    }
+    const char *vrml = MwRuntime::vrmlNameOf(node->getTypeId());
+    out->write(vrml ? vrml : node->getTypeId().getName().getString());
+    if (text)
+        out->write(out->isCompact() ? " {" : " {\n");
+    else
+        out->write('{');
+    return FALSE;
+}
+
+void MwDataLink::writeFooter(SoOutput *out)
+{
+    out->decrementIndent();
+    if (!out->isBinary()) {
+        out->indent();
+        out->write("}\n");
+    } else {
+        out->write('}');
+    }
+}
+
+void MwDataLink::writeValueLine(SoOutput *out, const SbName &name, SoField *field)
+{
+    const SbBool text = !out->isBinary();
+    if (field->isOfType(SoMFNode::getClassTypeId())) {
+        SoMFNode *mf = static_cast<SoMFNode *>(field);
+        out->indent();
+        out->write(name.getString());
+        if (text)
+            out->write(' ');
+        MwChildren::writeNodeList(out, *mf);
+        return;
+    }
+    if (field->isOfType(SoSFNode::getClassTypeId())) {
+        SoNode *n = static_cast<SoSFNode *>(field)->getValue();
+        if (!n && field->isDefault())
+            return;
+        out->indent();
+        out->write(name.getString());
+        if (text)
+            out->write(' ');
+        if (n)
+            n->writeInstance(out);
+        else {
+            out->write("NULL");
+            if (text)
+                out->write('\n');
+        }
+        return;
+    }
+    field->write(out, name);
+}
+
+int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)
+{
+    enableNotify(FALSE);
+    out->incrementIndent();
+    for (MwFieldLink *e : entries) {
+        out->setStage(SoOutput::WRITE);
+        out->incrementIndent();
+        const bool hasIs = e->isTarget || e->isName.getLength() > 0;
+        if (nodeSyntax) {
+            if (hasIs)
+                writeDeclaration(out, nullptr, e, FALSE);
+            else if (e->own == 1 && (e->kind == MW_FIELD || e->kind == MW_EXPOSED_FIELD))
+                writeValueLine(out, e->name, e->field);
+        } else if (e->own == 1 && e->kind != MW_INTERNAL) {
+            if (e->isTarget)
+                writeDeclaration(out, nullptr, e, FALSE);
+            else
+                writeValueLine(out, e->name, e->field);
+        } else if (e->own == 0) {
+            switch (e->kind) {
+            case MW_EVENT_IN: writeDeclaration(out, "eventIn ", e, FALSE); break;
+            case MW_EVENT_OUT: writeDeclaration(out, "eventOut ", e, FALSE); break;
+            case MW_EXPOSED_FIELD: writeDeclaration(out, "exposedField ", e, TRUE); break;
+            case MW_FIELD: writeDeclaration(out, "field ", e, TRUE); break;
+            default: break;
+            }
+        }
+        out->decrementIndent();
+    }
+    enableNotify(TRUE);
+    return 0;
+}
+
+void MwDataLink::writeDeclaration(SoOutput *out, const char *keyword, MwFieldLink *entry, SbBool withValue)
+{
+    const SbBool text = !out->isBinary();
+    out->indent();
+    if (keyword) {
+        out->write(keyword);
+        out->write(' ');
+        std::string type = MwRuntime::vrmlFieldTypeName(entry->field->getTypeId());
+        const size_t at = type.find("SFLong");
+        if (at != std::string::npos)
+            type.replace(at, 6, "SFInt32");
+        out->write(type.c_str());
+        out->write(' ');
+    }
+    if (entry->isName.getLength() > 0) {
+        out->write(entry->name.getString());
+        out->write(" IS ");
+        out->write(entry->isName.getString());
+        if (text)
+            out->write('\n');
+        return;
+    }
+    if (!withValue) {
+        out->write(entry->name.getString());
+        if (text)
+            out->write('\n');
+        return;
+    }
+    SoField *f = entry->field;
+    if (f->isOfType(SoMFNode::getClassTypeId())) {
+        out->write(entry->name.getString());
+        if (text)
+            out->write(' ');
+        MwChildren::writeNodeList(out, *static_cast<SoMFNode *>(f));
+        return;
+    }
+    if (f->isOfType(SoSFNode::getClassTypeId())) {
+        SoNode *n = static_cast<SoSFNode *>(f)->getValue();
+        out->write(entry->name.getString());
+        if (text)
+            out->write(' ');
+        if (n) {
+            n->writeInstance(out);
+        } else {
+            out->write("NULL");
+            if (text)
+                out->write('\n');
+        }
+        return;
+    }
+    // A declaration always carries its value (the grammar requires one), so
+    // the value is written even when it was never changed from the default.
+    out->write(entry->name.getString());
+    if (text)
+        out->write(' ');
+    SbString value;
+    f->get(value);
+    out->write(value.getString());
+    if (text)
+        out->write('\n');
+}

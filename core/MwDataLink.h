@@ -1,0 +1,105 @@
+// A node's VRML interface table: every field, exposedField, eventIn and
+// eventOut of the node (plus internal fields) with its kind, its IS binding
+// inside a PROTO and the ROUTEs that leave and enter it. Node bodies are read
+// and written through it.
+#pragma once
+
+#include "core/MwMultipleFields.h"
+
+#include <Inventor/SbName.h>
+#include <Inventor/SbPList.h>
+#include <Inventor/SoType.h>
+
+#include <vector>
+
+class SoField;
+class SoInput;
+class SoNode;
+class SoOutput;
+class MwProto;
+class MwProtoInstance;
+
+// Kinds of interface entries.
+enum MwFieldKind {
+    MW_FIELD = 1,
+    MW_EXPOSED_FIELD = 2,
+    MW_EVENT_IN = 3,
+    MW_EVENT_OUT = 4,
+    MW_INTERNAL = 5
+};
+
+class MwFieldLink {
+public:
+    int kind = MW_FIELD;
+    // 1: the class's own field; 0: a declared entry the table owns;
+    // 2: found by name only, never written nor deleted.
+    int own = 1;
+    SoType type;
+    SoField *field = nullptr;
+    SoField *isTarget = nullptr;
+    SbName isName;
+    SbName name;
+    MwChildren outgoing;   // ROUTEs leaving this field (referenced)
+    MwChildren incoming;   // ROUTEs entering this field (referenced)
+};
+
+// Route connections are made and broken by the ROUTE class; the table only
+// asks a route to drop one of its ends.
+class MwRouteEnds {
+public:
+    virtual ~MwRouteEnds() = default;
+    virtual void disconnectFrom(SbBool detach) = 0;
+    virtual void disconnectTo(SbBool detach) = 0;
+};
+
+class MwDataLink {
+public:
+    MwDataLink();
+    ~MwDataLink();
+    MwDataLink(const MwDataLink &) = delete;
+    MwDataLink &operator=(const MwDataLink &) = delete;
+
+    void *treeItem = nullptr;   // the object tree's item for this node
+    SoNode *owner = nullptr;
+    MwChildren statements;      // nodes met in the body that are not field values
+    std::vector<MwFieldLink *> entries;
+    MwProto *proto = nullptr;
+    MwProtoInstance *instance = nullptr;
+
+    void addField(SoField *field, const char *name, int kind, SbBool own);
+    MwFieldLink *findLinkByName(const char *name) const;
+    MwFieldLink *findLinkByField(const SoField *field) const;
+    void getFieldsOfKind(SbPList &fields, int kind) const;
+
+    SoField *addOutgoingRoute(SoNode *route, const char *name, SoField *field);
+    SoField *addIncomingRoute(SoNode *route, const char *name, SoField *field);
+    void removeRoute(SoNode *route, SoField *field, SbBool detach);
+    void disconnectFieldRoutes(SoField *field, SbBool detach);
+    void disconnectRoutes(SbBool detach);
+
+    void enableNotify(SbBool on);
+    void resolveIsFields();
+    void connectIsFields(MwProtoInstance *instance);
+    void collectNodes(SbPList &nodes);
+    void prepareRelease(SbPList &done);
+    void releaseFieldNodes(SbPList &done);
+
+    SbBool readInstance(SoInput *in);
+    static SbBool readFields(SoInput *in, MwDataLink *link);
+    SbBool writeHeader(SoOutput *out, SoNode *node);
+    int writeFields(SoOutput *out, SbBool nodeSyntax);
+    void writeDeclaration(SoOutput *out, const char *keyword, MwFieldLink *entry, SbBool withValue);
+    // The value line of an entry: indentation, name, value, line break.
+    static void writeValueLine(SoOutput *out, const SbName &name, SoField *field);
+    static void writeFooter(SoOutput *out);
+
+    // Set by PROTO instances: their lists are written differently.
+    bool isProtoInstance() const { return protoInstanceNode; }
+    bool protoInstanceNode = false;
+
+    // Hooks that the PROTO and ROUTE classes install when they exist.
+    static MwDataLink *(*currentProtoLink)();         // table of the PROTO being read
+    static MwRouteEnds *(*routeEnds)(SoNode *route);  // a ROUTE node's ends
+    static void (*protoBodyNodes)(SoNode *proto, SbPList &nodes);
+    static SbBool (*isProtoNode)(const SoNode *node);
+};

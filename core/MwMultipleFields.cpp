@@ -1,0 +1,394 @@
+#include "core/MwMultipleFields.h"
+
+#include "core/MwDataLink.h"
+#include "core/MwRuntime.h"
+
+#include <Inventor/SbName.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/SoOutput.h>
+#include <Inventor/errors/SoReadError.h>
+#include <Inventor/nodes/SoNode.h>
+
+SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
+                            SbBool (*read1)(SoMField *, SoInput *, int), SbBool clearOnFailure)
+{
+    if (in->isBinary()) {
+        int num = 0;
+        if (!in->read(num) || num < 0) {
+            SoReadError::post(in, "Couldn't read number of binary values in multiple-value field");
+            return FALSE;
+        }
+        field->setNum(num);
+        return TRUE;
+    }
+
+    char c = 0;
+    if (!in->read(c))
+        return FALSE;
+    if (c != '[') {
+        in->putBack(c);
+        field->setNum(1);
+        if (!read1(field, in, 0)) {
+            if (clearOnFailure)
+                field->deleteValues(0);
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    int count = 0;
+    if (in->read(c) && c == ']') {
+        field->deleteValues(0);
+        return TRUE;
+    }
+    in->putBack(c);
+
+    for (;;) {
+        if (count >= field->getNum())
+            field->setNum(field->getNum() + 32);
+        SbBool ok = read1(field, in, count);
+        if (ok)
+            ok = in->read(c);
+        if (!ok) {
+            SoReadError::post(in, "Couldn't read value %d of field", count + 1);
+            if (count < field->getNum())
+                field->deleteValues(count);
+            return FALSE;
+        }
+        count++;
+        if (c == ',') {
+            if (!in->read(c))
+                continue;   // end of input: the next value reports it
+            if (c == ']')
+                break;
+            in->putBack(c);
+            continue;
+        }
+        if (c == ']')
+            break;
+        in->putBack(c);
+    }
+    if (count < field->getNum())
+        field->deleteValues(count);
+    return TRUE;
+}
+
+#define MW_MFIELD_COMMON_SOURCE(cls, base)                                             \
+    SoType cls::classTypeId STATIC_SOTYPE_INIT;                                        \
+    cls::cls() {}                                                                      \
+    cls::~cls() {}                                                                     \
+    void cls::initClass()                                                              \
+    {                                                                                  \
+        if (classTypeId == SoType::badType())                                          \
+            classTypeId = SoType::createType(base::getClassTypeId(), SbName(#cls),     \
+                                             &cls::createInstance);                    \
+    }                                                                                  \
+    void *cls::createInstance() { return new cls; }                                    \
+    SoType cls::getClassTypeId() { return classTypeId; }                               \
+    SoType cls::getTypeId() const { return classTypeId; }                              \
+    void cls::copyFrom(const SoField &field)                                           \
+    {                                                                                  \
+        base::operator=(static_cast<const base &>(field));                             \
+    }                                                                                  \
+    SbBool cls::isSame(const SoField &field) const                                     \
+    {                                                                                  \
+        return field.getTypeId() == getTypeId() &&                                    \
+               base::operator==(static_cast<const base &>(field));                     \
+    }
+
+#define MW_MFIELD_READ_SOURCE(cls)                                                     \
+    SbBool cls::readValue(SoInput *in) { return mwReadMultipleValues(this, in, &cls::readOne, FALSE); }
+
+MW_MFIELD_COMMON_SOURCE(MwMFVec3f, SoMFVec3f)
+MW_MFIELD_READ_SOURCE(MwMFVec3f)
+MW_MFIELD_COMMON_SOURCE(MwMFString, SoMFString)
+MW_MFIELD_READ_SOURCE(MwMFString)
+MW_MFIELD_COMMON_SOURCE(MwMFRotation, SoMFRotation)
+MW_MFIELD_READ_SOURCE(MwMFRotation)
+MW_MFIELD_COMMON_SOURCE(MwMFFloat, SoMFFloat)
+MW_MFIELD_READ_SOURCE(MwMFFloat)
+MW_MFIELD_COMMON_SOURCE(MwMFColor, SoMFColor)
+MW_MFIELD_READ_SOURCE(MwMFColor)
+MW_MFIELD_COMMON_SOURCE(MwMFInt32, SoMFInt32)
+MW_MFIELD_READ_SOURCE(MwMFInt32)
+MW_MFIELD_COMMON_SOURCE(MwMFVec2f, SoMFVec2f)
+MW_MFIELD_READ_SOURCE(MwMFVec2f)
+MW_MFIELD_COMMON_SOURCE(MwChildren, SoMFNode)
+
+// --- one value of each type ----------------------------------------------
+
+static void writeFloats(SoOutput *out, const float *v, int n)
+{
+    for (int i = 0; i < n; i++) {
+        if (i > 0 && !out->isBinary())
+            out->write(' ');
+        out->write(v[i]);
+    }
+}
+
+SbBool MwMFVec3f::read1Value(SoInput *in, int idx)
+{
+    float x, y, z;
+    if (!in->read(x) || !in->read(y) || !in->read(z))
+        return FALSE;
+    values[idx].setValue(x, y, z);
+    return TRUE;
+}
+
+void MwMFVec3f::write1Value(SoOutput *out, int idx) const { writeFloats(out, values[idx].getValue(), 3); }
+
+void MwMFVec3f::setValue(float x, float y, float z)
+{
+    deleteValues(0);
+    SoMFVec3f::setValue(x, y, z);
+}
+
+SbBool MwMFString::read1Value(SoInput *in, int idx)
+{
+    SbString s;
+    if (!in->read(s))
+        return FALSE;
+    values[idx] = s;
+    return TRUE;
+}
+
+void MwMFString::write1Value(SoOutput *out, int idx) const
+{
+    const char *s = values[idx].getString();
+    SbString quoted("\"");
+    for (; *s; ++s) {
+        if (*s == '"')
+            quoted += '\\';
+        quoted += *s;
+    }
+    quoted += '"';
+    out->write(quoted.getString());
+}
+
+void MwMFString::setValue(const char *text)
+{
+    deleteValues(0);
+    SoMFString::setValue(text);
+}
+
+SbBool MwMFRotation::read1Value(SoInput *in, int idx)
+{
+    float x, y, z, a;
+    if (!in->read(x) || !in->read(y) || !in->read(z) || !in->read(a))
+        return FALSE;
+    values[idx].setValue(SbVec3f(x, y, z), a);
+    return TRUE;
+}
+
+void MwMFRotation::write1Value(SoOutput *out, int idx) const
+{
+    SbVec3f axis;
+    float angle;
+    values[idx].getValue(axis, angle);
+    writeFloats(out, axis.getValue(), 3);
+    if (!out->isBinary())
+        out->write("  ");
+    out->write(angle);
+}
+
+void MwMFRotation::setValue(const SbVec3f &axis, float angle)
+{
+    deleteValues(0);
+    SoMFRotation::setValue(SbRotation(axis, angle));
+}
+
+SbBool MwMFFloat::read1Value(SoInput *in, int idx) { return in->read(values[idx]); }
+
+void MwMFFloat::write1Value(SoOutput *out, int idx) const { out->write(values[idx]); }
+
+void MwMFFloat::setValue(float value)
+{
+    deleteValues(0);
+    SoMFFloat::setValue(value);
+}
+
+SbBool MwMFColor::read1Value(SoInput *in, int idx)
+{
+    float r, g, b;
+    if (!in->read(r) || !in->read(g) || !in->read(b))
+        return FALSE;
+    values[idx].setValue(r, g, b);
+    return TRUE;
+}
+
+void MwMFColor::write1Value(SoOutput *out, int idx) const { writeFloats(out, values[idx].getValue(), 3); }
+
+void MwMFColor::setValue(float r, float g, float b)
+{
+    deleteValues(0);
+    SoMFColor::setValue(SbColor(r, g, b));
+}
+
+SbBool MwMFInt32::read1Value(SoInput *in, int idx)
+{
+    int32_t v;
+    if (!in->read(v))
+        return FALSE;
+    values[idx] = v;
+    return TRUE;
+}
+
+void MwMFInt32::write1Value(SoOutput *out, int idx) const { out->write(int(values[idx])); }
+
+SbBool MwMFVec2f::read1Value(SoInput *in, int idx)
+{
+    float x, y;
+    if (!in->read(x) || !in->read(y))
+        return FALSE;
+    values[idx].setValue(x, y);
+    return TRUE;
+}
+
+void MwMFVec2f::write1Value(SoOutput *out, int idx) const { writeFloats(out, values[idx].getValue(), 2); }
+
+// --- node lists -------------------------------------------------------------
+
+SbBool MwChildren::readValue(SoInput *in) { return mwReadMultipleValues(this, in, &MwChildren::readOne, TRUE); }
+
+SbBool MwChildren::read1Value(SoInput *in, int idx)
+{
+    SbName token;
+    if (in->read(token, TRUE)) {
+        if (token == "NULL") {
+            set1Value(idx, nullptr);
+            return TRUE;
+        }
+        in->putBack(token.getString());
+    }
+    SoBase *base = nullptr;
+    if (!SoBase::read(in, base, SoNode::getClassTypeId())) {
+        set1Value(idx, nullptr);
+        return FALSE;
+    }
+    if (!base)
+        return FALSE;
+    set1Value(idx, static_cast<SoNode *>(base));
+    return TRUE;
+}
+
+SbBool MwChildren::appendOne(SoInput *in)
+{
+    const int idx = getNum();
+    SbName token;
+    if (in->read(token, TRUE)) {
+        if (token == "NULL")
+            return TRUE;
+        in->putBack(token.getString());
+    }
+    SoBase *base = nullptr;
+    if (!SoBase::read(in, base, SoNode::getClassTypeId()) || !base)
+        return FALSE;
+    set1Value(idx, static_cast<SoNode *>(base));
+    return TRUE;
+}
+
+void MwChildren::writeNodeList(SoOutput *out, const SoMFNode &list)
+{
+    if (list.isOfType(MwChildren::getClassTypeId())) {
+        static_cast<const MwChildren &>(list).writeValue(out);
+        return;
+    }
+    MwChildren copy;
+    copy.setValues(0, list.getNum(), list.getValues(0));
+    copy.writeValue(out);
+}
+
+void MwChildren::setValue(SoNode *node)
+{
+    deleteValues(0);
+    if (node)
+        SoMFNode::setValue(node);
+}
+
+namespace {
+enum class ListEntry { Skip, Write, Hidden };
+
+// How one value of a node list is written: ROUTE statements and NULL are never
+// written inside a list; a PROTO instance without its PROTO, or a PROTO
+// without a name, writes nothing.
+ListEntry classify(const SoNode *node, SbBool &ownLine)
+{
+    ownLine = FALSE;
+    if (!node)
+        return ListEntry::Skip;
+    const char *vrml = MwRuntime::vrmlNameOf(node->getTypeId());
+    if (vrml && strcmp(vrml, "ROUTE") == 0)
+        return ListEntry::Skip;
+    if (vrml && strcmp(vrml, "PROTO") == 0) {
+        if (node->getName().getLength() == 0)
+            return ListEntry::Hidden;
+        ownLine = TRUE;
+        return ListEntry::Write;
+    }
+    MwDataLink *link = MwRuntime::getDataLink(node);
+    if (link && link->isProtoInstance()) {
+        if (!link->proto)
+            return ListEntry::Hidden;
+        ownLine = TRUE;
+    }
+    return ListEntry::Write;
+}
+}  // namespace
+
+void MwChildren::write1Value(SoOutput *out, int idx) const
+{
+    SoNode *node = values[idx];
+    if (node)
+        node->writeInstance(out);
+    else
+        out->write("NULL");
+}
+
+void MwChildren::writeValue(SoOutput *out) const
+{
+    const SbBool text = !out->isBinary();
+    if (getNum() == 0) {
+        out->write("[]");
+        if (text)
+            out->write('\n');
+        return;
+    }
+    if (getNum() == 1) {
+        SbBool ownLine;
+        switch (classify(values[0], ownLine)) {
+        case ListEntry::Skip:
+        case ListEntry::Hidden:
+            out->write("[ ]");
+            if (text)
+                out->write('\n');
+            return;
+        case ListEntry::Write:
+            if (ownLine && text) {
+                out->write('\n');
+                out->indent();
+            }
+            values[0]->writeInstance(out);
+            return;
+        }
+    }
+    out->write('[');
+    if (text)
+        out->write(" \n");
+    out->incrementIndent();
+    for (int i = 0; i < getNum(); i++) {
+        SbBool ownLine;
+        if (classify(values[i], ownLine) != ListEntry::Write)
+            continue;
+        if (text)
+            out->indent();
+        else if (i > 0)
+            out->write(' ');
+        values[i]->writeInstance(out);
+    }
+    out->decrementIndent();
+    if (text)
+        out->indent();
+    out->write(']');
+    if (text)
+        out->write('\n');
+}

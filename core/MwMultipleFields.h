@@ -1,0 +1,104 @@
+// Multiple-value fields in VRML 2.0 syntax: "[ v v v ]" with commas optional,
+// a bare single value, "[]". Each class derives from the library class of the
+// same value type and adds no data, so library code that expects the library
+// class keeps working.
+#pragma once
+
+#include <Inventor/fields/SoMFColor.h>
+#include <Inventor/fields/SoMFFloat.h>
+#include <Inventor/fields/SoMFInt32.h>
+#include <Inventor/fields/SoMFNode.h>
+#include <Inventor/fields/SoMFRotation.h>
+#include <Inventor/fields/SoMFString.h>
+#include <Inventor/fields/SoMFVec2f.h>
+#include <Inventor/fields/SoMFVec3f.h>
+
+class SbVec3f;
+
+// Reads a VRML 2.0 value list into `field`; `read1` reads the value at an index.
+SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
+                            SbBool (*read1)(SoMField *, SoInput *, int), SbBool clearOnFailure);
+
+#define MW_MFIELD_CLASS_HEADER(cls, base)                                             \
+public:                                                                               \
+    cls();                                                                            \
+    ~cls() override;                                                                  \
+    static void initClass();                                                          \
+    static void *createInstance();                                                    \
+    static SoType getClassTypeId();                                                   \
+    SoType getTypeId() const override;                                                \
+    void copyFrom(const SoField &field) override;                                     \
+    SbBool isSame(const SoField &field) const override;                               \
+    const cls &operator=(const cls &field)                                            \
+    {                                                                                 \
+        base::operator=(field);                                                       \
+        return *this;                                                                 \
+    }                                                                                 \
+    using base::setValue;                                                             \
+                                                                                      \
+private:                                                                              \
+    static SoType classTypeId;                                                        \
+    static SbBool readOne(SoMField *f, SoInput *in, int idx)                          \
+    {                                                                                 \
+        return static_cast<cls *>(f)->read1Value(in, idx);                            \
+    }                                                                                 \
+    SbBool readValue(SoInput *in) override;                                           \
+    SbBool read1Value(SoInput *in, int idx) override;                                 \
+    void write1Value(SoOutput *out, int idx) const override
+
+class MwChildren : public SoMFNode {
+    MW_MFIELD_CLASS_HEADER(MwChildren, SoMFNode);
+
+public:
+    void setValue(SoNode *node);
+    // Reads one more node and appends it ("NULL" appends nothing).
+    SbBool appendOne(SoInput *in);
+    // Writes any node list in the VRML layout.
+    static void writeNodeList(SoOutput *out, const SoMFNode &list);
+
+private:
+    void writeValue(SoOutput *out) const override;
+};
+
+class MwMFVec3f : public SoMFVec3f {
+    MW_MFIELD_CLASS_HEADER(MwMFVec3f, SoMFVec3f);
+
+public:
+    void setValue(float x, float y, float z);
+};
+
+class MwMFString : public SoMFString {
+    MW_MFIELD_CLASS_HEADER(MwMFString, SoMFString);
+
+public:
+    void setValue(const char *text);
+};
+
+class MwMFRotation : public SoMFRotation {
+    MW_MFIELD_CLASS_HEADER(MwMFRotation, SoMFRotation);
+
+public:
+    void setValue(const SbVec3f &axis, float angle);
+};
+
+class MwMFFloat : public SoMFFloat {
+    MW_MFIELD_CLASS_HEADER(MwMFFloat, SoMFFloat);
+
+public:
+    void setValue(float value);
+};
+
+class MwMFColor : public SoMFColor {
+    MW_MFIELD_CLASS_HEADER(MwMFColor, SoMFColor);
+
+public:
+    void setValue(float r, float g, float b);
+};
+
+class MwMFInt32 : public SoMFInt32 {
+    MW_MFIELD_CLASS_HEADER(MwMFInt32, SoMFInt32);
+};
+
+class MwMFVec2f : public SoMFVec2f {
+    MW_MFIELD_CLASS_HEADER(MwMFVec2f, SoMFVec2f);
+};

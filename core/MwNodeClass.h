@@ -1,0 +1,113 @@
+// The skeleton every VRML 2.0 node class follows: a library node base, an
+// interface table, type registration under a private name, field data built
+// on the first construction, reading and writing the body through the table.
+//
+//   class MwWorldInfo : public MwNode<MwWorldInfo, SoNode> {
+//   public:
+//       MwWorldInfo() { addMemberField(info, "info", MW_FIELD); ... finishConstruction(); }
+//   };
+//   MwWorldInfo::initClass("MwWorldInfo", "WorldInfo");
+#pragma once
+
+#include "core/MwDataLink.h"
+#include "core/MwRuntime.h"
+
+#include <Inventor/SoOutput.h>
+#include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/fields/SoFieldData.h>
+#include <Inventor/nodes/SoNode.h>
+
+template <class Derived, class Base>
+class MwNode : public Base, public MwDataLink {
+public:
+    static SoType getClassTypeId() { return classTypeId; }
+    SoType getTypeId() const override { return classTypeId; }
+    static void *createInstance() { return new Derived; }
+
+    // Registers the class under `privateName` (what the parser meets after
+    // the reader's name mapping) with `vrmlName` for writing.
+    static void initClass(const char *privateName, const char *vrmlName)
+    {
+        if (classTypeId != SoType::badType())
+            return;
+        classTypeId = SoType::createType(Base::getClassTypeId(), SbName(privateName), &createInstance,
+                                         static_cast<uint16_t>(SoNode::getNextActionMethodIndex()));
+        SoNode::incNextActionMethodIndex();
+        parentFieldData = Base::getFieldDataPtr();
+        MwRuntime::registerDataLink(classTypeId, &toDataLink);
+        if (vrmlName)
+            MwRuntime::registerVrmlName(classTypeId, vrmlName);
+    }
+
+    SbBool readInstance(SoInput *in, unsigned short) override { return MwDataLink::readInstance(in); }
+
+    void write(SoWriteAction *action) override
+    {
+        SoOutput *out = action->getOutput();
+        if (out->getStage() == SoOutput::COUNT_REFS) {
+            this->addWriteReference(out, FALSE);
+            if (!this->hasMultipleWriteRefs())
+                this->doAction(action);
+            return;
+        }
+        if (writeHeader(out, this))
+            return;
+        writeFields(out, TRUE);
+        writeFooter(out);
+    }
+
+protected:
+    MwNode()
+    {
+        if (fieldData) {
+            firstInstance = false;
+        } else {
+            fieldData = new SoFieldData(parentFieldData ? *parentFieldData : nullptr);
+            firstInstance = true;
+        }
+        this->isBuiltIn = FALSE;
+        owner = this;
+    }
+    ~MwNode() override {}
+
+    static const SoFieldData **getFieldDataPtr() { return const_cast<const SoFieldData **>(&fieldData); }
+    const SoFieldData *getFieldData() const override { return fieldData; }
+
+    // A field that is a member of the class: added to the class's field data
+    // on the first construction; its current value becomes its default.
+    void addMemberField(SoField &field, const char *name, int kind)
+    {
+        if (firstInstance)
+            fieldData->addField(this, name, &field);
+        field.setContainer(this);
+        field.setDefault(TRUE);
+        addField(&field, name, kind, TRUE);
+        owner = this;
+    }
+    // A field of the library base that only joins the interface table.
+    void addBaseField(SoField &field, const char *name, int kind)
+    {
+        addField(&field, name, kind, TRUE);
+        owner = this;
+    }
+    void finishConstruction() { this->isBuiltIn = TRUE; }
+
+    static bool isFirstInstance() { return firstInstance; }
+
+private:
+    static MwDataLink *toDataLink(SoNode *node) { return static_cast<Derived *>(node); }
+
+    static SoType classTypeId;
+    static SoFieldData *fieldData;
+    static const SoFieldData **parentFieldData;
+    static bool firstInstance;
+};
+
+template <class D, class B>
+SoType MwNode<D, B>::classTypeId = SoType::badType();
+template <class D, class B>
+SoFieldData *MwNode<D, B>::fieldData = nullptr;
+template <class D, class B>
+const SoFieldData **MwNode<D, B>::parentFieldData = nullptr;
+template <class D, class B>
+bool MwNode<D, B>::firstInstance = true;

@@ -1,0 +1,384 @@
+#include "core/MwRuntime.h"
+
+#include "core/MwCurrentFolder.h"
+#include "core/MwDataLink.h"
+#include "core/MwMessageSink.h"
+#include "core/MwMultipleFields.h"
+
+#include <Inventor/SoInput.h>
+#include <Inventor/errors/SoError.h>
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/lists/SoNodeList.h>
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoNode.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
+int MwRuntime::classesInitialised = 0;
+std::atomic<int> MwRuntime::readState{0};
+std::atomic<int> MwRuntime::bytesRead{0};
+std::atomic<int> MwRuntime::fileLength{0};
+std::atomic<int> MwRuntime::errorShown{0};
+SoSFTime *MwRuntime::realTimeField = nullptr;
+
+namespace {
+
+template <class Fn>
+using Registry = std::map<int16_t, Fn>;
+
+Registry<MwRuntime::DataLinkFn> &dataLinks()
+{
+    static Registry<MwRuntime::DataLinkFn> r;
+    return r;
+}
+Registry<MwRuntime::CopyFn> &copies()
+{
+    static Registry<MwRuntime::CopyFn> r;
+    return r;
+}
+Registry<MwRuntime::AddChildFn> &addChildren()
+{
+    static Registry<MwRuntime::AddChildFn> r;
+    return r;
+}
+Registry<MwRuntime::NodeFn> &syncs()
+{
+    static Registry<MwRuntime::NodeFn> r;
+    return r;
+}
+Registry<MwRuntime::NodeFn> &afterSyncs()
+{
+    static Registry<MwRuntime::NodeFn> r;
+    return r;
+}
+Registry<MwRuntime::NodeFn> &clears()
+{
+    static Registry<MwRuntime::NodeFn> r;
+    return r;
+}
+std::vector<SoType> &lightTypes()
+{
+    static std::vector<SoType> r;
+    return r;
+}
+
+struct VrmlNames {
+    std::map<int16_t, std::string> byType;
+    std::map<std::string, SoType> byName;
+    std::map<std::string, SoType> fieldByName;
+    std::map<int16_t, std::string> fieldNameByType;
+};
+VrmlNames &names()
+{
+    static VrmlNames n;
+    return n;
+}
+
+template <class Fn>
+Fn lookup(const Registry<Fn> &r, const SoNode *node)
+{
+    if (!node)
+        return nullptr;
+    auto it = r.find(node->getTypeId().getKey());
+    return it == r.end() ? nullptr : it->second;
+}
+
+std::vector<SoNode *> &writtenNodes()
+{
+    static std::vector<SoNode *> list;
+    return list;
+}
+
+std::mutex g_logMutex;
+std::string g_fallbackLogFolder;
+
+std::string userDataFolder()
+{
+    std::string base;
+    if (const char *x = std::getenv("XDG_DATA_HOME"); x && *x)
+        base = x;
+    else if (const char *h = std::getenv("HOME"); h && *h)
+        base = std::string(h) + "/.local/share";
+    else
+        return std::string();
+    std::string dir = base + "/QuorbelBuilder";
+    // Create the folder and any missing parents.
+    for (size_t i = 1; i <= dir.size(); i++)
+        if (i == dir.size() || dir[i] == '/')
+            ::mkdir(dir.substr(0, i).c_str(), 0755);
+    return dir;
+}
+
+bool appendLine(const std::string &path, const std::string &line)
+{
+    FILE *f = std::fopen(path.c_str(), "a");
+    if (!f)
+        return false;
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+// --- read-error handler ------------------------------------------------------
+
+void MwRuntime::setFallbackLogFolder(const std::string &folder)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_fallbackLogFolder = folder;
+}
+
+void MwRuntime::readErrorCB(const SoError *error, void *)
+{
+    std::string text = error ? error->getDebugString().getString() : "";
+    // The library's name at the start of the message gives way to "Parsing:".
+    size_t at = text.find("Inventor");
+    if (at != std::string::npos) {
+        text.replace(at, 8, "Parsing:");
+    } else if (text.compare(0, 4, "Coin") == 0) {
+        text.replace(0, 4, "Parsing:");
+    }
+
+    if (text.find("EXTERNPROT") != std::string::npos) {
+        MwMessageSink::postMessage(
+            "External Prototype found in file. \nExternal Prototypes are not currently supported.");
+        errorShown = 1;
+        return;
+    }
+    if (text.find("EOF reached before end of comment") != std::string::npos)
+        return;
+
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        if (!appendLine(MwCurrentFolder::resolve("error.log"), text)) {
+            std::string folder = g_fallbackLogFolder.empty() ? userDataFolder() : g_fallbackLogFolder;
+            if (!folder.empty())
+                appendLine(folder + "/error.log", text);
+        }
+    }
+
+    if (!errorShown && readState) {
+        errorShown = 1;
+        MwMessageSink::postMessage("Error Parsing File. \nParsing errors were recorded in Error.log file.");
+    }
+}
+
+// --- registries ----------------------------------------------------------------
+
+void MwRuntime::registerDataLink(SoType type, DataLinkFn fn) { dataLinks()[type.getKey()] = fn; }
+void MwRuntime::registerCopy(SoType type, CopyFn fn) { copies()[type.getKey()] = fn; }
+void MwRuntime::registerAddChild(SoType type, AddChildFn fn) { addChildren()[type.getKey()] = fn; }
+void MwRuntime::registerSyncChildren(SoType type, NodeFn fn) { syncs()[type.getKey()] = fn; }
+void MwRuntime::registerAfterSync(SoType type, NodeFn fn) { afterSyncs()[type.getKey()] = fn; }
+void MwRuntime::registerClearReferences(SoType type, NodeFn fn) { clears()[type.getKey()] = fn; }
+void MwRuntime::registerLightType(SoType type) { lightTypes().push_back(type); }
+
+void MwRuntime::registerVrmlName(SoType type, const char *vrmlName)
+{
+    names().byType[type.getKey()] = vrmlName;
+    names().byName[vrmlName] = type;
+}
+
+const char *MwRuntime::vrmlNameOf(SoType type)
+{
+    auto it = names().byType.find(type.getKey());
+    return it == names().byType.end() ? nullptr : it->second.c_str();
+}
+
+SoType MwRuntime::typeFromVrmlName(const char *vrmlName)
+{
+    auto it = names().byName.find(vrmlName ? vrmlName : "");
+    return it == names().byName.end() ? SoType::badType() : it->second;
+}
+
+void MwRuntime::registerVrmlFieldType(const char *vrmlName, SoType type)
+{
+    names().fieldByName[vrmlName] = type;
+    names().fieldNameByType[type.getKey()] = vrmlName;
+}
+
+SoType MwRuntime::fieldTypeFromVrmlName(const char *vrmlName)
+{
+    auto it = names().fieldByName.find(vrmlName ? vrmlName : "");
+    return it == names().fieldByName.end() ? SoType::badType() : it->second;
+}
+
+std::string MwRuntime::vrmlFieldTypeName(SoType type)
+{
+    auto it = names().fieldNameByType.find(type.getKey());
+    if (it != names().fieldNameByType.end())
+        return it->second;
+    return type.getName().getString();
+}
+
+// --- dispatch --------------------------------------------------------------------
+
+MwDataLink *MwRuntime::getDataLink(const SoNode *node)
+{
+    DataLinkFn fn = lookup(dataLinks(), node);
+    return fn ? fn(const_cast<SoNode *>(node)) : nullptr;
+}
+
+SoNode *MwRuntime::copyNode(SoNode *node)
+{
+    if (!node)
+        return nullptr;
+    SoNode *copy = nullptr;
+    if (CopyFn fn = lookup(copies(), node)) {
+        copy = fn(node);
+    } else if (getDataLink(node)) {
+        copy = node->copy(FALSE);
+    } else if (node->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *src = static_cast<SoGroup *>(node);
+        SoGroup *group = static_cast<SoGroup *>(node->getTypeId().createInstance());
+        if (group) {
+            for (int i = 0; i < src->getNumChildren(); i++)
+                if (SoNode *c = copyNode(src->getChild(i)))
+                    group->addChild(c);
+        }
+        copy = group;
+    } else {
+        copy = node->copy(FALSE);
+    }
+    if (copy)
+        copy->setName(node->getName());
+    return copy;
+}
+
+void MwRuntime::addChild(SoNode *parent, SoNode *child)
+{
+    if (!parent)
+        return;
+    if (AddChildFn fn = lookup(addChildren(), parent))
+        fn(parent, child);
+    else if (parent->getTypeId() == SoGroup::getClassTypeId() && child)
+        static_cast<SoGroup *>(parent)->addChild(child);
+}
+
+void MwRuntime::syncChildren(SoNode *node)
+{
+    if (!node)
+        return;
+    if (NodeFn fn = lookup(syncs(), node))
+        fn(node);
+    if (NodeFn fn = lookup(afterSyncs(), node))
+        fn(node);
+}
+
+void MwRuntime::enableNotify(SoNode *node, SbBool on)
+{
+    MwDataLink *link = getDataLink(node);
+    if (!link)
+        return;
+    node->enableNotify(on);
+    link->enableNotify(on);
+}
+
+void MwRuntime::moveLightsFirst(SoMFNode *field)
+{
+    if (!field)
+        return;
+    const int n = field->getNum();
+    for (int i = 0; i < n; i++) {
+        SoNode *v = (*field)[i];
+        if (!v)
+            continue;
+        bool light = false;
+        for (const SoType &t : lightTypes())
+            if (v->isOfType(t))
+                light = true;
+        if (!light)
+            continue;
+        v->ref();
+        field->deleteValues(i, 1);
+        field->insertSpace(0, 1);
+        field->set1Value(0, v);
+        v->unref();
+    }
+}
+
+void MwRuntime::clearNodeReferences(SoNode *node)
+{
+    if (!node)
+        return;
+    if (NodeFn fn = lookup(clears(), node))
+        fn(node);
+    if (MwDataLink *link = getDataLink(node)) {
+        for (MwFieldLink *e : link->entries) {
+            if (e->field->isOfType(SoMFNode::getClassTypeId()))
+                static_cast<SoMFNode *>(e->field)->deleteValues(0);
+            else if (e->field->isOfType(SoSFNode::getClassTypeId()))
+                static_cast<SoSFNode *>(e->field)->setValue(nullptr);
+        }
+    }
+}
+
+// --- node bodies -------------------------------------------------------------------
+
+void MwRuntime::clearWrittenNodes()
+{
+    writtenNodes().clear();
+}
+
+SbBool MwRuntime::markWritten(SoNode *node)
+{
+    for (SoNode *n : writtenNodes())
+        if (n == node)
+            return FALSE;
+    writtenNodes().push_back(node);
+    return TRUE;
+}
+
+void MwRuntime::splitBracketToken(SbName &token, SoInput *in)
+{
+    const char *s = token.getString();
+    const char *b = std::strchr(s, '[');
+    if (!b)
+        return;
+    in->putBack(b);
+    token = SbName(std::string(s, b - s).c_str());
+}
+
+namespace {
+template <class Lib, class Mw>
+int readInto(SoInput *in, MwFieldLink *entry)
+{
+    Mw tmp;
+    if (!tmp.read(in, entry->name))
+        return 2;
+    Lib *target = static_cast<Lib *>(entry->field);
+    if (*target == static_cast<const Lib &>(tmp))
+        return 1;
+    target->deleteValues(0);
+    if (tmp.getNum() > 0)
+        target->setValues(0, tmp.getNum(), tmp.getValues(0));
+    return 1;
+}
+}  // namespace
+
+int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
+{
+    const SoType t = entry->type;
+    if (t == SoMFFloat::getClassTypeId())
+        return readInto<SoMFFloat, MwMFFloat>(in, entry);
+    if (t == SoMFString::getClassTypeId())
+        return readInto<SoMFString, MwMFString>(in, entry);
+    if (t == SoMFVec3f::getClassTypeId())
+        return readInto<SoMFVec3f, MwMFVec3f>(in, entry);
+    if (t == SoMFColor::getClassTypeId())
+        return readInto<SoMFColor, MwMFColor>(in, entry);
+    if (t == SoMFVec2f::getClassTypeId())
+        return readInto<SoMFVec2f, MwMFVec2f>(in, entry);
+    if (t == SoMFRotation::getClassTypeId())
+        return readInto<SoMFRotation, MwMFRotation>(in, entry);
+    if (t == SoMFInt32::getClassTypeId())
+        return readInto<SoMFInt32, MwMFInt32>(in, entry);
+    return 0;
+}

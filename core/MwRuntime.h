@@ -1,0 +1,88 @@
+// The process-wide home of the VRML 2.0 scene core: set-up and class
+// registration, load-progress values, the written-node list used for DEF/USE,
+// and the per-class dispatch of node operations.
+#pragma once
+
+#include <Inventor/SbBasic.h>
+#include <Inventor/SoType.h>
+
+#include <atomic>
+#include <string>
+
+class SoNode;
+class SoField;
+class SoInput;
+class SoError;
+class SoMFNode;
+class SoSFTime;
+class SbName;
+class MwDataLink;
+class MwFieldLink;
+
+class MwRuntime {
+public:
+    // Starts the scene library (if not yet started) and runs the set-up once.
+    static void init();
+    // The set-up proper; a second call returns at once.
+    static void initClasses();
+
+    static int classesInitialised;
+    // Load progress of the world being read: written by the reader, read by
+    // the editor's tick on another thread.
+    static std::atomic<int> readState;
+    static std::atomic<int> bytesRead;
+    static std::atomic<int> fileLength;
+    static std::atomic<int> errorShown;
+    static SoSFTime *realTimeField;
+
+    // Installed as the library's read-error handler.
+    static void readErrorCB(const SoError *error, void *data);
+
+    // "error.log" goes to the current folder; when that cannot be written, to
+    // this folder (empty: the per-user data folder).
+    static void setFallbackLogFolder(const std::string &folder);
+
+    // --- node dispatch ---------------------------------------------------
+    static MwDataLink *getDataLink(const SoNode *node);
+    static SoNode *copyNode(SoNode *node);
+    static void addChild(SoNode *parent, SoNode *child);
+    static void syncChildren(SoNode *node);
+    static void enableNotify(SoNode *node, SbBool on);
+    static void moveLightsFirst(SoMFNode *field);
+    static void clearNodeReferences(SoNode *node);
+
+    // Per-class entries of the dispatch, filled by each class's initClass.
+    // Lookups compare exact types.
+    using DataLinkFn = MwDataLink *(*)(SoNode *);
+    using CopyFn = SoNode *(*)(SoNode *);
+    using AddChildFn = void (*)(SoNode *, SoNode *);
+    using NodeFn = void (*)(SoNode *);
+    static void registerDataLink(SoType type, DataLinkFn fn);
+    static void registerCopy(SoType type, CopyFn fn);
+    static void registerAddChild(SoType type, AddChildFn fn);
+    static void registerSyncChildren(SoType type, NodeFn fn);
+    static void registerClearReferences(SoType type, NodeFn fn);
+    // Runs after syncChildren of the type (face sets rebuild their geometry).
+    static void registerAfterSync(SoType type, NodeFn fn);
+    // Light classes: values of these types (or derived) move to the front.
+    static void registerLightType(SoType type);
+
+    // --- VRML names -------------------------------------------------------
+    // The program's classes are registered under private names so that the
+    // library's own types keep theirs; reading maps VRML names to the private
+    // ones and writing puts the VRML names back.
+    static void registerVrmlName(SoType type, const char *vrmlName);
+    static const char *vrmlNameOf(SoType type);          // nullptr if none
+    static SoType typeFromVrmlName(const char *vrmlName); // badType if none
+    // Field classes by VRML field type name ("MFFloat", "SFVec3f", ...).
+    static void registerVrmlFieldType(const char *vrmlName, SoType type);
+    static SoType fieldTypeFromVrmlName(const char *vrmlName);
+    // The VRML name of a field type ("MFFloat" for the program's class).
+    static std::string vrmlFieldTypeName(SoType type);
+
+    // --- node bodies ------------------------------------------------------
+    static void clearWrittenNodes();
+    static SbBool markWritten(SoNode *node);
+    static void splitBracketToken(SbName &token, SoInput *in);
+    static int readVrmlMField(SoInput *in, MwFieldLink *entry);
+};

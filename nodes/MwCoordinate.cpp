@@ -1,0 +1,9 @@
+#include "nodes/MwCoordinate.h"
+
+MwCoordinate::MwCoordinate()
+{
+    addBaseField(point, "point", MW_EXPOSED_FIELD);
+    finishConstruction();
+}
+
+MwCoordinate::~MwCoordinate() {}

@@ -1,0 +1,33 @@
+// Shared helpers for the engine tests: the scene library and the scene core
+// are started once for the whole test binary, and every message the core
+// posts is recorded.
+#pragma once
+
+#include "core/MwMessageSink.h"
+
+#include <string>
+#include <vector>
+
+class SoNode;
+class SoSeparator;
+
+namespace qbtest {
+
+// Messages posted since the last clearMessages().
+std::vector<MwMessage> messages();
+void clearMessages();
+
+// Parses VRML 2.0 text; the result is referenced (unref it) or nullptr.
+SoSeparator *parse(const std::string &text);
+// The first top-level node of a parsed text, referenced, or nullptr.
+SoNode *parseOne(const std::string &text);
+// Writes one node as VRML 2.0 text.
+std::string write(SoNode *node);
+// Runs the library's timer and delay queues once.
+void drainSensors();
+
+std::string readFile(const std::string &path);
+// A fresh empty folder under the system's temporary folder.
+std::string makeTempFolder();
+
+}  // namespace qbtest
