@@ -5,6 +5,7 @@
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/fields/SoSFNode.h>
+#include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
 
@@ -267,19 +268,13 @@ void MwDataLink::collectNodes(SbPList &nodes)
     collectRec(this, nodes, path);
 }
 
-static bool inList(const SbPList &list, const void *p)
-{
-    return list.find(const_cast<void *>(p)) >= 0;
-}
-
-void MwDataLink::prepareRelease(SbPList &done)
+void MwDataLink::prepareRelease(SoNodeList &done)
 {
     // A node already in `done` has been (or is being) released: stopping
     // there keeps cycles through fields from recursing for ever.
-    if (!owner || inList(done, owner))
+    if (!owner || done.find(owner) >= 0)
         return;
     MwRuntime::enableNotify(owner, FALSE);
-    owner->ref();
     done.append(owner);
     releaseFieldNodes(done);
     if (isProtoInstance() && owner->isOfType(SoGroup::getClassTypeId())) {
@@ -297,7 +292,7 @@ void MwDataLink::prepareRelease(SbPList &done)
     MwRuntime::clearNodeReferences(owner);
 }
 
-void MwDataLink::releaseFieldNodes(SbPList &done)
+void MwDataLink::releaseFieldNodes(SoNodeList &done)
 {
     disconnectRoutes(TRUE);
     std::vector<SoNode *> nodes;
@@ -432,7 +427,7 @@ void MwDataLink::writeValueLine(SoOutput *out, const SbName &name, SoField *fiel
     }
     if (field->isOfType(SoSFNode::getClassTypeId())) {
         SoNode *n = static_cast<SoSFNode *>(field)->getValue();
-        if (!n && field->isDefault())
+        if (!field->shouldWrite())
             return;
         out->indent();
         out->write(name.getString());
@@ -447,7 +442,8 @@ void MwDataLink::writeValueLine(SoOutput *out, const SbName &name, SoField *fiel
         }
         return;
     }
-    field->write(out, name);
+    if (field->shouldWrite())
+        field->write(out, name);
 }
 
 int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)

@@ -14,6 +14,7 @@
 
 class SoField;
 class SoInput;
+class SoNodeList;
 class SoNode;
 class SoOutput;
 class MwProto;
@@ -81,8 +82,10 @@ public:
     void resolveIsFields();
     void connectIsFields(MwProtoInstance *instance);
     void collectNodes(SbPList &nodes);
-    void prepareRelease(SbPList &done);
-    void releaseFieldNodes(SbPList &done);
+    // `done` references every node met, so nothing is freed while the
+    // release runs; emptying it frees the scene.
+    void prepareRelease(SoNodeList &done);
+    void releaseFieldNodes(SoNodeList &done);
 
     SbBool readInstance(SoInput *in);
     static SbBool readFields(SoInput *in, MwDataLink *link);

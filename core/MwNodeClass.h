@@ -15,7 +15,10 @@
 #include <Inventor/SoOutput.h>
 #include <Inventor/actions/SoWriteAction.h>
 #include <Inventor/fields/SoFieldData.h>
+#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
+
+#include <type_traits>
 
 template <class Derived, class Base>
 class MwNode : public Base, public MwDataLink {
@@ -39,6 +42,8 @@ public:
             MwRuntime::registerVrmlName(classTypeId, vrmlName);
     }
 
+    const SoFieldData *getFieldData() const override { return fieldData; }
+
     SbBool readInstance(SoInput *in, unsigned short) override { return MwDataLink::readInstance(in); }
 
     void write(SoWriteAction *action) override
@@ -46,8 +51,11 @@ public:
         SoOutput *out = action->getOutput();
         if (out->getStage() == SoOutput::COUNT_REFS) {
             this->addWriteReference(out, FALSE);
-            if (!this->hasMultipleWriteRefs())
-                this->doAction(action);
+            // Only groups traverse while counting (their children count too);
+            // other library bases would touch state the write action lacks.
+            if constexpr (std::is_base_of<SoGroup, Base>::value)
+                if (!this->hasMultipleWriteRefs())
+                    this->SoGroup::doAction(action);
             return;
         }
         if (writeHeader(out, this))
@@ -70,8 +78,15 @@ protected:
     }
     ~MwNode() override {}
 
+    // Runs when the last reference goes, while every field still exists:
+    // each ROUTE leaving the node loses its FROM end, each entering it its TO end.
+    void destroy() override
+    {
+        disconnectRoutes(TRUE);
+        Base::destroy();
+    }
+
     static const SoFieldData **getFieldDataPtr() { return const_cast<const SoFieldData **>(&fieldData); }
-    const SoFieldData *getFieldData() const override { return fieldData; }
 
     // A field that is a member of the class: added to the class's field data
     // on the first construction; its current value becomes its default.

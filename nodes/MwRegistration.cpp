@@ -2,6 +2,7 @@
 // scene library, creates the global fields, registers the file headers and
 // installs the read-error handler.
 #include "core/KvsRoot.h"
+#include "core/MwFieldCopier.h"
 #include "core/MwMultipleFields.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
@@ -43,6 +44,8 @@ void registerFieldTypes()
     MwMFString::initClass();
     MwMFRotation::initClass();
     MwChildren::initClass();
+
+    mwRegisterFieldCopiers();
 
     MwRuntime::registerVrmlFieldType("MFVec2f", MwMFVec2f::getClassTypeId());
     MwRuntime::registerVrmlFieldType("MFVec3f", MwMFVec3f::getClassTypeId());

@@ -1,0 +1,192 @@
+#include "TestNodes.h"
+#include "core/MwCurrentFolder.h"
+#include "core/MwRuntime.h"
+#include "nodes/MwColor.h"
+#include "nodes/MwCoordinate.h"
+#include "nodes/MwNormal.h"
+#include "nodes/MwTextureCoordinate.h"
+#include "nodes/MwWorldInfo.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/draggers/SoRotateCylindricalDragger.h>
+#include <Inventor/draggers/SoRotateSphericalDragger.h>
+#include <Inventor/draggers/SoTranslate2Dragger.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/manips/SoCenterballManip.h>
+#include <Inventor/nodekits/SoBaseKit.h>
+#include <Inventor/manips/SoDirectionalLightManip.h>
+#include <Inventor/manips/SoPointLightManip.h>
+#include <Inventor/manips/SoSpotLightManip.h>
+#include <Inventor/manips/SoTransformerManip.h>
+#include <Inventor/nodes/SoCone.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoShape.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int shapesBelow(SoNode *node)
+{
+    const SbBool searching = SoBaseKit::isSearchingChildren();
+    SoBaseKit::setSearchingChildren(TRUE);
+    SoSearchAction sa;
+    sa.setType(SoShape::getClassTypeId());
+    sa.setInterest(SoSearchAction::ALL);
+    sa.setSearchingAll(TRUE);
+    sa.apply(node);
+    SoBaseKit::setSearchingChildren(searching);
+    return sa.getPaths().getLength();
+}
+
+}  // namespace
+
+TEST(Runtime, SetUpCreatesGlobalsOnceAndLeavesLibraryNamesAlone)
+{
+    for (const char *name : {"MwTestMode", "showLightDragger"}) {
+        SoField *f = SoDB::getGlobalField(SbName(name));
+        ASSERT_NE(f, nullptr) << name;
+        ASSERT_TRUE(f->isOfType(SoSFBool::getClassTypeId()));
+        EXPECT_FALSE(static_cast<SoSFBool *>(f)->getValue());
+    }
+    const SoType colorType = MwColor::getClassTypeId();
+    MwRuntime::init();
+    EXPECT_EQ(MwColor::getClassTypeId(), colorType);
+    EXPECT_NE(MwRuntime::realTimeField, nullptr);
+    EXPECT_EQ(SoType::fromName("Cone"), SoCone::getClassTypeId());
+}
+
+TEST(Runtime, LibraryDraggersAndManipulatorsBuildTheirGeometry)
+{
+    qbtest::clearMessages();
+    SoNode *kits[] = {new SoTransformerManip,          new SoCenterballManip,
+                      new SoDirectionalLightManip,     new SoPointLightManip,
+                      new SoSpotLightManip,            new SoRotateCylindricalDragger,
+                      new SoTranslate2Dragger,         new SoRotateSphericalDragger};
+    for (SoNode *kit : kits) {
+        kit->ref();
+        EXPECT_GT(shapesBelow(kit), 0) << kit->getTypeId().getName().getString();
+        kit->unref();
+    }
+    EXPECT_TRUE(qbtest::messages().empty());
+}
+
+TEST(Runtime, VrmlTextMakesProgramNodesLibraryTextMakesLibraryNodes)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n"
+                                      "Color { } Coordinate { } Normal { } TextureCoordinate { }\n"
+                                      "WorldInfo { }\n");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumChildren(), 5);
+    EXPECT_EQ(root->getChild(0)->getTypeId(), MwColor::getClassTypeId());
+    EXPECT_EQ(root->getChild(1)->getTypeId(), MwCoordinate::getClassTypeId());
+    EXPECT_EQ(root->getChild(2)->getTypeId(), MwNormal::getClassTypeId());
+    EXPECT_EQ(root->getChild(3)->getTypeId(), MwTextureCoordinate::getClassTypeId());
+    EXPECT_EQ(root->getChild(4)->getTypeId(), MwWorldInfo::getClassTypeId());
+    root->unref();
+
+    const char lib[] = "#Inventor V2.1 ascii\nCone { }\n";
+    SoInput in;
+    in.setBuffer(lib, sizeof lib - 1);
+    SoSeparator *libRoot = SoDB::readAll(&in);
+    ASSERT_NE(libRoot, nullptr);
+    libRoot->ref();
+    EXPECT_EQ(libRoot->getChild(0)->getTypeId(), SoCone::getClassTypeId());
+    libRoot->unref();
+}
+
+// --- error log and messages ----------------------------------------------------
+
+class ErrorLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = MwCurrentFolder::get();
+        folder = qbtest::makeTempFolder();
+        MwCurrentFolder::set(folder);
+        qbtest::clearMessages();
+        MwRuntime::errorShown = 0;
+    }
+    void TearDown() override
+    {
+        MwRuntime::readState = 0;
+        MwRuntime::errorShown = 0;
+        MwCurrentFolder::set(saved);
+    }
+    std::string log() { return qbtest::readFile(folder + "/error.log"); }
+    int boxes(const char *start)
+    {
+        int n = 0;
+        for (const MwMessage &m : qbtest::messages())
+            if (m.text.rfind(start, 0) == 0)
+                n++;
+        return n;
+    }
+    std::string saved, folder;
+};
+
+static const char kTwoErrors[] = "#VRML V2.0 utf8\n"
+                                 "WorldInfo { title 1 2 }\n"
+                                 "WorldInfo { title }\n";
+
+TEST_F(ErrorLog, FileReadLogsEveryMessageAndShowsOneBox)
+{
+    MwRuntime::readState = 1;
+    SoSeparator *root = qbtest::parse(kTwoErrors);
+    if (root)
+        root->unref();
+    const std::string text = log();
+    EXPECT_EQ(text.rfind("Parsing: read error: ", 0), 0u) << text;
+    EXPECT_EQ(text.find("Coin"), std::string::npos);
+    EXPECT_NE(text.find("Occurred at line"), std::string::npos);
+    EXPECT_EQ(boxes("Error Parsing File. \nParsing errors were recorded in Error.log file."), 1);
+    EXPECT_EQ(qbtest::messages().size(), 1u);
+}
+
+TEST_F(ErrorLog, MemoryReadLogsWithoutBox)
+{
+    SoSeparator *root = qbtest::parse(kTwoErrors);
+    if (root)
+        root->unref();
+    EXPECT_FALSE(log().empty());
+    EXPECT_TRUE(qbtest::messages().empty());
+}
+
+TEST_F(ErrorLog, ExternalPrototypeMessageIsShownEveryTimeAndNotLogged)
+{
+    MwRuntime::readState = 1;
+    for (int i = 0; i < 2; i++) {
+        SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\nEXTERNPROT { }\n");
+        if (root)
+            root->unref();
+    }
+    EXPECT_EQ(boxes("External Prototype found in file. \nExternal Prototypes are not currently supported."), 2);
+    EXPECT_EQ(boxes("Error Parsing File."), 0);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(ErrorLog, UnwritableFolderFallsBackAndKeepsTheBoxRule)
+{
+    if (geteuid() == 0) {
+        // Root writes anywhere: point the current folder at a path that cannot exist.
+        MwCurrentFolder::set(folder + "/missing/deeper");
+    } else {
+        chmod(folder.c_str(), 0500);
+    }
+    const std::string fallback = qbtest::makeTempFolder();
+    MwRuntime::setFallbackLogFolder(fallback);
+    MwRuntime::readState = 1;
+    SoSeparator *root = qbtest::parse(kTwoErrors);
+    if (root)
+        root->unref();
+    chmod(folder.c_str(), 0700);
+    MwRuntime::setFallbackLogFolder(std::string());
+    EXPECT_NE(qbtest::readFile(fallback + "/error.log").find("Parsing:"), std::string::npos);
+    EXPECT_EQ(boxes("Error Parsing File."), 1);
+}
