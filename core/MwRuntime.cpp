@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -89,9 +90,9 @@ Fn lookup(const Registry<Fn> &r, const SoNode *node)
     return it == r.end() ? nullptr : it->second;
 }
 
-std::vector<SoNode *> &writtenNodes()
+std::unordered_set<const SoNode *> &writtenNodes()
 {
-    static std::vector<SoNode *> list;
+    static std::unordered_set<const SoNode *> list;
     return list;
 }
 
@@ -329,11 +330,7 @@ void MwRuntime::clearWrittenNodes()
 
 SbBool MwRuntime::markWritten(SoNode *node)
 {
-    for (SoNode *n : writtenNodes())
-        if (n == node)
-            return FALSE;
-    writtenNodes().push_back(node);
-    return TRUE;
+    return writtenNodes().insert(node).second ? TRUE : FALSE;
 }
 
 void MwRuntime::splitBracketToken(SbName &token, SoInput *in)
