@@ -316,9 +316,9 @@ ListEntry classify(const SoNode *node, SbBool &ownLine)
     ownLine = FALSE;
     if (!node)
         return ListEntry::Skip;
-    const char *vrml = MwRuntime::vrmlNameOf(node->getTypeId());
-    if (vrml && strcmp(vrml, "ROUTE") == 0)
+    if (MwRuntime::isRoute(node))
         return ListEntry::Skip;
+    const char *vrml = MwRuntime::vrmlNameOf(node->getTypeId());
     if (vrml && strcmp(vrml, "PROTO") == 0) {
         if (node->getName().getLength() == 0)
             return ListEntry::Hidden;

@@ -63,6 +63,11 @@ Registry<MwRuntime::NodeFn> &clears()
     static Registry<MwRuntime::NodeFn> r;
     return r;
 }
+Registry<MwRuntime::DragSensorFn> &dragSensors()
+{
+    static Registry<MwRuntime::DragSensorFn> r;
+    return r;
+}
 std::vector<SoType> &lightTypes()
 {
     static std::vector<SoType> r;
@@ -181,6 +186,33 @@ void MwRuntime::registerAfterSync(SoType type, NodeFn fn) { afterSyncs()[type.ge
 void MwRuntime::registerClearReferences(SoType type, NodeFn fn) { clears()[type.getKey()] = fn; }
 void MwRuntime::registerLightType(SoType type) { lightTypes().push_back(type); }
 
+SbBool MwRuntime::isLight(const SoNode *node)
+{
+    if (!node)
+        return FALSE;
+    for (const SoType &t : lightTypes())
+        if (node->isOfType(t))
+            return TRUE;
+    return FALSE;
+}
+
+void MwRuntime::registerDragSensor(SoType type, DragSensorFn fn) { dragSensors()[type.getKey()] = fn; }
+
+void MwRuntime::attachDragSensors(SoNode *group, const SoMFNode &children)
+{
+    for (int i = 0; i < children.getNum(); i++)
+        if (DragSensorFn fn = lookup(dragSensors(), children[i]))
+            fn(children[i], group);
+}
+
+SbBool MwRuntime::isRoute(const SoNode *node)
+{
+    if (!node)
+        return FALSE;
+    const char *name = vrmlNameOf(node->getTypeId());
+    return name && std::strcmp(name, "ROUTE") == 0;
+}
+
 void MwRuntime::registerVrmlName(SoType type, const char *vrmlName)
 {
     names().byType[type.getKey()] = vrmlName;
@@ -289,13 +321,7 @@ void MwRuntime::moveLightsFirst(SoMFNode *field)
     const int n = field->getNum();
     for (int i = 0; i < n; i++) {
         SoNode *v = (*field)[i];
-        if (!v)
-            continue;
-        bool light = false;
-        for (const SoType &t : lightTypes())
-            if (v->isOfType(t))
-                light = true;
-        if (!light)
+        if (!isLight(v))
             continue;
         v->ref();
         field->deleteValues(i, 1);

@@ -66,6 +66,14 @@ public:
     static void registerAfterSync(SoType type, NodeFn fn);
     // Light classes: values of these types (or derived) move to the front.
     static void registerLightType(SoType type);
+    static SbBool isLight(const SoNode *node);
+    // Drag sensors: a grouping node hands itself to every drag sensor among
+    // its children as the geometry the user drags.
+    using DragSensorFn = void (*)(SoNode *sensor, SoNode *group);
+    static void registerDragSensor(SoType type, DragSensorFn fn);
+    static void attachDragSensors(SoNode *group, const SoMFNode &children);
+    // TRUE for a ROUTE statement node.
+    static SbBool isRoute(const SoNode *node);
 
     // --- VRML names -------------------------------------------------------
     // The program's classes are registered under private names so that the
