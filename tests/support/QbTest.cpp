@@ -29,15 +29,6 @@ public:
 
 RecordingSink g_sink;
 
-class CoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        MwRuntime::init();
-        MwMessageSink::install(&g_sink);
-    }
-};
-
 }  // namespace
 
 std::vector<MwMessage> qbtest::messages()
@@ -92,9 +83,8 @@ std::string qbtest::makeTempFolder()
     return d ? d : "";
 }
 
-int main(int argc, char **argv)
+void qbtest::startEngine()
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new CoreEnvironment);
-    return RUN_ALL_TESTS();
+    MwRuntime::init();
+    MwMessageSink::install(&g_sink);
 }

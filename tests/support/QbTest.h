@@ -13,6 +13,10 @@ class SoSeparator;
 
 namespace qbtest {
 
+// Starts the scene library and the scene core and records messages (the test
+// mains call it once).
+void startEngine();
+
 // Messages posted since the last clearMessages().
 std::vector<MwMessage> messages();
 void clearMessages();
