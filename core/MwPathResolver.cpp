@@ -96,12 +96,19 @@ std::string MwPathResolver::currentBaseFolder() { return t_bases.empty() ? std::
 
 void MwPathResolver::setDocumentFolderHook(DocumentFolderFn fn) { g_documentFolder.store(fn); }
 
+std::string MwPathResolver::BaseFolderScope::folderOf(const std::string &path)
+{
+    std::string folder = ::folderOf(path);
+    if (folder.empty())
+        return MwCurrentFolder::get();
+    if (folder[0] != '/')
+        folder = MwCurrentFolder::resolve(folder);
+    return folder;
+}
+
 MwPathResolver::BaseFolderScope::BaseFolderScope(const std::string &worldPath)
 {
-    std::string folder = folderOf(worldPath);
-    if (folder.empty())
-        folder = MwCurrentFolder::get();
-    pushBaseFolder(folder);
+    pushBaseFolder(folderOf(worldPath));
 }
 
 MwPathResolver::BaseFolderScope::~BaseFolderScope() { popBaseFolder(); }

@@ -29,6 +29,8 @@ void setDocumentFolderHook(DocumentFolderFn fn);
 struct BaseFolderScope {
     explicit BaseFolderScope(const std::string &worldPath);
     ~BaseFolderScope();
+    // The folder part of a path (the current folder for a bare name).
+    static std::string folderOf(const std::string &path);
 };
 
 }  // namespace MwPathResolver

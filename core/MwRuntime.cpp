@@ -75,6 +75,8 @@ std::vector<SoType> &lightTypes()
 }
 
 struct VrmlNames {
+    std::mutex mutex;
+    std::map<std::string, std::string> privateByName;
     std::map<int16_t, std::string> byType;
     std::map<std::string, SoType> byName;
     std::map<std::string, SoType> fieldByName;
@@ -141,6 +143,16 @@ void MwRuntime::setFallbackLogFolder(const std::string &folder)
     g_fallbackLogFolder = folder;
 }
 
+void MwRuntime::appendToErrorLog(const std::string &line)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (!appendLine(MwCurrentFolder::resolve("error.log"), line)) {
+        std::string folder = g_fallbackLogFolder.empty() ? userDataFolder() : g_fallbackLogFolder;
+        if (!folder.empty())
+            appendLine(folder + "/error.log", line);
+    }
+}
+
 void MwRuntime::readErrorCB(const SoError *error, void *)
 {
     std::string text = error ? error->getDebugString().getString() : "";
@@ -161,14 +173,7 @@ void MwRuntime::readErrorCB(const SoError *error, void *)
     if (text.find("EOF reached before end of comment") != std::string::npos)
         return;
 
-    {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        if (!appendLine(MwCurrentFolder::resolve("error.log"), text)) {
-            std::string folder = g_fallbackLogFolder.empty() ? userDataFolder() : g_fallbackLogFolder;
-            if (!folder.empty())
-                appendLine(folder + "/error.log", text);
-        }
-    }
+    appendToErrorLog(text);
 
     if (!errorShown && readState) {
         errorShown = 1;
@@ -215,18 +220,29 @@ SbBool MwRuntime::isRoute(const SoNode *node)
 
 void MwRuntime::registerVrmlName(SoType type, const char *vrmlName)
 {
+    std::lock_guard<std::mutex> lock(names().mutex);
     names().byType[type.getKey()] = vrmlName;
     names().byName[vrmlName] = type;
+    names().privateByName[vrmlName] = type.getName().getString();
+}
+
+std::string MwRuntime::privateNameOf(const char *vrmlName)
+{
+    std::lock_guard<std::mutex> lock(names().mutex);
+    auto it = names().privateByName.find(vrmlName ? vrmlName : "");
+    return it == names().privateByName.end() ? std::string() : it->second;
 }
 
 const char *MwRuntime::vrmlNameOf(SoType type)
 {
+    std::lock_guard<std::mutex> lock(names().mutex);
     auto it = names().byType.find(type.getKey());
     return it == names().byType.end() ? nullptr : it->second.c_str();
 }
 
 SoType MwRuntime::typeFromVrmlName(const char *vrmlName)
 {
+    std::lock_guard<std::mutex> lock(names().mutex);
     auto it = names().byName.find(vrmlName ? vrmlName : "");
     return it == names().byName.end() ? SoType::badType() : it->second;
 }

@@ -38,9 +38,24 @@ public:
     // Installed as the library's read-error handler.
     static void readErrorCB(const SoError *error, void *data);
 
+    // Appends one line to "error.log" (as the read-error handler does).
+    static void appendToErrorLog(const std::string &line);
     // "error.log" goes to the current folder; when that cannot be written, to
     // this folder (empty: the per-user data folder).
     static void setFallbackLogFolder(const std::string &folder);
+
+    // --- reading worlds ---------------------------------------------------
+    // Reads a world file (plain or gzip-compressed, or through the import
+    // filter); returns a separator holding the world, not referenced, or
+    // nullptr.
+    static SoNode *readFile(const char *path, SbBool convertImported);
+    // Reads VRML 2.0 text from memory (paste, PROTO copies); not referenced.
+    static SoNode *readBuffer(const char *text, int length);
+    // The import filter: takes a file name, returns a library scene or
+    // nullptr; and the converter that makes VRML 2.0 nodes of that scene.
+    // Both are empty until the importer exists.
+    static SoNode *(*importFilter)(const char *path);
+    static SoNode *(*importConverter)(SoNode *imported);
 
     // --- node dispatch ---------------------------------------------------
     static MwDataLink *getDataLink(const SoNode *node);
@@ -82,6 +97,9 @@ public:
     static void registerVrmlName(SoType type, const char *vrmlName);
     static const char *vrmlNameOf(SoType type);          // nullptr if none
     static SoType typeFromVrmlName(const char *vrmlName); // badType if none
+    // The private name the parser meets for a VRML node name (empty if none);
+    // safe on any thread (it touches no library object).
+    static std::string privateNameOf(const char *vrmlName);
     // Field classes by VRML field type name ("MFFloat", "SFVec3f", ...).
     static void registerVrmlFieldType(const char *vrmlName, SoType type);
     static SoType fieldTypeFromVrmlName(const char *vrmlName);

@@ -2,8 +2,6 @@
 
 #include "core/MwRuntime.h"
 
-#include <Inventor/SoDB.h>
-#include <Inventor/SoInput.h>
 #include "core/MwOutput.h"
 #include <Inventor/actions/SoWriteAction.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -13,86 +11,19 @@
 
 const char *const MW_PRIVATE_HEADER = "#QbVRML V2.0 utf8";
 
-namespace {
-
-bool isIdFirst(unsigned char c)
-{
-    if (c <= 0x20 || c == 0x7f)
-        return false;
-    if (c >= '0' && c <= '9')
-        return false;
-    return !std::strchr("\"#',.[]\\{}+-", c);
-}
-
-bool isIdRest(unsigned char c)
-{
-    if (c <= 0x20 || c == 0x7f)
-        return false;
-    return !std::strchr("\"#',.[]\\{}", c);
-}
-
-}  // namespace
-
-std::string mwMapNodeNames(const char *text, size_t length)
-{
-    std::string out;
-    out.reserve(length + 64);
-    size_t i = 0;
-    if (length >= 5 && std::strncmp(text, "#VRML", 5) == 0) {
-        while (i < length && text[i] != '\n' && text[i] != '\r')
-            i++;
-    }
-    out += MW_PRIVATE_HEADER;
-    out += '\n';
-
-    while (i < length) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '#') {   // comment to the end of the line
-            while (i < length && text[i] != '\n' && text[i] != '\r')
-                out += text[i++];
-            continue;
-        }
-        if (c == '"') {   // string with backslash escapes
-            out += text[i++];
-            while (i < length && text[i] != '"') {
-                if (text[i] == '\\' && i + 1 < length)
-                    out += text[i++];
-                out += text[i++];
-            }
-            if (i < length)
-                out += text[i++];
-            continue;
-        }
-        if (isIdFirst(c) && (i == 0 || !isIdRest(static_cast<unsigned char>(text[i - 1])))) {
-            size_t end = i + 1;
-            while (end < length && isIdRest(static_cast<unsigned char>(text[end])))
-                end++;
-            size_t k = end;
-            while (k < length && (text[k] == ' ' || text[k] == '\t' || text[k] == '\n' || text[k] == '\r'))
-                k++;
-            std::string word(text + i, end - i);
-            if (k < length && text[k] == '{') {
-                SoType t = MwRuntime::typeFromVrmlName(word.c_str());
-                if (t != SoType::badType())
-                    word = t.getName().getString();
-            }
-            out += word;
-            i = end;
-            continue;
-        }
-        out += text[i++];
-    }
-    return out;
-}
-
 SoSeparator *mwParseVrml(const std::string &text)
 {
-    std::string mapped = mwMapNodeNames(text.data(), text.size());
-    SoInput in;
-    in.setBuffer(mapped.data(), mapped.size());
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root)
-        root->ref();
+    SoNode *node = MwRuntime::readBuffer(text.data(), static_cast<int>(text.size()));
+    if (!node)
+        return nullptr;
+    SoSeparator *root;
+    if (node->getTypeId() == SoSeparator::getClassTypeId()) {
+        root = static_cast<SoSeparator *>(node);
+    } else {
+        root = new SoSeparator;
+        root->addChild(node);
+    }
+    root->ref();
     return root;
 }
 

@@ -11,14 +11,9 @@ class SoSeparator;
 // "V2.0" but does not switch the library to its own VRML classes.
 extern const char *const MW_PRIVATE_HEADER;
 
-// Replaces a leading "#VRML ..." header line by the private header (or adds
-// it) and maps every VRML node name in node-type position (an identifier
-// followed by "{", outside strings and comments) to the private name of the
-// program's class.
-std::string mwMapNodeNames(const char *text, size_t length);
-
-// Parses VRML 2.0 text into a new separator holding the top-level nodes
-// (referenced once; the caller unrefs it), or nullptr when the text fails.
+// Parses VRML 2.0 text (through the world reader) into a separator holding
+// the top-level nodes, referenced once (the caller unrefs it), or nullptr
+// when the text fails.
 SoSeparator *mwParseVrml(const std::string &text);
 
 // Writes nodes as VRML 2.0 text (no header), with DEF/USE decided over the

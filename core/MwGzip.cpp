@@ -1,0 +1,247 @@
+#include "core/MwGzip.h"
+
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Settings {
+    const char *programName;
+    int level;
+    bool textMode;
+};
+Settings g_settings;
+
+const char *const kSuffixes[] = {".gz", ".z", ".taz", ".tgz", "-gz", ".wrl", ".wrz", "-z", "_z"};
+
+bool endsWithNoCase(const std::string &s, const char *suffix)
+{
+    const size_t n = std::strlen(suffix);
+    if (s.size() <= n)
+        return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
+            return false;
+    // At least one character other than '/' before the suffix.
+    return s[s.size() - n - 1] != '/';
+}
+
+// The expanded name of `path`, or empty when it has no recognised suffix.
+std::string expandedName(const std::string &path)
+{
+    for (const char *suffix : kSuffixes) {
+        if (!endsWithNoCase(path, suffix))
+            continue;
+        std::string base = path.substr(0, path.size() - std::strlen(suffix));
+        if (std::strcmp(suffix, ".tgz") == 0 || std::strcmp(suffix, ".taz") == 0)
+            base += ".tar";
+        return base;
+    }
+    return std::string();
+}
+
+bool isRegularFile(const std::string &path, struct stat *st)
+{
+    return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
+}
+
+bool readWhole(const std::string &path, std::string &data)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    data = ss.str();
+    return true;
+}
+
+void report(const std::string &input, const char *text)
+{
+    std::fprintf(stderr, "\n%s: %s: %s\n", g_settings.programName, input.c_str(), text);
+}
+
+int compress(const std::string &input, const std::string &output)
+{
+    struct stat st;
+    if (!isRegularFile(input, &st)) {
+        report(input, "No such file or directory");
+        return 1;
+    }
+    std::string data;
+    if (!readWhole(input, data)) {
+        report(input, "cannot read");
+        return 1;
+    }
+    if (g_settings.textMode) {   // CR LF pairs become LF
+        std::string lf;
+        lf.reserve(data.size());
+        for (size_t i = 0; i < data.size(); i++)
+            if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n'))
+                lf += data[i];
+        data.swap(lf);
+    }
+
+    z_stream zs{};
+    if (deflateInit2(&zs, g_settings.level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return 1;
+    const size_t slash = input.find_last_of('/');
+    std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
+    gz_header header{};
+    header.name = reinterpret_cast<Bytef *>(&base[0]);
+    header.time = static_cast<uLong>(st.st_mtime);
+    header.os = 3;
+    deflateSetHeader(&zs, &header);
+
+    std::string out;
+    out.resize(deflateBound(&zs, data.size()) + 64 + base.size());
+    zs.next_in = reinterpret_cast<Bytef *>(data.data());
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(&out[0]);
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&zs, Z_FINISH);
+    const size_t produced = out.size() - zs.avail_out;
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
+        report(input, "compression failed");
+        return 1;
+    }
+    ::unlink(output.c_str());
+    std::ofstream f(output, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        report(output, "cannot create");
+        return 1;
+    }
+    f.write(out.data(), static_cast<std::streamsize>(produced));
+    f.close();
+    if (!f) {
+        ::unlink(output.c_str());
+        report(output, "write error");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void gzip_reset_settings()
+{
+    g_settings.programName = "QbBuild.exe";
+    g_settings.level = 6;
+    g_settings.textMode = true;
+}
+
+bool mwIsGzipData(const char *data, size_t size)
+{
+    return size >= 2 && static_cast<unsigned char>(data[0]) == 0x1f && static_cast<unsigned char>(data[1]) == 0x8b;
+}
+
+bool mwGunzip(const char *data, size_t size, std::string &out, std::string *error)
+{
+    out.clear();
+    size_t pos = 0;
+    std::vector<char> chunk(1 << 16);
+    while (pos < size && mwIsGzipData(data + pos, size - pos)) {
+        z_stream zs{};
+        if (inflateInit2(&zs, 15 + 16) != Z_OK) {
+            if (error)
+                *error = "cannot start expansion";
+            return false;
+        }
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + pos));
+        zs.avail_in = static_cast<uInt>(size - pos);
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            zs.next_out = reinterpret_cast<Bytef *>(chunk.data());
+            zs.avail_out = static_cast<uInt>(chunk.size());
+            rc = inflate(&zs, Z_NO_FLUSH);
+            out.append(chunk.data(), chunk.size() - zs.avail_out);
+            if (rc == Z_BUF_ERROR && zs.avail_in == 0)
+                break;
+        }
+        const size_t used = (size - pos) - zs.avail_in;
+        inflateEnd(&zs);
+        if (rc != Z_STREAM_END) {
+            if (error)
+                *error = rc == Z_BUF_ERROR ? "unexpected end of compressed data" : "invalid compressed data";
+            return false;
+        }
+        pos += used;
+    }
+    if (pos == 0) {
+        if (error)
+            *error = "not in gzip format";
+        return false;
+    }
+    return true;
+}
+
+int gzip_file(const char *inputPath, char *outputPath, int expand)
+{
+    gzip_reset_settings();
+    if (!inputPath || !outputPath)
+        return 1;
+    std::string input = inputPath;
+    if (!expand)
+        return compress(input, outputPath);
+
+    struct stat st;
+    if (!isRegularFile(input, &st)) {
+        bool found = false;
+        if (expandedName(input).empty()) {
+            for (const char *s : {".gz", ".z", "-z", ".Z"}) {
+                if (isRegularFile(input + s, &st)) {
+                    input += s;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            report(input, "No such file or directory");
+            return 1;
+        }
+    }
+    const std::string output = expandedName(input);
+    if (output.empty())
+        return 0;
+
+    std::string data, text, why;
+    if (!readWhole(input, data)) {
+        report(input, "cannot read");
+        return 1;
+    }
+    if (!mwIsGzipData(data.data(), data.size())) {
+        report(input, "not in gzip format");
+        return 1;
+    }
+    if (!mwGunzip(data.data(), data.size(), text, &why)) {
+        report(input, why.c_str());
+        return 1;
+    }
+    ::unlink(output.c_str());
+    std::ofstream f(output, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        report(output, "cannot create");
+        return 1;
+    }
+    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+    f.close();
+    if (!f) {
+        ::unlink(output.c_str());
+        return 1;
+    }
+    ::chmod(output.c_str(), st.st_mode & 07777);
+    std::memcpy(outputPath, output.c_str(), output.size() + 1);
+    return 0;
+}

@@ -1,0 +1,21 @@
+// gzip compression and expansion of world files.
+#pragma once
+
+#include <string>
+
+// Compresses (expand == 0) `inputPath` into `outputPath`, or expands it
+// (expand != 0) into the file named like it without its compressed suffix,
+// whose name is then copied into `outputPath` (which needs room for it and
+// may be the same buffer as `inputPath`). Returns 0 on success and when an
+// input to expand has no recognised suffix (nothing is done), 1 on error.
+int gzip_file(const char *inputPath, char *outputPath, int expand);
+
+// Puts the fixed settings in force (level 6, stored name and time, ...).
+void gzip_reset_settings();
+
+// TRUE when `data` starts with the gzip magic bytes.
+bool mwIsGzipData(const char *data, size_t size);
+
+// Expands gzip data (every member) in memory. FALSE on corrupt data, with a
+// reason in `error`.
+bool mwGunzip(const char *data, size_t size, std::string &out, std::string *error = nullptr);

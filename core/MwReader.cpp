@@ -1,0 +1,400 @@
+#include "core/MwReader.h"
+
+#include "core/MwDataLink.h"
+#include "core/MwGzip.h"
+#include "core/MwPathResolver.h"
+#include "core/MwRuntime.h"
+#include "core/MwVrmlText.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+void (*MwReader::routeResolver)(SoNode *, SbPList &) = nullptr;
+SoNode *(*MwRuntime::importFilter)(const char *) = nullptr;
+SoNode *(*MwRuntime::importConverter)(SoNode *) = nullptr;
+
+namespace {
+
+bool isIdFirst(unsigned char c)
+{
+    if (c <= 0x20 || c == 0x7f)
+        return false;
+    if (c >= '0' && c <= '9')
+        return false;
+    return !std::strchr("\"#',.[]\\{}+-", c);
+}
+
+bool isIdRest(unsigned char c)
+{
+    if (c <= 0x20 || c == 0x7f)
+        return false;
+    return !std::strchr("\"#',.[]\\{}", c);
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Reads "node.field" at `i`; returns the end or `i` when there is none.
+size_t scanRouteEnd(const char *t, size_t n, size_t i)
+{
+    size_t k = i;
+    if (k >= n || !isIdFirst(static_cast<unsigned char>(t[k])))
+        return i;
+    while (k < n && isIdRest(static_cast<unsigned char>(t[k])))
+        k++;
+    if (k >= n || t[k] != '.')
+        return i;
+    k++;
+    if (k >= n || !isIdFirst(static_cast<unsigned char>(t[k])))
+        return i;
+    while (k < n && isIdRest(static_cast<unsigned char>(t[k])))
+        k++;
+    return k;
+}
+
+size_t skipBlanks(const char *t, size_t n, size_t i)
+{
+    while (i < n && isBlank(t[i]))
+        i++;
+    return i;
+}
+
+// "ROUTE a.b TO c.d" at `i` (just after "ROUTE"): the braced form the ROUTE
+// class reads, or false when the statement does not have that shape.
+bool rewriteRoute(const char *t, size_t n, size_t &i, const std::string &routeName, std::string &out)
+{
+    size_t k = skipBlanks(t, n, i);
+    const size_t fromStart = k;
+    const size_t fromEnd = scanRouteEnd(t, n, k);
+    if (fromEnd == fromStart)
+        return false;
+    k = skipBlanks(t, n, fromEnd);
+    if (k + 2 > n || t[k] != 'T' || t[k + 1] != 'O' || (k + 2 < n && !isBlank(t[k + 2])))
+        return false;
+    k = skipBlanks(t, n, k + 2);
+    const size_t toStart = k;
+    const size_t toEnd = scanRouteEnd(t, n, k);
+    if (toEnd == toStart)
+        return false;
+    out += routeName;
+    out += '{';
+    out.append(t + fromStart, fromEnd - fromStart);
+    out += " ,";
+    out.append(t + toStart, toEnd - toStart);
+    out += " }";
+    i = toEnd;
+    return true;
+}
+
+bool startsWith(const char *t, size_t n, const char *prefix)
+{
+    const size_t m = std::strlen(prefix);
+    return n >= m && std::strncmp(t, prefix, m) == 0;
+}
+
+}  // namespace
+
+std::string MwReader::rewriteText(const char *text, size_t length)
+{
+    std::string out;
+    out.reserve(length + length / 16 + 64);
+    size_t i = 0;
+    // The VRML 2.0 header gives way to the private one; text without a
+    // header gets it too. Other headers (library files) stay.
+    if (startsWith(text, length, "#VRML V2.0") || startsWith(text, length, "#VRML Draft #2 V2.0")) {
+        while (i < length && text[i] != '\n' && text[i] != '\r')
+            i++;
+        out += MW_PRIVATE_HEADER;
+    } else if (!startsWith(text, length, "#")) {
+        out += MW_PRIVATE_HEADER;
+        out += '\n';
+    }
+
+    const std::string routeName = MwRuntime::privateNameOf("ROUTE");
+    const std::string protoName = MwRuntime::privateNameOf("PROTO");
+    std::string word;
+
+    while (i < length) {
+        const char c = text[i];
+        if (c == '#') {
+            while (i < length && text[i] != '\n' && text[i] != '\r')
+                out += text[i++];
+            continue;
+        }
+        if (c == '"') {
+            out += text[i++];
+            while (i < length && text[i] != '"') {
+                if (text[i] == '\\' && i + 1 < length)
+                    out += text[i++];
+                out += text[i++];
+            }
+            if (i < length)
+                out += text[i++];
+            continue;
+        }
+        if (c == ',') {
+            out += ' ';
+            i++;
+            continue;
+        }
+        if (isIdFirst(static_cast<unsigned char>(c))) {
+            size_t end = i + 1;
+            while (end < length && isIdRest(static_cast<unsigned char>(text[end])))
+                end++;
+            word.assign(text + i, end - i);
+            if (word == "ROUTE") {
+                size_t k = end;
+                if (!routeName.empty() && rewriteRoute(text, length, k, routeName, out)) {
+                    i = k;
+                    continue;
+                }
+            } else if (word == "EXTERNPROTO") {
+                // Not supported: the library meets an unknown type whose
+                // message leads to the external-prototype notice.
+                out += "EXTERNPROT{";
+                i = end;
+                continue;
+            } else if (word == "PROTO" && !protoName.empty()) {
+                out += protoName;
+                out += '{';
+                i = end;
+                continue;
+            } else {
+                const size_t k = skipBlanks(text, length, end);
+                if (k < length && text[k] == '{') {
+                    const std::string mapped = MwRuntime::privateNameOf(word.c_str());
+                    if (!mapped.empty()) {
+                        out += mapped;
+                        i = end;
+                        continue;
+                    }
+                }
+            }
+            out += word;
+            i = end;
+            continue;
+        }
+        out += c;
+        i++;
+    }
+    return out;
+}
+
+MwWorldText MwReader::loadWorldText(const std::string &path)
+{
+    MwWorldText result;
+    result.path = path;
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return result;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    std::string data = ss.str();
+    if (data.empty())
+        return result;
+    if (mwIsGzipData(data.data(), data.size())) {
+        std::string expanded, why;
+        if (!mwGunzip(data.data(), data.size(), expanded, &why)) {
+            MwRuntime::appendToErrorLog("Parsing: read error: " + path + ": " + why);
+            return result;
+        }
+        data.swap(expanded);
+        if (data.empty())
+            return result;
+    }
+    MwRuntime::fileLength = static_cast<int>(data.size() > 0x7fffffff ? 0x7fffffff : data.size());
+    result.text = rewriteText(data.data(), data.size());
+    result.ok = true;
+    return result;
+}
+
+SoNode *MwReader::readRewritten(const std::string &text, const std::string &worldPath)
+{
+    MwWorldParse parse(text, worldPath);
+    while (parse.step(1e12) == MwWorldParse::Running) {
+    }
+    return parse.finish();
+}
+
+void MwReader::moveTopLightsFirst(SoNode *root)
+{
+    if (!root || !root->isOfType(SoGroup::getClassTypeId()))
+        return;
+    for (const char *name : {"Collision", "Group", "Transform"}) {
+        const SoType t = MwRuntime::typeFromVrmlName(name);
+        if (t != SoType::badType() && root->isOfType(t))
+            return;
+    }
+    SoGroup *g = static_cast<SoGroup *>(root);
+    const int n = g->getNumChildren();
+    for (int i = 0; i < n; i++) {
+        SoNode *c = g->getChild(i);
+        if (!MwRuntime::isLight(c))
+            continue;
+        c->ref();
+        g->removeChild(i);
+        g->insertChild(c, 0);
+        c->unref();
+    }
+}
+
+void MwReader::resolveRoutes(SoNode *root)
+{
+    if (!root || !routeResolver)
+        return;
+    SbPList nodes;
+    if (MwDataLink *link = MwRuntime::getDataLink(root)) {
+        link->collectNodes(nodes);
+    } else if (root->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *g = static_cast<SoGroup *>(root);
+        for (int i = 0; i < g->getNumChildren(); i++)
+            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
+                c->collectNodes(nodes);
+    }
+    for (int i = 0; i < nodes.getLength(); i++) {
+        SoNode *n = static_cast<SoNode *>(nodes[i]);
+        if (MwRuntime::isRoute(n))
+            routeResolver(n, nodes);
+    }
+}
+
+// --- phases (b) and (c) -----------------------------------------------------------
+
+MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath)
+    : text_(std::move(rewrittenText)), path_(std::move(worldPath))
+{
+    in_ = new SoInput;
+    in_->setBuffer(text_.data(), text_.size());
+    root_ = new SoSeparator;
+    root_->ref();
+}
+
+MwWorldParse::~MwWorldParse()
+{
+    delete in_;
+    if (root_)
+        root_->unref();
+}
+
+MwWorldParse::State MwWorldParse::step(double budgetMs)
+{
+    if (state_ != Running)
+        return state_;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    if (!path_.empty())
+        MwPathResolver::pushBaseFolder(MwPathResolver::BaseFolderScope::folderOf(path_));
+    do {
+        SoNode *node = nullptr;
+        if (!SoDB::read(in_, node)) {
+            state_ = Failed;
+            break;
+        }
+        const int consumed = static_cast<int>(in_->getNumBytesRead());
+        if (consumed > MwRuntime::bytesRead.load())
+            MwRuntime::bytesRead.store(consumed);
+        if (!node) {
+            state_ = in_->eof() ? Done : Failed;
+            if (state_ == Failed)
+                continue;
+            break;
+        }
+        root_->addChild(node);
+    } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
+    if (!path_.empty())
+        MwPathResolver::popBaseFolder();
+    return state_;
+}
+
+SoNode *MwWorldParse::finish()
+{
+    if (state_ != Done) {
+        if (root_) {
+            root_->unref();
+            root_ = nullptr;
+        }
+        return nullptr;
+    }
+    SoNode *result = root_;
+    root_ = nullptr;
+    SoSeparator *sep = static_cast<SoSeparator *>(result);
+    if (sep->getNumChildren() == 1 && sep->getChild(0)->isOfType(SoSeparator::getClassTypeId())) {
+        SoNode *child = sep->getChild(0);
+        child->ref();
+        sep->unref();
+        result = child;
+    }
+    // `result` holds one reference here.
+    MwReader::moveTopLightsFirst(result);
+    MwReader::resolveRoutes(result);
+    result->unrefNoDelete();
+    return result;
+}
+
+// --- entry points -------------------------------------------------------------------
+
+namespace {
+SoNode *wrapInSeparator(SoNode *result)
+{
+    if (!result || result->getTypeId() == SoSeparator::getClassTypeId())
+        return result;
+    SoSeparator *sep = new SoSeparator;
+    sep->addChild(result);
+    return sep;
+}
+}  // namespace
+
+SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
+{
+    readState = 1;
+    errorShown = 0;
+    SoNode *result = nullptr;
+    SoNode *imported = (path && importFilter) ? importFilter(path) : nullptr;
+    if (imported) {
+        imported->ref();
+        if (convertImported && importConverter) {
+            result = importConverter(imported);
+            if (result)
+                result->ref();
+            imported->unref();
+            if (result)
+                result->unrefNoDelete();
+        } else {
+            result = imported;
+            result->unrefNoDelete();
+        }
+    } else if (path) {
+        MwWorldText text = MwReader::loadWorldText(path);
+        if (text.ok)
+            result = MwReader::readRewritten(text.text, text.path);
+    }
+    int one = 1;
+    if (!result) {
+        readState.compare_exchange_strong(one, 0);
+        errorShown = 0;
+        return nullptr;
+    }
+    result = wrapInSeparator(result);
+    readState.compare_exchange_strong(one, 0);
+    return result;
+}
+
+SoNode *MwRuntime::readBuffer(const char *text, int length)
+{
+    errorShown = 0;
+    if (!text || length <= 0) {
+        return nullptr;
+    }
+    SoNode *result = MwReader::readRewritten(MwReader::rewriteText(text, static_cast<size_t>(length)), std::string());
+    if (!result) {
+        errorShown = 0;
+        return nullptr;
+    }
+    return wrapInSeparator(result);
+}
