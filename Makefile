@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 DEB_PACKAGES := build-essential cmake ninja-build ccache pkg-config bison \
-	libcoin-dev qt6-base-dev libgl-dev libglu1-mesa-dev libassimp-dev \
+	libcoin-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libassimp-dev \
 	zlib1g-dev libjpeg-dev libopenal-dev libavformat-dev libavcodec-dev \
 	libswscale-dev libswresample-dev libavutil-dev libgtest-dev libgmock-dev \
 	libbenchmark-dev xvfb xauth fonts-liberation mesa-utils libgl1-mesa-dri
@@ -57,7 +57,7 @@ test-asan: build-asan
 
 run: deps
 	$(MAKE) --no-print-directory build
-	@if [ -x $(BUILD)/app/qbbuild ]; then exec $(BUILD)/app/qbbuild; \
+	@if [ -x $(BUILD)/app/qbbuild ]; then exec $(BUILD)/app/qbbuild $(WORLD); \
 	else echo "The editor is not built yet: only the scene engine and its tests exist so far."; fi
 
 bench: deps

@@ -166,6 +166,7 @@ TEST(MultipleValues, NodeListsKeepNullEntriesButDoNotWriteThem)
 
 TEST(MultipleValues, BadValueFailsTheReadWithItsNumber)
 {
+    TestNode::registerOnce();
     const std::string saved = MwCurrentFolder::get();
     const std::string folder = qbtest::makeTempFolder();
     MwCurrentFolder::set(folder);

@@ -1,0 +1,85 @@
+// What the main frame, the document and the tree use of the key framer: the
+// Time Bar, the key-frame half of the scene view and the animation groups.
+// These are stand-ins until the key framer itself exists; they keep its
+// interface and record what is asked of them.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QToolBar>
+
+class QMainWindow;
+class SoNode;
+
+class AnimationGroup {
+public:
+    int useCount = 0;               // TimeSensor tree items on its time sensor
+    SoNode *timeSensor = nullptr;
+};
+
+// The key framer's control bar, docked at the bottom of the main frame.
+class TimeBar : public QToolBar {
+    Q_OBJECT
+public:
+    TimeBar();
+    bool Create(QMainWindow *parent, int id);
+};
+
+// The key-frame half of the scene view.
+class KeyFrameHostView {
+public:
+    virtual ~KeyFrameHostView() = default;
+    virtual void ShowAnimationGroup(AnimationGroup *group) = 0;
+    virtual void SetAnimationRoot(SoNode *root) = 0;
+    virtual void SelectAnimationTimer(SoNode *timeSensor) = 0;
+    virtual void OnInsertAnimationTrigger() = 0;
+    virtual void ToggleInterpolatorEditor() = 0;
+    virtual void ToggleTimeBar() = 0;
+    virtual void OnKeyFrameOptions() = 0;
+    // The interpolator edit window: whether it has been created, and shown.
+    virtual bool editWindowCreated() const = 0;
+    virtual bool editWindowVisible() const = 0;
+    // The object that receives the key framer's posted messages.
+    virtual QObject *messageTarget() = 0;
+};
+
+// Stand-in view: records each call ("SetAnimationRoot", ...) and each posted
+// key-framer message it receives.
+class KeyFrameViewStandIn : public QObject, public KeyFrameHostView {
+    Q_OBJECT
+public:
+    explicit KeyFrameViewStandIn(TimeBar *timeBar = nullptr) : m_timeBar(timeBar) {}
+
+    void ShowAnimationGroup(AnimationGroup *group) override;
+    void SetAnimationRoot(SoNode *root) override;
+    void SelectAnimationTimer(SoNode *timeSensor) override;
+    void OnInsertAnimationTrigger() override { calls << QStringLiteral("OnInsertAnimationTrigger"); }
+    void ToggleInterpolatorEditor() override;
+    void ToggleTimeBar() override;
+    void OnKeyFrameOptions() override { calls << QStringLiteral("OnKeyFrameOptions"); }
+    bool editWindowCreated() const override { return editCreated; }
+    bool editWindowVisible() const override { return editVisible; }
+    QObject *messageTarget() override { return this; }
+
+    bool event(QEvent *e) override;
+
+    QStringList calls;
+    QVector<int> messages;           // messages received (wParam in messageParams)
+    QVector<qintptr> messageParams;
+    AnimationGroup *shownGroup = nullptr;
+    SoNode *animationRoot = nullptr;
+    SoNode *selectedTimer = nullptr;
+    bool editCreated = false;
+    bool editVisible = false;
+
+private:
+    TimeBar *m_timeBar;
+};
+
+// What the main frame needs of an object-tree item while key framing.
+class KeyTreeItem {
+public:
+    virtual ~KeyTreeItem() = default;
+    virtual SoNode *GetNode() const = 0;
+    virtual KeyTreeItem *GetParentItem() const = 0;
+};

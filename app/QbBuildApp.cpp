@@ -1,0 +1,341 @@
+#include "app/QbBuildApp.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <Inventor/SoInput.h>
+#include <Inventor/nodes/SoMaterial.h>
+
+#include "app/AboutBox.h"
+#include "app/LibraryStandIn.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildDocTemplate.h"
+#include "app/QbMainFrame.h"
+#include "app/SplashWindow.h"
+#include "app/UiMessageSink.h"
+#include "core/MwRuntime.h"
+#include "platform/AppGlobals.h"
+#include "platform/DirectoryStack.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "res/CommandIds.h"
+#include "res/Strings.h"
+
+int QbBuildApp::shareLists = -1;
+int QbBuildApp::documentClosing = 0;
+QPointer<QbBuildDoc> QbBuildApp::failedLoadDocument;
+
+namespace {
+QbBuildApp *g_app = nullptr;
+constexpr int kRecentFiles = 8;
+}
+
+FolderLayout FolderLayout::fromBase(const QString &directory)
+{
+    FolderLayout f;
+    f.base = directory;
+    if (f.base.endsWith(QLatin1Char('/')) || f.base.endsWith(QLatin1Char('\\')))
+        f.base.chop(1);
+    f.prefix = f.base + QLatin1Char('/');
+    f.texture = f.prefix + QStringLiteral("Texture/");
+    f.material = f.prefix + QStringLiteral("Material/");
+    f.object = f.prefix + QStringLiteral("Object/");
+    f.xform = f.prefix + QStringLiteral("XForm/");
+    f.worlds = f.prefix + QStringLiteral("Worlds/");
+    return f;
+}
+
+QbBuildApp *QbBuildApp::instance() { return g_app; }
+
+QbMainFrame *QbBuildApp::mainFrame() const { return m_mainFrame.data(); }
+
+QbBuildApp::QbBuildApp()
+{
+    g_app = this;
+    textureLibrary = new TextureLibrary;
+    materialLibrary = new MaterialLibrary;
+    objectLibrary = new ObjectLibrary;
+    textureSelectDlg = new LibSelectDlg(2, textureLibrary, nullptr);
+    materialSelectDlg = new LibSelectDlg(0, materialLibrary, nullptr);
+    objectSelectDlg = new LibSelectDlg(1, objectLibrary, nullptr);
+    // The material of paint mode: the program's own Material when it is registered.
+    const SoType t = MwRuntime::typeFromVrmlName("Material");
+    if (!t.isBad() && t.canCreateInstance())
+        paintMaterial = static_cast<SoNode *>(t.createInstance());
+    else
+        paintMaterial = new SoMaterial;
+    paintMaterial->ref();
+    theLibraryDrag.Clear();
+}
+
+QbBuildApp::~QbBuildApp()
+{
+    if (m_mainFrame)
+        delete m_mainFrame.data();
+    ShutdownLibraries();
+    if (m_filterInstalled && qApp)
+        qApp->removeEventFilter(this);
+    if (m_sink && MwMessageSink::installed() == m_sink.get())
+        MwMessageSink::install(nullptr);
+    CommandRouter::instance().setChainProvider(nullptr);
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+bool QbBuildApp::InitInstance(const StartOptions &options)
+{
+    // The profile file: already chosen by Profile::app() (QBBUILD2.INI).
+    Profile &profile = Profile::app();
+
+    // Colour depth.
+    int depth = options.screenDepth;
+    if (depth < 0)
+        depth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 24;
+    bitsPerPixel = depth;
+    if (bitsPerPixel < 8) {
+        showMessage(QStringLiteral("Windows must be in 256-color mode or higher to use this product."),
+                    MsgIcon::Stop);
+        return false;
+    }
+
+    // Switches that start the program without its splash.
+    bool splash = options.showSplash;
+    QString fileArg;
+    for (const QString &a : options.arguments) {
+        if (a.startsWith(QLatin1Char('-'))) {
+            const QString sw = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).toLower();
+            if (sw == QLatin1String("p") || sw == QLatin1String("pt") || sw == QLatin1String("dde")
+                || sw == QLatin1String("embedding") || sw == QLatin1String("automation")
+                || sw == QLatin1String("nologo"))
+                splash = false;
+            continue;
+        }
+        if (fileArg.isEmpty())
+            fileArg = a;
+    }
+    SplashWindow::EnableSplash(splash);
+
+    // Messages of the scene core are shown on this thread.
+    m_sink = std::make_unique<UiMessageSink>();
+    MwMessageSink::install(m_sink.get());
+
+    docManager.profile = &profile;
+    docManager.recentFiles() = RecentFileList(kRecentFiles);
+    docManager.recentFiles().load(profile);
+
+    shareLists = profile.getInt(QStringLiteral("Main Window"), QStringLiteral("ShareList"), -1);
+
+    const FolderLayout folders = FolderLayout::fromBase(
+        profile.getString(QStringLiteral("Application"), QStringLiteral("Directory"),
+                          CurrentFolder::get()));
+    baseFolder = folders.base;
+    folderPrefix = folders.prefix;
+    textureFolder = folders.texture;
+    materialFolder = folders.material;
+    objectFolder = folders.object;
+    xformFolder = folders.xform;
+    worldsFolder = folders.worlds;
+
+    docTemplate = new QbBuildDocTemplate;
+    docManager.AddDocTemplate(docTemplate);
+
+    qApp->installEventFilter(this);
+    m_filterInstalled = true;
+
+    m_mainFrame = new QbMainFrame(this);
+    if (!m_mainFrame->OnCreate()) {
+        delete m_mainFrame.data();
+        return false;
+    }
+    m_mainFrame->setAcceptDrops(true);
+
+    if (!fileArg.isEmpty())
+        OpenDocumentFile(fileArg);
+
+    if (options.showWindow)
+        m_mainFrame->showPlaced();
+
+    SoInput::addDirectoryLast(folderPrefix.toLocal8Bit().constData());
+
+    LibraryCategories categories;
+    categories.Save();
+
+    textureLibrary->Read();
+    materialLibrary->Read();
+    objectLibrary->Read();
+    RequestIdleProcessing();
+    return true;
+}
+
+int QbBuildApp::ExitInstance()
+{
+    Profile::app().writeInt(QStringLiteral("Quorbel Builder 2.0"), QStringLiteral("Beta Version"),
+                            barStateStamp);
+    return 0;
+}
+
+Document *QbBuildApp::OpenDocumentFile(const QString &path)
+{
+    const QString full = CurrentFolder::resolve(path);
+    if (!QFileInfo::exists(full)) {
+        showMessage(path + QStringLiteral(" does not exist"), MsgIcon::Exclamation);
+        return nullptr;
+    }
+    QString folder;
+    DirectoryStack::GetFolder(full, folder);
+    CurrentFolder::set(folder);
+    return docManager.OpenDocumentFile(full);
+}
+
+void QbBuildApp::OnOpenRecentFile(int index)
+{
+    const QStringList &entries = docManager.recentFiles().entries();
+    if (index < 0 || index >= entries.size())
+        return;
+    if (!OpenDocumentFile(entries[index]))
+        docManager.removeFromRecentFileList(index);
+}
+
+FileDialogRequest QbBuildApp::BuildOpenRequest() const
+{
+    FileDialogRequest r;
+    r.save = false;
+    r.fileMustExist = true;
+    r.title = qbString(StrOpenTitle);
+    if (docTemplate)
+        docTemplate->BuildOpenFilter(r);
+    return r;
+}
+
+void QbBuildApp::OnFileOpen()
+{
+    // The dialog does not change the current folder.
+    const QString chosen = UiService::get().fileDialog(BuildOpenRequest());
+    if (!chosen.isEmpty())
+        OpenDocumentFile(chosen);
+}
+
+void QbBuildApp::OnFileNew() { docManager.NewDocument(); }
+
+void QbBuildApp::OnAppAbout()
+{
+    ViewSuspendCount = 1;
+    AboutBox box(m_mainFrame);
+    UiService::get().runModal(&box);
+    ViewSuspendCount = 0;
+    if (m_mainFrame)
+        m_mainFrame->update();
+}
+
+void QbBuildApp::ShutdownLibraries()
+{
+    if (textureLibrary) textureLibrary->itemList.DeleteAll();
+    if (materialLibrary) materialLibrary->itemList.DeleteAll();
+    if (objectLibrary) objectLibrary->itemList.DeleteAll();
+    delete textureLibrary;
+    delete materialLibrary;
+    delete objectLibrary;
+    textureLibrary = nullptr;
+    materialLibrary = nullptr;
+    objectLibrary = nullptr;
+    delete textureSelectDlg;
+    delete materialSelectDlg;
+    delete objectSelectDlg;
+    textureSelectDlg = materialSelectDlg = objectSelectDlg = nullptr;
+    if (paintMaterial) {
+        paintMaterial->unref();
+        paintMaterial = nullptr;
+    }
+}
+
+bool QbBuildApp::handlesCommand(int id) const
+{
+    return id == CmdFileOpen || id == CmdFileNew || id == CmdAppAbout || id == CmdAppExit
+        || (id >= CmdFileMru1 && id < CmdFileMru1 + kRecentFiles
+            && id - CmdFileMru1 < docManager.recentFiles().entries().size());
+}
+
+bool QbBuildApp::onCommand(int id)
+{
+    switch (id) {
+    case CmdFileOpen: OnFileOpen(); return true;
+    case CmdFileNew: OnFileNew(); return true;
+    case CmdAppAbout: OnAppAbout(); return true;
+    case CmdAppExit:
+        if (m_mainFrame)
+            m_mainFrame->close();
+        return true;
+    default: break;
+    }
+    if (id >= CmdFileMru1 && id < CmdFileMru1 + kRecentFiles) {
+        OnOpenRecentFile(id - CmdFileMru1);
+        return true;
+    }
+    return false;
+}
+
+bool QbBuildApp::eventFilter(QObject *watched, QEvent *event)
+{
+    return PreTranslateMessage(watched, event);
+}
+
+namespace {
+bool isInputEvent(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+}
+
+bool QbBuildApp::PreTranslateMessage(QObject *target, QEvent *event)
+{
+    if (SplashWindow::FilterMessage(event))
+        return true;
+    if (documentClosing && isInputEvent(event->type()))
+        return true;
+    if (m_mainFrame)
+        m_mainFrame->forwardKeyFramerMessage(target, event);
+    if (QbBuildDoc *doc = failedLoadDocument.data()) {
+        failedLoadDocument = nullptr;
+        // Closed from the event loop, not from inside another object's event.
+        QPointer<QbBuildDoc> guard(doc);
+        QMetaObject::invokeMethod(this, [this, guard] {
+            if (guard)
+                closeFailedDocument(guard.data());
+        }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void QbBuildApp::closeFailedDocument(QbBuildDoc *doc)
+{
+    const QString path = doc->readJobPath();
+    doc->OnCloseDocument();
+    // Only the entry of the failed file itself leaves the list.
+    if (!path.isEmpty())
+        docManager.removeRecentPath(path);
+}

@@ -1,0 +1,101 @@
+// The application object: start-up and exit, the folder layout, the message
+// filter, File Open and the About box.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/Commands.h"
+#include "platform/DocManager.h"
+
+class QbMainFrame;
+class QbBuildDoc;
+class QbBuildDocTemplate;
+class SoNode;
+class TextureLibrary;
+class MaterialLibrary;
+class ObjectLibrary;
+class LibSelectDlg;
+class MwMessageSink;
+struct FileDialogRequest;
+
+// The folders of the program's data under one base folder.
+struct FolderLayout {
+    QString base;       // without a trailing separator ("" for the root)
+    QString prefix;     // base + "/": the search-list entry
+    QString texture, material, object, xform, worlds;
+
+    // From the profile's "Application"/"Directory" value: one trailing "/" or
+    // "\" is dropped; the sub-folders lie directly under the base.
+    static FolderLayout fromBase(const QString &directory);
+};
+
+struct StartOptions {
+    QStringList arguments;      // without the program name
+    int screenDepth = -1;       // -1: the primary screen's depth
+    bool showSplash = true;
+    bool showWindow = true;
+};
+
+class QbBuildApp : public QObject, public CommandTarget {
+    Q_OBJECT
+public:
+    QbBuildApp();
+    ~QbBuildApp() override;
+    static QbBuildApp *instance();
+
+    // Start-up; false: the program ends (nothing is left shown).
+    bool InitInstance(const StartOptions &options);
+    // Exit processing: writes the bar-layout stamp. Returns the exit code.
+    int ExitInstance();
+
+    Document *OpenDocumentFile(const QString &path);
+    void OnFileOpen();
+    void OnFileNew();
+    void OnAppAbout();
+    void OnOpenRecentFile(int index);
+    void ShutdownLibraries();
+    // Builds the File Open request (title, filters, default extension).
+    FileDialogRequest BuildOpenRequest() const;
+
+    bool onCommand(int id) override;
+    bool handlesCommand(int id) const override;
+
+    // The message filter (run for every event of the main thread).
+    bool PreTranslateMessage(QObject *target, QEvent *event);
+
+    // Folder layout.
+    QString baseFolder, folderPrefix, textureFolder, objectFolder, materialFolder, xformFolder,
+        worldsFolder;
+    int bitsPerPixel = 0;
+
+    TextureLibrary *textureLibrary = nullptr;
+    MaterialLibrary *materialLibrary = nullptr;
+    ObjectLibrary *objectLibrary = nullptr;
+    LibSelectDlg *textureSelectDlg = nullptr;
+    LibSelectDlg *materialSelectDlg = nullptr;
+    LibSelectDlg *objectSelectDlg = nullptr;
+    SoNode *paintMaterial = nullptr;     // referenced
+
+    static int shareLists;
+    static int documentClosing;
+    static QPointer<QbBuildDoc> failedLoadDocument;
+    static constexpr int barStateStamp = 28;
+
+    DocManager docManager;
+    QbBuildDocTemplate *docTemplate = nullptr;
+    QbMainFrame *mainFrame() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void closeFailedDocument(QbBuildDoc *doc);
+
+    QPointer<QbMainFrame> m_mainFrame;
+    std::unique_ptr<MwMessageSink> m_sink;
+    bool m_filterInstalled = false;
+};

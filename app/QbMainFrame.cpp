@@ -1,0 +1,904 @@
+#include "app/QbMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <Inventor/SoDB.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include "app/KeyFrameStandIn.h"
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbChildFrame.h"
+#include "app/SplashWindow.h"
+#include "app/ToolBarsDlg.h"
+#include "core/MwDataLink.h"
+#include "core/MwRuntime.h"
+#include "platform/AppGlobals.h"
+#include "platform/PostedEvents.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "res/Art.h"
+#include "res/CommandIds.h"
+#include "res/Strings.h"
+
+std::function<void()> QbMainFrame::initSound = [] {};
+std::function<void()> QbMainFrame::shutdownSound = [] {};
+std::function<void()> QbMainFrame::releaseMoviePlayers = [] {};
+
+namespace {
+const QString kSettings = QStringLiteral("Settings");
+const QString kWindowPos = QStringLiteral("WindowPos");
+const QString kBarSection = QStringLiteral("ToolBars");
+const QString kBarKey = QStringLiteral("Layout");
+const QString kSummary = QStringLiteral("ToolBars-Summary");
+const QString kToolTip = QStringLiteral("ToolTip");
+const QString kProduct = QStringLiteral("Quorbel Builder 2.0");
+const QString kStamp = QStringLiteral("Beta Version");
+
+// barVisible index of each bar (Standard, Mode, Common, Geometry, Sensors, Group, KeyFrame).
+int flagOf(int bar)
+{
+    static const int map[7] = {0, 1, 2, 3, 5, 4, 6};   // by QbMainFrame::Bar
+    return map[bar];
+}
+// Dialog row -> bar.
+int barOfRow(int row)
+{
+    static const int map[7] = {QbMainFrame::BarStandard, QbMainFrame::BarGeometry,
+                               QbMainFrame::BarCommon, QbMainFrame::BarSensors,
+                               QbMainFrame::BarGroup, QbMainFrame::BarMode,
+                               QbMainFrame::BarKeyFrame};
+    return map[row];
+}
+}
+
+// --- window placement ---------------------------------------------------------
+
+WindowPlacement WindowPlacement::parse(const QString &text)
+{
+    WindowPlacement p;
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < 10)
+        return p;
+    long long v[10];
+    for (int i = 0; i < 10; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toLongLong(&ok);
+        if (!ok)
+            return WindowPlacement();
+    }
+    p.flags = unsigned(v[0]);
+    p.showCmd = unsigned(v[1]);
+    if (p.showCmd == 2)      // a window saved minimised opens normal
+        p.showCmd = 1;
+    p.minX = int(v[2]);
+    p.minY = int(v[3]);
+    p.maxX = int(v[4]);
+    p.maxY = int(v[5]);
+    p.left = int(v[6]);
+    p.top = int(v[7]);
+    p.right = int(v[8]);
+    p.bottom = int(v[9]);
+    p.hasNormalRect = p.right > p.left && p.bottom > p.top;
+    return p;
+}
+
+QString WindowPlacement::toString() const
+{
+    return QString::asprintf("%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", flags, showCmd, minX, minY, maxX, maxY,
+                             left, top, right, bottom);
+}
+
+// --- construction -------------------------------------------------------------
+
+QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
+{
+    setObjectName(QStringLiteral("QbMainFrame"));
+    setWindowTitle(qbString(128));
+    setWindowIcon(qbAppIcon());
+    clock = [] { return QTime::currentTime(); };
+    m_mdi = new QMdiArea(this);
+    m_mdi->setViewMode(QMdiArea::SubWindowView);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        if (auto *f = qobject_cast<QbChildFrame *>(w))
+            setCurrentDoc(f->document());
+        RequestIdleProcessing();
+    });
+    for (const CommandText &t : qbCommandTexts()) {
+        CommandRouter::instance().setActionText(t.id, QString::fromLatin1(t.menuText).section(QLatin1Char('\t'), 0, 0),
+                                                QString::fromLatin1(t.prompt));
+        const QString keys = QString::fromLatin1(t.menuText).section(QLatin1Char('\t'), 1);
+        if (!keys.isEmpty())
+            CommandRouter::instance().action(t.id)->setShortcut(QKeySequence(keys));
+    }
+    CommandRouter::instance().setChainProvider([this] {
+        QVector<CommandTarget *> chain;
+        if (QbChildFrame *f = activeChildFrame())
+            if (f->document())
+                chain << f->document();
+        chain << this;
+        if (m_app)
+            chain << m_app;
+        return chain;
+    });
+}
+
+QbMainFrame::~QbMainFrame()
+{
+    CommandRouter::instance().setChainProvider(nullptr);
+}
+
+bool QbMainFrame::OnCreate()
+{
+    createMenus();
+    LoadWindowPlacement();
+    createToolBars();
+    createStatusBar();
+    for (QToolBar *b : m_bars)
+        if (!b)
+            return false;
+
+    // Default docking: Standard left of Geometry on the first top row, Mode
+    // and Common on rows of their own, Group at the left, Sensors at the right.
+    addToolBar(Qt::TopToolBarArea, m_bars[BarGeometry]);
+    insertToolBar(m_bars[BarGeometry], m_bars[BarStandard]);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_bars[BarMode]);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_bars[BarCommon]);
+    addToolBar(Qt::RightToolBarArea, m_bars[BarSensors]);
+    addToolBar(Qt::LeftToolBarArea, m_bars[BarGroup]);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_bars[BarKeyFrame]);
+    m_timeBar->setAllowedAreas(Qt::BottomToolBarArea);
+    addToolBar(Qt::BottomToolBarArea, m_timeBar);
+
+    Profile &profile = Profile::app();
+    if (profile.getInt(kProduct, kStamp, -1) == QbBuildApp::barStateStamp) {
+        const QByteArray state = QByteArray::fromBase64(profile.getString(kBarSection, kBarKey).toLatin1());
+        if (!state.isEmpty())
+            restoreState(state);
+    }
+    SaveBarVisibility();
+
+    showToolTips = profile.getInt(kSummary, kToolTip, 1);
+    applyToolTips();
+
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(5000);
+    connect(m_clockTimer, &QTimer::timeout, this, &QbMainFrame::OnTimer);
+    m_clockTimer->start();
+
+    SplashWindow::ShowSplash(this, m_app ? m_app->bitsPerPixel : 24);
+
+    m_bars[BarKeyFrame]->hide();
+    m_timeBar->hide();
+
+    initSound();
+    return true;
+}
+
+void QbMainFrame::createMenus()
+{
+    CommandRouter &r = CommandRouter::instance();
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    for (int id : {CmdFileNew, CmdFileOpen, CmdFileClose, CmdFileSave, CmdFileSaveAs})
+        m_fileMenu->addAction(r.action(id));
+    m_recentMenuAnchor = nullptr;
+    m_fileMenu->addSeparator();
+    for (int i = 0; i < 8; ++i) {
+        QAction *a = r.action(CmdFileMru1 + i);
+        a->setVisible(false);
+        m_recentActions << a;
+        m_fileMenu->addAction(a);
+    }
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(r.action(CmdAppExit));
+    r.watchMenu(m_fileMenu);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    for (int id : {CmdEditCut, CmdEditCopy, CmdEditPaste})
+        edit->addAction(r.action(id));
+    r.watchMenu(edit);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(r.action(CmdToolBarsDialog));
+    view->addAction(r.action(CmdBarStatus));
+    view->addSeparator();
+    view->addAction(r.action(CmdKeyFrameMode));
+    view->addAction(r.action(CmdTestMode));
+    r.watchMenu(view);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(r.action(CmdHelpTopics));
+    help->addSeparator();
+    help->addAction(r.action(CmdAppAbout));
+    r.watchMenu(help);
+
+    if (m_app)
+        connect(&m_app->docManager, &DocManager::recentFilesChanged, this,
+                &QbMainFrame::rebuildRecentFileMenu);
+    rebuildRecentFileMenu();
+}
+
+void QbMainFrame::rebuildRecentFileMenu()
+{
+    const QStringList entries = m_app ? m_app->docManager.recentFiles().entries() : QStringList();
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction *a = m_recentActions[i];
+        if (i < entries.size()) {
+            QString shown = entries[i];
+            shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+            a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
+}
+
+void QbMainFrame::createToolBars()
+{
+    CommandRouter &r = CommandRouter::instance();
+    const QVector<ToolBarDef> &defs = qbToolBars();
+    for (int i = 0; i < defs.size() && i < 7; ++i) {
+        const ToolBarDef &d = defs[i];
+        auto *bar = new QToolBar(QString::fromLatin1(d.title), this);
+        bar->setObjectName(QStringLiteral("ToolBar%1").arg(d.barId));
+        bar->setIconSize(QSize(16, 16));
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        for (int id : d.buttons) {
+            if (!id) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction *a = r.action(id);
+            if (a->icon().isNull())
+                a->setIcon(qbCommandIcon(id));
+            bar->addAction(a);
+            if (QWidget *w = bar->widgetForAction(a))
+                w->installEventFilter(this);
+        }
+        m_bars[i] = bar;
+    }
+    // Bar commands toggle their bars.
+    m_timeBar = new TimeBar;
+    m_timeBar->Create(this, 0xE81B);
+}
+
+void QbMainFrame::createStatusBar()
+{
+    QStatusBar *sb = statusBar();
+    sb->setObjectName(QStringLiteral("59393"));
+    m_pane0 = new QLabel(qbString(StrIdleMessage), sb);
+    m_pane0->setObjectName(QStringLiteral("0"));
+    sb->addWidget(m_pane0, 1);
+    const int ids[4] = {PaneManipulator, PaneMode, PaneSpeed, PaneClock};
+    for (int i = 0; i < 4; ++i) {
+        auto *l = new QLabel(sb);
+        l->setObjectName(QString::number(ids[i]));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        sb->addPermanentWidget(l);
+        m_panes[i] = l;
+        setPaneText(ids[i], qbString(ids[i]));
+    }
+}
+
+QToolBar *QbMainFrame::toolBarById(int barId) const
+{
+    const int i = barIndexOfId(barId);
+    return i < 0 ? nullptr : m_bars[i];
+}
+
+int QbMainFrame::barIndexOfId(int barId) const
+{
+    const QVector<ToolBarDef> &defs = qbToolBars();
+    for (int i = 0; i < defs.size(); ++i)
+        if (defs[i].barId == barId)
+            return i;
+    return -1;
+}
+
+QLabel *QbMainFrame::statusPane(int id) const
+{
+    if (id == 0)
+        return m_pane0;
+    for (QLabel *l : m_panes)
+        if (l && l->objectName() == QString::number(id))
+            return l;
+    return nullptr;
+}
+
+// --- status line ----------------------------------------------------------------
+
+void QbMainFrame::setPaneText(int id, const QString &text)
+{
+    QLabel *l = statusPane(id);
+    if (!l)
+        return;
+    l->setText(text);
+    const int margins = l->contentsMargins().left() + l->contentsMargins().right() + 2 * l->frameWidth() + 6;
+    l->setFixedWidth(QFontMetrics(statusBar()->font()).horizontalAdvance(text) + margins);
+}
+
+void QbMainFrame::SetModeText(const QString &text) { setPaneText(PaneMode, text); }
+
+void QbMainFrame::SetManipulatorText(const QString &text)
+{
+    setPaneText(PaneManipulator, text.size() < 10 ? QString() : text);
+}
+
+void QbMainFrame::SetSpeedText(int speed)
+{
+    setPaneText(PaneSpeed, QStringLiteral("Speed: ") + QString::number(speed));
+}
+
+int QbMainFrame::EstimateTextWidth(const QString &text) const
+{
+    const QFontMetrics fm(statusBar()->font());
+    return int(0.9 * fm.averageCharWidth() * text.size());
+}
+
+void QbMainFrame::SetStatusMessage(const QString &text)
+{
+    if (!m_pane0)
+        return;
+    if (progressPercent == 0) {
+        if (m_progressBar) {
+            m_progressBar->hide();
+            m_progressBar->deleteLater();
+            m_progressBar = nullptr;
+        }
+        m_pane0->setText(text);
+        return;
+    }
+    if (!m_progressBar) {
+        m_progressBar = new QProgressBar(statusBar());
+        m_progressBar->setObjectName(QStringLiteral("progress"));
+        m_progressBar->setRange(0, 100);
+        m_progressBar->setValue(0);
+        m_progressBar->setTextVisible(false);
+        m_pane0->setText(text);
+        placeProgressBar();
+        m_progressBar->show();
+    }
+    if (m_pane0->text() != QLatin1String("Processing: "))
+        m_pane0->setText(QStringLiteral("Processing: "));
+    m_progressBar->setValue(progressPercent);
+}
+
+void QbMainFrame::placeProgressBar()
+{
+    if (!m_progressBar || !m_pane0)
+        return;
+    const QRect pane = m_pane0->geometry();
+    const int x = pane.left() + EstimateTextWidth(QStringLiteral("Processing: "));
+    m_progressBar->setGeometry(x, pane.top() + 2, std::max(10, pane.right() - x), std::max(4, pane.height() - 4));
+}
+
+void QbMainFrame::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_progressBar) {
+        m_progressBar->hide();
+        placeProgressBar();
+        m_progressBar->show();
+    }
+}
+
+// --- clock ----------------------------------------------------------------------
+
+QString QbMainFrame::ClockText(int hour, int minute)
+{
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    return QString::asprintf(" %d:%02d %s ", h12, minute, hour >= 12 ? "PM" : "AM");
+}
+
+void QbMainFrame::OnTimer()
+{
+    const QTime t = clock();
+    setPaneText(PaneClock, ClockText(t.hour(), t.minute()));
+}
+
+bool QbMainFrame::clockRunning() const { return m_clockTimer && m_clockTimer->isActive(); }
+
+// --- placement and layout -----------------------------------------------------
+
+void QbMainFrame::LoadWindowPlacement()
+{
+    m_placement = WindowPlacement::parse(Profile::app().getString(kSettings, kWindowPos));
+    if (m_placement.hasNormalRect)
+        setGeometry(m_placement.left, m_placement.top, m_placement.right - m_placement.left,
+                    m_placement.bottom - m_placement.top);
+    else
+        resize(800, 600);
+}
+
+void QbMainFrame::SaveWindowPlacement()
+{
+    WindowPlacement p;
+    const QRect normal = (isMaximized() || isMinimized()) && normalGeometry().isValid()
+                             ? normalGeometry() : geometry();
+    p.flags = isMaximized() ? 2 : 0;
+    p.showCmd = isMinimized() ? 2 : isMaximized() ? 3 : 1;
+    p.minX = p.minY = -1;
+    p.maxX = p.maxY = -1;
+    p.left = normal.left();
+    p.top = normal.top();
+    p.right = normal.left() + normal.width();
+    p.bottom = normal.top() + normal.height();
+    Profile::app().writeString(kSettings, kWindowPos, p.toString());
+}
+
+void QbMainFrame::showPlaced()
+{
+    if (m_placement.showCmd == 3)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void QbMainFrame::SaveBarVisibility()
+{
+    for (int bar = BarStandard; bar <= BarSensors; ++bar)
+        barVisible[flagOf(bar)] = m_bars[bar] && !m_bars[bar]->isHidden() ? 1 : 0;
+    QbBuildDoc *doc = currentDoc();
+    if (doc && doc->keyFrameMode)
+        barVisible[6] = !m_bars[BarKeyFrame]->isHidden() ? 1 : 0;
+}
+
+void QbMainFrame::applyToolTips()
+{
+    for (int bar = BarStandard; bar <= BarSensors; ++bar)
+        m_bars[bar]->setProperty("qbToolTips", showToolTips != 0);
+    m_bars[BarKeyFrame]->setProperty("qbToolTips", true);
+}
+
+bool QbMainFrame::toolTipsShown(int bar) const
+{
+    return m_bars[bar] && m_bars[bar]->property("qbToolTips").toBool();
+}
+
+bool QbMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Tool tips and fly-by prompts of the bars follow the tool-tip setting.
+    if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip) {
+        if (auto *w = qobject_cast<QWidget *>(watched))
+            if (auto *bar = qobject_cast<QToolBar *>(w->parentWidget()))
+                if (!bar->property("qbToolTips").toBool())
+                    return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- bars and menus -------------------------------------------------------------
+
+QMenu *QbMainFrame::createPopupMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("138"));
+    CommandRouter &r = CommandRouter::instance();
+    for (int id : {CmdBarStandard, CmdBarMode, CmdBarCommon, CmdBarGeometry, CmdBarGroup,
+                   CmdBarSensors, CmdBarKeyFrame})
+        menu->addAction(r.action(id));
+    menu->addSeparator();
+    menu->addAction(r.action(CmdBarStatus));
+    r.updateMenu(menu);
+    return menu;
+}
+
+bool QbMainFrame::setBarShown(int barId, bool show)
+{
+    QToolBar *bar = toolBarById(barId);
+    if (!bar)
+        return false;
+    bar->setVisible(show);
+    return true;
+}
+
+void QbMainFrame::ShowNodeBars(bool show)
+{
+    if (!show)
+        SaveBarVisibility();
+    for (int bar : {BarCommon, BarGeometry, BarGroup, BarSensors})
+        if (barVisible[flagOf(bar)])
+            m_bars[bar]->setVisible(show);
+    m_timeBar->setVisible(!show);
+    m_bars[BarKeyFrame]->setVisible(!show);
+    m_bars[BarKeyFrame]->setWindowTitle(QStringLiteral("KeyFrame"));
+}
+
+// --- documents ------------------------------------------------------------------
+
+void QbMainFrame::setCurrentDoc(QbBuildDoc *doc) { m_currentDoc = doc; }
+
+QbBuildDoc *QbMainFrame::currentDoc() const { return m_currentDoc.data(); }
+
+QbChildFrame *QbMainFrame::activeChildFrame() const
+{
+    QMdiSubWindow *w = m_mdi->activeSubWindow();
+    if (!w)
+        w = m_mdi->currentSubWindow();
+    return qobject_cast<QbChildFrame *>(w);
+}
+
+void QbMainFrame::addChildFrame(QbChildFrame *frame)
+{
+    m_mdi->addSubWindow(frame);
+    if (QbBuildDoc *doc = frame->document()) {
+        if (!doc->keyFrameView)
+            doc->keyFrameView = new KeyFrameViewStandIn(m_timeBar);
+        static_cast<KeyFrameViewStandIn *>(doc->keyFrameView)->setParent(frame);
+        setCurrentDoc(doc);
+    }
+    frame->showMaximized();
+    m_mdi->setActiveSubWindow(frame);
+    RequestIdleProcessing();
+}
+
+void QbMainFrame::forwardKeyFramerMessage(QObject *target, QEvent *event)
+{
+    if (event->type() != PostedMessageEvent::eventType() || !keyFrameView)
+        return;
+    auto *m = static_cast<PostedMessageEvent *>(event);
+    if (m->message != MsgKeyFramer3 && m->message != MsgKeyFramer5)
+        return;
+    QObject *view = keyFrameView->messageTarget();
+    if (target == view)
+        return;
+    postMessage(view, m->message, m->wParam, m->wParam);
+}
+
+void QbMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void QbMainFrame::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    for (const QUrl &u : urls)
+        if (u.isLocalFile() && m_app)
+            m_app->OpenDocumentFile(u.toLocalFile());
+}
+
+// --- key-frame mode -------------------------------------------------------------
+
+bool QbMainFrame::testMode() const
+{
+    auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"));
+    return f && f->getValue();
+}
+
+void QbMainFrame::setTestMode(bool on)
+{
+    if (auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode")))
+        f->setValue(on);
+}
+
+void QbMainFrame::OnKeyFrameMode()
+{
+    QbBuildDoc *doc = currentDoc();
+    if (!doc)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (doc->keyFrameMode) {
+        setTestMode(false);
+        doc->keyFrameMode = false;
+        ShowNodeBars(true);
+    } else {
+        doc->keyFrameMode = true;
+        setTestMode(true);
+        ShowNodeBars(false);
+        SetKeyFrameView(doc->keyFrameView);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void QbMainFrame::ExitKeyFrameMode()
+{
+    if (QbBuildDoc *doc = currentDoc()) {
+        doc->keyFrameMode = false;
+        doc->currentAnimationGroup = nullptr;
+    }
+    ShowNodeBars(true);
+}
+
+void QbMainFrame::SetKeyFrameView(KeyFrameHostView *view)
+{
+    keyFrameView = view;
+    QbBuildDoc *doc = currentDoc();
+    if (!doc || !doc->keyFrameMode || !view)
+        return;
+    if (doc->currentAnimationGroup) {
+        view->ShowAnimationGroup(doc->currentAnimationGroup);
+        return;
+    }
+    view->ShowAnimationGroup(nullptr);
+    KeyTreeItem *rootItem = doc->treeRootItem;
+    KeyTreeItem *current = doc->treeCurrentItem;
+    KeyTreeItem *found = nullptr;
+    if (current && current != rootItem)
+        found = FindAnimationRoot(current);
+    if (!found)
+        found = rootItem;
+    SoNode *node = found ? found->GetNode() : static_cast<SoNode *>(doc->root());
+    keyFrameRoot = node;
+    view->SetAnimationRoot(node);
+}
+
+KeyTreeItem *QbMainFrame::FindAnimationRoot(KeyTreeItem *item)
+{
+    const SoType proto = MwRuntime::typeFromVrmlName("PROTO");
+    const SoType prot = SoType::fromName("PROT");
+    for (KeyTreeItem *it = item; it; it = it->GetParentItem()) {
+        SoNode *node = it->GetNode();
+        if (!node)
+            continue;
+        const SoType t = node->getTypeId();
+        if ((!proto.isBad() && t.isDerivedFrom(proto)) || (!prot.isBad() && t.isDerivedFrom(prot)))
+            return it;
+        if (node->isOfType(SoGroup::getClassTypeId()) && node->getField("children"))
+            return it;
+    }
+    return nullptr;
+}
+
+bool QbMainFrame::CanKeyTreeItem(KeyTreeItem *item, const QString &fieldName)
+{
+    QbBuildDoc *doc = currentDoc();
+    if (!doc || !doc->keyFrameMode || !item || !item->GetNode())
+        return false;
+    SoNode *node = item->GetNode();
+    const SoType timeSensor = MwRuntime::typeFromVrmlName("TimeSensor");
+    if (!timeSensor.isBad() && node->isOfType(timeSensor)) {
+        if (keyFrameView)
+            keyFrameView->SelectAnimationTimer(node);
+        return false;
+    }
+    MwDataLink *link = MwRuntime::getDataLink(node);
+    if (!link)
+        return false;
+    MwFieldLink *f = link->findLinkByName(fieldName.toLatin1().constData());
+    return f && f->kind == MW_EXPOSED_FIELD;
+}
+
+// --- Tool Bars dialog -------------------------------------------------------------
+
+void QbMainFrame::OnToolBars()
+{
+    QbBuildDoc *doc = currentDoc();
+    if (!doc)
+        return;
+    const bool kf = doc->keyFrameMode;
+    if (!kf)
+        SaveBarVisibility();
+    else
+        barVisible[6] = 1;
+    ToolBarsDlg dlg(this);
+    for (int row = 0; row < 7; ++row)
+        dlg.visible[row] = barVisible[flagOf(barOfRow(row))];
+    dlg.showToolTips = showToolTips;
+    dlg.keyFrameMode = kf;
+    dlg.applyRow = [this](int row, bool show) { m_bars[barOfRow(row)]->setVisible(show); };
+    dlg.OnInitDialog();
+    if (UiService::get().runModal(&dlg) != QDialog::Accepted)
+        return;
+    auto take = [&](int row) { barVisible[flagOf(barOfRow(row))] = dlg.visible[row]; };
+    if (kf) {
+        take(ToolBarsDlg::RowKeyFrame);
+    } else {
+        take(ToolBarsDlg::RowGeometry);
+        take(ToolBarsDlg::RowSensor);
+        take(ToolBarsDlg::RowCommon);
+        take(ToolBarsDlg::RowGroup);
+    }
+    take(ToolBarsDlg::RowStandard);
+    take(ToolBarsDlg::RowMode);
+    showToolTips = dlg.showToolTips;
+    Profile::app().writeInt(kSummary, kToolTip, showToolTips);
+    applyToolTips();
+}
+
+// --- other commands -------------------------------------------------------------
+
+void QbMainFrame::OnTestMode() { setTestMode(!testMode()); }
+
+void QbMainFrame::OnFileClose()
+{
+    ViewSuspendCount = 99;
+    if (QbChildFrame *f = activeChildFrame())
+        if (QbBuildDoc *doc = f->document())
+            doc->OnCloseDocument();
+    ViewSuspendCount = 0;
+    update();
+}
+
+void QbMainFrame::openHelp()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
+    if (QFileInfo::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    else
+        showMessage(QStringLiteral("Cannot find the help file ") + path, MsgIcon::Exclamation);
+    // The help runs in a program of its own: nothing here stays modal.
+    ViewSuspendCount = 0;
+}
+
+void QbMainFrame::OnHelpContents() { ViewSuspendCount = 1; openHelp(); }
+void QbMainFrame::OnHelpIndex() { ViewSuspendCount = 1; openHelp(); }
+void QbMainFrame::OnHelpFinder() { ViewSuspendCount = 1; openHelp(); }
+
+bool QbMainFrame::handlesCommand(int id) const
+{
+    switch (id) {
+    case CmdFileClose:
+    case CmdHeadlight:
+    case CmdHelpTopics:
+    case CmdHelpIndex:
+    case CmdHelpFinder:
+    case CmdContextHelp:
+    case CmdDefaultHelp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QbMainFrame::onUpdate(int id, CmdUi &ui)
+{
+    QbBuildDoc *doc = currentDoc();
+    const bool kf = doc && doc->keyFrameMode;
+    switch (id) {
+    case CmdToolBarsDialog:
+        ui.Enable(doc != nullptr);
+        return true;
+    case CmdBarStandard: case CmdBarGeometry: case CmdBarGroup: case CmdBarCommon:
+    case CmdBarSensors: case CmdBarMode: case CmdBarKeyFrame:
+        ui.Enable(kf ? id == CmdBarKeyFrame : id != CmdBarKeyFrame);
+        ui.SetCheck(toolBarById(id) && !toolBarById(id)->isHidden());
+        return true;
+    case CmdBarStatus:
+        ui.Enable(true);
+        ui.SetCheck(!statusBar()->isHidden());
+        return true;
+    case CmdKeyFrameMode:
+        if (!activeChildFrame() || !doc || !doc->hasShapeNode()) {
+            ui.Enable(false);
+            ui.SetCheck(0);
+            return true;
+        }
+        ui.Enable(true);
+        if (!doc->keyFrameMode) {
+            ui.SetCheck(0);
+        } else if (!m_timeBar->isHidden()) {
+            ui.SetCheck(1);
+        } else {
+            // The Time Bar was closed: key-frame mode ends.
+            ExitKeyFrameMode();
+            setTestMode(false);
+            ui.SetCheck(0);
+        }
+        return true;
+    case CmdTestMode:
+        if (doc && activeChildFrame()) {
+            ui.Enable(!kf);
+            ui.SetCheck(kf ? 1 : testMode());
+        } else {
+            ui.Enable(false);
+        }
+        return true;
+    case CmdAnimationTrigger:
+    case CmdKeyFrameOptions:
+        ui.Enable(kf);
+        return true;
+    case CmdToggleTimeBar:
+        ui.Enable(kf);
+        if (kf)
+            ui.SetCheck(!m_timeBar->isHidden());
+        return true;
+    case CmdKeyEditWindow:
+        if (!kf || !doc->keyFrameView || !doc->keyFrameView->editWindowCreated()) {
+            ui.Enable(false);
+        } else {
+            ui.Enable(true);
+            ui.SetCheck(doc->keyFrameView->editWindowVisible());
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QbMainFrame::onCommand(int id)
+{
+    QbBuildDoc *doc = currentDoc();
+    switch (id) {
+    case CmdToolBarsDialog: OnToolBars(); return true;
+    case CmdBarStandard: case CmdBarGeometry: case CmdBarGroup: case CmdBarCommon:
+    case CmdBarSensors: case CmdBarMode: case CmdBarKeyFrame:
+        if (QToolBar *b = toolBarById(id))
+            b->setVisible(b->isHidden());
+        return true;
+    case CmdBarStatus:
+        statusBar()->setVisible(statusBar()->isHidden());
+        return true;
+    case CmdKeyFrameMode: OnKeyFrameMode(); return true;
+    case CmdTestMode: OnTestMode(); return true;
+    case CmdAnimationTrigger:
+    case CmdKeyEditWindow:
+    case CmdToggleTimeBar:
+    case CmdKeyFrameOptions:
+        if (doc && doc->keyFrameView) {
+            KeyFrameHostView *v = doc->keyFrameView;
+            if (id == CmdAnimationTrigger) v->OnInsertAnimationTrigger();
+            else if (id == CmdKeyEditWindow) v->ToggleInterpolatorEditor();
+            else if (id == CmdToggleTimeBar) v->ToggleTimeBar();
+            else v->OnKeyFrameOptions();
+        }
+        return true;
+    case CmdFileClose: OnFileClose(); return true;
+    case CmdHeadlight: return true;
+    case CmdHelpTopics: case CmdDefaultHelp: case CmdContextHelp: OnHelpContents(); return true;
+    case CmdHelpIndex: OnHelpIndex(); return true;
+    case CmdHelpFinder: OnHelpFinder(); return true;
+    default: return false;
+    }
+}
+
+// --- closing --------------------------------------------------------------------
+
+void QbMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (MwRuntime::readState.load() != 0) {
+        event->ignore();
+        return;
+    }
+    ViewSuspendCount = 99;
+    // The layout as the user left it, without the key-frame bars.
+    QbBuildDoc *doc = currentDoc();
+    if (!doc || !doc->keyFrameMode)
+        SaveBarVisibility();
+    ShowNodeBars(true);
+    Profile::app().writeString(kBarSection, kBarKey, QString::fromLatin1(saveState().toBase64()));
+    SaveWindowPlacement();
+
+    if (m_app && !m_app->docManager.SaveAllModified()) {
+        // Cancelled: the clock and the media keep running.
+        ViewSuspendCount = 0;
+        event->ignore();
+        return;
+    }
+    releaseMoviePlayers();
+    shutdownSound();
+    m_clockTimer->stop();
+    if (m_app)
+        m_app->docManager.CloseAllDocuments();
+    ViewSuspendCount = 0;
+    if (m_app)
+        m_app->ShutdownLibraries();
+    event->accept();
+}

@@ -1,0 +1,149 @@
+// The main window: the seven tool bars, the Time Bar, the status line with
+// its five panes and the load progress bar, the clock, window placement and
+// bar layout in the profile, the Tool Bars dialog, the help commands and the
+// key-frame mode switch.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTime>
+#include <functional>
+
+#include "platform/Commands.h"
+
+class QLabel;
+class QMdiArea;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+class QbBuildApp;
+class QbBuildDoc;
+class QbChildFrame;
+class TimeBar;
+class KeyFrameHostView;
+class KeyTreeItem;
+class SoNode;
+
+// The main window placement, as kept in "Settings"/"WindowPos".
+struct WindowPlacement {
+    unsigned flags = 0;
+    unsigned showCmd = 3;         // 1 normal, 2 minimised, 3 maximised
+    int minX = -1, minY = -1, maxX = 0, maxY = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool hasNormalRect = false;
+    // Ten numbers, or the maximised default when the text has fewer.
+    static WindowPlacement parse(const QString &text);
+    QString toString() const;
+};
+
+class QbMainFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit QbMainFrame(QbBuildApp *app);
+    ~QbMainFrame() override;
+
+    // Builds bars, status line and timers; false when something could not be
+    // made (the program does not start).
+    bool OnCreate();
+    // Shows the window as its saved placement says.
+    void showPlaced();
+
+    // Bars and panes, in the order of the bar table.
+    enum Bar { BarStandard, BarMode, BarCommon, BarGeometry, BarGroup, BarSensors, BarKeyFrame };
+    QToolBar *toolBar(int bar) const { return m_bars[bar]; }
+    QToolBar *toolBarById(int barId) const;
+    TimeBar *timeBar() const { return m_timeBar; }
+    QLabel *statusPane(int id) const;   // 0 or a pane id
+    QProgressBar *progressBar() const { return m_progressBar; }
+    QMdiArea *mdiArea() const { return m_mdi; }
+
+    void SetStatusMessage(const QString &text);
+    void SetModeText(const QString &text);
+    void SetManipulatorText(const QString &text);
+    void SetSpeedText(int speed);
+    int progressPercent = 0;
+
+    // The clock: " h:mm AM " on a 12-hour clock.
+    static QString ClockText(int hour, int minute);
+    std::function<QTime()> clock;       // the time the clock shows
+    void OnTimer();
+    bool clockRunning() const;
+
+    // Key-frame mode.
+    void OnKeyFrameMode();
+    void ExitKeyFrameMode();
+    void ShowNodeBars(bool show);
+    void SetKeyFrameView(KeyFrameHostView *view);
+    static KeyTreeItem *FindAnimationRoot(KeyTreeItem *item);
+    bool CanKeyTreeItem(KeyTreeItem *item, const QString &fieldName);
+    void SaveBarVisibility();
+
+    void OnToolBars();
+    void OnTestMode();
+    void OnFileClose();
+    void OnHelpContents();
+    void OnHelpIndex();
+    void OnHelpFinder();
+
+    bool onCommand(int id) override;
+    bool onUpdate(int id, CmdUi &ui) override;
+    bool handlesCommand(int id) const override;
+
+    // The child frames call these.
+    void setCurrentDoc(QbBuildDoc *doc);
+    QbBuildDoc *currentDoc() const;
+    QbChildFrame *activeChildFrame() const;
+    void addChildFrame(QbChildFrame *frame);
+
+    // Copies of the key framer's posted messages go to the key-frame view.
+    void forwardKeyFramerMessage(QObject *target, QEvent *event);
+
+    int barVisible[7] = {0, 0, 0, 0, 0, 0, 1};   // Standard, Mode, Common, Geometry, Sensors, Group, KeyFrame
+    int showToolTips = 1;
+    KeyFrameHostView *keyFrameView = nullptr;
+    SoNode *keyFrameRoot = nullptr;
+    bool toolTipsShown(int bar) const;
+
+    // The media of the running worlds; replaced when sound and movies exist.
+    static std::function<void()> initSound, shutdownSound, releaseMoviePlayers;
+
+    QMenu *createPopupMenu() override;
+    void rebuildRecentFileMenu();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void applyToolTips();
+    void LoadWindowPlacement();
+    void SaveWindowPlacement();
+    void setPaneText(int id, const QString &text);
+    int EstimateTextWidth(const QString &text) const;
+    void placeProgressBar();
+    void openHelp();
+    bool setBarShown(int barId, bool show);
+    int barIndexOfId(int barId) const;
+    bool testMode() const;
+    void setTestMode(bool on);
+
+    QbBuildApp *m_app;
+    QMdiArea *m_mdi = nullptr;
+    QToolBar *m_bars[7] = {};
+    TimeBar *m_timeBar = nullptr;
+    QLabel *m_pane0 = nullptr;
+    QLabel *m_panes[4] = {};
+    QProgressBar *m_progressBar = nullptr;
+    QTimer *m_clockTimer = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_recentMenuAnchor = nullptr;
+    QList<QAction *> m_recentActions;
+    QPointer<QbBuildDoc> m_currentDoc;
+    WindowPlacement m_placement;
+};

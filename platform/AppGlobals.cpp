@@ -1,0 +1,4 @@
+#include "platform/AppGlobals.h"
+
+int ViewSuspendCount = 0;
+LibraryDragState theLibraryDrag;

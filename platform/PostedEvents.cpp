@@ -1,0 +1,23 @@
+#include "platform/PostedEvents.h"
+
+#include <QCoreApplication>
+
+QEvent::Type PostedMessageEvent::eventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void postMessage(QObject *target, int message, qintptr wParam, qintptr lParam)
+{
+    if (target)
+        QCoreApplication::postEvent(target, new PostedMessageEvent(message, wParam, lParam));
+}
+
+bool sendMessage(QObject *target, int message, qintptr wParam, qintptr lParam)
+{
+    if (!target)
+        return false;
+    PostedMessageEvent e(message, wParam, lParam);
+    return QCoreApplication::sendEvent(target, &e);
+}

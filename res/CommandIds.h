@@ -1,0 +1,122 @@
+// Command ids of menus, tool bars and accelerators.
+#pragma once
+
+enum CommandId : int {
+    // File
+    CmdFileNew = 57600,
+    CmdFileOpen = 57601,
+    CmdFileClose = 57602,
+    CmdFileSave = 57603,
+    CmdFileSaveAs = 57604,
+    CmdFilePrintSetup = 57606,
+    CmdFileMru1 = 57616,          // to CmdFileMru1 + 15
+    CmdAppExit = 57665,
+    CmdAppAbout = 57664,
+    // Edit
+    CmdEditCopy = 57634,
+    CmdEditCut = 57635,
+    CmdEditPaste = 57637,
+    // Help
+    CmdHelpIndex = 57666,
+    CmdHelpFinder = 57667,
+    CmdContextHelp = 57669,
+    CmdHelpTopics = 57670,
+    CmdDefaultHelp = 57671,
+    // Viewer modes
+    CmdModePick = 32904,
+    CmdModeModel = 32905,
+    CmdModePan = 32907,
+    CmdModeNavigation = 32908,
+    CmdModeColor = 59149,
+    CmdKeyFrameMode = 59163,
+    CmdTestMode = 33055,
+    // Libraries
+    CmdMaterialLibrary = 33029,
+    CmdObjectLibrary = 33020,
+    CmdTextureLibrary = 33030,
+    // Manipulators
+    CmdManipUniversal = 59146,
+    CmdManipCenterBall = 32916,
+    CmdLightManipulators = 33014,
+    CmdHeadlight = 32942,
+    // Panes
+    CmdNodeTreeView = 32848,
+    CmdEqualizeViews = 32850,
+    CmdMainView = 32851,
+    CmdTopBottomView = 32852,
+    CmdLeftRightView = 32853,
+    CmdFrontBackView = 32854,
+    // Insert: common nodes
+    CmdInsertAudioClip = 34783,
+    CmdInsertSound = 34788,
+    CmdInsertScript = 34786,
+    CmdInsertWorldInfo = 34790,
+    CmdInsertDirectionalLight = 34784,
+    CmdInsertPointLight = 34785,
+    CmdInsertSpotLight = 34789,
+    CmdInsertBackground = 34779,
+    CmdInsertFog = 34780,
+    CmdInsertNavigationInfo = 34781,
+    CmdInsertViewpoint = 34782,
+    CmdInsertRoute = 59148,
+    CmdInsertUse = 33047,
+    CmdInsertProto = 59174,
+    CmdInsertProtoInstance = 59175,
+    // Insert: geometry and appearance
+    CmdInsertShape = 34787,
+    CmdInsertAppearance = 59150,
+    CmdInsertFontStyle = 59151,
+    CmdInsertMaterial = 59153,
+    CmdInsertTextureTransform = 59156,
+    CmdInsertImageTexture = 59152,
+    CmdInsertMovieTexture = 59154,
+    CmdInsertPixelTexture = 59155,
+    CmdInsertBox = 34804,
+    CmdInsertCone = 34805,
+    CmdInsertCylinder = 34806,
+    CmdInsertSphere = 34812,
+    CmdInsertText = 34813,
+    CmdInsertElevationGrid = 34807,
+    CmdInsertExtrusion = 34808,
+    CmdInsertIndexedFaceSet = 34809,
+    // Insert: groups
+    CmdInsertAnchor = 34771,
+    CmdInsertBillboard = 34772,
+    CmdInsertCollision = 34773,
+    CmdInsertGroup = 34774,
+    CmdInsertTransform = 34775,
+    CmdInsertInline = 34776,
+    CmdInsertLOD = 34777,
+    CmdInsertSwitch = 34778,
+    // Insert: sensors
+    CmdInsertCylinderSensor = 34791,
+    CmdInsertPlaneSensor = 34792,
+    CmdInsertProximitySensor = 34793,
+    CmdInsertSphereSensor = 34794,
+    CmdInsertTimeSensor = 34795,
+    CmdInsertTouchSensor = 34796,
+    CmdInsertVisibilitySensor = 34797,
+    // Key frames
+    CmdKeyEditWindow = 33048,
+    CmdKeyFrameOptions = 33151,
+    CmdAnimationTrigger = 33064,
+    CmdToggleTimeBar = 33076,
+    // Bars (also the bar ids)
+    CmdBarStandard = 59392,
+    CmdBarStatus = 59393,
+    CmdBarGeometry = 59397,
+    CmdBarGroup = 59398,
+    CmdBarCommon = 59399,
+    CmdBarSensors = 59400,
+    CmdBarMode = 59401,
+    CmdBarKeyFrame = 59402,
+    CmdToolBarsDialog = 59147,
+};
+
+// Status pane ids.
+enum StatusPaneId : int {
+    PaneManipulator = 59142,
+    PaneClock = 59143,
+    PaneSpeed = 59144,
+    PaneMode = 59145,
+};
