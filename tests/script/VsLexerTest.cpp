@@ -138,6 +138,13 @@ TEST(VsLexer, TokenLengthLimit)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Input string too long, limit 2048\n");
     ASSERT_EQ(toks.size(), 1u);
     EXPECT_EQ(toks[0].kind, VsTokTooLong);
+    // A run of white space counts as one token too.
+    std::string blanks = "a" + std::string(3000, ' ') + "b";
+    testing::internal::CaptureStdout();
+    toks = scanAll(blanks.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(toks.size(), 2u);
+    EXPECT_EQ(toks[1].kind, VsTokTooLong);
 }
 
 } // namespace

@@ -5,5 +5,7 @@ int main(int argc, char **argv)
 {
     SoDB::init();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    SoDB::finish();
+    return result;
 }

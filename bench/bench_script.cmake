@@ -1,0 +1,10 @@
+add_executable(bench_script ${CMAKE_CURRENT_SOURCE_DIR}/bench_script.cpp)
+target_link_libraries(bench_script PRIVATE qbscript benchmark::benchmark)
+# The embeddable JavaScript interpreter the script speed is compared with.
+find_path(QB_MUJS_INCLUDE_DIR mujs.h)
+find_library(QB_MUJS_LIBRARY mujs)
+if(QB_MUJS_INCLUDE_DIR AND QB_MUJS_LIBRARY)
+  target_compile_definitions(bench_script PRIVATE QB_HAVE_MUJS=1)
+  target_include_directories(bench_script PRIVATE ${QB_MUJS_INCLUDE_DIR})
+  target_link_libraries(bench_script PRIVATE ${QB_MUJS_LIBRARY} m)
+endif()

@@ -1,0 +1,130 @@
+#include "script/VsControlStatements.h"
+
+#include "script/VsFunctionCall.h"
+#include "script/VsRunGuard.h"
+
+VsReturn::VsReturn(VsExpr *value) : m_value(value) { vsRetain(m_value); }
+
+VsReturn::~VsReturn() { vsRelease(m_value); }
+
+int VsReturn::execute(VsFunctionCall *context)
+{
+    if (m_value) {
+        VsValue v;
+        m_value->evaluate(v, context);
+        if (context)
+            context->setResult(v);
+    }
+    return VsReturnCode;
+}
+
+VsIf::VsIf(VsExpr *condition, VsStatementList *thenList, VsStatementList *elseList)
+    : m_condition(condition), m_then(thenList), m_else(elseList)
+{
+    vsRetain(m_condition);
+}
+
+VsIf::~VsIf()
+{
+    vsRelease(m_condition);
+    delete m_then;
+    delete m_else;
+}
+
+int VsIf::execute(VsFunctionCall *context)
+{
+    VsValue c;
+    if (m_condition)
+        m_condition->evaluate(c, context);
+    if (c.isTrue())
+        return m_then ? m_then->run(context) : VsNormal;
+    return m_else ? m_else->run(context) : VsNormal;
+}
+
+VsFor::VsFor(VsExpr *init, VsExpr *condition, VsExpr *step, VsStatementList *body)
+    : m_init(init), m_step(step), m_condition(condition), m_body(body)
+{
+    vsRetain(m_init);
+    vsRetain(m_step);
+    vsRetain(m_condition);
+}
+
+VsFor::~VsFor()
+{
+    vsRelease(m_init);
+    vsRelease(m_step);
+    vsRelease(m_condition);
+    delete m_body;
+}
+
+int VsFor::execute(VsFunctionCall *context)
+{
+    VsValue v;
+    if (m_init)
+        m_init->evaluate(v, context);
+    for (;;) {
+        if (!VsRunGuard::step())
+            return VsStopCode;
+        if (m_condition && !m_condition->evaluate(v, context).isTrue())
+            return VsNormal;
+        int code = m_body ? m_body->run(context) : VsNormal;
+        if (code == VsBreakCode)
+            return VsNormal;
+        if (code == VsReturnCode || code == VsStopCode)
+            return code;
+        if (m_step)
+            m_step->evaluate(v, context);
+    }
+}
+
+VsWhile::VsWhile(VsExpr *condition, VsStatementList *body) : m_condition(condition), m_body(body)
+{
+    vsRetain(m_condition);
+}
+
+VsWhile::~VsWhile()
+{
+    vsRelease(m_condition);
+    delete m_body;
+}
+
+int VsWhile::execute(VsFunctionCall *context)
+{
+    VsValue v;
+    for (;;) {
+        if (!VsRunGuard::step())
+            return VsStopCode;
+        if (!m_condition || !m_condition->evaluate(v, context).isTrue())
+            return VsNormal;
+        int code = m_body ? m_body->run(context) : VsNormal;
+        if (code == VsBreakCode)
+            return VsNormal;
+        if (code == VsReturnCode || code == VsStopCode)
+            return code;
+    }
+}
+
+VsForIn::VsForIn(VsExpr *variable, VsExpr *object, VsStatementList *body)
+    : m_variable(variable), m_object(object), m_body(body)
+{
+    vsRetain(m_variable);
+    vsRetain(m_object);
+}
+
+VsForIn::~VsForIn()
+{
+    vsRelease(m_variable);
+    vsRelease(m_object);
+    delete m_body;
+}
+
+VsWith::VsWith(VsExpr *object, VsStatementList *body) : m_object(object), m_body(body)
+{
+    vsRetain(m_object);
+}
+
+VsWith::~VsWith()
+{
+    vsRelease(m_object);
+    delete m_body;
+}

@@ -1,0 +1,86 @@
+// Base classes of the script syntax tree: statements, expressions, variables
+// and statement lists. The tree is walked directly; there is no byte code.
+#pragma once
+
+#include "script/VsValue.h"
+
+#include <vector>
+
+class VsFunctionCall;
+
+// Execution codes of VsStatement::execute.
+enum VsExecCode {
+    VsNormal = 0,
+    VsBreakCode = 1,
+    VsContinueCode = 2,
+    VsReturnCode = 3,
+    VsStopCode = 4   // the run was stopped (runaway script); unwinds like a return
+};
+
+class VsStatement {
+public:
+    virtual ~VsStatement() = default;
+    virtual int execute(VsFunctionCall *context) = 0;
+
+    // Taking and giving up ownership as a member of a statement list: plain
+    // statements are owned outright, expressions are reference-counted.
+    virtual void adopt() {}
+    virtual void dispose() { delete this; }
+};
+
+class VsExpr : public VsStatement {
+public:
+    virtual VsValue &evaluate(VsValue &out, VsFunctionCall *context) = 0;
+    int execute(VsFunctionCall *context) override;
+
+    void retain() { ++m_refs; }
+    void release()
+    {
+        if (--m_refs <= 0)
+            delete this;
+    }
+    int refCount() const { return m_refs; }
+
+    void adopt() override { retain(); }
+    void dispose() override { release(); }
+
+private:
+    int m_refs = 0;
+};
+
+class VsVar : public VsExpr {
+public:
+    virtual VsValue &assignElement(VsValue &out, const VsValue &value, int index,
+                                   VsFunctionCall *context);
+    virtual VsValue &assign(VsValue &out, const VsValue &value, VsFunctionCall *context) = 0;
+};
+
+class VsStatementList {
+public:
+    VsStatementList() = default;
+    VsStatementList(const VsStatementList &) = delete;
+    VsStatementList &operator=(const VsStatementList &) = delete;
+    ~VsStatementList();
+
+    // Takes the statement over (an absent one is skipped).
+    void append(VsStatement *statement);
+    int run(VsFunctionCall *context);
+    // Runs a function body: break and continue do not end it, return does.
+    void runBody(VsFunctionCall *context);
+    std::size_t size() const { return m_items.size(); }
+
+private:
+    std::vector<VsStatement *> m_items;
+};
+
+// Helpers for holders of optional sub-expressions.
+inline void vsRetain(VsExpr *e)
+{
+    if (e)
+        e->retain();
+}
+inline void vsRelease(VsExpr *e)
+{
+    if (e)
+        e->release();
+}
