@@ -48,20 +48,29 @@ public:
 
     void write(SoWriteAction *action) override
     {
-        SoOutput *out = action->getOutput();
-        if (out->getStage() == SoOutput::COUNT_REFS) {
-            this->addWriteReference(out, FALSE);
-            // Only groups traverse while counting (their children count too);
-            // other library bases would touch state the write action lacks.
-            if constexpr (std::is_base_of<SoGroup, Base>::value)
-                if (!this->hasMultipleWriteRefs())
-                    this->SoGroup::doAction(action);
+        if (countingPass(action))
             return;
-        }
+        SoOutput *out = action->getOutput();
         if (writeHeader(out, this))
             return;
         writeFields(out, TRUE);
         writeFooter(out);
+    }
+
+    // The counting pass of the writer: the node adds its write reference and
+    // a group traverses its (library) children. FALSE in the writing pass.
+    bool countingPass(SoWriteAction *action)
+    {
+        SoOutput *out = action->getOutput();
+        if (out->getStage() != SoOutput::COUNT_REFS)
+            return false;
+        this->addWriteReference(out, FALSE);
+        // Only groups traverse while counting; other library bases would touch
+        // state the write action lacks.
+        if constexpr (std::is_base_of<SoGroup, Base>::value)
+            if (!this->hasMultipleWriteRefs())
+                this->SoGroup::doAction(action);
+        return true;
     }
 
 protected:

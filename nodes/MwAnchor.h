@@ -1,0 +1,32 @@
+#pragma once
+
+#include "nodes/MwGroupingNode.h"
+
+#include <Inventor/fields/SoMFString.h>
+#include <Inventor/fields/SoSFString.h>
+#include <Inventor/fields/SoSFVec3f.h>
+
+// The VRML Anchor. "parameters" is accepted when reading as another name for
+// "parameter" (its values are appended) and is never written.
+class MwAnchor : public MwGroupingNode<MwAnchor> {
+public:
+    static constexpr bool kMovesLightsFirst = false;
+    static constexpr bool kHandsItselfToDragSensors = false;
+
+    MwAnchor();
+    static void initClass();
+
+    MwChildren children;
+    SoSFVec3f bboxCenter;
+    SoSFVec3f bboxSize;
+    SoSFString description;
+    SoMFString parameter;
+    SoMFString url;
+    SoMFString parameters;
+
+    MwAnchor *duplicate() const;
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+
+protected:
+    ~MwAnchor() override;
+};

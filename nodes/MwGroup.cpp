@@ -1,0 +1,28 @@
+#include "nodes/MwGroup.h"
+
+MwGroup::MwGroup()
+{
+    addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
+    bboxSize.setValue(-1, -1, -1);
+    addMemberField(bboxSize, "bboxSize", MW_FIELD);
+    addMemberField(children, "children", MW_EXPOSED_FIELD);
+    startListSensor();
+    finishConstruction();
+}
+
+MwGroup::~MwGroup() {}
+
+void MwGroup::initClass()
+{
+    MwNode::initClass("MwGroup", "Group");
+    registerFamily();
+}
+
+MwGroup *MwGroup::duplicate() const
+{
+    MwGroup *copy = duplicateChildren();
+    copy->bboxCenter = bboxCenter.getValue();
+    copy->bboxSize = bboxSize.getValue();
+    finishDuplicate(copy);
+    return copy;
+}
