@@ -105,6 +105,11 @@ std::string MwReader::rewriteText(const char *text, size_t length)
     std::string out;
     out.reserve(length + length / 16 + 64);
     size_t i = 0;
+    // A UTF-8 byte-order mark before the header is dropped.
+    if (startsWith(text, length, "\xEF\xBB\xBF")) {
+        text += 3;
+        length -= 3;
+    }
     // The VRML 2.0 header gives way to the private one; text without a
     // header gets it too. Other headers (library files) stay.
     if (startsWith(text, length, "#VRML V2.0") || startsWith(text, length, "#VRML Draft #2 V2.0")) {
@@ -301,8 +306,6 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
             MwRuntime::bytesRead.store(consumed);
         if (!node) {
             state_ = in_->eof() ? Done : Failed;
-            if (state_ == Failed)
-                continue;
             break;
         }
         root_->addChild(node);
