@@ -157,9 +157,9 @@ TEST_F(Reader, GzipFileResults)
 
 TEST(Rewrite, TouchesOnlySyntax)
 {
-    const std::string text = MwReader::rewriteText(
-        "#VRML V2.0 utf8\n# a comment, with Group { and ROUTE a.b TO c.d\n"
-        "DEF MyGroup WorldInfo { info [ \"Hello, world\" \"x\" ], title \"PROTO\" }\n", 200);
+    const char *source = "#VRML V2.0 utf8\n# a comment, with Group { and ROUTE a.b TO c.d\n"
+                         "DEF MyGroup WorldInfo { info [ \"Hello, world\" \"x\" ], title \"PROTO\" }\n";
+    const std::string text = MwReader::rewriteText(source, std::strlen(source));
     EXPECT_NE(text.find("# a comment, with Group { and ROUTE a.b TO c.d\n"), std::string::npos) << text;
     EXPECT_NE(text.find("DEF MyGroup MwWorldInfo"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Hello, world\""), std::string::npos);
