@@ -185,6 +185,10 @@ void MwMFRotation::write1Value(SoOutput *out, int idx) const
     SbVec3f axis;
     float angle;
     values[idx].getValue(axis, angle);
+    // Near a full turn the axis comes back from the stored quaternion far
+    // from unit length; written as it is, every save would change it.
+    if (axis.length() > 0.0f)
+        axis.normalize();
     writeFloats(out, axis.getValue(), 3);
     if (!out->isBinary())
         out->write("  ");

@@ -6,10 +6,53 @@
 #include "core/MwMultipleFields.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
+#include "core/MwRoute.h"
+#include "core/MwDeclarationFields.h"
+#include "core/MwProto.h"
+#include "core/MwProtoInstance.h"
+#include "core/MwScript.h"
+#include "nodes/MwScriptEngine.h"
+#include "nodes/MwInterpolator.h"
+#include "nodes/MwColorInterpolator.h"
+#include "nodes/MwCoordinateInterpolator.h"
+#include "nodes/MwNormalInterpolator.h"
+#include "nodes/MwOrientationInterpolator.h"
+#include "nodes/MwPositionInterpolator.h"
+#include "nodes/MwScalarInterpolator.h"
+#include "nodes/MwTimeSensor.h"
+#include "nodes/MwAnchor.h"
+#include "nodes/MwCollision.h"
 #include "nodes/MwColor.h"
+#include "nodes/MwGroup.h"
+#include "nodes/MwSwitch.h"
 #include "nodes/MwCoordinate.h"
+#include "nodes/MwElevationGrid.h"
+#include "nodes/MwExtrusion.h"
+#include "nodes/MwLights.h"
+#include "nodes/MwImageTexture.h"
 #include "nodes/MwNormal.h"
+#include "nodes/MwAppearance.h"
+#include "nodes/MwMaterial.h"
+#include "nodes/MwShape.h"
+#include "nodes/MwBox.h"
+#include "nodes/MwCone.h"
+#include "nodes/MwCylinder.h"
+#include "nodes/MwSphere.h"
+#include "nodes/MwIndexedFaceSet.h"
+#include "nodes/MwIndexedLineSet.h"
+#include "nodes/MwPointSet.h"
+#include "nodes/MwTextureTransform.h"
+#include "nodes/MwPixelTexture.h"
 #include "nodes/MwTextureCoordinate.h"
+#include "nodes/MwTransform.h"
+#include "nodes/KvsBackGroundSep.h"
+#include "nodes/MwBackground.h"
+#include "nodes/MwCamera.h"
+#include "nodes/MwFog.h"
+#include "nodes/MwFontStyle.h"
+#include "nodes/MwNavigationInfo.h"
+#include "nodes/MwText.h"
+#include "nodes/MwViewpoint.h"
 #include "nodes/MwWorldInfo.h"
 
 #include <Inventor/SoDB.h>
@@ -96,9 +139,59 @@ void MwRuntime::initClasses()
     registerFieldTypes();
     MwColor::initClass("MwColor", "Color");
     MwCoordinate::initClass("MwCoordinate", "Coordinate");
+    MwPixelTexture::initClass("MwPixelTexture", "PixelTexture");
     MwTextureCoordinate::initClass("MwTextureCoordinate", "TextureCoordinate");
+    MwImageTexture::initClass("MwImageTexture", "ImageTexture");
+    MwAnchor::initClass();
+    MwGroup::initClass();
+    MwCollision::initClass();
+    MwSwitch::initClass();
     MwWorldInfo::initClass("MwWorldInfo", "WorldInfo");
     MwNormal::initClass("MwNormal", "Normal");
+    MwShape::initClass("MwShape", "Shape");
+    MwAppearance::initClass("MwAppearance", "Appearance");
+    MwMaterial::initClass("MwMaterial", "Material");
+    MwTextureTransform::initClass("MwTextureTransform", "TextureTransform");
+    MwBox::initClass("MwBox", "Box");
+    MwCone::initClass("MwCone", "Cone");
+    MwCylinder::initClass("MwCylinder", "Cylinder");
+    MwSphere::initClass("MwSphere", "Sphere");
+    MwIndexedFaceSet::initClass("MwIndexedFaceSet", "IndexedFaceSet");
+    MwIndexedLineSet::initClass("MwIndexedLineSet", "IndexedLineSet");
+    MwPointSet::initClass("MwPointSet", "PointSet");
+    DirectionalLight::initClass();
+    MwDirectionalLight::initClass("MwDirectionalLight", "DirectionalLight");
+    MwExtrusion::initClass("MwExtrusion", "Extrusion");
+    MwElevationGrid::initClass("MwElevationGrid", "ElevationGrid");
+    MwTransform::initClass("MwTransform", "Transform");
+    MwPointLight::initClass("MwPointLight", "PointLight");
+    MwSpotLight::initClass("MwSpotLight", "SpotLight");
+
+    MwRoute::initClass("MwRoute", "ROUTE");
+    mwRegisterDeclarationFields();
+    MwProto::initClass("MwProto", "PROTO");
+    MwProtoInstance::initClass("MwProtoInstance", nullptr);
+    MwScript::initClass("MwScript", "Script");
+    mwInstallScriptEngine();
+    MwShape::registerGeometryType(MwProto::getClassTypeId());
+    MwShape::registerGeometryType(MwProtoInstance::getClassTypeId());
+    MwTimeSensor::initClass("MwTimeSensor", "TimeSensor");
+    MwInterpolator::initClass();
+    MwColorInterpolator::initClass("MwColorInterpolator", "ColorInterpolator");
+    MwCoordinateInterpolator::initClass("MwCoordinateInterpolator", "CoordinateInterpolator");
+    MwNormalInterpolator::initClass("MwNormalInterpolator", "NormalInterpolator");
+    MwOrientationInterpolator::initClass("MwOrientationInterpolator", "OrientationInterpolator");
+    MwPositionInterpolator::initClass("MwPositionInterpolator", "PositionInterpolator");
+    MwScalarInterpolator::initClass("MwScalarInterpolator", "ScalarInterpolator");
+
+    KvsBackGroundSep::initClass();
+    MwCamera::initClass();
+    MwBackground::initClass("MwBackground", "Background");
+    MwFog::initClass("MwFog", "Fog");
+    MwText::initClass("MwText", "Text");
+    MwNavigationInfo::initClass("MwNavigationInfo", "NavigationInfo");
+    MwViewpoint::initClass("MwViewpoint", "Viewpoint");
+    MwFontStyle::initClass("MwFontStyle", "FontStyle");
 
     createGlobalFlag("showLightDragger");
     createGlobalFlag("MwTestMode");

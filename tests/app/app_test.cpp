@@ -54,6 +54,16 @@ void pump(int ms = 0)
     loop.exec();
 }
 
+// Runs the event loop until `done` holds or `ms` milliseconds have passed
+// (a loaded machine may take longer than one timer period).
+template <class Done>
+bool pumpUntil(Done done, int ms = 3000)
+{
+    for (int waited = 0; !done() && waited < ms; waited += 10)
+        pump(10);
+    return done();
+}
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -212,7 +222,7 @@ TEST_F(AppTest, FailedLoadClosesTheDocumentAndDropsOnlyItsEntry)
     QbBuildApp::failedLoadDocument = doc;
     QEvent poke(QEvent::User);
     QCoreApplication::sendEvent(frame(), &poke);
-    pump(10);
+    pumpUntil([&] { return guard.isNull(); });
     EXPECT_FALSE(QbBuildApp::failedLoadDocument);
     EXPECT_TRUE(guard.isNull());
     EXPECT_TRUE(app->docManager.documents().isEmpty());
@@ -510,7 +520,7 @@ TEST_F(AppTest, KeyFramerMessagesAreCopiedToTheKeyFrameView)
     postMessage(&other, MsgKeyFramer3, 9, 1);
     postMessage(&other, MsgSliderRow, 9, 1);
     postMessage(&view, MsgKeyFramer5, 4, 4);
-    pump(10);
+    pumpUntil([&] { return view.messages.size() >= 2; });
     EXPECT_EQ(view.messages, (QVector<int>{MsgKeyFramer5, MsgKeyFramer3}));
     EXPECT_EQ(view.messageParams, (QVector<qintptr>{4, 9}));
     frame()->keyFrameView = nullptr;
@@ -537,7 +547,7 @@ TEST_F(AppTest, EngineMessagesAreShownOnTheMainThread)
     std::thread t([] { MwMessageSink::postMessage("Critical Error Reading File"); });
     t.join();
     EXPECT_TRUE(ui->messages.isEmpty());
-    pump(10);
+    pumpUntil([&] { return !ui->messages.isEmpty(); });
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("Critical Error Reading File"));
 }

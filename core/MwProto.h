@@ -1,0 +1,69 @@
+// A PROTO definition held as a node where the statement stood: its name, its
+// declared interface (with defaults) and its body. Each definition registers
+// its name as a node type whose instances (MwProtoInstance) it builds.
+#pragma once
+
+#include "core/MwDeclarationFields.h"
+#include "core/MwNodeClass.h"
+
+#include <Inventor/lists/SoNodeList.h>
+#include <Inventor/nodes/SoGroup.h>
+
+#include <vector>
+
+class MwProtoInstance;
+
+class MwProto : public MwNode<MwProto, SoGroup> {
+public:
+    MwProto();
+    // Registers the class and installs the interface table's PROTO hooks.
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    MwEventIn eventIn;
+    MwEventOut eventOut;
+    MwExposedField exposedField;
+    MwField field;
+
+    SbName protoName;
+    SoNodeList body;                            // top-level body nodes (referenced)
+    std::vector<MwProtoInstance *> instances;   // built from this definition
+    SbBool bodyShown = FALSE;
+    SoType nodeType;   // the node type registered for this definition
+    int slot = -1;     // index in protoTable, -1 while unregistered
+
+    // Definitions by slot (a destroyed definition leaves NULL, reused first).
+    static std::vector<MwProto *> protoTable;
+    // Definitions whose body is being read, innermost last.
+    static std::vector<MwProto *> protoStack;
+    static MwProto *currentProto();
+    // Instance factories are plain functions without data, one per slot.
+    static SoType::instantiationMethod factoryOf(int slot);
+    static int factoryCapacity();
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void write(SoWriteAction *action) override;
+    SoField *getField(const SbName &name) const override;
+
+    virtual SoNode *duplicate();
+    void copyFrom(MwProto *source);
+
+    void registerProto();
+    static SoNode *createInstance(int slot);
+
+    void addDeclaration(int declarationKind, const char *typeName, const char *name, const char *defaultText);
+    void clearDeclarations();
+    void showBody();
+    void hideBody();
+    void addBodyNode(SoNode *node);
+    void updateInstances();
+
+protected:
+    ~MwProto() override;
+
+private:
+    void takeSlot();
+    void registerNodeType();
+
+    SbName registeredName;           // the name nodeType was registered under
+    unsigned long registration = 0;  // order of registration
+};

@@ -1,0 +1,359 @@
+#include "core/MwProtoInstance.h"
+
+#include "core/MwProto.h"
+#include "core/MwRoute.h"
+#include "core/MwRuntime.h"
+
+#include <Inventor/SoOutput.h>
+#include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/fields/SoMFNode.h>
+#include <Inventor/fields/SoSFNode.h>
+
+#include <algorithm>
+
+SoNode *mwReadBodyCopy(const SoNodeList &body, MwProto *bodyOwner, bool &empty);
+
+namespace {
+
+MwDataLink *instanceLink(SoNode *node) { return static_cast<MwProtoInstance *>(node); }
+
+SoNode *copyInstance(SoNode *node) { return static_cast<MwProtoInstance *>(node)->duplicate(); }
+
+bool inTable(const MwProto *p)
+{
+    return p && std::find(MwProto::protoTable.begin(), MwProto::protoTable.end(), p) != MwProto::protoTable.end();
+}
+
+bool isNodeValued(const SoField *f)
+{
+    return f->isOfType(SoMFNode::getClassTypeId()) || f->isOfType(SoSFNode::getClassTypeId());
+}
+
+}  // namespace
+
+MwProtoInstance::MwProtoInstance()
+{
+    protoInstanceNode = true;
+    finishConstruction();
+}
+
+MwProtoInstance::~MwProtoInstance()
+{
+    if (inTable(proto)) {
+        auto &list = proto->instances;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    clearSavedRoutes();
+    clearInterface();
+}
+
+void MwProtoInstance::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode<MwProtoInstance, SoGroup>::initClass(privateName, vrmlName);
+    MwRuntime::registerCopy(getClassTypeId(), &copyInstance);
+}
+
+void MwProtoInstance::registerInstanceType(SoType type)
+{
+    MwRuntime::registerDataLink(type, &instanceLink);
+    MwRuntime::registerCopy(type, &copyInstance);
+}
+
+SoType MwProtoInstance::getTypeId() const
+{
+    return ownType != SoType::badType() ? ownType : getClassTypeId();
+}
+
+void MwProtoInstance::setProto(MwProto *p)
+{
+    if (proto != p && inTable(proto)) {
+        auto &list = proto->instances;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    proto = p;
+    ownType = p ? p->nodeType : SoType::badType();
+}
+
+SoField *MwProtoInstance::getField(const SbName &name) const
+{
+    for (MwFieldLink *e : entries)
+        if (e->name == name)
+            return e->field;
+    return nullptr;
+}
+
+SbBool MwProtoInstance::isListedIn(const MwProto *p) const
+{
+    return p && std::find(p->instances.begin(), p->instances.end(), this) != p->instances.end();
+}
+
+// --- interface -------------------------------------------------------------------------------
+
+void MwProtoInstance::copyNodeValue(const SoField *from, SoField *to)
+{
+    if (from->isOfType(SoMFNode::getClassTypeId()) && to->isOfType(SoMFNode::getClassTypeId())) {
+        const SoMFNode *src = static_cast<const SoMFNode *>(from);
+        for (int i = 0; i < src->getNum(); i++)
+            if (SoNode *n = (*src)[i])
+                static_cast<SoMFNode *>(to)->set1Value(i, MwRuntime::copyNode(n));
+    } else if (from->isOfType(SoSFNode::getClassTypeId()) && to->isOfType(SoSFNode::getClassTypeId())) {
+        if (SoNode *n = static_cast<const SoSFNode *>(from)->getValue())
+            static_cast<SoSFNode *>(to)->setValue(MwRuntime::copyNode(n));
+    }
+}
+
+void MwProtoInstance::clearInterface()
+{
+    disconnectRoutes(TRUE);
+    for (size_t i = entries.size(); i-- > 0;) {
+        delete entries[i]->field;
+        delete entries[i];
+    }
+    entries.clear();
+}
+
+MwProto *MwProtoInstance::buildInterface()
+{
+    saveRoutes();
+    // The instance's own definition first (another world may define a PROTO
+    // of the same name), else the first definition of its name.
+    MwProto *p = inTable(proto) ? proto : nullptr;
+    if (!p)
+        for (MwProto *q : MwProto::protoTable)
+            if (q && q->protoName == protoName) {
+                p = q;
+                break;
+            }
+    if (p) {
+        const SbBool notify = SoNode::enableNotify(FALSE);
+        clearInterface();
+        for (MwFieldLink *e : p->entries) {
+            SoField *f = static_cast<SoField *>(e->field->getTypeId().createInstance());
+            if (!f)
+                continue;
+            f->setContainer(this);
+            addField(f, e->name.getString(), e->kind, TRUE);
+            if (isNodeValued(e->field))
+                copyNodeValue(e->field, f);
+            else
+                mwCopyDeclaredValue(e->field, f, true);
+            // A value taken from the PROTO is the instance's default and is
+            // not written back.
+            f->setDefault(TRUE);
+        }
+        SoNode::enableNotify(notify);
+        if (!isListedIn(p))
+            p->instances.push_back(this);
+    }
+    reconnectRoutes();
+    clearSavedRoutes();
+    return p;
+}
+
+// --- routes ----------------------------------------------------------------------------------
+
+void MwProtoInstance::saveRoutes()
+{
+    savedIncoming.deleteValues(0);
+    savedOutgoing.deleteValues(0);
+    for (MwFieldLink *e : entries) {
+        for (int i = 0; i < e->outgoing.getNum(); i++)
+            savedOutgoing.set1Value(savedOutgoing.getNum(), e->outgoing[i]);
+        for (int i = 0; i < e->incoming.getNum(); i++)
+            savedIncoming.set1Value(savedIncoming.getNum(), e->incoming[i]);
+    }
+}
+
+void MwProtoInstance::reconnectRoutes()
+{
+    for (int i = 0; i < savedIncoming.getNum(); i++) {
+        SoNode *n = savedIncoming[i];
+        if (!n || n->getTypeId() != MwRoute::getClassTypeId())
+            continue;
+        MwRoute *r = static_cast<MwRoute *>(n);
+        r->setToNode(this);
+        r->reconnect();
+    }
+    for (int i = 0; i < savedOutgoing.getNum(); i++) {
+        SoNode *n = savedOutgoing[i];
+        if (!n || n->getTypeId() != MwRoute::getClassTypeId())
+            continue;
+        MwRoute *r = static_cast<MwRoute *>(n);
+        r->setFromNode(this);
+        r->reconnect();
+    }
+}
+
+void MwProtoInstance::clearSavedRoutes()
+{
+    savedIncoming.deleteValues(0);
+    savedOutgoing.deleteValues(0);
+}
+
+// --- body ------------------------------------------------------------------------------------
+
+SbBool MwProtoInstance::buildBody()
+{
+    MwProto *p = proto;
+    if (!p)
+        return FALSE;
+    const SbBool notify = SoNode::enableNotify(FALSE);
+    removeAllChildren();
+    bodyOk = TRUE;
+    bool empty = true;
+    // IS names in the copy are bound to this instance below, not to a PROTO
+    // being read around it.
+    SoNode *root = p->body.getLength() > 0 ? mwReadBodyCopy(p->body, nullptr, empty) : nullptr;
+    if (root) {
+        // Connecting the IS bindings touches the fields; their default state
+        // stays what it was.
+        std::vector<SbBool> defaults;
+        for (MwFieldLink *e : entries)
+            defaults.push_back(e->field->isDefault());
+        SoGroup *g = static_cast<SoGroup *>(root);
+        for (int i = 0; i < p->body.getLength() && i < g->getNumChildren(); i++) {
+            SoNode *copy = g->getChild(i);
+            bindIsLinks(copy, p->body[i], p);
+            addChild(copy);
+        }
+        for (size_t i = 0; i < entries.size() && i < defaults.size(); i++)
+            entries[i]->field->setDefault(defaults[i]);
+        root->unref();
+    } else if (!empty) {
+        bodyOk = FALSE;
+    }
+    SoNode::enableNotify(notify);
+    touch();
+    return bodyOk;
+}
+
+void MwProtoInstance::bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *p)
+{
+    if (!copy || !bodyNode || copy->getTypeId() != bodyNode->getTypeId())
+        return;
+    MwRuntime::syncChildren(copy);
+    MwDataLink *copyLink = MwRuntime::getDataLink(copy);
+    MwDataLink *bodyLink = MwRuntime::getDataLink(bodyNode);
+    if (copyLink && bodyLink) {
+        for (MwFieldLink *e : bodyLink->entries) {
+            if (e->isName.getLength() == 0)
+                continue;
+            if (MwFieldLink *c = copyLink->findLinkByName(e->name.getString()))
+                c->isName = e->isName;
+        }
+        copyLink->connectIsFields(this);
+    }
+    if (copy->isOfType(SoGroup::getClassTypeId()) && bodyNode->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *cg = static_cast<SoGroup *>(copy);
+        SoGroup *bg = static_cast<SoGroup *>(bodyNode);
+        if (cg->getNumChildren() == bg->getNumChildren())
+            for (int i = 0; i < cg->getNumChildren(); i++)
+                bindIsLinks(cg->getChild(i), bg->getChild(i), p);
+    }
+}
+
+// --- copies ----------------------------------------------------------------------------------
+
+void MwProtoInstance::initFrom(MwProtoInstance *source)
+{
+    if (!source)
+        return;
+    MwProto *p = nullptr;
+    SbName name = source->protoName;
+    if (inTable(source->proto)) {
+        p = source->proto;
+        name = p->protoName;
+    } else {
+        for (MwProto *q : MwProto::protoTable)
+            if (q && q->protoName == source->protoName)
+                p = q;
+    }
+    if (!p)
+        return;
+    setName(source->getName());
+    protoName = name;
+    setProto(p);
+    buildInterface();
+    buildBody();
+    const SbBool notify = SoNode::enableNotify(FALSE);
+    for (size_t i = 0; i < entries.size() && i < source->entries.size(); i++) {
+        SoField *from = source->entries[i]->field;
+        SoField *to = entries[i]->field;
+        if (from->getTypeId() != to->getTypeId())
+            continue;
+        if (isNodeValued(from))
+            copyNodeValue(from, to);
+        else
+            mwCopyDeclaredValue(from, to, false);
+        to->setDefault(from->isDefault());
+    }
+    SoNode::enableNotify(notify);
+}
+
+SoNode *MwProtoInstance::duplicate()
+{
+    MwProtoInstance *copy = new MwProtoInstance;
+    copy->ref();
+    copy->initFrom(this);
+    if (!copy->proto) {
+        copy->unref();
+        return nullptr;
+    }
+    copy->unrefNoDelete();
+    return copy;
+}
+
+// --- reading and writing ----------------------------------------------------------------------
+
+SbBool MwProtoInstance::readInstance(SoInput *in, unsigned short)
+{
+    const SbBool ok = MwDataLink::readInstance(in);
+    return ok && bodyOk;
+}
+
+SbBool MwProtoInstance::writeHeader(SoOutput *out)
+{
+    if (!proto)
+        return TRUE;
+    const SbBool first = MwRuntime::markWritten(this);
+    const SbName name = getName();
+    if (name.getLength() > 0) {
+        if (first) {
+            out->write("DEF ");
+            out->write(name.getString());
+            out->write(' ');
+        } else {
+            out->write("USE ");
+            out->write(name.getString());
+            out->write('\n');
+            return TRUE;
+        }
+    }
+    out->write(protoName.getString());
+    out->write(" {\n");
+    return FALSE;
+}
+
+void MwProtoInstance::write(SoWriteAction *action)
+{
+    SoOutput *out = action->getOutput();
+    // The body copies are neither counted nor written.
+    const SbBool notify = SoNode::enableNotify(FALSE);
+    SoGroup *keep = new SoGroup;
+    keep->ref();
+    for (int i = 0; i < getNumChildren(); i++)
+        keep->addChild(getChild(i));
+    removeAllChildren();
+
+    if (out->getStage() == SoOutput::COUNT_REFS) {
+        addWriteReference(out, FALSE);
+    } else if (!writeHeader(out)) {
+        writeFields(out, TRUE);
+        MwDataLink::writeFooter(out);
+    }
+
+    for (int i = 0; i < keep->getNumChildren(); i++)
+        addChild(keep->getChild(i));
+    keep->unref();
+    SoNode::enableNotify(notify);
+}

@@ -1,0 +1,58 @@
+// An instance of a PROTO: a copy of the PROTO's interface as its own fields
+// and a private copy of the PROTO body as its children, with the body's IS
+// bindings connected to those fields. Written as the PROTO name and values.
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/nodes/SoGroup.h>
+
+class MwProto;
+
+class MwProtoInstance : public MwNode<MwProtoInstance, SoGroup> {
+public:
+    MwProtoInstance();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    // Every instance reports the node type of its own PROTO (derived from
+    // this class's type); an instance without PROTO reports the class type.
+    SoType getTypeId() const override;
+    // Makes `type` (derived from this class's type) a node type whose
+    // instances the program knows: interface table and copies.
+    static void registerInstanceType(SoType type);
+
+    SbName protoName;
+    MwChildren savedIncoming;
+    MwChildren savedOutgoing;
+
+    void setProto(MwProto *proto);
+    MwProto *getProto() const { return proto; }
+
+    MwProto *buildInterface();
+    SbBool buildBody();
+    void bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *proto);
+    void initFrom(MwProtoInstance *source);
+    virtual SoNode *duplicate();
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void write(SoWriteAction *action) override;
+    SbBool writeHeader(SoOutput *out);
+    SoField *getField(const SbName &name) const override;
+
+    void saveRoutes();
+    void reconnectRoutes();
+    void clearSavedRoutes();
+    void clearInterface();
+    SbBool isListedIn(const MwProto *proto) const;
+    static void copyNodeValue(const SoField *from, SoField *to);
+
+    // FALSE when the last body build could not read the body text back.
+    SbBool bodyBuilt() const { return bodyOk; }
+
+protected:
+    ~MwProtoInstance() override;
+
+private:
+    SoType ownType;
+    SbBool bodyOk = TRUE;
+};

@@ -1,0 +1,91 @@
+// The ROUTE statement as a node: four names (FROM node.field TO node.field),
+// the two resolved ends, and in test mode the copying of every FROM change
+// into the TO field as text.
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/SbString.h>
+#include <Inventor/fields/SoSFString.h>
+
+class SbPList;
+class SoFieldSensor;
+class SoSensor;
+class SoSFBool;
+
+class MwRoute : public MwNode<MwRoute, SoNode>, public MwRouteEnds {
+public:
+    MwRoute();
+    // Registers the class and installs the reader's and the interface
+    // table's route hooks.
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoSFString to;
+    SoSFString from;
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void write(SoWriteAction *action) override;
+
+    SbBool setRoute(const char *fromText, const char *toText);
+    SbBool setNames(const char *fromNode, const char *toNode, const char *fromField, const char *toField);
+
+    SoNode *findNode(const char *name, const SbPList *nodes) const;
+    SbBool resolve(const SbPList &nodes);
+    SbBool resolveUnder(SoNode *root);
+    SbBool connectByName(SoNode *fromNode, SoNode *toNode, const char *fromField, const char *toField);
+    SbBool connect(SoNode *fromNode, SoNode *toNode, SoField *fromField, SoField *toField);
+    SbBool reconnect();
+
+    void disconnectFrom(SbBool detach) override;
+    void disconnectTo(SbBool detach) override;
+    SbBool disconnect(SbBool detach);
+    SbBool setFromNode(SoNode *node);
+    SbBool setToNode(SoNode *node);
+
+    const SbName &getFromNodeName() const { return fromNodeName; }
+    const SbName &getToNodeName() const { return toNodeName; }
+    const SbName &getFromFieldName() const { return fromFieldName; }
+    const SbName &getToFieldName() const { return toFieldName; }
+    const SbString &getText() const { return text; }
+    SoNode *getFromNode() const { return fromNode; }
+    SoNode *getToNode() const { return toNode; }
+    SoField *getFromField() const { return fromField; }
+    SoField *getToField() const { return toField; }
+
+    // The node classes that take part in animations install these (the
+    // scene core does not know them).
+    struct Hooks {
+        // A route ended at `from` and/or `to`: interpolators record it in
+        // their channel (fraction route when `to` is one, value route when
+        // `from` is one).
+        void (*noteEnds)(MwRoute *route, SoNode *from, SoNode *to) = nullptr;
+        // A resolved route leaves `from`'s field `fromFieldName` for `toField`.
+        void (*routeResolved)(SoNode *from, const char *fromFieldName, SoField *toField) = nullptr;
+    };
+    static Hooks hooks;
+
+    static void testModeChangedCB(void *data, SoSensor *sensor);
+    static void fromChangedCB(void *data, SoSensor *sensor);
+    static void toDeletedCB(void *data, SoSensor *sensor);
+    static void fromDeletedCB(void *data, SoSensor *sensor);
+
+protected:
+    ~MwRoute() override;
+    void copyContents(const SoFieldContainer *source, SbBool copyConnections) override;
+
+private:
+    SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,
+                       SoField *fromF, SoField *toF);
+
+    SbName toNodeName, fromNodeName, toFieldName, fromFieldName;
+    SbString text;
+    SoNode *toNode = nullptr;
+    SoNode *fromNode = nullptr;
+    SoField *fromField = nullptr;
+    SoField *toField = nullptr;
+    SbString savedTo;
+    SoSFBool *testMode = nullptr;
+    SoFieldSensor *testModeSensor = nullptr;
+    SoFieldSensor *toSensor = nullptr;
+    SoFieldSensor *valueSensor = nullptr;
+};

@@ -1,0 +1,217 @@
+#include "nodes/MwAppearance.h"
+
+#include "nodes/MwMaterial.h"
+#include "nodes/MwTextureTransform.h"
+
+#include <Inventor/nodes/SoLightModel.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+#include <vector>
+
+namespace {
+std::vector<SoType> &textureTypes()
+{
+    static std::vector<SoType> list;
+    return list;
+}
+
+enum { MATERIAL_SLOT = 0, TRANSFORM_SLOT = 1, TEXTURE_SLOT = 2 };
+}  // namespace
+
+void MwAppearance::registerTextureType(SoType type)
+{
+    for (const SoType &t : textureTypes())
+        if (t == type)
+            return;
+    textureTypes().push_back(type);
+}
+
+SbBool MwAppearance::isTexture(const SoNode *node)
+{
+    if (!node)
+        return FALSE;
+    for (const SoType &t : textureTypes())
+        if (node->getTypeId() == t)
+            return TRUE;
+    return FALSE;
+}
+
+void MwAppearance::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode::initClass(privateName, vrmlName);
+    const SoType t = getClassTypeId();
+    MwRuntime::registerAddChild(t, [](SoNode *parent, SoNode *child) {
+        if (child)
+            static_cast<MwAppearance *>(parent)->addChild(child);
+    });
+    MwRuntime::registerSyncChildren(t, [](SoNode *n) { static_cast<MwAppearance *>(n)->syncChildren(); });
+    MwRuntime::registerClearReferences(t,
+                                       [](SoNode *n) { static_cast<MwAppearance *>(n)->removeAllChildren(); });
+}
+
+MwAppearance::MwAppearance()
+{
+    material.setValue(nullptr);
+    addMemberField(material, "material", MW_EXPOSED_FIELD);
+    textureTransform.setValue(nullptr);
+    addMemberField(textureTransform, "textureTransform", MW_EXPOSED_FIELD);
+    texture.setValue(nullptr);
+    addMemberField(texture, "texture", MW_EXPOSED_FIELD);
+
+    materialSensor = new SoFieldSensor(&MwAppearance::materialChangedCB, this);
+    materialSensor->attach(&material);
+    textureSensor = new SoFieldSensor(&MwAppearance::textureChangedCB, this);
+    textureSensor->attach(&texture);
+    textureTransformSensor = new SoFieldSensor(&MwAppearance::textureTransformChangedCB, this);
+    textureTransformSensor->attach(&textureTransform);
+
+    placeholder = new SoGroup;
+    placeholder->ref();
+    lightModel = new SoLightModel;
+    lightModel->model = SoLightModel::BASE_COLOR;
+    lightModel->ref();
+    SoGroup::addChild(lightModel);
+    SoGroup::addChild(placeholder);
+    SoGroup::addChild(placeholder);
+    finishConstruction();
+}
+
+MwAppearance::~MwAppearance()
+{
+    delete materialSensor;
+    delete textureSensor;
+    delete textureTransformSensor;
+    materialSensor = textureSensor = textureTransformSensor = nullptr;
+    removeAllChildren();
+    placeholder->unref();
+    lightModel->unref();
+}
+
+SoNode *MwAppearance::getDefaultLightModel() const { return lightModel; }
+
+void MwAppearance::putChild(int slot, SoNode *node)
+{
+    while (getNumChildren() <= slot)
+        SoGroup::addChild(slot == MATERIAL_SLOT && getNumChildren() == 0 ? static_cast<SoNode *>(lightModel)
+                                                                          : placeholder);
+    if (getChild(slot) != node)
+        replaceChild(slot, node);
+}
+
+void MwAppearance::addChild(SoNode *node)
+{
+    if (!node)
+        return;
+    const SoType t = node->getTypeId();
+    if (t == MwMaterial::getClassTypeId()) {
+        putChild(MATERIAL_SLOT, node);
+        material.setValue(node);
+    } else if (isTexture(node)) {
+        putChild(TEXTURE_SLOT, node);
+        texture.setValue(node);
+    } else if (t == MwTextureTransform::getClassTypeId()) {
+        putChild(TRANSFORM_SLOT, node);
+        textureTransform.setValue(node);
+    }
+}
+
+void MwAppearance::removeChild(SoNode *node)
+{
+    if (!node)
+        return;
+    const SoType t = node->getTypeId();
+    if (t == MwMaterial::getClassTypeId()) {
+        material.setValue(nullptr);
+        putChild(MATERIAL_SLOT, lightModel);
+    } else if (isTexture(node)) {
+        texture.setValue(nullptr);
+        putChild(TEXTURE_SLOT, placeholder);
+    } else if (t == MwTextureTransform::getClassTypeId()) {
+        textureTransform.setValue(nullptr);
+        putChild(TRANSFORM_SLOT, placeholder);
+    }
+}
+
+void MwAppearance::removeAllChildren()
+{
+    putChild(MATERIAL_SLOT, lightModel);
+    putChild(TRANSFORM_SLOT, placeholder);
+    putChild(TEXTURE_SLOT, placeholder);
+    material.setValue(nullptr);
+    textureTransform.setValue(nullptr);
+    texture.setValue(nullptr);
+}
+
+void MwAppearance::setMaterial(SoNode *node)
+{
+    material.setValue(node);
+    putChild(MATERIAL_SLOT, node ? node : static_cast<SoNode *>(lightModel));
+}
+
+void MwAppearance::setTexture(SoNode *node)
+{
+    if (!node || !isTexture(node))
+        return;
+    texture.setValue(node);
+    putChild(TEXTURE_SLOT, node);
+}
+
+void MwAppearance::setTextureTransform(SoNode *node)
+{
+    if (!node || node->getTypeId() != MwTextureTransform::getClassTypeId())
+        return;
+    textureTransform.setValue(node);
+    putChild(TRANSFORM_SLOT, node);
+}
+
+void MwAppearance::syncChildren()
+{
+    if (SoNode *m = material.getValue())
+        putChild(MATERIAL_SLOT, m);
+    if (SoNode *t = texture.getValue())
+        putChild(TEXTURE_SLOT, t);
+    if (SoNode *tt = textureTransform.getValue())
+        putChild(TRANSFORM_SLOT, tt);
+}
+
+void MwAppearance::materialChangedCB(void *data, SoSensor *)
+{
+    MwAppearance *a = static_cast<MwAppearance *>(data);
+    SoNode *m = a->material.getValue();
+    a->putChild(MATERIAL_SLOT, m ? m : static_cast<SoNode *>(a->lightModel));
+}
+
+void MwAppearance::textureTransformChangedCB(void *data, SoSensor *)
+{
+    MwAppearance *a = static_cast<MwAppearance *>(data);
+    SoNode *t = a->textureTransform.getValue();
+    a->putChild(TRANSFORM_SLOT, t ? t : a->placeholder);
+}
+
+void MwAppearance::textureChangedCB(void *data, SoSensor *)
+{
+    MwAppearance *a = static_cast<MwAppearance *>(data);
+    SoNode *t = a->texture.getValue();
+    a->putChild(TEXTURE_SLOT, t ? t : a->placeholder);
+}
+
+SbBool MwAppearance::readInstance(SoInput *in, unsigned short)
+{
+    MwRuntime::enableNotify(this, FALSE);
+    SbBool ok = MwDataLink::readInstance(in);
+    if (ok)
+        syncChildren();
+    MwRuntime::enableNotify(this, TRUE);
+    return ok;
+}
+
+void MwAppearance::write(SoWriteAction *action)
+{
+    // The children stand for the three fields: only the fields are written.
+    SoGroup::removeAllChildren();
+    MwNode::write(action);
+    SoGroup::addChild(lightModel);
+    SoGroup::addChild(placeholder);
+    SoGroup::addChild(placeholder);
+    syncChildren();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/nodes/SoGroup.h>
+
+class SoFieldSensor;
+class SoLightModel;
+class SoSensor;
+
+// VRML Appearance: material, texture transform and texture. Its three
+// library children mirror the fields; a missing material is stood in for by
+// a BASE_COLOR light model, the others by an empty group.
+class MwAppearance : public MwNode<MwAppearance, SoGroup> {
+public:
+    MwAppearance();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoSFNode material;
+    SoSFNode textureTransform;
+    SoSFNode texture;
+
+    using SoGroup::removeChild;
+    void addChild(SoNode *node) override;
+    void removeChild(SoNode *node) override;
+    void removeAllChildren() override;
+    void setMaterial(SoNode *node);
+    void setTexture(SoNode *node);
+    void setTextureTransform(SoNode *node);
+    void syncChildren();
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void write(SoWriteAction *action) override;
+
+    // Texture classes the texture slot takes (exact types); each texture
+    // class registers itself.
+    static void registerTextureType(SoType type);
+    static SbBool isTexture(const SoNode *node);
+
+    SoNode *getDefaultLightModel() const;
+    SoNode *getPlaceholder() const { return placeholder; }
+
+protected:
+    ~MwAppearance() override;
+
+private:
+    static void materialChangedCB(void *data, SoSensor *);
+    static void textureTransformChangedCB(void *data, SoSensor *);
+    static void textureChangedCB(void *data, SoSensor *);
+    void putChild(int slot, SoNode *node);
+
+    SoFieldSensor *materialSensor = nullptr;
+    SoFieldSensor *textureTransformSensor = nullptr;
+    SoFieldSensor *textureSensor = nullptr;
+    SoLightModel *lightModel = nullptr;
+    SoGroup *placeholder = nullptr;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/fields/SoSFVec3f.h>
+#include <Inventor/nodes/SoCube.h>
+
+class SoFieldSensor;
+class SoSensor;
+
+// VRML Box: the library cube whose width, height and depth follow `size`.
+class MwBox : public MwNode<MwBox, SoCube> {
+public:
+    MwBox();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoSFVec3f size;
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void GLRender(SoGLRenderAction *action) override;
+
+protected:
+    ~MwBox() override;
+
+private:
+    static void sizeChangedCB(void *data, SoSensor *);
+    void copySize();
+
+    SoFieldSensor *sizeSensor = nullptr;
+    bool sizeCopied = false;
+};

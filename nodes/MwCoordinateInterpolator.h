@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/MwNodeClass.h"
+#include "nodes/MwInterpolator.h"
+
+
+class SoFieldSensor;
+class SoSensor;
+
+class MwCoordinateInterpolator : public MwNode<MwCoordinateInterpolator, MwInterpolator> {
+public:
+    MwCoordinateInterpolator();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    MwMFVec3f keyValue;
+    MwMFVec3f value_changed;
+    MwMFVec3f values;   // key values given under the name "values" (moved into keyValue)
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+
+    void addRouteTo(const char *fromFieldName, SoField *toField) override;
+    void insertKeyAt(int index, float time) override;
+    void deleteKeyAt(int index) override;
+    void setKeyValue(int index, const void *value) override;
+    void setCurrentKey(int index) override;
+    void moveKeys(int from, int to, int count) override;
+    virtual void appendKey(float time);
+
+    static void fractionChangedCB(void *data, SoSensor *sensor);
+    // Sends the value for the current set_fraction.
+    void evaluate();
+
+protected:
+    ~MwCoordinateInterpolator() override;
+
+private:
+    SoFieldSensor *fractionSensor = nullptr;
+};

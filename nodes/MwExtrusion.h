@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/nodes/SoGroup.h>
+
+#include <cstdint>
+#include <vector>
+
+class SoCoordinate3;
+class SoFieldSensor;
+class SoIndexedFaceSet;
+class SoSensor;
+class SoShapeHints;
+class SoTextureCoordinate2;
+
+// VRML Extrusion: a cross-section in the x-z plane swept along a spine,
+// scaled and rotated at every spine point, with triangulated caps. Its
+// children are generated from the fields: shape hints, one ring of points per
+// spine point, texture coordinates (one per point) and a face set of the
+// begin-cap triangles, the side quads strip by strip and the end-cap
+// triangles. The ring always closes: a cross-section whose last point repeats
+// its first is held without the repeat and written with it.
+class MwExtrusion : public MwNode<MwExtrusion, SoGroup> {
+public:
+    MwExtrusion();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoSFBool beginCap;
+    SoSFBool endCap;
+    SoSFBool ccw;
+    SoSFBool convex;
+    SoSFFloat creaseAngle;
+    SoSFBool solid;
+    MwMFVec2f crossSection;
+    MwMFRotation orientation;
+    MwMFVec2f scale;
+    MwMFVec3f spine;
+    MwMFVec2f set_crossSection;
+    MwMFRotation set_orientation;
+    MwMFVec2f set_scale;
+    MwMFVec3f set_spine;
+
+    // Attaches (TRUE) or detaches (FALSE) the thirteen field sensors.
+    void attachSensors(SbBool on);
+    // The sweep: points and texture coordinates from the fields.
+    void buildPoints();
+    // The faces over the points: caps and side quads.
+    void buildFaces();
+    SbBool isSpineClosed() const;
+    // Texture coordinates over the points' bounding box: s along z, t along y.
+    static void computeDefaultTexCoords(SoCoordinate3 *coordinates, SoTextureCoordinate2 *target);
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void write(SoWriteAction *action) override;
+    void GLRender(SoGLRenderAction *action) override;
+    void callback(SoCallbackAction *action) override;
+    void getBoundingBox(SoGetBoundingBoxAction *action) override;
+    void pick(SoPickAction *action) override;
+
+protected:
+    ~MwExtrusion() override;
+
+private:
+    static void ccwChangedCB(void *data, SoSensor *);
+    static void solidChangedCB(void *data, SoSensor *);
+    static void convexChangedCB(void *data, SoSensor *);
+    static void shapeChangedCB(void *data, SoSensor *);
+    static void setCrossSectionCB(void *data, SoSensor *);
+    static void setOrientationCB(void *data, SoSensor *);
+    static void setScaleCB(void *data, SoSensor *);
+    static void setSpineCB(void *data, SoSensor *);
+
+    void buildCap(SbBool end);
+    void buildSideStrip(int ring, int nextRing, int ringSize);
+    void addSideQuad(int a, int b, int c, int d);
+    void buildIfNeeded();
+    void rebuild();
+
+    SoShapeHints *hints = nullptr;
+    SoCoordinate3 *coords = nullptr;
+    SoTextureCoordinate2 *texCoords = nullptr;
+    SoIndexedFaceSet *faceSet = nullptr;
+    SoFieldSensor *sensors[13] = {};
+    std::vector<int32_t> faces;   // the faces being built
+    SbBool pointsBuilt = FALSE;
+    SbBool facesBuilt = FALSE;
+    unsigned pendingSensors = 0;   // sensors that were due when detached
+};

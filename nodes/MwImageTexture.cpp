@@ -1,0 +1,287 @@
+#include "nodes/MwImageTexture.h"
+
+#include "core/MwPathResolver.h"
+#include "nodes/MwBmpReader.h"
+#include "nodes/MwGifReader.h"
+#include "nodes/MwShape.h"
+
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/elements/SoCacheElement.h>
+#include <Inventor/elements/SoGLTextureEnabledElement.h>
+#include <Inventor/elements/SoLazyElement.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kMaxSide = 32767;   // the library's image sides are shorts
+
+// The whole of a file, or an empty buffer when it cannot be read.
+std::vector<unsigned char> readWholeFile(const char *path)
+{
+    std::vector<unsigned char> data;
+    std::unique_ptr<FILE, int (*)(FILE *)> f(fopen(path, "rb"), &fclose);
+    if (!f || fseek(f.get(), 0, SEEK_END) != 0)
+        return data;
+    const long length = ftell(f.get());
+    if (length <= 0 || length > 0x7FFFFFFF || fseek(f.get(), 0, SEEK_SET) != 0)
+        return data;
+    data.resize(static_cast<size_t>(length));
+    if (fread(data.data(), 1, data.size(), f.get()) != data.size())
+        data.clear();
+    return data;
+}
+
+}  // namespace
+
+void MwImageTexture::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode::initClass(privateName, vrmlName);
+    MwShape::TextureBlendHooks hooks;
+    hooks.numComponents = [](SoNode *t) { return static_cast<MwImageTexture *>(t)->numComponents; };
+    hooks.blendAlpha = [](SoNode *t) { return static_cast<MwImageTexture *>(t)->blendAlpha; };
+    hooks.setBlendAlpha = [](SoNode *t, SbBool blend) { static_cast<MwImageTexture *>(t)->blendAlpha = blend; };
+    MwShape::registerTextureBlend(getClassTypeId(), hooks);
+}
+
+MwImageTexture::MwImageTexture()
+{
+    url.setValue("");
+    addMemberField(url, "url", MW_EXPOSED_FIELD);
+    repeatS.setValue(TRUE);
+    addMemberField(repeatS, "repeatS", MW_FIELD);
+    repeatT.setValue(TRUE);
+    addMemberField(repeatT, "repeatT", MW_FIELD);
+    finishConstruction();
+
+    urlSensor = new SoFieldSensor(&MwImageTexture::urlChangedCB, this);
+    urlSensor->setPriority(0);
+    urlSensor->attach(&url);
+    imageSensor = new SoFieldSensor(&MwImageTexture::imageChangedCB, this);
+    imageSensor->setPriority(0);
+    imageSensor->attach(&image);
+
+    MwTextureGL::checkShareListMode();
+}
+
+MwImageTexture::~MwImageTexture()
+{
+    delete urlSensor;
+    delete imageSensor;
+    // The texture objects go at the next draw (`objects`' destructor queues
+    // them): this may run on any thread, without a context.
+}
+
+SbBool MwImageTexture::readInstance(SoInput *in, unsigned short flags)
+{
+    SbBool ok = MwNode::readInstance(in, flags);
+    if (!repeatS.getValue())
+        wrapS = SoTexture2::CLAMP;
+    if (!repeatT.getValue())
+        wrapT = SoTexture2::CLAMP;
+    return ok;
+}
+
+// Chooses the image on every change of url: only url[0] is ever used.
+void MwImageTexture::urlChangedCB(void *data, SoSensor *)
+{
+    MwImageTexture *self = static_cast<MwImageTexture *>(data);
+    const SbString u = self->url.getNum() > 0 ? self->url[0] : SbString();
+    if (u.getLength() == 0) {
+        self->filename.setValue("");
+        self->image.setValue(SbVec2s(0, 0), 0, nullptr);
+        return;
+    }
+    const std::string path = MwPathResolver::resolve(u.getString(), self);
+    if (self->loadGifFile(path.c_str()) || self->loadBmpFile(path.c_str()))
+        return;
+    // The library's loaders read the file when the filename changes (they
+    // report their own failures) and set the image without notification.
+    self->setReadStatus(TRUE);
+    self->filename.setValue(path.c_str());
+    if (!self->getReadStatus())
+        self->image.setValue(SbVec2s(0, 0), 0, nullptr);   // no stale picture
+    self->dropTexture();
+}
+
+SbBool MwImageTexture::loadGifFile(const char *path)
+{
+    if (!path)
+        return FALSE;
+    std::string lower(path);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find(".gif") == std::string::npos)
+        return FALSE;
+    const std::vector<unsigned char> data = readWholeFile(path);
+    if (data.empty())
+        return FALSE;
+    int w = 0, h = 0, nc = 3;
+    unsigned char *pixels = readGifImage(data.data(), static_cast<int>(data.size()), &w, &h,
+                                         kGifBottomUp, TRUE, &nc);
+    if (!pixels)
+        return FALSE;
+    if (w > kMaxSide || h > kMaxSide) {
+        free(pixels);
+        return FALSE;
+    }
+    if (nc == 4)
+        for (size_t i = 3; i < static_cast<size_t>(w) * h * 4; i += 4)
+            pixels[i] = static_cast<unsigned char>(~pixels[i]);
+    numComponents = nc;
+    image.setValue(SbVec2s(static_cast<short>(w), static_cast<short>(h)), nc, pixels);
+    free(pixels);
+    return TRUE;
+}
+
+bool MwImageTexture::loadBmpFile(const char *path)
+{
+    const std::vector<unsigned char> data = readWholeFile(path);
+    if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    int w = 0, h = 0, nc = 3;
+    unsigned char *pixels = readBmpImage(data.data(), data.size(), &w, &h, &nc);
+    if (!pixels)
+        return false;
+    numComponents = nc;
+    image.setValue(SbVec2s(static_cast<short>(w), static_cast<short>(h)), nc, pixels);
+    free(pixels);
+    return true;
+}
+
+void MwImageTexture::imageChangedCB(void *data, SoSensor *)
+{
+    static_cast<MwImageTexture *>(data)->dropTexture();
+}
+
+// The image changed: the texture objects go (at the next draw) and the next
+// draw uploads the new image.
+void MwImageTexture::dropTexture()
+{
+    SbVec2s size;
+    int c = 0;
+    image.getValue(size, c);
+    if (c >= 1 && c <= 4)
+        numComponents = c;
+    objects.release();
+    textureName = 0;
+    scaled = FALSE;
+    std::vector<unsigned char>().swap(scaledImage);
+}
+
+// Uploads the image into the bound texture, its sides rounded down to powers
+// of two between 2 and 256. Rows are tightly packed on both sides of the
+// scaling; the caller's alignments are restored.
+void MwImageTexture::upload(const unsigned char *pixels, int w, int h, int c, bool rescale)
+{
+    const GLenum format = MwTextureGL::formatOf(c);
+    const int sw = MwTextureGL::roundSide(w), sh = MwTextureGL::roundSide(h);
+
+    GLint unpack = 4, pack = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelTransferf(GL_RED_SCALE, 1.0f);
+    glPixelTransferf(GL_GREEN_SCALE, 1.0f);
+    glPixelTransferf(GL_BLUE_SCALE, 1.0f);
+    glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
+    glPixelTransferf(GL_RED_BIAS, 0.0f);
+    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
+    glPixelTransferf(GL_BLUE_BIAS, 0.0f);
+    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+
+    const unsigned char *source = pixels;
+    if (sw != w || sh != h) {
+        if (rescale || scaledImage.empty()) {
+            scaledImage.resize(static_cast<size_t>(sw) * sh * c);
+            gluScaleImage(format, w, h, GL_UNSIGNED_BYTE, pixels, sw, sh, GL_UNSIGNED_BYTE,
+                          scaledImage.data());
+        }
+        source = scaledImage.data();
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, c, sw, sh, 0, format, GL_UNSIGNED_BYTE, source);
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+    glPixelStorei(GL_PACK_ALIGNMENT, pack);
+}
+
+// Four-component images: the alpha test drops pixels of alpha 0.5 and less,
+// or, with blendAlpha, decal mode with blending. Everything else modulates.
+// The library hears of the alpha test too, or its shapes would switch it off.
+void MwImageTexture::applyAlpha(SoState *state, int c)
+{
+    const bool alphaTest = c == 4 && !blendAlpha;
+    SoLazyElement::setAlphaTest(state, alphaTest ? GL_GREATER : 0, alphaTest ? 0.5f : 0.0f);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    if (c == 4 && blendAlpha) {
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+        glEnable(GL_BLEND);
+    } else if (c == 4) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.5f);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    } else {
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+}
+
+void MwImageTexture::GLRender(SoGLRenderAction *action)
+{
+    SoState *state = action->getState();
+    // What is drawn here depends on more than the fields (texture objects,
+    // blendAlpha): never record it into a render cache.
+    SoCacheElement::invalidate(state);
+    const uint32_t context = MwTextureGL::contextOf(state);
+    MwTextureGL::flushDeletes(context);
+
+    SbVec2s size;
+    int c = 0;
+    const unsigned char *pixels = image.getValue(size, c);
+    if (!pixels || size[0] <= 0 || size[1] <= 0 || !MwTextureGL::formatOf(c)) {
+        textureName = 0;
+        return;
+    }
+    numComponents = c;
+
+    if (MwTextureGL::useTextureObjects) {
+        GLuint name = objects.find(context);
+        const bool fresh = name == 0;
+        if (fresh && (name = objects.create(context)) == 0)
+            return;
+        textureName = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        if (fresh) {
+            upload(pixels, size[0], size[1], c, true);
+            std::vector<unsigned char>().swap(scaledImage);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS.getValue() ? GL_REPEAT : GL_CLAMP);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT.getValue() ? GL_REPEAT : GL_CLAMP);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        }
+    } else {
+        // Without texture objects the image goes into the default texture on
+        // every draw; the scaled copy is kept.
+        textureName = 0;
+        glBindTexture(GL_TEXTURE_2D, 0);
+        upload(pixels, size[0], size[1], c, !scaled);
+        scaled = TRUE;
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS.getValue() ? GL_REPEAT : GL_CLAMP);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT.getValue() ? GL_REPEAT : GL_CLAMP);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    }
+    applyAlpha(state, c);
+    glEnable(GL_TEXTURE_2D);
+    SoGLTextureEnabledElement::set(state, this, TRUE);
+}

@@ -1,0 +1,582 @@
+#include "nodes/MwIndexedFaceSet.h"
+
+#include "nodes/MwColor.h"
+#include "nodes/MwCoordinate.h"
+#include "nodes/MwNormal.h"
+#include "nodes/MwShape.h"
+#include "nodes/MwTextureCoordinate.h"
+
+#include <Inventor/SoInput.h>
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/elements/SoCoordinateElement.h>
+#include <Inventor/elements/SoLazyElement.h>
+#include <Inventor/elements/SoMaterialBindingElement.h>
+#include <Inventor/elements/SoMultiTextureCoordinateElement.h>
+#include <Inventor/elements/SoNormalBindingElement.h>
+#include <Inventor/elements/SoNormalElement.h>
+#include <Inventor/elements/SoTextureCoordinateBindingElement.h>
+#include <Inventor/misc/SoState.h>
+#include <Inventor/nodes/SoIndexedFaceSet.h>
+#include <Inventor/nodes/SoIndexedLineSet.h>
+#include <Inventor/nodes/SoMaterialBinding.h>
+#include <Inventor/nodes/SoNormalBinding.h>
+#include <Inventor/nodes/SoShapeHints.h>
+#include <Inventor/nodes/SoSubNode.h>
+#include <Inventor/sensors/SoNodeSensor.h>
+
+#include <algorithm>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Index checking
+
+namespace {
+
+enum Binding {   // the library's binding values (material and normal alike)
+    OVERALL = SoMaterialBindingElement::OVERALL,
+    PER_PART = SoMaterialBindingElement::PER_PART,
+    PER_PART_INDEXED = SoMaterialBindingElement::PER_PART_INDEXED,
+    PER_FACE = SoMaterialBindingElement::PER_FACE,
+    PER_FACE_INDEXED = SoMaterialBindingElement::PER_FACE_INDEXED,
+    PER_VERTEX = SoMaterialBindingElement::PER_VERTEX,
+    PER_VERTEX_INDEXED = SoMaterialBindingElement::PER_VERTEX_INDEXED
+};
+
+// One attribute (colours, normals or texture coordinates) as the library
+// would read it for a shape.
+struct Attribute {
+    bool used = false;
+    int binding = OVERALL;
+    const int32_t *index = nullptr;   // nullptr: the library's unset index
+    int numIndex = 0;
+    int count = 0;                    // entries in the indexed list
+
+    void setIndex(const SoMFInt32 &f)
+    {
+        numIndex = f.getNum();
+        index = numIndex > 0 && f[0] >= 0 ? f.getValues(0) : nullptr;
+    }
+
+    // Whether the library's reading is safe whatever the walk below finds.
+    bool bindingSafe(int numCoords) const
+    {
+        if (!used)
+            return true;
+        switch (binding) {
+        case PER_VERTEX_INDEXED:
+            // Without an index the library may read one entry per point.
+            return index || count >= numCoords;
+        case PER_FACE_INDEXED:
+        case PER_PART_INDEXED:
+            return index != nullptr;
+        default:
+            return true;
+        }
+    }
+
+    // Entry used at coordIndex position j (face f, segment s, vertex v).
+    int at(const int32_t *coordIndex, int j, int f, int s, int v, bool lines) const
+    {
+        const int part = lines ? s : f;
+        switch (binding) {
+        case PER_VERTEX: return v;
+        case PER_VERTEX_INDEXED: return index ? (j < numIndex ? index[j] : -1) : coordIndex[j];
+        case PER_FACE: return f;
+        case PER_FACE_INDEXED: return index ? (f < numIndex ? index[f] : -1) : f;
+        case PER_PART: return part;
+        case PER_PART_INDEXED: return index ? (part < numIndex ? index[part] : -1) : part;
+        default: return 0;
+        }
+    }
+    bool fits(int i) const { return i >= 0 && i < count; }
+};
+
+}  // namespace
+
+bool MwIndexGuard::Key::operator==(const Key &o) const
+{
+    return coords == o.coords && colours == o.colours && normals == o.normals && texCoords == o.texCoords &&
+           texType == o.texType && mbind == o.mbind && nbind == o.nbind && tbind == o.tbind;
+}
+
+MwIndexGuard::~MwIndexGuard()
+{
+    delete sensor;
+    if (clean)
+        clean->unref();
+}
+
+void MwIndexGuard::watch(SoNode *shape)
+{
+    // Priority 0: the sensor runs at the change, before the next traversal.
+    sensor = new SoNodeSensor(&MwIndexGuard::changedCB, this);
+    sensor->setPriority(0);
+    sensor->attach(shape);
+}
+
+void MwIndexGuard::changedCB(void *data, SoSensor *) { static_cast<MwIndexGuard *>(data)->dirty = true; }
+
+// Walks the faces (or polylines) of `shape`. Without `fill`, returns whether
+// the library can read every index as it is; with `fill`, builds the checked
+// per-vertex index lists.
+bool MwIndexGuard::check(SoIndexedShape *shape, const Key &k, bool fill)
+{
+    Attribute m, n, t;
+    m.used = k.mbind != OVERALL;
+    m.binding = k.mbind;
+    m.count = k.colours;
+    m.setIndex(shape->materialIndex);
+    n.used = k.normals > 0 && k.nbind != OVERALL;
+    n.binding = k.nbind;
+    n.count = k.normals;
+    n.setIndex(shape->normalIndex);
+    t.used = k.texType == SoMultiTextureCoordinateElement::EXPLICIT && k.texCoords > 0;
+    t.binding = k.tbind == SoTextureCoordinateBindingElement::PER_VERTEX ? PER_VERTEX : PER_VERTEX_INDEXED;
+    t.count = k.texCoords;
+    t.setIndex(shape->textureCoordIndex);
+    Attribute *attrs[3] = {&m, &n, &t};
+    std::vector<int32_t> *lists[3] = {&mi, &ni, &ti};
+
+    const int32_t *c = shape->coordIndex.getValues(0);
+    const int num = shape->coordIndex.getNum();
+    bool ok = !(k.texType == SoMultiTextureCoordinateElement::EXPLICIT && k.texCoords == 0);
+    for (Attribute *a : attrs)
+        ok = ok && a->bindingSafe(k.coords);
+    if (fill) {
+        ci.clear();
+        mi.clear();
+        ni.clear();
+        ti.clear();
+    }
+    const int minVerts = lines ? 2 : 3;
+    int f = 0, s = 0, v = 0;
+    for (int start = 0; start < num;) {
+        int end = start;
+        while (end < num && c[end] >= 0)
+            end++;
+        const int len = end - start;
+        bool faceOk = len >= minVerts;
+        if (!faceOk)
+            ok = false;   // empty and degenerate faces make the library's counts uncertain
+        for (int j = start; j < end; j++)
+            if (c[j] >= k.coords) {
+                faceOk = false;
+                ok = false;
+            }
+        for (int j = start; j < end; j++) {
+            const int i = j - start;
+            const int seg = s + (i > 0 ? i - 1 : 0);
+            for (int a = 0; a < 3; a++) {
+                if (!attrs[a]->used)
+                    continue;
+                int e = attrs[a]->at(c, j, f, seg, v + i, lines);
+                if (!attrs[a]->fits(e)) {
+                    ok = false;
+                    e = 0;
+                }
+                if (fill && faceOk)
+                    lists[a]->push_back(e);
+            }
+            if (fill && faceOk)
+                ci.push_back(c[j]);
+        }
+        if (fill && faceOk) {
+            ci.push_back(-1);
+            for (int a = 0; a < 3; a++)
+                if (attrs[a]->used)
+                    lists[a]->push_back(-1);
+        }
+        v += len;
+        f++;
+        s += len > 1 ? len - 1 : 0;
+        start = end + 1;
+    }
+    return ok;
+}
+
+SoIndexedShape *MwIndexGuard::begin(SoAction *action, SoIndexedShape *shape)
+{
+    pushed = false;
+    SoState *state = action->getState();
+    auto on = [state](int stackIndex) { return state->isElementEnabled(stackIndex); };
+    Key k;
+    k.coords = on(SoCoordinateElement::getClassStackIndex()) ? SoCoordinateElement::getInstance(state)->getNum() : 0;
+    const bool colours = on(SoLazyElement::getClassStackIndex()) && on(SoMaterialBindingElement::getClassStackIndex());
+    k.colours = colours ? SoLazyElement::getInstance(state)->getNumDiffuse() : 0;
+    k.mbind = colours ? SoMaterialBindingElement::get(state) : OVERALL;
+    const bool normals = on(SoNormalElement::getClassStackIndex()) && on(SoNormalBindingElement::getClassStackIndex());
+    k.normals = normals ? SoNormalElement::getInstance(state)->getNum() : 0;
+    k.nbind = normals ? SoNormalBindingElement::get(state) : OVERALL;
+    const bool tex = on(SoMultiTextureCoordinateElement::getClassStackIndex());
+    k.texType = tex ? SoMultiTextureCoordinateElement::getType(state, 0) : SoMultiTextureCoordinateElement::DEFAULT;
+    k.texCoords = tex ? SoMultiTextureCoordinateElement::getInstance(state)->getNum(0) : 0;
+    k.tbind = on(SoTextureCoordinateBindingElement::getClassStackIndex()) ? SoTextureCoordinateBindingElement::get(state)
+                                                                         : SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED;
+    if (dirty || !(k == key)) {
+        key = k;
+        dirty = false;
+        safe = check(shape, k, false);
+        if (!safe) {
+            check(shape, k, true);
+            if (!clean) {
+                clean = lines ? static_cast<SoIndexedShape *>(new SoIndexedLineSet)
+                              : static_cast<SoIndexedShape *>(new SoIndexedFaceSet);
+                clean->ref();
+            }
+            const int32_t unset = -1;
+            clean->coordIndex.setValues(0, static_cast<int>(ci.size()), ci.data());
+            clean->coordIndex.setNum(static_cast<int>(ci.size()));
+            auto put = [&unset](SoMFInt32 &f, const std::vector<int32_t> &list) {
+                if (list.empty())
+                    f.setValues(0, 1, &unset), f.setNum(1);
+                else
+                    f.setValues(0, static_cast<int>(list.size()), list.data()), f.setNum(static_cast<int>(list.size()));
+            };
+            put(clean->materialIndex, mi);
+            put(clean->normalIndex, ni);
+            put(clean->textureCoordIndex, ti);
+        }
+    }
+    if (safe)
+        return shape;
+
+    state->push();
+    pushed = true;
+    if (key.mbind != OVERALL)
+        SoMaterialBindingElement::set(state, SoMaterialBindingElement::PER_VERTEX_INDEXED);
+    if (key.normals > 0 && key.nbind != OVERALL)
+        SoNormalBindingElement::set(state, SoNormalBindingElement::PER_VERTEX_INDEXED);
+    if (key.texType == SoMultiTextureCoordinateElement::EXPLICIT) {
+        if (key.texCoords > 0)
+            SoTextureCoordinateBindingElement::set(state, SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED);
+        else
+            SoMultiTextureCoordinateElement::setDefault(state, clean, 0);
+    }
+    return clean;
+}
+
+void MwIndexGuard::end(SoAction *action)
+{
+    if (pushed)
+        action->getState()->pop();
+    pushed = false;
+}
+
+// The library face set that the node builds: the library's own, guarded.
+class MwCheckedFaceSet : public SoIndexedFaceSet {
+    SO_NODE_HEADER(MwCheckedFaceSet);
+
+public:
+    static void initClass() { SO_NODE_INIT_CLASS(MwCheckedFaceSet, SoIndexedFaceSet, "IndexedFaceSet"); }
+    MwCheckedFaceSet()
+    {
+        SO_NODE_CONSTRUCTOR(MwCheckedFaceSet);
+        guard.watch(this);
+    }
+
+    void GLRender(SoGLRenderAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            SoIndexedFaceSet::GLRender(action);
+        else
+            n->GLRender(action);
+        guard.end(action);
+    }
+    void rayPick(SoRayPickAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            SoIndexedFaceSet::rayPick(action);
+        else
+            n->rayPick(action);
+        guard.end(action);
+    }
+    void callback(SoCallbackAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            SoIndexedFaceSet::callback(action);
+        else
+            n->callback(action);
+        guard.end(action);
+    }
+
+protected:
+    ~MwCheckedFaceSet() override {}
+
+private:
+    MwIndexGuard guard{false};
+};
+
+SO_NODE_SOURCE(MwCheckedFaceSet)
+
+// ---------------------------------------------------------------------------
+// MwIndexedFaceSet
+
+void MwIndexedFaceSet::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode::initClass(privateName, vrmlName);
+    MwCheckedFaceSet::initClass();
+    const SoType t = getClassTypeId();
+    MwShape::registerGeometryType(t, TRUE);
+    MwRuntime::registerCopy(t, [](SoNode *n) { return static_cast<MwIndexedFaceSet *>(n)->duplicate(); });
+    MwRuntime::registerAfterSync(t, [](SoNode *n) { static_cast<MwIndexedFaceSet *>(n)->rebuild(); });
+    MwRuntime::registerClearReferences(
+        t, [](SoNode *n) { static_cast<MwIndexedFaceSet *>(n)->SoGroup::removeAllChildren(); });
+}
+
+MwIndexedFaceSet::MwIndexedFaceSet()
+{
+    SoSFNode *nodes[4] = {&color, &coord, &normal, &texCoord};
+    const char *nodeNames[4] = {"color", "coord", "normal", "texCoord"};
+    for (int i = 0; i < 4; i++) {
+        nodes[i]->setValue(nullptr);
+        addMemberField(*nodes[i], nodeNames[i], MW_EXPOSED_FIELD);
+    }
+    ccw.setValue(TRUE);
+    addMemberField(ccw, "ccw", MW_FIELD);
+    colorPerVertex.setValue(TRUE);
+    addMemberField(colorPerVertex, "colorPerVertex", MW_FIELD);
+    convex.setValue(TRUE);
+    addMemberField(convex, "convex", MW_FIELD);
+    normalPerVertex.setValue(TRUE);
+    addMemberField(normalPerVertex, "normalPerVertex", MW_FIELD);
+    creaseAngle.setValue(0.0f);
+    addMemberField(creaseAngle, "creaseAngle", MW_FIELD);
+    solid.setValue(TRUE);
+    addMemberField(solid, "solid", MW_FIELD);
+    coordIndex.setValue(0);
+    addMemberField(coordIndex, "coordIndex", MW_FIELD);
+    SoMFInt32 *lists[4] = {&colorIndex, &normalIndex, &texCoordIndex, &textureCoordIndex};
+    const char *listNames[4] = {"colorIndex", "normalIndex", "texCoordIndex", "textureCoordIndex"};
+    for (int i = 0; i < 4; i++) {
+        lists[i]->setValue(-1);
+        addMemberField(*lists[i], listNames[i], MW_FIELD);
+    }
+    finishConstruction();
+}
+
+MwIndexedFaceSet::~MwIndexedFaceSet() {}
+
+SbBool MwIndexedFaceSet::readInstance(SoInput *in, unsigned short flags)
+{
+    vrml2 = std::strstr(in->getHeader().getString(), "V2.0") != nullptr;
+    const SbBool ok = vrml2 ? MwDataLink::readInstance(in) : SoSeparator::readInstance(in, flags);
+    rebuild();
+    return ok;
+}
+
+void MwIndexedFaceSet::write(SoWriteAction *action)
+{
+    // The built children are not part of the VRML node: only the fields
+    // (data nodes included) are written.
+    SoGroup *keep = new SoGroup;
+    keep->ref();
+    for (int i = 0; i < getNumChildren(); i++)
+        keep->addChild(getChild(i));
+    SoGroup::removeAllChildren();
+    MwNode::write(action);
+    for (int i = 0; i < keep->getNumChildren(); i++)
+        SoGroup::addChild(keep->getChild(i));
+    keep->unref();
+}
+
+void MwIndexedFaceSet::forceRebuild()
+{
+    built = FALSE;
+    rebuild();
+}
+
+void MwIndexedFaceSet::rebuild()
+{
+    if (built)
+        return;
+    built = TRUE;
+    SoGroup::removeAllChildren();
+    faceSet = nullptr;
+
+    SoShapeHints *hints = nullptr;
+    SoNormalBinding *normalBinding = nullptr;
+    SoMaterialBinding *materialBinding = nullptr;
+    SoNode *texNode = nullptr;
+    if (vrml2) {
+        hints = new SoShapeHints;
+        hints->creaseAngle = creaseAngle.getValue();
+        hints->shapeType = solid.getValue() ? SoShapeHints::SOLID : SoShapeHints::UNKNOWN_SHAPE_TYPE;
+        hints->vertexOrdering = ccw.getValue() ? SoShapeHints::COUNTERCLOCKWISE : SoShapeHints::CLOCKWISE;
+        hints->faceType = convex.getValue() ? SoShapeHints::CONVEX : SoShapeHints::UNKNOWN_FACE_TYPE;
+        if (normal.getValue()) {
+            normalBinding = new SoNormalBinding;
+            normalBinding->value =
+                normalPerVertex.getValue() ? SoNormalBinding::PER_VERTEX_INDEXED : SoNormalBinding::PER_FACE_INDEXED;
+        }
+        materialBinding = new SoMaterialBinding;
+        if (!color.getValue())
+            materialBinding->value = SoMaterialBinding::OVERALL;
+        else
+            materialBinding->value = colorPerVertex.getValue() ? SoMaterialBinding::PER_VERTEX_INDEXED
+                                                               : SoMaterialBinding::PER_FACE_INDEXED;
+        texNode = texCoord.getValue();
+    }
+
+    MwCheckedFaceSet *fs = new MwCheckedFaceSet;
+    faceSet = fs;
+    if (coordIndex.getNum() > 1)
+        fs->coordIndex.connectFrom(static_cast<SoMFInt32 *>(getField("coordIndex")));
+    if (normalIndex.getNum() > 1)
+        fs->normalIndex.connectFrom(&normalIndex);
+    if (vrml2 && (colorIndex.getNum() > 1 || (colorIndex.getNum() == 1 && colorIndex[0] != -1)))
+        fs->materialIndex.connectFrom(&colorIndex);
+    if (vrml2) {
+        if (texCoordIndex.getNum() > 1) {
+            bool doubleEnd = false;
+            for (int i = 1; i < texCoordIndex.getNum(); i++)
+                if (texCoordIndex[i] == -1 && texCoordIndex[i - 1] == -1)
+                    doubleEnd = true;
+            if (!doubleEnd)
+                fs->textureCoordIndex.connectFrom(&texCoordIndex);
+        } else if (!texCoord.getValue()) {
+            SoNode *c = coord.getValue();
+            if (c && c->getTypeId() == MwCoordinate::getClassTypeId()) {
+                const int n = static_cast<MwCoordinate *>(c)->point.getNum();
+                if (n >= 1 && n <= 4) {
+                    MwTextureCoordinate *tc = new MwTextureCoordinate;
+                    computeDefaultTexCoords(static_cast<MwCoordinate *>(c), tc);
+                    texNode = tc;
+                }
+            }
+        }
+    } else if (textureCoordIndex.getNum() > 1) {
+        fs->textureCoordIndex.connectFrom(&textureCoordIndex);
+    }
+
+    int at = 0;
+    auto put = [this, &at](SoNode *n) {
+        if (n)
+            insertChild(n, at++);
+    };
+    put(color.getValue());
+    put(hints);
+    put(materialBinding);
+    put(coord.getValue());
+    put(texNode);
+    if (vrml2)
+        put(normal.getValue());
+    put(normalBinding);
+    put(fs);
+}
+
+void MwIndexedFaceSet::computeDefaultTexCoords(MwCoordinate *coordNode, MwTextureCoordinate *target)
+{
+    if (!coordNode || !target)
+        return;
+    const int n = coordNode->point.getNum();
+    const SbVec3f *p = coordNode->point.getValues(0);
+    target->point.setNum(n);
+    if (n == 0)
+        return;
+    SbVec3f lo = p[0], hi = p[0];
+    for (int i = 1; i < n; i++)
+        for (int a = 0; a < 3; a++) {
+            lo[a] = std::min(lo[a], p[i][a]);
+            hi[a] = std::max(hi[a], p[i][a]);
+        }
+    const SbVec3f size = hi - lo;
+    int sAxis = 0;
+    for (int a = 1; a < 3; a++)
+        if (size[a] > size[sAxis])
+            sAxis = a;
+    int others[2], k = 0;
+    for (int a = 0; a < 3; a++)
+        if (a != sAxis)
+            others[k++] = a;
+    const int tAxis = size[others[1]] > size[others[0]] ? others[1] : others[0];
+    SbVec2f *out = target->point.startEditing();
+    for (int i = 0; i < n; i++) {
+        // All points in one place: every point maps to 0 0.
+        if (size[sAxis] > 0.0f)
+            out[i].setValue((p[i][sAxis] - lo[sAxis]) / size[sAxis], (p[i][tAxis] - lo[tAxis]) / size[sAxis]);
+        else
+            out[i].setValue(0.0f, 0.0f);
+    }
+    target->point.finishEditing();
+}
+
+SoNode *MwIndexedFaceSet::duplicate() const
+{
+    MwIndexedFaceSet *copy = new MwIndexedFaceSet;
+    copy->copyFrom(this);
+    return copy;
+}
+
+namespace {
+// This node's own data node of `type` for `field`: NULL when the source has
+// none (or one of another kind), otherwise the existing node or a new one.
+template <class T>
+T *ownDataNode(SoSFNode &field, const SoNode *sourceNode)
+{
+    if (!sourceNode || sourceNode->getTypeId() != T::getClassTypeId()) {
+        field.setValue(nullptr);
+        return nullptr;
+    }
+    SoNode *mine = field.getValue();
+    if (!mine || mine->getTypeId() != T::getClassTypeId() || mine == sourceNode) {
+        mine = new T;
+        field.setValue(mine);
+    }
+    return static_cast<T *>(mine);
+}
+
+// Replaces `to` by `from` only when they differ (no needless notification).
+template <class F>
+void copyList(F &to, const F &from)
+{
+    if (to == from)
+        return;
+    to.setNum(from.getNum());
+    if (from.getNum() > 0)
+        to.setValues(0, from.getNum(), from.getValues(0));
+}
+}  // namespace
+
+void MwIndexedFaceSet::copyFrom(const MwIndexedFaceSet *source)
+{
+    if (!source || source == this)
+        return;
+    if (faceSet) {
+        faceSet->coordIndex.disconnect();
+        faceSet->materialIndex.disconnect();
+        faceSet->normalIndex.disconnect();
+        faceSet->textureCoordIndex.disconnect();
+    }
+    if (MwCoordinate *c = ownDataNode<MwCoordinate>(coord, source->coord.getValue())) {
+        const MwCoordinate *sc = static_cast<const MwCoordinate *>(source->coord.getValue());
+        copyList<SoMFVec3f>(c->point, sc->point);
+    }
+    if (MwColor *c = ownDataNode<MwColor>(color, source->color.getValue())) {
+        const MwColor *sc = static_cast<const MwColor *>(source->color.getValue());
+        copyList<SoMFColor>(c->color, sc->color);
+        copyList<SoMFColor>(c->rgb, sc->rgb);
+    }
+    if (MwNormal *nn = ownDataNode<MwNormal>(normal, source->normal.getValue()))
+        nn->copyFieldValues(source->normal.getValue(), FALSE);
+    if (MwTextureCoordinate *tc = ownDataNode<MwTextureCoordinate>(texCoord, source->texCoord.getValue()))
+        tc->copyFieldValues(source->texCoord.getValue(), FALSE);
+
+    ccw = source->ccw.getValue();
+    convex = source->convex.getValue();
+    colorPerVertex = source->colorPerVertex.getValue();
+    normalPerVertex = source->normalPerVertex.getValue();
+    solid = source->solid.getValue();
+    copyList<SoMFInt32>(normalIndex, source->normalIndex);
+    copyList<SoMFInt32>(coordIndex, source->coordIndex);
+    copyList<SoMFInt32>(colorIndex, source->colorIndex);
+    copyList<SoMFInt32>(texCoordIndex, source->texCoordIndex);
+    copyList<SoMFInt32>(textureCoordIndex, source->textureCoordIndex);
+    creaseAngle = source->creaseAngle.getValue();
+    vrml2 = source->vrml2;
+    forceRebuild();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/fields/SoMFInt32.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <cstdint>
+#include <vector>
+
+class SoAction;
+class SoIndexedShape;
+class SoNodeSensor;
+class SoSensor;
+class MwCoordinate;
+class MwTextureCoordinate;
+
+// VRML IndexedFaceSet. Builds, as its own children, shape hints, bindings,
+// its data nodes and a library face set whose index fields are connected to
+// its own; the build runs once and again only on request.
+class MwIndexedFaceSet : public MwNode<MwIndexedFaceSet, SoSeparator> {
+public:
+    MwIndexedFaceSet();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoSFNode color;
+    SoSFNode coord;
+    SoSFNode normal;
+    SoSFNode texCoord;
+    SoSFBool ccw;
+    SoSFBool colorPerVertex;
+    SoSFBool convex;
+    SoSFBool normalPerVertex;
+    SoSFFloat creaseAngle;
+    SoSFBool solid;
+    SoMFInt32 coordIndex;
+    SoMFInt32 colorIndex;
+    SoMFInt32 normalIndex;
+    SoMFInt32 texCoordIndex;
+    SoMFInt32 textureCoordIndex;
+
+    virtual SoNode *duplicate() const;
+    void copyFrom(const MwIndexedFaceSet *source);
+    void rebuild();
+    void forceRebuild();
+    static void computeDefaultTexCoords(MwCoordinate *coord, MwTextureCoordinate *target);
+
+    SbBool isVrml2() const { return vrml2; }
+    SbBool isBuilt() const { return built; }
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void write(SoWriteAction *action) override;
+
+protected:
+    ~MwIndexedFaceSet() override;
+
+private:
+    SbBool vrml2 = TRUE;
+    SbBool built = FALSE;
+    SoIndexedShape *faceSet = nullptr;   // the library face set of the last build
+};
+
+// Keeps a library indexed shape from reading outside the lists its indices
+// point into. Each traversal compares the indices with the state's lists
+// (the result is kept until the shape or the list sizes change); when they
+// do not fit, the traversal goes to a checked copy with explicit per-vertex
+// indices: faces and lines with a bad coordinate index are left out, other
+// bad indices fall back to entry 0.
+class MwIndexGuard {
+public:
+    explicit MwIndexGuard(bool lines) : lines(lines) {}
+    ~MwIndexGuard();
+    MwIndexGuard(const MwIndexGuard &) = delete;
+    MwIndexGuard &operator=(const MwIndexGuard &) = delete;
+
+    // The node to traverse in place of `shape`; `end` must follow.
+    SoIndexedShape *begin(SoAction *action, SoIndexedShape *shape);
+    void end(SoAction *action);
+    // Watches `shape` for changes that need a new check.
+    void watch(SoNode *shape);
+
+private:
+    struct Key {
+        int coords = -1, colours = -1, normals = -1, texCoords = -1, texType = -1;
+        int mbind = -1, nbind = -1, tbind = -1;
+        bool operator==(const Key &o) const;
+    };
+    bool check(SoIndexedShape *shape, const Key &k, bool fill);
+    static void changedCB(void *data, SoSensor *);
+
+    bool lines;
+    bool dirty = true;
+    bool safe = true;
+    bool pushed = false;
+    Key key;
+    SoIndexedShape *clean = nullptr;
+    SoNodeSensor *sensor = nullptr;
+    std::vector<int32_t> ci, mi, ni, ti;
+};

@@ -1,0 +1,172 @@
+#include "nodes/MwIndexedLineSet.h"
+
+#include "nodes/MwCoordinate.h"
+#include "nodes/MwIndexedFaceSet.h"
+#include "nodes/MwShape.h"
+
+#include <Inventor/SoInput.h>
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/nodes/SoIndexedLineSet.h>
+#include <Inventor/nodes/SoMaterialBinding.h>
+#include <Inventor/nodes/SoSubNode.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+#include <cstring>
+
+// The library line set that the node builds: the library's own, guarded.
+class MwCheckedLineSet : public SoIndexedLineSet {
+    SO_NODE_HEADER(MwCheckedLineSet);
+
+public:
+    static void initClass() { SO_NODE_INIT_CLASS(MwCheckedLineSet, SoIndexedLineSet, "IndexedLineSet"); }
+    MwCheckedLineSet()
+    {
+        SO_NODE_CONSTRUCTOR(MwCheckedLineSet);
+        guard.watch(this);
+    }
+
+    void GLRender(SoGLRenderAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            SoIndexedLineSet::GLRender(action);
+        else
+            n->GLRender(action);
+        guard.end(action);
+    }
+    void rayPick(SoRayPickAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            SoIndexedLineSet::rayPick(action);
+        else
+            n->rayPick(action);
+        guard.end(action);
+    }
+    void callback(SoCallbackAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            SoIndexedLineSet::callback(action);
+        else
+            n->callback(action);
+        guard.end(action);
+    }
+
+protected:
+    ~MwCheckedLineSet() override {}
+
+private:
+    MwIndexGuard guard{true};
+};
+
+SO_NODE_SOURCE(MwCheckedLineSet)
+
+void MwIndexedLineSet::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode::initClass(privateName, vrmlName);
+    MwCheckedLineSet::initClass();
+    MwShape::registerGeometryType(getClassTypeId());
+    MwRuntime::registerClearReferences(
+        getClassTypeId(), [](SoNode *n) { static_cast<MwIndexedLineSet *>(n)->SoGroup::removeAllChildren(); });
+}
+
+MwIndexedLineSet::MwIndexedLineSet()
+{
+    // materialIndex is in the library field data only.
+    materialIndex.setValue(-1);
+    addMemberField(materialIndex, "materialIndex", MW_INTERNAL);
+    MwFieldLink *internal = entries.back();
+    entries.pop_back();
+    delete internal;
+
+    color.setValue(nullptr);
+    addMemberField(color, "color", MW_EXPOSED_FIELD);
+    coord.setValue(nullptr);
+    addMemberField(coord, "coord", MW_EXPOSED_FIELD);
+    colorPerVertex.setValue(TRUE);
+    addMemberField(colorPerVertex, "colorPerVertex", MW_FIELD);
+    coordIndex.setValue(0);
+    addMemberField(coordIndex, "coordIndex", MW_FIELD);
+    colorIndex.setValue(-1);
+    addMemberField(colorIndex, "colorIndex", MW_FIELD);
+
+    colorPerVertexSensor = new SoFieldSensor(&MwIndexedLineSet::colorPerVertexChangedCB, this);
+    colorPerVertexSensor->attach(&colorPerVertex);
+    finishConstruction();
+}
+
+MwIndexedLineSet::~MwIndexedLineSet()
+{
+    delete colorPerVertexSensor;
+    if (materialBinding)
+        materialBinding->unref();
+}
+
+int MwIndexedLineSet::bindingValue() const
+{
+    int value = SoMaterialBinding::OVERALL;
+    if (color.getValue())
+        value = SoMaterialBinding::PER_PART;
+    if (colorIndex.getNum() > 1)
+        value = colorPerVertex.getValue() ? SoMaterialBinding::PER_VERTEX_INDEXED : SoMaterialBinding::PER_PART_INDEXED;
+    return value;
+}
+
+void MwIndexedLineSet::colorPerVertexChangedCB(void *data, SoSensor *)
+{
+    MwIndexedLineSet *ls = static_cast<MwIndexedLineSet *>(data);
+    if (ls->vrml2 && ls->materialBinding)
+        ls->materialBinding->value = ls->bindingValue();
+}
+
+SbBool MwIndexedLineSet::readInstance(SoInput *in, unsigned short flags)
+{
+    vrml2 = std::strstr(in->getHeader().getString(), "V2.0") != nullptr;
+    const SbBool ok = vrml2 ? MwDataLink::readInstance(in) : SoSeparator::readInstance(in, flags);
+    rebuild();
+    return ok;
+}
+
+void MwIndexedLineSet::rebuild()
+{
+    if (built)
+        return;
+    built = TRUE;
+    MwCheckedLineSet *lineSet = new MwCheckedLineSet;
+    lineSet->coordIndex.connectFrom(&coordIndex);
+    int at = 0;
+    if (vrml2) {
+        if (!coord.getValue()) {
+            MwCoordinate *empty = new MwCoordinate;
+            empty->point.setNum(0);
+            coord.setValue(empty);
+        }
+        materialBinding = new SoMaterialBinding;
+        materialBinding->ref();
+        materialBinding->value = bindingValue();
+        lineSet->materialIndex.connectFrom(&colorIndex);
+        if (SoNode *c = color.getValue())
+            insertChild(c, at++);
+        insertChild(materialBinding, at++);
+        insertChild(coord.getValue(), at++);
+    } else if (materialIndex.getNum() >= 2) {
+        lineSet->materialIndex.connectFrom(&materialIndex);
+    }
+    insertChild(lineSet, at);
+}
+
+void MwIndexedLineSet::callback(SoCallbackAction *action)
+{
+    rebuild();
+    SoSeparator::callback(action);
+}
+
+void MwIndexedLineSet::getBoundingBox(SoGetBoundingBoxAction *action)
+{
+    rebuild();
+    SoSeparator::getBoundingBox(action);
+}

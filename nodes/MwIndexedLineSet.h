@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/fields/SoMFInt32.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+class SoFieldSensor;
+class SoMaterialBinding;
+class SoSensor;
+
+// VRML IndexedLineSet: builds, once, a library line set (with its colour
+// binding and data nodes) as its own children.
+class MwIndexedLineSet : public MwNode<MwIndexedLineSet, SoSeparator> {
+public:
+    MwIndexedLineSet();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoMFInt32 materialIndex;   // library reading only; not in the VRML interface
+    SoSFNode color;
+    SoSFNode coord;
+    SoSFBool colorPerVertex;
+    SoMFInt32 coordIndex;
+    SoMFInt32 colorIndex;
+
+    void rebuild();
+    SbBool isVrml2() const { return vrml2; }
+    SbBool isBuilt() const { return built; }
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void callback(SoCallbackAction *action) override;
+    void getBoundingBox(SoGetBoundingBoxAction *action) override;
+
+protected:
+    ~MwIndexedLineSet() override;
+
+private:
+    static void colorPerVertexChangedCB(void *data, SoSensor *);
+    int bindingValue() const;
+
+    SbBool vrml2 = TRUE;
+    SbBool built = FALSE;
+    SoMaterialBinding *materialBinding = nullptr;   // referenced
+    SoFieldSensor *colorPerVertexSensor = nullptr;
+};

@@ -1,0 +1,112 @@
+#include "nodes/MwPixelTexture.h"
+
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/elements/SoCacheElement.h>
+#include <Inventor/elements/SoGLTextureEnabledElement.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+SoNode *copyIsSelf(SoNode *node) { return node; }
+}  // namespace
+
+void MwPixelTexture::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode::initClass(privateName, vrmlName);
+    MwRuntime::registerCopy(getClassTypeId(), &copyIsSelf);
+}
+
+MwPixelTexture::MwPixelTexture()
+{
+    repeatS.setValue(TRUE);
+    addMemberField(repeatS, "repeatS", MW_FIELD);
+    repeatT.setValue(TRUE);
+    addMemberField(repeatT, "repeatT", MW_FIELD);
+    addBaseField(image, "image", MW_EXPOSED_FIELD);
+    finishConstruction();
+
+    imageSensor = new SoFieldSensor(&MwPixelTexture::imageChangedCB, this);
+    imageSensor->setPriority(0);
+    imageSensor->attach(&image);
+
+    MwTextureGL::checkShareListMode();
+}
+
+MwPixelTexture::~MwPixelTexture()
+{
+    delete imageSensor;
+    // `objects` queues its texture objects for the next draw: no GL here.
+}
+
+SbBool MwPixelTexture::readInstance(SoInput *in, unsigned short flags)
+{
+    SbBool ok = MwNode::readInstance(in, flags);
+    if (!repeatS.getValue())
+        wrapS = SoTexture2::CLAMP;
+    if (!repeatT.getValue())
+        wrapT = SoTexture2::CLAMP;
+    return ok;
+}
+
+void MwPixelTexture::imageChangedCB(void *data, SoSensor *)
+{
+    MwPixelTexture *self = static_cast<MwPixelTexture *>(data);
+    self->objects.release();
+    self->textureName = 0;
+}
+
+void MwPixelTexture::GLRender(SoGLRenderAction *action)
+{
+    SoState *state = action->getState();
+    SbVec2s size;
+    int c = 0;
+    const unsigned char *pixels = image.getValue(size, c);
+    const GLenum format = MwTextureGL::formatOf(c);
+    if (!MwTextureGL::useTextureObjects || !pixels || size[0] <= 0 || size[1] <= 0 || !format) {
+        textureName = 0;
+        SoTexture2::GLRender(action);
+        return;
+    }
+
+    SoCacheElement::invalidate(state);
+    const uint32_t context = MwTextureGL::contextOf(state);
+    MwTextureGL::flushDeletes(context);
+
+    GLuint name = objects.find(context);
+    if (name) {
+        textureName = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_TEXTURE_2D);
+        SoGLTextureEnabledElement::set(state, this, TRUE);
+        return;
+    }
+    if ((name = objects.create(context)) == 0)
+        return;
+    textureName = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+
+    GLint unpack = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelTransferf(GL_RED_SCALE, 1.0f);
+    glPixelTransferf(GL_GREEN_SCALE, 1.0f);
+    glPixelTransferf(GL_BLUE_SCALE, 1.0f);
+    glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
+    glPixelTransferf(GL_RED_BIAS, 0.0f);
+    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
+    glPixelTransferf(GL_BLUE_BIAS, 0.0f);
+    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, c, size[0], size[1], format, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
+
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS.getValue() ? GL_REPEAT : GL_CLAMP);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT.getValue() ? GL_REPEAT : GL_CLAMP);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glEnable(GL_TEXTURE_2D);
+    SoGLTextureEnabledElement::set(state, this, TRUE);
+}

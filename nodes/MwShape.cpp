@@ -1,0 +1,291 @@
+#include "nodes/MwShape.h"
+
+#include "nodes/MwAppearance.h"
+#include "nodes/MwColor.h"
+
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+#include <GL/gl.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+struct GeometryType {
+    SoType type;
+    SbBool colourSource;
+};
+
+std::vector<GeometryType> &geometryTypes()
+{
+    static std::vector<GeometryType> list;
+    return list;
+}
+
+std::map<int16_t, MwShape::TextureBlendHooks> &blendHooks()
+{
+    static std::map<int16_t, MwShape::TextureBlendHooks> map;
+    return map;
+}
+
+const MwShape::TextureBlendHooks *hooksOf(const SoNode *texture)
+{
+    if (!texture)
+        return nullptr;
+    auto it = blendHooks().find(texture->getTypeId().getKey());
+    return it == blendHooks().end() ? nullptr : &it->second;
+}
+
+// TRUE when `geometry` is a colour-source geometry whose Color node holds
+// at least one colour.
+SbBool hasColours(SoNode *geometry)
+{
+    if (!geometry)
+        return FALSE;
+    bool source = false;
+    for (const GeometryType &g : geometryTypes())
+        if (g.colourSource && geometry->getTypeId() == g.type)
+            source = true;
+    if (!source)
+        return FALSE;
+    MwDataLink *link = MwRuntime::getDataLink(geometry);
+    MwFieldLink *e = link ? link->findLinkByName("color") : nullptr;
+    if (!e || !e->field->isOfType(SoSFNode::getClassTypeId()))
+        return FALSE;
+    SoNode *colour = static_cast<SoSFNode *>(e->field)->getValue();
+    return colour && colour->getTypeId() == MwColor::getClassTypeId() &&
+           static_cast<MwColor *>(colour)->color.getNum() > 0;
+}
+
+}  // namespace
+
+void MwShape::registerGeometryType(SoType type, SbBool colourSource)
+{
+    for (GeometryType &g : geometryTypes())
+        if (g.type == type) {
+            g.colourSource = colourSource;
+            return;
+        }
+    geometryTypes().push_back({type, colourSource});
+}
+
+SbBool MwShape::isGeometry(const SoNode *node)
+{
+    if (!node)
+        return FALSE;
+    for (const GeometryType &g : geometryTypes())
+        if (node->isOfType(g.type))
+            return TRUE;
+    return FALSE;
+}
+
+void MwShape::registerTextureBlend(SoType textureType, const TextureBlendHooks &hooks)
+{
+    blendHooks()[textureType.getKey()] = hooks;
+}
+
+void MwShape::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode::initClass(privateName, vrmlName);
+    const SoType t = getClassTypeId();
+    MwRuntime::registerAddChild(t, [](SoNode *parent, SoNode *child) {
+        if (child)
+            static_cast<MwShape *>(parent)->addNode(child);
+    });
+    MwRuntime::registerSyncChildren(t, [](SoNode *n) { static_cast<MwShape *>(n)->syncChildren(); });
+    MwRuntime::registerClearReferences(t, [](SoNode *n) {
+        MwShape *shape = static_cast<MwShape *>(n);
+        shape->removeAll();
+        shape->attachSensors(FALSE);
+    });
+}
+
+MwShape::MwShape()
+{
+    appearance.setValue(nullptr);
+    addMemberField(appearance, "appearance", MW_EXPOSED_FIELD);
+    geometry.setValue(nullptr);
+    addMemberField(geometry, "geometry", MW_EXPOSED_FIELD);
+
+    appearanceSensor = new SoFieldSensor(&MwShape::appearanceChangedCB, this);
+    geometrySensor = new SoFieldSensor(&MwShape::geometryChangedCB, this);
+    attachSensors(TRUE);
+
+    placeholder = new SoGroup;
+    placeholder->ref();
+    SoSeparator::addChild(placeholder);
+    SoSeparator::addChild(placeholder);
+    finishConstruction();
+}
+
+MwShape::~MwShape()
+{
+    attachSensors(FALSE);
+    delete appearanceSensor;
+    delete geometrySensor;
+    appearanceSensor = geometrySensor = nullptr;
+    removeAll();
+    placeholder->unref();
+}
+
+void MwShape::attachSensors(SbBool on)
+{
+    if (on) {
+        if (appearanceSensor)
+            appearanceSensor->attach(&appearance);
+        if (geometrySensor)
+            geometrySensor->attach(&geometry);
+        return;
+    }
+    if (appearanceSensor && appearanceSensor->getAttachedField())
+        appearanceSensor->detach();
+    if (geometrySensor && geometrySensor->getAttachedField())
+        geometrySensor->detach();
+}
+
+// Puts `node` into child slot 0 or 1; a missing slot is filled with the
+// placeholder first.
+void MwShape::putChild(int slot, SoNode *node)
+{
+    while (getNumChildren() <= slot)
+        SoSeparator::addChild(placeholder);
+    if (getChild(slot) != node)
+        replaceChild(slot, node);
+}
+
+void MwShape::addNode(SoNode *node)
+{
+    if (!node)
+        return;
+    attachSensors(FALSE);
+    if (node->getTypeId() == MwAppearance::getClassTypeId()) {
+        putChild(0, node);
+        appearance.setValue(node);
+    } else if (isGeometry(node)) {
+        putChild(1, node);
+        geometry.setValue(node);
+    }
+    attachSensors(TRUE);
+}
+
+void MwShape::removeNode(SoNode *node)
+{
+    if (!node)
+        return;
+    attachSensors(FALSE);
+    if (node->getTypeId() == MwAppearance::getClassTypeId() && appearance.getValue() == node) {
+        if (getNumChildren() > 0 && getChild(0) == node)
+            replaceChild(0, placeholder);
+        appearance.setValue(nullptr);
+    } else if (isGeometry(node) && geometry.getValue() == node) {
+        if (getNumChildren() > 1 && getChild(1) == node)
+            replaceChild(1, placeholder);
+        geometry.setValue(nullptr);
+    }
+    attachSensors(TRUE);
+}
+
+void MwShape::removeAll()
+{
+    attachSensors(FALSE);
+    SoSeparator::removeAllChildren();
+    appearance.setValue(nullptr);
+    geometry.setValue(nullptr);
+    attachSensors(TRUE);
+}
+
+void MwShape::setAppearance(SoNode *node)
+{
+    attachSensors(FALSE);
+    if (appearance.getValue() && getNumChildren() > 0)
+        replaceChild(0, node ? node : placeholder);
+    else if (node)
+        insertChild(node, 0);
+    appearance.setValue(node);
+    attachSensors(TRUE);
+}
+
+void MwShape::setGeometry(SoNode *node)
+{
+    if (!node || !isGeometry(node))
+        return;
+    attachSensors(FALSE);
+    putChild(1, node);
+    geometry.setValue(node);
+    attachSensors(TRUE);
+}
+
+void MwShape::syncChildren()
+{
+    if (SoNode *a = appearance.getValue())
+        addNode(a);
+    if (SoNode *g = geometry.getValue())
+        addNode(g);
+}
+
+void MwShape::followIsField(const char *name, SoSFNode &field, int slot)
+{
+    attachSensors(FALSE);
+    MwFieldLink *e = findLinkByName(name);
+    if (e && e->isTarget && field.getValue())
+        putChild(slot, field.getValue());
+    attachSensors(TRUE);
+}
+
+void MwShape::appearanceChangedCB(void *data, SoSensor *)
+{
+    MwShape *s = static_cast<MwShape *>(data);
+    s->followIsField("appearance", s->appearance, 0);
+}
+
+void MwShape::geometryChangedCB(void *data, SoSensor *)
+{
+    MwShape *s = static_cast<MwShape *>(data);
+    s->followIsField("geometry", s->geometry, 1);
+}
+
+SbBool MwShape::readInstance(SoInput *in, unsigned short)
+{
+    attachSensors(FALSE);
+    SbBool ok = MwDataLink::readInstance(in);
+    syncChildren();
+    attachSensors(TRUE);
+    return ok;
+}
+
+void MwShape::write(SoWriteAction *action)
+{
+    // The children stand for the two fields: only the fields are written.
+    SoSeparator::removeAllChildren();
+    MwNode::write(action);
+    SoSeparator::addChild(placeholder);
+    SoSeparator::addChild(placeholder);
+    syncChildren();
+}
+
+void MwShape::GLRenderBelowPath(SoGLRenderAction *action)
+{
+    // A texture with an alpha channel draws blended when the shape has
+    // colours of its own, with the alpha test otherwise; either is switched
+    // off again after the children so that it does not reach the next shape.
+    SoNode *tex = nullptr;
+    SoNode *app = appearance.getValue();
+    if (app && app->getTypeId() == MwAppearance::getClassTypeId())
+        tex = static_cast<MwAppearance *>(app)->texture.getValue();
+    const TextureBlendHooks *hooks = hooksOf(tex);
+    const bool alpha = hooks && hooks->numComponents && hooks->numComponents(tex) == 4;
+    if (alpha && hooks->setBlendAlpha) {
+        const SbBool coloured =
+            static_cast<MwAppearance *>(app)->material.getValue() != nullptr || hasColours(geometry.getValue());
+        hooks->setBlendAlpha(tex, coloured);
+    }
+    SoSeparator::GLRenderBelowPath(action);
+    if (alpha) {
+        if (hooks->blendAlpha && hooks->blendAlpha(tex))
+            glDisable(GL_BLEND);
+        else
+            glDisable(GL_ALPHA_TEST);
+    }
+}

@@ -1,0 +1,133 @@
+#include "nodes/MwText.h"
+
+#include "nodes/MwFontStyle.h"
+#include "nodes/MwShape.h"
+
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
+
+namespace {
+// The class's field data: the VRML fields only.
+SoFieldData *g_vrmlFields = nullptr;
+}  // namespace
+
+void MwText::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode::initClass(privateName, vrmlName);
+    MwShape::registerGeometryType(getClassTypeId());
+}
+
+MwText::MwText()
+{
+    addVrmlField(string, "string", FALSE);
+    fontStyle.setValue(nullptr);
+    addVrmlField(fontStyle, "fontStyle", TRUE);
+    length.setValue(0.0f);
+    addVrmlField(length, "length", TRUE);
+    maxExtent.setValue(0.0f);
+    addVrmlField(maxExtent, "maxExtent", TRUE);
+    width.connectFrom(&length);
+    finishConstruction();
+}
+
+MwText::~MwText() {}
+
+void MwText::addVrmlField(SoField &field, const char *name, SbBool member)
+{
+    if (!g_vrmlFields)
+        g_vrmlFields = new SoFieldData;
+    if (isFirstInstance())
+        g_vrmlFields->addField(this, name, &field);
+    if (member) {
+        field.setContainer(this);
+        field.setDefault(TRUE);
+    }
+    addField(&field, name, MW_EXPOSED_FIELD, TRUE);
+    owner = this;
+}
+
+const SoFieldData *MwText::getFieldData() const { return g_vrmlFields; }
+
+SoNode *MwText::styleNode() const
+{
+    SoNode *n = fontStyle.getValue();
+    return n && n->getTypeId() == MwFontStyle::getClassTypeId() ? n : nullptr;
+}
+
+void MwText::applyFontStyle()
+{
+    MwFontStyle *fs = static_cast<MwFontStyle *>(styleNode());
+    if (!fs)
+        return;
+    // Fields are only set when they change: a set during every traversal
+    // would ask for another redraw each frame.
+    if (spacing.getValue() != fs->spacing.getValue())
+        spacing.setValue(fs->spacing.getValue());
+    if (fs->justify.getNum() == 0)
+        return;
+    const SbString &j = fs->justify[0];
+    const bool ltr = fs->leftToRight.getValue();
+    int value = -1;
+    if (j == "BEGIN")
+        value = ltr ? SoAsciiText::LEFT : SoAsciiText::RIGHT;
+    else if (j == "END")
+        value = ltr ? SoAsciiText::RIGHT : SoAsciiText::LEFT;
+    else if (j == "MIDDLE")
+        value = SoAsciiText::CENTER;
+    if (value >= 0 && justification.getValue() != value)
+        justification.setValue(value);
+}
+
+void MwText::doAction(SoAction *action)
+{
+    if (SoNode *fs = styleNode()) {
+        applyFontStyle();
+        fs->doAction(action);
+    }
+}
+
+void MwText::GLRender(SoGLRenderAction *action)
+{
+    if (SoNode *fs = styleNode()) {
+        applyFontStyle();
+        fs->GLRender(action);
+    }
+    SoAsciiText::GLRender(action);
+}
+
+void MwText::callback(SoCallbackAction *action)
+{
+    if (SoNode *fs = styleNode()) {
+        applyFontStyle();
+        fs->callback(action);
+    }
+    SoAsciiText::callback(action);
+}
+
+void MwText::getBoundingBox(SoGetBoundingBoxAction *action)
+{
+    if (SoNode *fs = styleNode()) {
+        applyFontStyle();
+        fs->getBoundingBox(action);
+    }
+    SoAsciiText::getBoundingBox(action);
+}
+
+void MwText::pick(SoPickAction *action)
+{
+    if (SoNode *fs = styleNode()) {
+        applyFontStyle();
+        fs->pick(action);
+    }
+}
+
+void MwText::rayPick(SoRayPickAction *action)
+{
+    if (SoNode *fs = styleNode()) {
+        applyFontStyle();
+        fs->doAction(action);
+    }
+    SoAsciiText::rayPick(action);
+}

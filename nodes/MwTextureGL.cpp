@@ -1,0 +1,102 @@
+#include "nodes/MwTextureGL.h"
+
+#include "nodes/MwDocumentState.h"
+
+#include <Inventor/elements/SoGLCacheContextElement.h>
+#include <Inventor/misc/SoState.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <mutex>
+
+std::atomic<bool> MwTextureGL::useTextureObjects{true};
+
+namespace {
+std::mutex g_queueLock;
+std::vector<std::pair<uint32_t, GLuint>> &deleteQueue()
+{
+    static auto *queue = new std::vector<std::pair<uint32_t, GLuint>>;
+    return *queue;
+}
+}  // namespace
+
+void MwTextureGL::checkShareListMode()
+{
+    if (MwDocumentState::shareListMode.load() == 3)
+        useTextureObjects = false;
+}
+
+uint32_t MwTextureGL::contextOf(SoState *state)
+{
+    return static_cast<uint32_t>(SoGLCacheContextElement::get(state));
+}
+
+void MwTextureGL::queueDelete(uint32_t context, unsigned name)
+{
+    if (!name)
+        return;
+    std::lock_guard<std::mutex> lock(g_queueLock);
+    deleteQueue().emplace_back(context, name);
+}
+
+void MwTextureGL::flushDeletes(uint32_t context)
+{
+    std::vector<GLuint> names;
+    {
+        std::lock_guard<std::mutex> lock(g_queueLock);
+        auto &queue = deleteQueue();
+        if (queue.empty())
+            return;
+        auto keep = std::stable_partition(queue.begin(), queue.end(),
+                                          [context](const auto &e) { return e.first != context; });
+        for (auto it = keep; it != queue.end(); ++it)
+            names.push_back(it->second);
+        queue.erase(keep, queue.end());
+    }
+    if (!names.empty())
+        glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}
+
+int MwTextureGL::roundSide(int side)
+{
+    int p = 256;
+    while (p > 2 && side < p)
+        p >>= 1;
+    return p;
+}
+
+unsigned MwTextureGL::formatOf(int components)
+{
+    switch (components) {
+    case 1: return GL_LUMINANCE;
+    case 2: return GL_LUMINANCE_ALPHA;
+    case 3: return GL_RGB;
+    case 4: return GL_RGBA;
+    default: return 0;
+    }
+}
+
+unsigned MwTextureObjects::find(uint32_t context) const
+{
+    for (const auto &e : m_names)
+        if (e.first == context)
+            return e.second;
+    return 0;
+}
+
+unsigned MwTextureObjects::create(uint32_t context)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name)
+        m_names.emplace_back(context, name);
+    return name;
+}
+
+void MwTextureObjects::release()
+{
+    for (const auto &e : m_names)
+        MwTextureGL::queueDelete(e.first, e.second);
+    m_names.clear();
+}

@@ -1,0 +1,230 @@
+#include "nodes/MwTimeSensor.h"
+
+#include "keyframe/AnimationChannel.h"
+#include "keyframe/AnimationGroup.h"
+#include "nodes/MwInterpolator.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+double seconds(const SbTime &t) { return static_cast<double>(t.getValue()); }
+double seconds(const SoSFTime &f) { return seconds(f.getValue()); }
+}  // namespace
+
+void MwTimeSensor::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode<MwTimeSensor, SoNode>::initClass(privateName, vrmlName);
+}
+
+MwTimeSensor::MwTimeSensor()
+{
+    construct(0);
+    animationGroup = new AnimationGroup(this);
+}
+
+MwTimeSensor::MwTimeSensor(AnimationGroup *group)
+{
+    construct(SoDelayQueueSensor::getDefaultPriority());
+    animationGroup = group;
+}
+
+void MwTimeSensor::construct(uint32_t priority)
+{
+    cycleInterval.setValue(SbTime(1.0));
+    enabled.setValue(TRUE);
+    loop.setValue(FALSE);
+    startTime.setValue(SbTime(0.0));
+    stopTime.setValue(SbTime(0.0));
+    cycleTime.setValue(SbTime(0.0));
+    fraction_changed.setValue(0.0f);
+    isActive.setValue(FALSE);
+    time.setValue(SbTime(0.0));
+    addMemberField(cycleInterval, "cycleInterval", MW_EXPOSED_FIELD);
+    addMemberField(enabled, "enabled", MW_EXPOSED_FIELD);
+    addMemberField(loop, "loop", MW_EXPOSED_FIELD);
+    addMemberField(startTime, "startTime", MW_EXPOSED_FIELD);
+    addMemberField(stopTime, "stopTime", MW_EXPOSED_FIELD);
+    addMemberField(cycleTime, "cycleTime", MW_EVENT_OUT);
+    addMemberField(fraction_changed, "fraction_changed", MW_EVENT_OUT);
+    addMemberField(isActive, "isActive", MW_EVENT_OUT);
+    addMemberField(time, "time", MW_EVENT_OUT);
+    time.setIgnored(TRUE);
+    finishConstruction();
+
+    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
+    timeSensor = new SoFieldSensor(&MwTimeSensor::timeChangedCB, this);
+    timeSensor->attach(&time);
+    enabledSensor = new SoFieldSensor(&MwTimeSensor::enabledChangedCB, this);
+    enabledSensor->setPriority(priority);
+    enabledSensor->attach(&enabled);
+    startTimeSensor = new SoFieldSensor(&MwTimeSensor::startTimeChangedCB, this);
+    startTimeSensor->setPriority(priority);
+    startTimeSensor->attach(&startTime);
+    testModeSensor = new SoFieldSensor(&MwTimeSensor::testModeChangedCB, this);
+    if (testMode)
+        testModeSensor->attach(testMode);
+}
+
+MwTimeSensor::~MwTimeSensor()
+{
+    delete timeSensor;
+    delete enabledSensor;
+    delete startTimeSensor;
+    delete testModeSensor;
+    AnimationGroup *g = animationGroup;
+    animationGroup = nullptr;
+    delete g;
+}
+
+SbBool MwTimeSensor::readInstance(SoInput *in, unsigned short flags)
+{
+    SbBool ok = MwNode<MwTimeSensor, SoNode>::readInstance(in, flags);
+    if (animationGroup) {
+        std::string name = getName().getString();
+        name += "-Animation-Grp";
+        animationGroup->setName(name.c_str());
+    }
+    return ok;
+}
+
+bool MwTimeSensor::testModeOn() const { return testMode && testMode->getValue(); }
+
+void MwTimeSensor::connectTime()
+{
+    if (MwRuntime::realTimeField)
+        time.connectFrom(MwRuntime::realTimeField);
+}
+
+void MwTimeSensor::addRouteTo(const char *fromFieldName, SoField *toField)
+{
+    if (!fromFieldName || !getField(SbName(fromFieldName)) || !toField || !animationGroup)
+        return;
+    SoFieldContainer *c = toField->getContainer();
+    if (!c || !c->isOfType(MwInterpolator::getClassTypeId()))
+        return;
+    animationGroup->addChannel(static_cast<MwInterpolator *>(c)->channel);
+}
+
+void MwTimeSensor::play(SbBool loopOn)
+{
+    loop.setValue(loopOn ? TRUE : FALSE);
+    isActive.setValue(FALSE);
+    enabled.enableNotify(FALSE);
+    enabled.setValue(TRUE);
+    enabled.enableNotify(TRUE);
+    startClock = MwRuntime::realTimeField ? seconds(*MwRuntime::realTimeField) : 0.0;
+    connectTime();
+}
+
+void MwTimeSensor::stop()
+{
+    startClock = -1.0;
+    isActive.setValue(FALSE);
+}
+
+void MwTimeSensor::setCycleInterval(float secs) { cycleInterval.setValue(SbTime(static_cast<double>(secs))); }
+
+void MwTimeSensor::timeChangedCB(void *data, SoSensor *)
+{
+    MwTimeSensor *t = static_cast<MwTimeSensor *>(data);
+    const bool looping = t->loop.getValue() != FALSE;
+    const double stopAt = seconds(t->stopTime);
+    double &clock = t->startClock;
+    if (!t->testModeOn() || !t->enabled.getValue() || clock < -10.0 || (stopAt == 0.0 && clock == 0.0 && !looping))
+        return;
+    const double now = seconds(t->time);
+    const double ci = seconds(t->cycleInterval);
+    const double ct = seconds(t->cycleTime);
+    const bool active = t->isActive.getValue() != FALSE;
+
+    const bool stopping = active ? ((clock + ci < now && !looping) || (now >= stopAt && stopAt > clock))
+                                 : (stopAt > clock);
+    if (stopping) {
+        if (!looping)
+            clock = -11.0;
+        t->isActive.setValue(FALSE);
+        return;
+    }
+    if (!active) {
+        if (now <= clock)
+            return;
+        t->cycleTime.setValue(SbTime(now + ci));
+        clock = now;
+        t->isActive.setValue(TRUE);
+        t->fraction_changed.setValue(0.0f);
+        return;
+    }
+    if (now > ct && looping)
+        t->cycleTime.setValue(SbTime(now + ci));
+    // Without a positive interval there is no fraction to send.
+    if (!(ci > 0.0))
+        return;
+    const double e = std::fmod(now - clock, ci);
+    if (e == 0.0 && now > clock) {
+        if (looping)
+            return;
+        clock = -11.0;
+        t->isActive.setValue(FALSE);
+        t->fraction_changed.setValue(1.0f);
+        return;
+    }
+    t->fraction_changed.setValue(static_cast<float>(e / ci));
+}
+
+void MwTimeSensor::startTimeChangedCB(void *data, SoSensor *)
+{
+    MwTimeSensor *t = static_cast<MwTimeSensor *>(data);
+    if (!t->testModeOn())
+        return;
+    const double start = seconds(t->startTime);
+    t->startClock = start;
+    if (!t->enabled.getValue() || t->isActive.getValue())
+        return;
+    t->cycleTime.setValue(SbTime(0.0));
+    t->startClock = start;
+    const double stopAt = seconds(t->stopTime);
+    const bool looping = t->loop.getValue() != FALSE;
+    if (stopAt == 0.0 && start == 0.0 && !looping)
+        return;
+    if (stopAt > start) {
+        t->isActive.setValue(FALSE);
+        if (!looping)
+            t->startClock = -11.0;
+        return;
+    }
+    const double now = seconds(t->time);
+    if (now <= start)
+        return;
+    t->cycleTime.setValue(SbTime(now + seconds(t->cycleInterval)));
+    t->isActive.setValue(TRUE);
+    t->fraction_changed.setValue(0.0f);
+}
+
+void MwTimeSensor::enabledChangedCB(void *data, SoSensor *)
+{
+    MwTimeSensor *t = static_cast<MwTimeSensor *>(data);
+    if (!t->testModeOn())
+        return;
+    t->startClock = seconds(t->startTime);
+    t->isActive.setValue(FALSE);
+    if (t->enabled.getValue())
+        t->connectTime();
+    else
+        t->time.disconnect();
+}
+
+void MwTimeSensor::testModeChangedCB(void *data, SoSensor *)
+{
+    MwTimeSensor *t = static_cast<MwTimeSensor *>(data);
+    if (t->testModeOn()) {
+        t->startClock = seconds(t->startTime);
+        t->isActive.setValue(FALSE);
+        t->connectTime();
+    } else {
+        t->time.disconnect();
+    }
+}

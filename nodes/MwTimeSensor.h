@@ -1,0 +1,64 @@
+// The VRML TimeSensor: the clock of test mode. While "MwTestMode" is TRUE its
+// time follows the library's "realTime" and it sends cycleTime, isActive and
+// fraction_changed. Every time sensor owns the animation group it drives.
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/fields/SoSFTime.h>
+
+class AnimationGroup;
+class SoFieldSensor;
+class SoSensor;
+
+class MwTimeSensor : public MwNode<MwTimeSensor, SoNode> {
+public:
+    MwTimeSensor();
+    // The timer of a group made for a new animation (the group owns nothing;
+    // this timer owns the group).
+    explicit MwTimeSensor(AnimationGroup *group);
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoSFTime cycleInterval;
+    SoSFBool enabled;
+    SoSFBool loop;
+    SoSFTime startTime;
+    SoSFTime stopTime;
+    SoSFTime cycleTime;
+    SoSFFloat fraction_changed;
+    SoSFBool isActive;
+    SoSFTime time;
+
+    // Start of the running cycle in seconds; -1 after stop(), -11 when a
+    // non-looping run has finished (below -10: not evaluated).
+    double startClock = 0.0;
+    AnimationGroup *animationGroup = nullptr;   // owned
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+
+    void addRouteTo(const char *fromFieldName, SoField *toField);
+    void play(SbBool loop);
+    void stop();
+    void setCycleInterval(float seconds);
+
+    static void timeChangedCB(void *data, SoSensor *sensor);
+    static void enabledChangedCB(void *data, SoSensor *sensor);
+    static void startTimeChangedCB(void *data, SoSensor *sensor);
+    static void testModeChangedCB(void *data, SoSensor *sensor);
+
+protected:
+    ~MwTimeSensor() override;
+
+private:
+    void construct(uint32_t priority);
+    bool testModeOn() const;
+    void connectTime();
+
+    SoSFBool *testMode = nullptr;
+    SoFieldSensor *timeSensor = nullptr;
+    SoFieldSensor *enabledSensor = nullptr;
+    SoFieldSensor *startTimeSensor = nullptr;
+    SoFieldSensor *testModeSensor = nullptr;
+};

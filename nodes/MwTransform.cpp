@@ -1,0 +1,480 @@
+#include "nodes/MwTransform.h"
+
+#include <Inventor/SbRotation.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/draggers/SoCenterballDragger.h>
+#include <Inventor/draggers/SoTransformerDragger.h>
+#include <Inventor/manips/SoCenterballManip.h>
+#include <Inventor/manips/SoTransformerManip.h>
+#include <Inventor/nodes/SoTransform.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+void (*MwTransform::setPositionKeyValue)(SoNode *, const SbVec3f &) = nullptr;
+void (*MwTransform::setOrientationKeyValue)(SoNode *, const SbRotation &) = nullptr;
+int MwTransform::bboxChangeCount = 0;
+
+namespace {
+enum SensorSlot { CHILDREN, TRANSLATION, ROTATION, SCALE, SCALE_ORIENTATION, CENTER, SENSOR_COUNT };
+
+// Keeps the node alive while one of its own operations runs: releasing a
+// manipulator can release paths that hold the node.
+class SelfRef {
+public:
+    explicit SelfRef(SoNode *n) : node(n) { node->ref(); }
+    ~SelfRef() { node->unrefNoDelete(); }
+    SelfRef(const SelfRef &) = delete;
+    SelfRef &operator=(const SelfRef &) = delete;
+
+private:
+    SoNode *node;
+};
+}  // namespace
+
+void MwTransform::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode::initClass(privateName, vrmlName);
+    const SoType t = getClassTypeId();
+    MwRuntime::registerCopy(t, [](SoNode *n) -> SoNode * { return static_cast<MwTransform *>(n)->duplicate(); });
+    MwRuntime::registerAddChild(t, [](SoNode *parent, SoNode *child) {
+        static_cast<MwTransform *>(parent)->addChild(child);
+    });
+    MwRuntime::registerSyncChildren(t, [](SoNode *n) { static_cast<MwTransform *>(n)->syncChildren(); });
+    MwRuntime::registerClearReferences(t, [](SoNode *n) {
+        MwTransform *t = static_cast<MwTransform *>(n);
+        t->SoGroup::removeAllChildren();
+        t->removeAllChildren();
+    });
+}
+
+MwTransform::MwTransform()
+{
+    bboxCenter.setValue(0, 0, 0);
+    addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
+    bboxSize.setValue(-1, -1, -1);
+    addMemberField(bboxSize, "bboxSize", MW_FIELD);
+    translation.setValue(0, 0, 0);
+    addMemberField(translation, "translation", MW_EXPOSED_FIELD);
+    rotation.setValue(SbRotation(SbVec3f(0, 0, 1), 0));
+    addMemberField(rotation, "rotation", MW_EXPOSED_FIELD);
+    scale.setValue(1, 1, 1);
+    addMemberField(scale, "scale", MW_EXPOSED_FIELD);
+    scaleOrientation.setValue(SbRotation(SbVec3f(0, 0, 1), 0));
+    addMemberField(scaleOrientation, "scaleOrientation", MW_EXPOSED_FIELD);
+    center.setValue(0, 0, 0);
+    addMemberField(center, "center", MW_EXPOSED_FIELD);
+    addMemberField(children, "children", MW_EXPOSED_FIELD);
+
+    transformNode = new SoTransform;
+    transformNode->ref();
+    connectTransformNode();
+    inner = new SoSeparator;
+    inner->ref();
+    SoGroup::addChild(transformNode);
+    SoGroup::addChild(inner);
+
+    SoField *watched[SENSOR_COUNT] = {&children, &translation, &rotation, &scale, &scaleOrientation, &center};
+    for (int i = 0; i < SENSOR_COUNT; i++) {
+        sensors[i] = new SoFieldSensor(&MwTransform::fieldCB, this);
+        sensors[i]->attach(watched[i]);
+    }
+    lastBox.makeEmpty();
+    finishConstruction();
+}
+
+MwTransform::~MwTransform()
+{
+    for (SoFieldSensor *&s : sensors) {
+        delete s;
+        s = nullptr;
+    }
+    // The manipulator goes without the search and rebuild of
+    // removeManipulator: the node is already on its way out.
+    if (manip) {
+        dragger->removeStartCallback(&MwTransform::dragStartCB, this);
+        dragger->removeMotionCallback(&MwTransform::dragMotionCB, this);
+        dragger->removeFinishCallback(&MwTransform::dragFinishCB, this);
+        manip->unref();
+        manip = nullptr;
+        dragger = nullptr;
+    }
+    manipKind = -1;
+    setKeyTarget(translationTarget, nullptr);
+    setKeyTarget(rotationTarget, nullptr);
+    setKeyTarget(scaleTarget, nullptr);
+    SoGroup::removeAllChildren();
+    transformNode->unref();
+    inner->removeAllChildren();
+    inner->unref();
+}
+
+void MwTransform::connectTransformNode()
+{
+    transformNode->translation.connectFrom(&translation);
+    transformNode->rotation.connectFrom(&rotation);
+    transformNode->scaleFactor.connectFrom(&scale);
+    transformNode->scaleOrientation.connectFrom(&scaleOrientation);
+    transformNode->center.connectFrom(&center);
+}
+
+// --- child operations --------------------------------------------------------------
+
+void MwTransform::fillInner()
+{
+    inner->removeAllChildren();
+    for (int i = 0; i < children.getNum(); i++)
+        if (SoNode *n = children[i])
+            inner->addChild(n);
+}
+
+void MwTransform::attachDragSensors() { MwRuntime::attachDragSensors(this, children); }
+
+void MwTransform::insertChild(SoNode *node, int index)
+{
+    if (!node || index < 0 || index > children.getNum())
+        return;
+    children.insertSpace(index, 1);
+    children.set1Value(index, node);
+    if (index < inner->getNumChildren())
+        inner->insertChild(node, index);
+    else
+        inner->addChild(node);
+    attachDragSensors();
+}
+
+int MwTransform::findChild(SoNode *node) { return inner->findChild(node); }
+
+int MwTransform::getNumChildren() { return inner->getNumChildren(); }
+
+void MwTransform::removeChild(SoNode *node) { removeChild(findChild(node)); }
+
+void MwTransform::removeChild(int index)
+{
+    if (index < 0 || index >= children.getNum())
+        return;
+    children.deleteValues(index, 1);
+    if (index < inner->getNumChildren())
+        inner->removeChild(index);
+}
+
+void MwTransform::removeAllChildren()
+{
+    children.deleteValues(0);
+    inner->removeAllChildren();
+}
+
+void MwTransform::syncChildren()
+{
+    SoGroup::removeAllChildren();
+    fillInner();
+    SoGroup::addChild(transformNode);
+    SoGroup::addChild(inner);
+    attachDragSensors();
+}
+
+void MwTransform::replaceChild(SoNode *oldNode, SoNode *newNode) { replaceChild(findChild(oldNode), newNode); }
+
+void MwTransform::replaceChild(int index, SoNode *newNode)
+{
+    if (newNode && index >= 0 && index < children.getNum()) {
+        children.set1Value(index, newNode);
+        if (index < inner->getNumChildren())
+            inner->replaceChild(index, newNode);
+    }
+    attachDragSensors();
+}
+
+void MwTransform::addChild(SoNode *node)
+{
+    if (!node)
+        return;
+    children.set1Value(children.getNum(), node);
+    inner->addChild(node);
+    attachDragSensors();
+}
+
+MwTransform *MwTransform::duplicate()
+{
+    MwTransform *copy = new MwTransform;
+    MwRuntime::enableNotify(copy, FALSE);
+    copy->bboxCenter.setValue(bboxCenter.getValue());
+    copy->bboxSize.setValue(bboxSize.getValue());
+    copy->translation.setValue(translation.getValue());
+    copy->rotation.setValue(rotation.getValue());
+    copy->scale.setValue(scale.getValue());
+    copy->scaleOrientation.setValue(scaleOrientation.getValue());
+    copy->center.setValue(center.getValue());
+    const int n = children.getNum();
+    copy->children.setNum(n);
+    for (int i = 0; i < n; i++)
+        copy->children.set1Value(i, MwRuntime::copyNode(children[i]));
+    copy->syncChildren();
+    MwRuntime::enableNotify(copy, TRUE);
+    return copy;
+}
+
+// --- reading and writing ---------------------------------------------------------
+
+SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
+{
+    sensors[CHILDREN]->detach();
+    const SbBool ok = MwNode::readInstance(in, flags);
+    MwRuntime::moveLightsFirst(&children);
+    for (int i = 0; i < statements.getNum(); i++)
+        if (MwRuntime::isRoute(statements[i]))
+            children.set1Value(children.getNum(), statements[i]);
+    SoGroup::removeAllChildren();
+    statements.deleteValues(0);
+    SoGroup::addChild(transformNode);
+    SoGroup::addChild(inner);
+    fillInner();
+    sensors[CHILDREN]->attach(&children);
+    attachDragSensors();
+    return ok;
+}
+
+void MwTransform::write(SoWriteAction *action)
+{
+    SoOutput *out = action->getOutput();
+    // The library sees no children while writing; whatever stood first
+    // (the transform node or a manipulator) stands there again afterwards.
+    SoNode *first = SoGroup::getNumChildren() > 0 ? SoGroup::getChild(0) : transformNode;
+    if (first != transformNode && first != manip)
+        first = transformNode;
+    first->ref();
+    SoGroup::removeAllChildren();
+
+    if (out->getStage() == SoOutput::COUNT_REFS) {
+        addWriteReference(out, FALSE);
+        if (!hasMultipleWriteRefs())
+            SoGroup::doAction(action);
+    } else if (!MwDataLink::writeHeader(out, this)) {
+        SoField *const fields[8] = {&center, &rotation, &scale, &scaleOrientation,
+                                    &translation, &bboxCenter, &bboxSize, &children};
+        for (SoField *f : fields)
+            if (f->isConnected())
+                f->enableConnection(FALSE);
+        const SbBool wasNotifying = SoFieldContainer::enableNotify(FALSE);
+
+        const SbRotation identity(SbVec3f(0, 0, 1), 0);
+        if (center.getValue() == SbVec3f(0, 0, 0))
+            center.setDefault(TRUE);
+        if (rotation.getValue() == identity)
+            rotation.setDefault(TRUE);
+        if (scale.getValue() == SbVec3f(1, 1, 1))
+            scale.setDefault(TRUE);
+        if (translation.getValue() == SbVec3f(0, 0, 0))
+            translation.setDefault(TRUE);
+        if (scaleOrientation.getValue() == identity)
+            scaleOrientation.setDefault(TRUE);
+        if (bboxSize.getValue() == SbVec3f(-1, -1, -1))
+            bboxSize.setDefault(TRUE);
+        if (bboxCenter.getValue() == SbVec3f(0, 0, 0))
+            bboxCenter.setDefault(TRUE);
+
+        writeFields(out, TRUE);
+        SoFieldContainer::enableNotify(wasNotifying);
+        for (SoField *f : fields)
+            if (f->isConnected())
+                f->enableConnection(TRUE);
+
+        for (int i = 0; i < children.getNum(); i++)
+            if (MwRuntime::isRoute(children[i]))
+                children[i]->writeInstance(out);
+        MwDataLink::writeFooter(out);
+    }
+
+    SoGroup::addChild(first);
+    SoGroup::addChild(inner);
+    first->unref();
+    attachDragSensors();
+}
+
+// --- bounding box and knob refresh -------------------------------------------------
+
+void MwTransform::getBoundingBox(SoGetBoundingBoxAction *action)
+{
+    SoSeparator::getBoundingBox(action);
+    const SbBox3f box = action->getBoundingBox();
+    const SbVec3f size = box.getMax() - box.getMin();
+    const SbVec3f lastSize = lastBox.getMax() - lastBox.getMin();
+    if (size[0] != lastSize[0] || size[1] != lastSize[1] || size[2] != lastSize[2])
+        bboxChangeCount++;
+    lastBox = box;
+}
+
+void MwTransform::doAction(SoAction *action)
+{
+    if (bboxChangeCount >= 3) {
+        bboxChangeCount = 0;
+        if (!dragging && manipKind == 1 && manip)
+            static_cast<SoTransformerManip *>(manip)->unsquishKnobs();
+    }
+    SoSeparator::doAction(action);
+}
+
+// --- manipulators ------------------------------------------------------------------
+
+void MwTransform::setKeyTarget(SoNode *&slot, SoNode *node)
+{
+    if (node)
+        node->ref();
+    if (slot)
+        slot->unref();
+    slot = node;
+}
+
+SoNode *MwTransform::getManipulatorDragger() const { return dragger; }
+
+SoNode *MwTransform::setManipulator(int kind) { return attachOrRemove(kind); }
+
+SoNode *MwTransform::setManipulatorWithCallbacks(int kind, SoNode *translationKey, SoNode *rotationKey,
+                                                 SoNode *scaleKey)
+{
+    setKeyTarget(translationTarget, translationKey);
+    setKeyTarget(rotationTarget, rotationKey);
+    setKeyTarget(scaleTarget, scaleKey);
+    return attachOrRemove(kind);
+}
+
+SoNode *MwTransform::attachOrRemove(int kind)
+{
+    SelfRef keep(this);
+    if (kind != 1 && kind != 2) {
+        createManipulator(-1);
+        return nullptr;
+    }
+    if (kind == 1 && manipKind == 1)
+        return dragger;
+    createManipulator(kind);
+    const int at = SoGroup::findChild(transformNode);
+    if (at >= 0 && manip) {
+        manip->scaleFactor.setValue(scale.getValue());
+        manip->translation.setValue(translation.getValue());
+        manip->rotation.setValue(rotation.getValue());
+        manip->center.setValue(center.getValue());
+        getChildren()->set(at, manip);
+    }
+    return nullptr;
+}
+
+void MwTransform::createManipulator(int kind)
+{
+    if (kind == manipKind)
+        return;
+    removeManipulator();
+    if (kind != 1 && kind != 2)
+        return;
+    if (kind == 1) {
+        SoTransformerManip *m = new SoTransformerManip;
+        m->setLocateHighlighting(FALSE);
+        manip = m;
+    } else {
+        manip = new SoCenterballManip;
+    }
+    manip->ref();
+    dragger = manip->getDragger();
+    dragger->addStartCallback(&MwTransform::dragStartCB, this);
+    dragger->addMotionCallback(&MwTransform::dragMotionCB, this);
+    dragger->addFinishCallback(&MwTransform::dragFinishCB, this);
+    manipKind = kind;
+}
+
+void MwTransform::removeManipulator()
+{
+    SelfRef keep(this);
+    manipKind = -1;
+    if (!manip)
+        return;
+    const int at = SoGroup::findChild(manip);
+    if (at >= 0)
+        getChildren()->set(at, transformNode);
+    syncChildren();
+    dragger->removeStartCallback(&MwTransform::dragStartCB, this);
+    dragger->removeMotionCallback(&MwTransform::dragMotionCB, this);
+    dragger->removeFinishCallback(&MwTransform::dragFinishCB, this);
+    SoTransformManip *old = manip;
+    manip = nullptr;
+    dragger = nullptr;
+    dragging = FALSE;
+    old->unref();
+}
+
+void MwTransform::dragStartCB(void *data, SoDragger *)
+{
+    static_cast<MwTransform *>(data)->dragging = TRUE;
+}
+
+void MwTransform::dragMotionCB(void *data, SoDragger *)
+{
+    MwTransform *t = static_cast<MwTransform *>(data);
+    if (!t->manip)
+        return;
+    if (t->manipKind == 1) {
+        if (t->translationTarget && setPositionKeyValue)
+            setPositionKeyValue(t->translationTarget, t->manip->translation.getValue());
+        if (t->rotationTarget && setOrientationKeyValue)
+            setOrientationKeyValue(t->rotationTarget, t->manip->rotation.getValue());
+        if (t->scaleTarget && setPositionKeyValue)
+            setPositionKeyValue(t->scaleTarget, t->manip->scaleFactor.getValue());
+    } else if (t->manipKind == 2 && t->rotationTarget && setOrientationKeyValue) {
+        setOrientationKeyValue(t->rotationTarget, t->manip->rotation.getValue());
+    }
+}
+
+void MwTransform::dragFinishCB(void *data, SoDragger *)
+{
+    MwTransform *t = static_cast<MwTransform *>(data);
+    if (t->manip && (t->manipKind == 1 || t->manipKind == 2)) {
+        t->translation.setValue(t->manip->translation.getValue());
+        t->rotation.setValue(t->manip->rotation.getValue());
+        t->scale.setValue(t->manip->scaleFactor.getValue());
+        t->center.setValue(t->manip->center.getValue());
+    }
+    t->dragging = FALSE;
+}
+
+// --- field sensors -----------------------------------------------------------------
+
+void MwTransform::fieldCB(void *data, SoSensor *sensor)
+{
+    MwTransform *t = static_cast<MwTransform *>(data);
+    if (t->dragging)
+        return;
+    SoTransformManip *m = t->manip;
+    SoTransformerDragger *td =
+        (m && t->manipKind == 1) ? static_cast<SoTransformerDragger *>(t->dragger) : nullptr;
+    SoCenterballDragger *cd =
+        (m && t->manipKind == 2) ? static_cast<SoCenterballDragger *>(t->dragger) : nullptr;
+
+    if (sensor == t->sensors[TRANSLATION]) {
+        const SbVec3f v = t->translation.getValue();
+        if (td)
+            td->translation.setValue(v);
+        if (m)
+            m->translation.setValue(v);
+    } else if (sensor == t->sensors[ROTATION]) {
+        const SbRotation r = t->rotation.getValue();
+        if (td)
+            td->rotation.setValue(r);
+        if (cd)
+            cd->rotation.setValue(r);
+        if (m)
+            m->rotation.setValue(r);
+    } else if (sensor == t->sensors[SCALE]) {
+        const SbVec3f v = t->scale.getValue();
+        if (td)
+            td->scaleFactor.setValue(v);
+        if (m)
+            m->scaleFactor.setValue(v);
+    } else if (sensor == t->sensors[CENTER]) {
+        const SbVec3f v = t->center.getValue();
+        if (cd)
+            cd->center.setValue(v);
+        if (m)
+            m->center.setValue(v);
+    } else if (sensor == t->sensors[CHILDREN]) {
+        MwFieldLink *e = t->findLinkByName("children");
+        if (e && e->isTarget)
+            t->fillInner();
+    }
+}

@@ -1,0 +1,130 @@
+#include "nodes/MwViewpoint.h"
+
+#include "core/MwEditorHooks.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoGetMatrixAction.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoTransform.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+MwViewpoint::MwViewpoint()
+{
+    set_bind.setValue(FALSE);
+    addMemberField(set_bind, "set_bind", MW_EVENT_IN);
+    fieldOfView.setValue(0.785398f);
+    addMemberField(fieldOfView, "fieldOfView", MW_EXPOSED_FIELD);
+    jump.setValue(TRUE);
+    addMemberField(jump, "jump", MW_EXPOSED_FIELD);
+    addBaseField(orientation, "orientation", MW_EXPOSED_FIELD);
+    position.setValue(0, 0, 10);
+    addBaseField(position, "position", MW_EXPOSED_FIELD);
+    cameraName.setValue("");
+    addMemberField(cameraName, "description", MW_EXPOSED_FIELD);
+    bindTime.setValue(SbTime(0.0));
+    addMemberField(bindTime, "bindTime", MW_EVENT_OUT);
+    isBound.setValue(FALSE);
+    addMemberField(isBound, "isBound", MW_EVENT_OUT);
+
+    bindSensor = new SoFieldSensor(&MwViewpoint::setBindCB, this);
+    bindSensor->attach(&set_bind);
+    placement = new SoTransform;
+    placement->ref();
+    finishConstruction();
+}
+
+MwViewpoint::~MwViewpoint()
+{
+    delete bindSensor;
+    placement->unref();
+}
+
+void MwViewpoint::setBindCB(void *data, SoSensor *)
+{
+    MwViewpoint *self = static_cast<MwViewpoint *>(data);
+    self->isBound.setValue(self->set_bind.getValue() ? TRUE : FALSE);
+    mwBindNodeInViews(self);
+}
+
+bool MwViewpoint::computePlacement(SoNode *root, const SbViewportRegion &region)
+{
+    if (!root)
+        return false;
+    SoSearchAction search;
+    search.setNode(this);
+    search.setInterest(SoSearchAction::FIRST);
+    search.setSearchingAll(TRUE);
+    search.apply(root);
+    SoPath *path = search.getPath();
+    if (!path)
+        return false;
+    path->ref();
+    SoGetMatrixAction getMatrix(region);
+    getMatrix.apply(path);
+    path->unref();
+
+    SbMatrix own;
+    own.setTransform(position.getValue(), orientation.getValue(), SbVec3f(1, 1, 1));
+    placement->setMatrix(getMatrix.getMatrix());
+    placement->multLeft(own);
+    return true;
+}
+
+void MwViewpoint::getWorldPosition(SbRotation &worldOrientation, SbVec3f &worldPosition, SoNode *root,
+                                   const SbViewportRegion &region)
+{
+    if (computePlacement(root, region))
+        getPlacement(worldOrientation, worldPosition);
+}
+
+void MwViewpoint::applyToCamera(SoNode *root, SoCamera *camera, const SbViewportRegion &region)
+{
+    if (!computePlacement(root, region) || !camera)
+        return;
+    SbRotation r;
+    SbVec3f p;
+    getPlacement(r, p);
+    camera->position.setValue(p);
+    camera->orientation.setValue(r);
+    if (camera->isOfType(SoPerspectiveCamera::getClassTypeId()))
+        static_cast<SoPerspectiveCamera *>(camera)->heightAngle.setValue(fieldOfView.getValue());
+}
+
+void MwViewpoint::getPlacement(SbRotation &worldOrientation, SbVec3f &worldPosition) const
+{
+    worldOrientation = placement->rotation.getValue();
+    worldPosition = placement->translation.getValue();
+}
+
+SbBool MwViewpoint::readInstance(SoInput *in, unsigned short)
+{
+    // A body without a position stands at the origin.
+    position.setValue(0, 0, 0);
+    return MwDataLink::readInstance(in);
+}
+
+void MwViewpoint::write(SoWriteAction *action)
+{
+    if (countingPass(action))
+        return;
+    SoOutput *out = action->getOutput();
+    if (MwDataLink::writeHeader(out, this))
+        return;
+    // The position is always written: readers that follow the VRML default
+    // would put a missing one at 0 0 10. An identity orientation is left out.
+    SbVec3f axis;
+    float angle = 0;
+    orientation.getValue().getValue(axis, angle);
+    if (angle == 0.0f)
+        orientation.setDefault(TRUE);
+    position.setDefault(FALSE);
+    writeFields(out, TRUE);
+    MwDataLink::writeFooter(out);
+}
+
+void MwViewpoint::doAction(SoAction *) {}
+void MwViewpoint::GLRender(SoGLRenderAction *) {}
+void MwViewpoint::callback(SoCallbackAction *) {}

@@ -1,0 +1,347 @@
+#include "core/MwProto.h"
+#include "core/MwProtoInstance.h"
+#include "core/MwRoute.h"
+#include "core/MwScript.h"
+#include "core/MwVrmlText.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFInt32.h>
+#include <Inventor/lists/SoNodeList.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Blanks and line breaks collapse to one blank.
+std::string flat(const std::string &text)
+{
+    std::istringstream in(text);
+    std::string word, out;
+    while (in >> word)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+// A parsed world, released at the end of the test.
+struct World {
+    explicit World(const std::string &text) : root(qbtest::parse(text)) {}
+    ~World()
+    {
+        if (root)
+            root->unref();
+    }
+    SoNode *child(int i) const { return root->getChild(i); }
+    template <class T>
+    T *as(int i) const
+    {
+        return static_cast<T *>(root->getChild(i));
+    }
+    SoSeparator *root;
+};
+
+const char *const kDoor =
+    "PROTO Door [ exposedField SFBool open FALSE field SFInt32 panels 2 ] {\n"
+    "  Collision { collide IS open }\n"
+    "  Script { field SFBool on IS open }\n"
+    "}\n";
+
+SbBool boolOf(SoNode *node, const char *name)
+{
+    return static_cast<SoSFBool *>(MwRuntime::getDataLink(node)->findLinkByName(name)->field)->getValue();
+}
+
+}  // namespace
+
+TEST(ProtoDefinition, ReadsRegistersAndWritesBack)
+{
+    for (const char *text : {"PROTO Door [ exposedField SFBool open FALSE ] { Transform { } }",
+                             "PROTO Door[ exposedField SFBool open FALSE ] { Transform { } }"}) {
+        World w(text);
+        ASSERT_NE(w.root, nullptr) << text;
+        ASSERT_EQ(w.child(0)->getTypeId(), MwProto::getClassTypeId());
+        MwProto *p = w.as<MwProto>(0);
+        EXPECT_EQ(p->protoName, SbName("Door"));
+        ASSERT_EQ(p->entries.size(), 5u);
+        EXPECT_EQ(p->entries[4]->name, SbName("open"));
+        EXPECT_EQ(p->entries[4]->kind, MW_EXPOSED_FIELD);
+        EXPECT_EQ(p->entries[4]->own, 0);
+        EXPECT_EQ(p->body.getLength(), 1);
+        EXPECT_EQ(p->getNumChildren(), 0);
+        EXPECT_FALSE(p->bodyShown);
+        EXPECT_GE(p->slot, 0);
+        EXPECT_EQ(SoType::fromName("Door"), p->nodeType);
+        EXPECT_TRUE(p->nodeType.isDerivedFrom(MwProtoInstance::getClassTypeId()));
+        EXPECT_EQ(flat(qbtest::write(p)),
+                  "PROTO Door [ exposedField SFBool open FALSE ] { " + flat(qbtest::write(p->body[0])) + " }");
+        EXPECT_EQ(flat(qbtest::write(p->body[0])).rfind("Transform {", 0), 0u);
+        EXPECT_EQ(p->getNumChildren(), 0);
+    }
+    World empty("PROTO Empty [ ] { }");
+    ASSERT_NE(empty.root, nullptr);
+    MwProto *e = empty.as<MwProto>(0);
+    EXPECT_EQ(e->protoName, SbName("Empty"));
+    EXPECT_EQ(e->body.getLength(), 0);
+    EXPECT_EQ(e->entries.size(), 4u);
+}
+
+TEST(ProtoDefinition, BodyNodesJoinTheChildrenOnlyWhileShown)
+{
+    World w("PROTO Lamp [ ] { WorldInfo { } }");
+    MwProto *p = w.as<MwProto>(0);
+    SoNode *hidden = new SoSeparator;
+    p->addBodyNode(hidden);
+    EXPECT_EQ(p->body.getLength(), 2);
+    EXPECT_EQ(p->getNumChildren(), 0);
+    p->showBody();
+    EXPECT_TRUE(p->bodyShown);
+    EXPECT_EQ(p->getNumChildren(), 2);
+    SoNode *shown = new SoSeparator;
+    p->addBodyNode(shown);
+    EXPECT_EQ(p->body.getLength(), 3);
+    EXPECT_EQ(p->getNumChildren(), 3);
+    EXPECT_EQ(p->getChild(2), shown);
+    p->hideBody();
+    EXPECT_EQ(p->getNumChildren(), 0);
+    EXPECT_EQ(p->body.getLength(), 3);
+}
+
+TEST(ProtoDefinition, CopyHasItsOwnBodyAndSlot)
+{
+    World w("PROTO Gate [ eventIn SFFloat set_f eventOut SFInt32 count exposedField MFString tags [ \"a\" \"b\" ]"
+            " field SFInt32 width 7 ] { WorldInfo { title \"gate\" } }");
+    MwProto *p = w.as<MwProto>(0);
+    p->showBody();
+    MwProto *c = static_cast<MwProto *>(MwRuntime::copyNode(p));
+    ASSERT_NE(c, nullptr);
+    c->ref();
+    EXPECT_EQ(c->protoName, SbName("Gate"));
+    ASSERT_EQ(c->entries.size(), p->entries.size());
+    for (size_t i = 4; i < p->entries.size(); i++) {
+        EXPECT_EQ(c->entries[i]->name, p->entries[i]->name);
+        EXPECT_EQ(c->entries[i]->kind, p->entries[i]->kind);
+        EXPECT_EQ(c->entries[i]->field->getTypeId(), p->entries[i]->field->getTypeId());
+        EXPECT_EQ(c->entries[i]->own, 0);
+    }
+    EXPECT_EQ(static_cast<SoMFString *>(c->entries[6]->field)->getNum(), 2);
+    EXPECT_EQ(static_cast<SoSFInt32 *>(c->entries[7]->field)->getValue(), 7);
+    ASSERT_EQ(c->body.getLength(), 1);
+    EXPECT_NE(c->body[0], p->body[0]);
+    EXPECT_EQ(qbtest::write(c->body[0]), qbtest::write(p->body[0]));
+    EXPECT_TRUE(c->bodyShown);
+    EXPECT_NE(c->slot, p->slot);
+    EXPECT_EQ(flat(qbtest::write(c)), flat(qbtest::write(p)));
+    c->unref();
+}
+
+TEST(ProtoDeclarations, ReadIntoOneTable)
+{
+    World w("PROTO Decl [ field SFFloat f 2.5 exposedField MFString s [ \"x\" \"y\" ] eventOut SFRotation r "
+            "eventIn SFBool b field SFString word I field SFInt32 k 3 eventIn SFFloat x] { }");
+    ASSERT_NE(w.root, nullptr);
+    MwProto *p = w.as<MwProto>(0);
+    ASSERT_EQ(p->entries.size(), 11u);
+    struct Expect {
+        const char *name;
+        int kind;
+        const char *value;
+    };
+    const Expect table[] = {{"f", MW_FIELD, "2.5"},          {"s", MW_EXPOSED_FIELD, "[ \"x\", \"y\" ]"},
+                            {"r", MW_EVENT_OUT, "0 0 1 0"}, {"b", MW_EVENT_IN, "FALSE"},
+                            {"word", MW_FIELD, "\"I\""},    {"k", MW_FIELD, "3"},
+                            {"x", MW_EVENT_IN, "0"}};
+    for (size_t i = 0; i < 7; i++) {
+        MwFieldLink *e = p->entries[4 + i];
+        EXPECT_EQ(e->name, SbName(table[i].name));
+        EXPECT_EQ(e->kind, table[i].kind) << table[i].name;
+        EXPECT_EQ(e->isName.getLength(), 0) << table[i].name;
+        SbString v;
+        e->field->get(v);
+        EXPECT_EQ(flat(v.getString()), flat(table[i].value)) << table[i].name;
+    }
+    EXPECT_EQ(static_cast<SoMFString *>(p->entries[5]->field)->getNum(), 2);
+
+    // IS inside a body Script binds and reads no default.
+    World bound("PROTO Lit [ field SFBool active TRUE ] { Script { field SFBool on IS active field SFInt32 n 4 } }");
+    ASSERT_NE(bound.root, nullptr);
+    MwScript *s = static_cast<MwScript *>(bound.as<MwProto>(0)->body[0]);
+    MwFieldLink *on = s->findLinkByName("on");
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->isName, SbName("active"));
+    EXPECT_EQ(on->kind, MW_FIELD);
+    EXPECT_EQ(static_cast<SoSFInt32 *>(s->findLinkByName("n")->field)->getValue(), 4);
+
+    World bad("PROTO Bad [ field SFNodeX n NULL ] { }");
+    EXPECT_EQ(bad.root, nullptr);
+}
+
+TEST(ProtoInstance, CarriesInterfaceAndBoundBodyCopies)
+{
+    World w(std::string(kDoor) + "DEF Front Door { open TRUE }\n Group { children [ USE Front ] }");
+    ASSERT_NE(w.root, nullptr);
+    MwProto *p = w.as<MwProto>(0);
+    MwProtoInstance *d = w.as<MwProtoInstance>(1);
+    ASSERT_TRUE(d->isOfType(MwProtoInstance::getClassTypeId()));
+    EXPECT_EQ(d->getTypeId(), p->nodeType);
+    EXPECT_EQ(MwRuntime::getDataLink(d), static_cast<MwDataLink *>(d));
+    EXPECT_EQ(d->getProto(), p);
+    EXPECT_TRUE(d->isListedIn(p));
+    ASSERT_EQ(d->entries.size(), 6u);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(d->entries[i]->kind, MW_INTERNAL);
+    EXPECT_EQ(d->entries[4]->name, SbName("open"));
+
+    // The body copies follow the instance's value.
+    ASSERT_EQ(d->getNumChildren(), 2);
+    EXPECT_NE(d->getChild(0), p->body[0]);
+    EXPECT_TRUE(boolOf(d->getChild(0), "collide"));
+    EXPECT_TRUE(boolOf(d->getChild(1), "on"));
+    static_cast<SoSFBool *>(d->getField("open"))->setValue(FALSE);
+    EXPECT_FALSE(boolOf(d->getChild(0), "collide"));
+    EXPECT_FALSE(boolOf(d->getChild(1), "on"));
+    static_cast<SoSFBool *>(d->getField("open"))->setValue(TRUE);
+
+    // Name and values only; met again, USE.
+    EXPECT_EQ(flat(qbtest::write(d)), "DEF Front Door { open TRUE }");
+    const std::string all = flat(mwWriteVrml(reinterpret_cast<SoNode *const *>(&w.root), 1));
+    EXPECT_NE(all.find("DEF Front Door { open TRUE }"), std::string::npos) << all;
+    EXPECT_NE(all.find("USE Front"), std::string::npos) << all;
+    EXPECT_EQ(all.find("collide"), all.rfind("collide")) << all;  // only in the PROTO
+
+    // Unchanged values are not written.
+    World plain(std::string(kDoor) + "Door { }");
+    EXPECT_EQ(flat(qbtest::write(plain.child(1))), "Door { }");
+
+    // Without its PROTO the instance writes nothing.
+    w.root->removeChild(0);
+    EXPECT_EQ(d->getProto(), nullptr);
+    EXPECT_EQ(flat(qbtest::write(d)), "");
+    EXPECT_EQ(d->getNumChildren(), 2);
+}
+
+TEST(ProtoInstance, RoutesSurviveRebuildsByFieldName)
+{
+    World w(std::string(kDoor) +
+            "DEF D Door { }\n"
+            "DEF A Script { eventOut SFBool o eventOut SFBool p }\n"
+            "DEF B Script { eventIn SFBool i }\n"
+            "ROUTE A.o TO D.open\nROUTE A.p TO D.open\nROUTE D.open TO B.i\nROUTE A.p TO D.panels\n");
+    ASSERT_NE(w.root, nullptr);
+    MwProto *p = w.as<MwProto>(0);
+    MwProtoInstance *d = w.as<MwProtoInstance>(1);
+    std::vector<MwRoute *> routes;
+    for (int i = 4; i < w.root->getNumChildren(); i++)
+        routes.push_back(w.as<MwRoute>(i));
+    ASSERT_EQ(routes.size(), 4u);
+    for (MwRoute *r : routes)
+        ASSERT_NE(r->getToField(), nullptr);
+
+    p->updateInstances();
+    SoField *open = d->getField("open");
+    EXPECT_EQ(routes[0]->getToField(), open);
+    EXPECT_EQ(routes[1]->getToField(), open);
+    EXPECT_EQ(routes[2]->getFromField(), open);
+    EXPECT_EQ(routes[3]->getToField(), d->getField("panels"));
+    EXPECT_EQ(d->findLinkByName("open")->incoming.getNum(), 2);
+    EXPECT_EQ(d->findLinkByName("open")->outgoing.getNum(), 1);
+
+    // An edit that drops "panels" and keeps "open".
+    p->clearDeclarations();
+    p->addDeclaration(2, "SFBool", "open", "FALSE");
+    p->updateInstances();
+    EXPECT_EQ(routes[0]->getToField(), d->getField("open"));
+    EXPECT_EQ(routes[2]->getFromField(), d->getField("open"));
+    EXPECT_EQ(routes[3]->getToField(), nullptr);
+}
+
+// A body node whose text cannot be read back.
+class ProtoUnreadable : public MwNode<ProtoUnreadable, SoNode> {
+public:
+    ProtoUnreadable() { finishConstruction(); }
+    void write(SoWriteAction *action) override
+    {
+        if (countingPass(action))
+            return;
+        action->getOutput()->write("NoSuchNodeType { }\n");
+    }
+};
+
+TEST(ProtoInstance, NoFixedLimitsAndFailedBodiesFailTheRead)
+{
+    std::string many;
+    for (int i = 0; i < 60; i++)
+        many += "PROTO P" + std::to_string(i) + " [ field SFInt32 n " + std::to_string(i) + " ] { WorldInfo { } }\n";
+    for (int i = 0; i < 60; i++)
+        many += "P" + std::to_string(i) + " { }\n";
+    World w(many);
+    ASSERT_NE(w.root, nullptr);
+    ASSERT_EQ(w.root->getNumChildren(), 120);
+    for (int i = 0; i < 60; i++) {
+        MwProtoInstance *inst = w.as<MwProtoInstance>(60 + i);
+        ASSERT_EQ(inst->getProto(), w.as<MwProto>(i)) << i;
+        EXPECT_EQ(static_cast<SoSFInt32 *>(inst->getField("n"))->getValue(), i);
+        EXPECT_EQ(inst->getNumChildren(), 1);
+    }
+
+    // A body text of more than 1 MB.
+    std::string points;
+    for (int i = 0; i < 60000; i++)
+        points += std::to_string(i) + ".25 " + std::to_string(i) + ".5 -" + std::to_string(i) + ".75 ";
+    World big("PROTO Big [ ] { Coordinate { point [ " + points + "] } }\nBig { }");
+    ASSERT_NE(big.root, nullptr);
+    const std::string bodyText = qbtest::write(big.as<MwProto>(0)->body[0]);
+    ASSERT_GT(bodyText.size(), 1u << 20);
+    MwProtoInstance *b = big.as<MwProtoInstance>(1);
+    ASSERT_EQ(b->getNumChildren(), 1);
+    EXPECT_EQ(qbtest::write(b->getChild(0)), bodyText);
+
+    ProtoUnreadable::initClass("ProtoUnreadable", "ProtoUnreadable");
+    qbtest::clearMessages();
+    World failed("PROTO Broken [ ] { ProtoUnreadable { } }\nBroken { }");
+    EXPECT_EQ(failed.root, nullptr);
+}
+
+TEST(ProtoInstance, DefinitionsOfOneNameInTwoWorldsStayApart)
+{
+    auto *first = new World("PROTO Door [ field SFInt32 a 1 ] { WorldInfo { title \"A\" } }\nDoor { a 5 }");
+    auto *second = new World("PROTO Door [ field SFInt32 b 2 ] { WorldInfo { title \"B\" } }\nDoor { b 6 }");
+    ASSERT_NE(first->root, nullptr);
+    ASSERT_NE(second->root, nullptr);
+    MwProto *protoA = first->as<MwProto>(0);
+    MwProtoInstance *a = first->as<MwProtoInstance>(1);
+    MwProtoInstance *b = second->as<MwProtoInstance>(1);
+    EXPECT_EQ(a->getProto(), protoA);
+    EXPECT_EQ(b->getProto(), second->as<MwProto>(0));
+    EXPECT_NE(a->getField("a"), nullptr);
+    EXPECT_NE(b->getField("b"), nullptr);
+
+    // A rebuild returns the values to the defaults.
+    protoA->updateInstances();
+    ASSERT_NE(a->getField("a"), nullptr);
+    EXPECT_EQ(a->getField("b"), nullptr);
+    EXPECT_EQ(static_cast<SoSFInt32 *>(a->getField("a"))->getValue(), 1);
+    static_cast<SoSFInt32 *>(a->getField("a"))->setValue(5);
+    MwProtoInstance *copy = static_cast<MwProtoInstance *>(MwRuntime::copyNode(a));
+    ASSERT_NE(copy, nullptr);
+    copy->ref();
+    EXPECT_EQ(copy->getProto(), protoA);
+    EXPECT_EQ(static_cast<SoSFInt32 *>(copy->getField("a"))->getValue(), 5);
+    EXPECT_NE(flat(qbtest::write(copy->getChild(0))).find("\"A\""), std::string::npos);
+
+    // The second world goes: the first one's instances keep working and the
+    // name builds its definition again.
+    delete second;
+    EXPECT_EQ(flat(qbtest::write(a)), "Door { a 5 }");
+    SoNode *more = qbtest::parseOne("Door { a 9 }");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(static_cast<MwProtoInstance *>(more)->getProto(), protoA);
+    more->unref();
+    copy->unref();
+    delete first;
+    EXPECT_EQ(SoType::fromName("Door"), SoType::badType());
+}

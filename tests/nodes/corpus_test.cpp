@@ -1,0 +1,95 @@
+// Every real-world world of the shared corpus: read without a crash; every
+// world the reader accepts is written, read again and written again, and the
+// two texts must agree (same nodes, DEF names, field values and ROUTEs).
+#include "core/MwCurrentFolder.h"
+#include "core/MwRuntime.h"
+#include "core/MwVrmlText.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> corpusWorlds()
+{
+    std::vector<std::string> files;
+    std::ifstream index(std::string(QB_CORPUS) + "/INDEX.tsv");
+    std::string line;
+    std::getline(index, line);   // column names
+    while (std::getline(index, line)) {
+        const std::string file = line.substr(0, line.find('\t'));
+        const size_t dot = file.rfind('.');
+        const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
+        if (ext == ".wrl" || ext == ".wrz" || ext == ".gz")
+            files.push_back(file);
+    }
+    return files;
+}
+
+std::string writeChildren(SoNode *root)
+{
+    SoSeparator *sep = static_cast<SoSeparator *>(root);
+    std::vector<SoNode *> nodes;
+    for (int i = 0; i < sep->getNumChildren(); i++)
+        nodes.push_back(sep->getChild(i));
+    return "#VRML V2.0 utf8\n" + mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
+}
+
+std::string firstLine(const std::string &text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+TEST(Corpus, EveryWorldReadsAndAcceptedWorldsRoundTrip)
+{
+    const std::vector<std::string> worlds = corpusWorlds();
+    if (worlds.empty())
+        GTEST_SKIP() << "no corpus at " << QB_CORPUS;
+    const std::string saved = MwCurrentFolder::get();
+    int accepted = 0;
+    std::ostringstream rejected;
+    for (const std::string &file : worlds) {
+        const std::string folder = qbtest::makeTempFolder();
+        MwCurrentFolder::set(folder);
+        const std::string path = std::string(QB_CORPUS) + "/" + file;
+        if (std::getenv("QB_CORPUS_TRACE"))
+            std::fprintf(stderr, "corpus: %s\n", file.c_str());
+        SoNode *world = MwRuntime::readFile(path.c_str(), TRUE);
+        if (!world) {
+            rejected << "  " << file << ": " << firstLine(qbtest::readFile(folder + "/error.log")) << "\n";
+            continue;
+        }
+        accepted++;
+        world->ref();
+        const std::string first = writeChildren(world);
+        world->unref();
+
+        SoNode *again = MwRuntime::readBuffer(first.data(), static_cast<int>(first.size()));
+        ASSERT_NE(again, nullptr) << file << " does not read back:\n" << first;
+        again->ref();
+        SoSeparator *wrapped = nullptr;
+        if (again->getTypeId() != SoSeparator::getClassTypeId()) {
+            wrapped = new SoSeparator;
+            wrapped->ref();
+            wrapped->addChild(again);
+        }
+        const std::string second = writeChildren(wrapped ? wrapped : again);
+        EXPECT_EQ(first, second) << file;
+        if (wrapped)
+            wrapped->unref();
+        again->unref();
+    }
+    MwCurrentFolder::set(saved);
+    qbtest::clearMessages();
+    std::printf("corpus: %d of %zu worlds read; rejected:\n%s", accepted, worlds.size(), rejected.str().c_str());
+    EXPECT_GT(accepted, 0);
+}

@@ -1,0 +1,239 @@
+#include "core/MwRuntime.h"
+#include "nodes/MwLights.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/manips/SoDirectionalLightManip.h>
+#include <Inventor/manips/SoPointLightManip.h>
+#include <Inventor/manips/SoSpotLightManip.h>
+#include <Inventor/nodes/SoPointLight.h>
+#include <Inventor/nodes/SoSpotLight.h>
+#include <Inventor/sensors/SoSensorManager.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+SoSFBool *showLightDragger()
+{
+    return static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("showLightDragger")));
+}
+
+SoNode *readOne(const std::string &body)
+{
+    SoNode *n = qbtest::parseOne("#VRML V2.0 utf8\n" + body + "\n");
+    EXPECT_NE(n, nullptr) << body;
+    return n;
+}
+
+std::string fieldText(SoField *f)
+{
+    SbString s;
+    f->get(s);
+    return s.getString();
+}
+
+// Manipulators hand values back with rounding noise from their draggers.
+::testing::AssertionResult sameValue(SoField *a, SoField *b)
+{
+    bool same = false;
+    if (a->isOfType(SoSFVec3f::getClassTypeId()))
+        same = static_cast<SoSFVec3f *>(a)->getValue().equals(static_cast<SoSFVec3f *>(b)->getValue(), 1e-10f);
+    else
+        same = std::fabs(static_cast<SoSFFloat *>(a)->getValue() - static_cast<SoSFFloat *>(b)->getValue()) < 1e-6f;
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << fieldText(a) << " differs from " << fieldText(b);
+}
+
+std::string trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// The manipulator child of any of the three lights.
+SoNode *manipOf(SoNode *n)
+{
+    return static_cast<SoSwitch *>(n)->getChild(1);
+}
+
+class LightsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        showLightDragger()->setValue(FALSE);
+        qbtest::drainSensors();
+    }
+};
+
+}  // namespace
+
+TEST_F(LightsTest, InterfaceTablesListTheVrmlFieldsInOrder)
+{
+    struct Case {
+        const char *type;
+        std::vector<const char *> fields;
+    };
+    const Case cases[] = {
+        {"DirectionalLight", {"ambientIntensity", "color", "direction", "intensity", "on"}},
+        {"PointLight", {"ambientIntensity", "attenuation", "color", "intensity", "location", "on", "radius"}},
+        {"SpotLight",
+         {"ambientIntensity", "attenuation", "beamWidth", "color", "cutOffAngle", "direction", "intensity",
+          "location", "on", "radius"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        SoNode *n = readOne(std::string(c.type) + " {}");
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(MwRuntime::isLight(n));
+        MwDataLink *link = MwRuntime::getDataLink(n);
+        ASSERT_NE(link, nullptr);
+        ASSERT_EQ(link->entries.size(), c.fields.size());
+        for (size_t i = 0; i < c.fields.size(); i++) {
+            EXPECT_EQ(std::string(link->entries[i]->name.getString()), c.fields[i]);
+            EXPECT_EQ(link->entries[i]->kind, MW_EXPOSED_FIELD);
+        }
+        ASSERT_EQ(static_cast<SoSwitch *>(n)->getNumChildren(), 2);
+        EXPECT_EQ(static_cast<SoSwitch *>(n)->whichChild.getValue(), 0);
+        // Unchanged lights write their header and nothing else.
+        EXPECT_EQ(trimmed(qbtest::write(n)), std::string(c.type) + " {\n}");
+        n->unref();
+    }
+}
+
+TEST_F(LightsTest, ShowLightDraggerChoosesTheChildOfEveryLight)
+{
+    std::vector<SoSwitch *> lights;
+    for (const char *type : {"DirectionalLight {}", "PointLight {}", "SpotLight {}"})
+        lights.push_back(static_cast<SoSwitch *>(readOne(type)));
+
+    showLightDragger()->setValue(TRUE);
+    qbtest::drainSensors();
+    for (SoSwitch *l : lights)
+        EXPECT_EQ(l->whichChild.getValue(), 1) << l->getTypeId().getName().getString();
+
+    // A light made while the manipulators are shown starts with its manipulator.
+    MwPointLight *late = new MwPointLight;
+    late->ref();
+    EXPECT_EQ(late->whichChild.getValue(), 1);
+    late->unref();
+
+    showLightDragger()->setValue(FALSE);
+    qbtest::drainSensors();
+    for (SoSwitch *l : lights) {
+        EXPECT_EQ(l->whichChild.getValue(), 0);
+        l->unref();
+    }
+}
+
+TEST_F(LightsTest, ManipulatorAndVrmlFieldsAreKeptEqualBothWays)
+{
+    struct Case {
+        const char *type;
+        const char *field;
+        const char *vrmlValue;
+        const char *dragValue;
+    };
+    const Case cases[] = {
+        {"DirectionalLight", "direction", "1 0 0", "0 -1 0"},
+        {"PointLight", "location", "1 2 3", "-4 5 6"},
+        {"SpotLight", "direction", "0 1 0", "1 0 0"},
+        {"SpotLight", "location", "3 3 3", "0 0 9"},
+        {"SpotLight", "cutOffAngle", "0.5", "0.25"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.field);
+        SoNode *n = readOne(std::string(c.type) + " {}");
+        ASSERT_NE(n, nullptr);
+        SoField *vrml = n->getField(SbName(c.field));
+        SoField *manip = manipOf(n)->getField(SbName(c.field));
+        ASSERT_NE(vrml, nullptr);
+        ASSERT_NE(manip, nullptr);
+
+        vrml->set(c.vrmlValue);
+        qbtest::drainSensors();
+        EXPECT_TRUE(sameValue(manip, vrml));
+        // The manipulator's rounding does not creep back into the VRML field.
+        EXPECT_EQ(fieldText(vrml), fieldText(n->getField(SbName(c.field))));
+        SoField *given = vrml->getContainer()->getField(SbName(c.field));
+        SbString expected;
+        {
+            SoSFVec3f v3;
+            SoSFFloat f;
+            SoField *probe = vrml->isOfType(SoSFVec3f::getClassTypeId()) ? static_cast<SoField *>(&v3) : &f;
+            probe->set(c.vrmlValue);
+            probe->get(expected);
+        }
+        EXPECT_EQ(fieldText(given), std::string(expected.getString()));
+
+        manip->set(c.dragValue);  // what a drag does
+        qbtest::drainSensors();
+        EXPECT_TRUE(sameValue(vrml, manip));
+        SoField *plain = static_cast<SoSwitch *>(n)->getChild(0)->getField(SbName(c.field));
+        EXPECT_EQ(fieldText(plain), fieldText(vrml));
+
+        // The copies settle: nothing is left echoing in the delay queue.
+        qbtest::drainSensors();
+        EXPECT_FALSE(SoDB::getSensorManager()->isDelaySensorPending());
+        n->unref();
+    }
+}
+
+TEST_F(LightsTest, ReadValuesReachBothChildren)
+{
+    SoNode *n = readOne("PointLight { location 1 2 3 color 1 0 0 intensity 0.5 on FALSE radius 5 "
+                        "attenuation 0 1 0 }");
+    ASSERT_NE(n, nullptr);
+    MwPointLight *p = static_cast<MwPointLight *>(n);
+    // Before any sensor has run.
+    EXPECT_EQ(p->getManip()->location.getValue(), SbVec3f(1, 2, 3));
+    EXPECT_EQ(p->getLight()->location.getValue(), SbVec3f(1, 2, 3));
+    EXPECT_EQ(p->getLight()->color.getValue(), SbColor(1, 0, 0));
+    EXPECT_EQ(p->getManip()->color.getValue(), SbColor(1, 0, 0));
+    EXPECT_FLOAT_EQ(p->getLight()->intensity.getValue(), 0.5f);
+    EXPECT_FALSE(p->getManip()->on.getValue());
+
+    const std::string text = qbtest::write(n);
+    for (const char *w : {"location 1 2 3", "radius 5", "attenuation 0 1 0", "on FALSE"})
+        EXPECT_NE(text.find(w), std::string::npos) << w << " in\n" << text;
+    EXPECT_EQ(text.find("whichChild"), std::string::npos) << text;
+    EXPECT_EQ(text.find("PointLight {", 1), std::string::npos) << text;
+    n->unref();
+
+    SoNode *d = readOne("DirectionalLight { direction 0 -1 0 ambientIntensity 0.5 }");
+    ASSERT_NE(d, nullptr);
+    MwDirectionalLight *dl = static_cast<MwDirectionalLight *>(d);
+    EXPECT_EQ(dl->getLight()->direction.getValue(), SbVec3f(0, -1, 0));
+    EXPECT_FLOAT_EQ(dl->getLight()->ambientIntensity.getValue(), 0.5f);
+    qbtest::drainSensors();
+    EXPECT_TRUE(dl->getManip()->direction.getValue().equals(SbVec3f(0, -1, 0), 1e-10f));
+    EXPECT_EQ(dl->direction.getValue(), SbVec3f(0, -1, 0));
+    d->unref();
+
+    SoNode *s = readOne("SpotLight { location 0 4 0 direction 0 -1 0 cutOffAngle 0.3 }");
+    ASSERT_NE(s, nullptr);
+    qbtest::drainSensors();
+    MwSpotLight *sl = static_cast<MwSpotLight *>(s);
+    EXPECT_EQ(sl->getManip()->location.getValue(), SbVec3f(0, 4, 0));
+    EXPECT_TRUE(sl->getManip()->direction.getValue().equals(SbVec3f(0, -1, 0), 1e-10f));
+    EXPECT_EQ(sl->direction.getValue(), SbVec3f(0, -1, 0));
+    EXPECT_FLOAT_EQ(sl->getManip()->cutOffAngle.getValue(), 0.3f);
+    EXPECT_FLOAT_EQ(sl->getLight()->cutOffAngle.getValue(), 0.3f);
+    s->unref();
+}
+
+TEST_F(LightsTest, ClearNodeReferencesReleasesTheChildren)
+{
+    MwSpotLight *s = new MwSpotLight;
+    s->ref();
+    MwRuntime::clearNodeReferences(s);
+    EXPECT_EQ(s->getNumChildren(), 0);
+    s->unref();
+}

@@ -1,0 +1,231 @@
+#include "nodes/MwAppearance.h"
+#include "nodes/MwBox.h"
+#include "nodes/MwMaterial.h"
+#include "nodes/MwShape.h"
+#include "nodes/MwSphere.h"
+#include "nodes/MwTextureTransform.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/nodes/SoLightModel.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T>
+T *make()
+{
+    T *n = new T;
+    n->ref();
+    return n;
+}
+
+std::vector<SoNode *> childrenOf(SoGroup *g)
+{
+    std::vector<SoNode *> out;
+    for (int i = 0; i < g->getNumChildren(); i++)
+        out.push_back(g->getChild(i));
+    return out;
+}
+
+}  // namespace
+
+TEST(ShapeSlots, NewShapeHoldsThePlaceholderTwiceAndBoundsNothing)
+{
+    MwShape *shape = make<MwShape>();
+    ASSERT_EQ(shape->getNumChildren(), 2);
+    EXPECT_EQ(shape->getChild(0), shape->getChild(1));
+    EXPECT_EQ(shape->getChild(0)->getTypeId(), SoGroup::getClassTypeId());
+    EXPECT_EQ(static_cast<SoGroup *>(shape->getChild(0))->getNumChildren(), 0);
+    SoGetBoundingBoxAction bba(SbViewportRegion(100, 100));
+    bba.apply(shape);
+    EXPECT_TRUE(bba.getBoundingBox().isEmpty());
+    shape->unref();
+}
+
+TEST(ShapeSlots, AddAndRemoveKeepFieldsAndChildrenInStep)
+{
+    MwShape *shape = make<MwShape>();
+    MwAppearance *app = make<MwAppearance>();
+    MwBox *box = make<MwBox>();
+    MwMaterial *mat = make<MwMaterial>();
+
+    shape->addNode(app);
+    shape->addNode(box);
+    EXPECT_EQ(childrenOf(shape), (std::vector<SoNode *>{app, box}));
+    EXPECT_EQ(shape->appearance.getValue(), app);
+    EXPECT_EQ(shape->geometry.getValue(), box);
+
+    shape->addNode(mat);   // not a slot's type
+    EXPECT_EQ(childrenOf(shape), (std::vector<SoNode *>{app, box}));
+
+    MwBox *other = make<MwBox>();
+    shape->removeNode(other);   // not the current geometry
+    EXPECT_EQ(shape->geometry.getValue(), box);
+
+    shape->removeNode(box);
+    EXPECT_EQ(childrenOf(shape), (std::vector<SoNode *>{app, shape->getPlaceholder()}));
+    EXPECT_EQ(shape->geometry.getValue(), nullptr);
+    EXPECT_EQ(shape->appearance.getValue(), app);
+
+    // Through the dispatch, as the key framer and undo use it.
+    MwRuntime::addChild(shape, other);
+    EXPECT_EQ(shape->getChild(1), other);
+    MwRuntime::clearNodeReferences(shape);
+    EXPECT_EQ(shape->getNumChildren(), 0);
+    EXPECT_EQ(shape->appearance.getValue(), nullptr);
+
+    for (SoNode *n : std::vector<SoNode *>{shape, app, box, mat, other})
+        n->unref();
+}
+
+TEST(ShapeSlots, SetAppearanceThenGeometryLeavesAThirdChild)
+{
+    MwShape *shape = make<MwShape>();
+    MwAppearance *app = make<MwAppearance>();
+    MwBox *box = make<MwBox>();
+    shape->setAppearance(app);
+    shape->setGeometry(box);
+    EXPECT_EQ(childrenOf(shape), (std::vector<SoNode *>{app, box, shape->getPlaceholder()}));
+    shape->unref();
+    app->unref();
+    box->unref();
+}
+
+TEST(ShapeSlots, ReadShapeSyncsChildrenAndWritesItsGeometryOnly)
+{
+    SoNode *n = qbtest::parseOne("Shape { geometry Sphere { radius 3 } }");
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->getTypeId(), MwShape::getClassTypeId());
+    MwShape *shape = static_cast<MwShape *>(n);
+    ASSERT_EQ(shape->getNumChildren(), 2);
+    EXPECT_EQ(shape->getChild(0), shape->getPlaceholder());
+    EXPECT_EQ(shape->getChild(1), shape->geometry.getValue());
+    EXPECT_EQ(shape->getChild(1)->getTypeId(), MwSphere::getClassTypeId());
+
+    const std::string text = qbtest::write(shape);
+    EXPECT_NE(text.find("Shape {"), std::string::npos);
+    EXPECT_NE(text.find("geometry Sphere {"), std::string::npos);
+    EXPECT_NE(text.find("radius 3"), std::string::npos);
+    EXPECT_EQ(text.find("appearance"), std::string::npos);
+    // Writing leaves the children as they were.
+    EXPECT_EQ(shape->getChild(1), shape->geometry.getValue());
+    n->unref();
+}
+
+TEST(ShapeSlots, DirectFieldChangeReachesTheChildOnlyWhenBoundByIs)
+{
+    MwShape *shape = make<MwShape>();
+    MwBox *first = make<MwBox>();
+    MwBox *second = make<MwBox>();
+    shape->addNode(first);
+
+    shape->geometry.setValue(second);
+    qbtest::drainSensors();
+    EXPECT_EQ(shape->getChild(1), first);
+
+    SoSFNode protoField;   // stands for the PROTO's interface field
+    shape->findLinkByName("geometry")->isTarget = &protoField;
+    shape->geometry.setValue(first);
+    qbtest::drainSensors();
+    EXPECT_EQ(shape->getChild(1), first);
+    shape->geometry.setValue(second);
+    qbtest::drainSensors();
+    EXPECT_EQ(shape->getChild(1), second);
+    shape->geometry.setValue(nullptr);   // a NULL value leaves the child
+    qbtest::drainSensors();
+    EXPECT_EQ(shape->getChild(1), second);
+
+    shape->findLinkByName("geometry")->isTarget = nullptr;
+    shape->unref();
+    first->unref();
+    second->unref();
+}
+
+TEST(AppearanceSlots, MaterialSlotFallsBackToABaseColourLightModel)
+{
+    MwAppearance *app = make<MwAppearance>();
+    SoNode *model = app->getChild(0);
+    ASSERT_TRUE(model->isOfType(SoLightModel::getClassTypeId()));
+    EXPECT_EQ(static_cast<SoLightModel *>(model)->model.getValue(), SoLightModel::BASE_COLOR);
+
+    MwMaterial *current = make<MwMaterial>();
+    MwMaterial *other = make<MwMaterial>();
+    MwTextureTransform *tt = make<MwTextureTransform>();
+    app->addChild(current);
+    app->addChild(tt);
+    EXPECT_EQ(childrenOf(app), (std::vector<SoNode *>{current, tt, app->getPlaceholder()}));
+
+    // Any Material clears the material slot, not only the current one.
+    app->removeChild(other);
+    EXPECT_EQ(app->material.getValue(), nullptr);
+    EXPECT_EQ(app->getChild(0), model);
+    EXPECT_EQ(app->textureTransform.getValue(), tt);
+
+    // A field change reaches the children through the sensors.
+    app->material.setValue(current);
+    qbtest::drainSensors();
+    EXPECT_EQ(app->getChild(0), current);
+    app->material.setValue(nullptr);
+    qbtest::drainSensors();
+    EXPECT_EQ(app->getChild(0), model);
+
+    app->unref();
+    current->unref();
+    other->unref();
+    tt->unref();
+}
+
+TEST(AppearanceSlots, ReadAppearanceIsWrittenWithItsFieldsOnly)
+{
+    SoNode *n = qbtest::parseOne(
+        "Appearance { material Material { diffuseColor 1 0 0 } textureTransform TextureTransform { } }");
+    ASSERT_NE(n, nullptr);
+    MwAppearance *app = static_cast<MwAppearance *>(n);
+    EXPECT_EQ(app->getChild(0), app->material.getValue());
+    EXPECT_EQ(app->getChild(1), app->textureTransform.getValue());
+    EXPECT_EQ(app->getChild(2), app->getPlaceholder());
+    const std::string text = qbtest::write(app);
+    EXPECT_NE(text.find("material Material {"), std::string::npos);
+    EXPECT_NE(text.find("diffuseColor 1 0 0"), std::string::npos);
+    EXPECT_EQ(text.find("LightModel"), std::string::npos);
+    EXPECT_EQ(app->getChild(0), app->material.getValue());
+    n->unref();
+}
+
+TEST(Material, AmbientIntensityDrivesTheLibraryAmbientColour)
+{
+    MwMaterial *m = make<MwMaterial>();
+    m->ambientIntensity = 0.5f;
+    qbtest::drainSensors();
+    EXPECT_EQ(m->ambientColor[0], SbColor(0.5f, 0.5f, 0.5f));
+    m->unref();
+}
+
+TEST(Material, AmbientColorIsReadButNeverWritten)
+{
+    SoNode *n = qbtest::parseOne("Material { ambientColor 0.1 0.2 0.3 shininess 0.5 }");
+    ASSERT_NE(n, nullptr);
+    MwMaterial *m = static_cast<MwMaterial *>(n);
+    EXPECT_EQ(m->ambientColor[0], SbColor(0.1f, 0.2f, 0.3f));
+    const std::string text = qbtest::write(m);
+    EXPECT_EQ(text.find("ambientColor"), std::string::npos);
+    EXPECT_NE(text.find("shininess 0.5"), std::string::npos);
+    n->unref();
+}
+
+TEST(TextureTransform, ScaleDrivesTheLibraryScaleFactor)
+{
+    SoNode *n = qbtest::parseOne("TextureTransform { scale 2 3 }");
+    ASSERT_NE(n, nullptr);
+    MwTextureTransform *t = static_cast<MwTextureTransform *>(n);
+    EXPECT_EQ(t->scaleFactor.getValue(), SbVec2f(2, 3));
+    EXPECT_NE(qbtest::write(t).find("scale 2 3"), std::string::npos);
+    t->scale.setValue(4, 5);   // and later changes through the connection
+    EXPECT_EQ(t->scaleFactor.getValue(), SbVec2f(4, 5));
+    n->unref();
+}
