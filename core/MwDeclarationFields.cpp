@@ -131,9 +131,24 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
     if (gotFirst)
         in->putBack(c1);
 
-    if (kind == MW_FIELD || kind == MW_EXPOSED_FIELD)
-        return field->read(in, entry->name);
-    return TRUE;
+    if (kind != MW_FIELD && kind != MW_EXPOSED_FIELD)
+        return TRUE;
+    // The library reads "NULL" as a node value only in its own VRML mode.
+    if (field->isOfType(SoSFNode::getClassTypeId())) {
+        SbName word;
+        if (!in->read(word, FALSE))
+            return FALSE;
+        const char *w = word.getString();
+        if (std::strncmp(w, "NULL", 4) == 0 && (w[4] == '\0' || w[4] == '}' || w[4] == ']')) {
+            if (w[4])
+                in->putBack(w + 4);
+            static_cast<SoSFNode *>(field)->setValue(nullptr);
+            field->setDefault(FALSE);
+            return TRUE;
+        }
+        in->putBack(w);
+    }
+    return field->read(in, entry->name);
 }
 
 // --- the four classes -----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "keyframe/AnimationGroup.h"
 
+#include "core/MwProto.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "keyframe/AnimationChannel.h"
@@ -239,6 +240,10 @@ void AnimationGroup::addUnder(SoNode *rootNode, SoNode *node)
 {
     if (!rootNode || !node)
         return;
+    if (rootNode->getTypeId() == MwProto::getClassTypeId()) {
+        static_cast<MwProto *>(rootNode)->addBodyNode(node);
+        return;
+    }
     // Classes with an add operation of their own (grouping nodes, PROTOs)
     // register it with the runtime; plain library groups take the child as is.
     if (MwRuntime::getDataLink(rootNode) || rootNode->getTypeId() == SoGroup::getClassTypeId())

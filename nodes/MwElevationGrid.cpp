@@ -441,9 +441,10 @@ void MwElevationGrid::setColor(int index, const SbColor &c)
     const int have = col->color.getNum();
     if (index >= have && index >= needed)
         return;   // neither an existing colour nor one the grid uses
+    const SbColor value = c;   // `c` may live in the list that grows
     if (index > have)
         growFilled(col->color, index);
-    col->color.set1Value(index, c);
+    col->color.set1Value(index, value);
     placeColours(index, index + 1);
 }
 

@@ -298,11 +298,9 @@ void MwExtrusion::computeDefaultTexCoords(SoCoordinate3 *coordinates, SoTextureC
 void MwExtrusion::buildFaces()
 {
     const int n = crossSection.getNum();
-    if (n == 0)
-        return;
     const int s = spine.getNum();
     // Faces only over a complete sweep of the current lists.
-    if (s == 0 || coords->point.getNum() != s * n) {
+    if (n == 0 || s == 0 || coords->point.getNum() != s * n) {
         if (faceSet->coordIndex.getNum() > 0)
             faceSet->coordIndex.setNum(0);
         return;
@@ -484,8 +482,10 @@ void MwExtrusion::write(SoWriteAction *action)
             // A written cross-section ends with its first point.
             const int n = crossSection.getNum();
             const bool closeIt = n > 0 && !(crossSection[0] == crossSection[n - 1]);
-            if (closeIt)
-                crossSection.set1Value(n, crossSection[0]);
+            if (closeIt) {
+                const SbVec2f first = crossSection[0];
+                crossSection.set1Value(n, first);
+            }
             writeFields(out, TRUE);
             if (closeIt)
                 crossSection.deleteValues(n, 1);

@@ -1,3 +1,4 @@
+#include "core/MwProto.h"
 #include "core/MwRoute.h"
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationGroup.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -210,6 +213,26 @@ TEST(AnimationGroupTest, TransformRootUsesItsOwnAdd)
     t->unref();
 }
 
+TEST(AnimationGroupTest, ProtoRootTakesBodyNodes)
+{
+    auto *proto = new MwProto;
+    proto->ref();
+    proto->showBody();
+    SoNode *t = qbtest::parseOne("#VRML V2.0 utf8\nTransform { }");
+    ASSERT_NE(t, nullptr);
+    proto->addBodyNode(t);
+    t->unref();
+    AnimationGroup *g = new AnimationGroup(proto);
+    ASSERT_EQ(proto->body.getLength(), 2);
+    EXPECT_EQ(proto->body[1], g->timer);
+    EXPECT_EQ(proto->getNumChildren(), 2);   // shown once
+    AnimationChannel *c = g->findOrCreateChannel(&static_cast<MwTransform *>(t)->translation);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(proto->body.getLength(), 5);   // interpolator and two ROUTEs
+    EXPECT_EQ(proto->body[2], c->interpolator);
+    proto->unref();
+}
+
 TEST(AnimationGroupTest, ClassTable)
 {
     SoSeparator *root = new SoSeparator;
@@ -231,10 +254,7 @@ TEST(AnimationGroupTest, ClassTable)
     mat->emissiveColor.setNum(0);
     coords->point.setValues(0, 2, std::vector<SbVec3f>{SbVec3f(4, 4, 4), SbVec3f(5, 5, 5)}.data());
 
-    auto *timer = new MwTimeSensor;
-    AnimationGroup *g = new AnimationGroup(root);
-    delete g->timer->animationGroup == g ? nullptr : g;   // the new timer owns g
-    timer->ref();
+    AnimationGroup *g = new AnimationGroup(root);   // owned by its new timer under root
 
     struct Case {
         SoField *field;
@@ -273,8 +293,7 @@ TEST(AnimationGroupTest, ClassTable)
     EXPECT_EQ(g->findOrCreateChannel(&scalar->keyValue), nullptr);
     EXPECT_EQ(g->findOrCreateChannel(&xf->center) != nullptr, true);
     EXPECT_EQ(g->findOrCreateChannel(&light->on), nullptr);
-    EXPECT_EQ(root->getNumChildren(), childrenBefore + 3);
-    timer->unref();
+    EXPECT_EQ(root->getNumChildren(), childrenBefore + 3);   // interpolator and two ROUTEs
     root->unref();
 }
 
