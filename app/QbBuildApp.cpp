@@ -1,5 +1,7 @@
 #include "app/QbBuildApp.h"
 
+#include "app/kit/SoMfcGLBase.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -129,6 +131,8 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     docManager.recentFiles().load(profile);
 
     shareLists = profile.getInt(QStringLiteral("Main Window"), QStringLiteral("ShareList"), -1);
+    // The 3-D windows record there whether they share display lists.
+    SoMfcGLBase::setShareListsSetting(&shareLists);
 
     const FolderLayout folders = FolderLayout::fromBase(
         profile.getString(QStringLiteral("Application"), QStringLiteral("Directory"),

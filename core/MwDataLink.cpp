@@ -175,15 +175,17 @@ void MwDataLink::enableNotify(SbBool on)
 
 void MwDataLink::resolveIsFields()
 {
-    if (!proto && currentProtoLink) {
-        // The PROTO being read owns this node's IS names.
-        MwDataLink *p = currentProtoLink();
-        if (p)
-            proto = reinterpret_cast<MwProto *>(p->owner);
+    // IS names refer to the PROTO whose body is being read. A PROTO instance
+    // keeps its own PROTO in `proto`, so for it (and for a node not yet bound
+    // to a PROTO) the PROTO being read is asked first.
+    MwDataLink *protoLink = nullptr;
+    if ((!proto || isProtoInstance()) && currentProtoLink) {
+        protoLink = currentProtoLink();
+        if (protoLink && !proto)
+            proto = reinterpret_cast<MwProto *>(protoLink->owner);
     }
-    if (!proto || !currentProtoLink)
-        return;
-    MwDataLink *protoLink = MwRuntime::getDataLink(reinterpret_cast<SoNode *>(proto));
+    if (!protoLink && proto && !isProtoInstance())
+        protoLink = MwRuntime::getDataLink(reinterpret_cast<SoNode *>(proto));
     if (!protoLink)
         return;
     for (MwFieldLink *e : entries) {
@@ -348,6 +350,18 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
                 in->putBack(c2);
             if (gotFirst)
                 in->putBack(c1);
+            // "NULL" for a single node: the library reads it only in its own
+            // VRML mode.
+            if (e->field->isOfType(SoSFNode::getClassTypeId())) {
+                SbName word;
+                if (in->read(word, TRUE)) {
+                    if (word == "NULL") {
+                        static_cast<SoSFNode *>(e->field)->setValue(nullptr);
+                        continue;
+                    }
+                    in->putBack(word.getString());
+                }
+            }
             int r = MwRuntime::readVrmlMField(in, e);
             if (r == 2)
                 return FALSE;

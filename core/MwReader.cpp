@@ -390,13 +390,18 @@ SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
 
 SoNode *MwRuntime::readBuffer(const char *text, int length)
 {
-    errorShown = 0;
+    // A memory read inside a file read (PROTO instances copy their bodies
+    // this way) must not reset the once-per-file message.
+    const bool nested = readState.load() != 0;
+    if (!nested)
+        errorShown = 0;
     if (!text || length <= 0) {
         return nullptr;
     }
     SoNode *result = MwReader::readRewritten(MwReader::rewriteText(text, static_cast<size_t>(length)), std::string());
     if (!result) {
-        errorShown = 0;
+        if (!nested)
+            errorShown = 0;
         return nullptr;
     }
     return wrapInSeparator(result);

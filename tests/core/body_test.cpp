@@ -98,6 +98,15 @@ TEST(Body, IsBindingIsKeptAndWrittenBack)
     t->unref();
 }
 
+TEST(Body, SingleNodeFieldsReadNull)
+{
+    TestNode *n = parseAs<TestNode>("TestNode { link WorldInfo { } link NULL floats 1 }");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->link.getValue(), nullptr);
+    EXPECT_EQ(n->floats.getNum(), 1);
+    n->unref();
+}
+
 TEST(Body, GluedClosingBracesEndTheBody)
 {
     TestNode *n = parseAs<TestNode>("TestNode { children [WorldInfo {}]}");

@@ -5,7 +5,9 @@
 #include "core/MwVrmlText.h"
 #include "tests/support/QbTest.h"
 
+#include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoDB.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFInt32.h>
 #include <Inventor/lists/SoNodeList.h>
@@ -344,4 +346,17 @@ TEST(ProtoInstance, DefinitionsOfOneNameInTwoWorldsStayApart)
     copy->unref();
     delete first;
     EXPECT_EQ(SoType::fromName("Door"), SoType::badType());
+}
+
+TEST(ProtoInstance, ActionsTraverseTheBodyCopies)
+{
+    World w("PROTO Crate [ ] { Shape { geometry Box { size 2 4 6 } } }\nCrate { }");
+    ASSERT_NE(w.root, nullptr);
+    SoGetBoundingBoxAction bbox(SbViewportRegion(100, 100));
+    bbox.apply(w.root);
+    const SbBox3f box = bbox.getBoundingBox();
+    ASSERT_FALSE(box.isEmpty());
+    float dx, dy, dz;
+    box.getSize(dx, dy, dz);
+    EXPECT_NEAR(dy, 4.0f, 1e-4f);
 }

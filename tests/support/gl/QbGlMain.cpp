@@ -17,6 +17,7 @@ int main(int argc, char **argv)
         if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
             listing = true;
     std::unique_ptr<QGuiApplication> app;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (!listing)
         app = std::make_unique<QGuiApplication>(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

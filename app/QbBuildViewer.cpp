@@ -1,0 +1,1023 @@
+#include "app/QbBuildViewer.h"
+
+#include "nodes/KvsBackGroundSep.h"
+#include "nodes/MwBackground.h"
+#include "nodes/MwFog.h"
+#include "nodes/MwViewpoint.h"
+#include "platform/AppGlobals.h"
+
+#include <Inventor/SbViewVolume.h>
+#include <Inventor/SoDB.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/SoSceneManager.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/fields/SoSFTime.h>
+#include <Inventor/lists/SoCallbackList.h>
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoComplexity.h>
+#include <Inventor/nodes/SoDirectionalLight.h>
+#include <Inventor/nodes/SoDrawStyle.h>
+#include <Inventor/nodes/SoEnvironment.h>
+#include <Inventor/nodes/SoLightModel.h>
+#include <Inventor/nodes/SoOrthographicCamera.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoResetTransform.h>
+#include <Inventor/nodes/SoRotation.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoSwitch.h>
+#include <Inventor/projectors/SbSphereSheetProjector.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+#include <QPainter>
+#include <functional>
+#include <QPixmap>
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace {
+
+const float kPi = 3.14159265358979f;
+
+bool isPerspective(const SoCamera *c) { return c && c->isOfType(SoPerspectiveCamera::getClassTypeId()); }
+bool isOrthographic(const SoCamera *c) { return c && c->isOfType(SoOrthographicCamera::getClassTypeId()); }
+
+// The first node of `type` (derived types included) under `root`.
+SoNode *findFirst(SoNode *root, SoType type)
+{
+    if (!root)
+        return nullptr;
+    SoSearchAction sa;
+    sa.setType(type, TRUE);
+    sa.setInterest(SoSearchAction::FIRST);
+    sa.apply(root);
+    SoPath *path = sa.getPath();
+    return path ? path->getTail() : nullptr;
+}
+
+// Sets a field only when the value differs, so that drawing does not
+// schedule another redraw.
+template <class F, class V>
+void setIfDifferent(F &field, const V &value)
+{
+    if (!(field.getValue() == value))
+        field.setValue(value);
+}
+
+// The pane cursors: pan, fly, zoom, spin, paint and take colour.
+QCursor viewerCursor(int id)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 4));
+    const auto outline = [&p](const std::function<void()> &draw) {
+        p.setPen(QPen(Qt::white, 4));
+        draw();
+        p.setPen(QPen(Qt::black, 2));
+        draw();
+    };
+    switch (id) {
+    case 228:   // pan: four arrows
+        outline([&p] {
+            p.drawLine(16, 3, 16, 29);
+            p.drawLine(3, 16, 29, 16);
+            p.drawPolyline(QPolygon({QPoint(12, 7), QPoint(16, 3), QPoint(20, 7)}));
+            p.drawPolyline(QPolygon({QPoint(12, 25), QPoint(16, 29), QPoint(20, 25)}));
+            p.drawPolyline(QPolygon({QPoint(7, 12), QPoint(3, 16), QPoint(7, 20)}));
+            p.drawPolyline(QPolygon({QPoint(25, 12), QPoint(29, 16), QPoint(25, 20)}));
+        });
+        break;
+    case 229:   // fly: an arrow pointing ahead
+        outline([&p] {
+            p.drawLine(16, 4, 16, 28);
+            p.drawPolyline(QPolygon({QPoint(8, 12), QPoint(16, 4), QPoint(24, 12)}));
+        });
+        break;
+    case 230:   // zoom: a magnifier
+        outline([&p] {
+            p.drawEllipse(QPoint(13, 13), 8, 8);
+            p.drawLine(19, 19, 28, 28);
+        });
+        break;
+    case 231:   // spin: a circling arrow
+        outline([&p] {
+            p.drawArc(QRect(5, 5, 22, 22), 30 * 16, 300 * 16);
+            p.drawPolyline(QPolygon({QPoint(22, 3), QPoint(26, 9), QPoint(20, 11)}));
+        });
+        break;
+    case 286:   // paint: a brush
+        outline([&p] {
+            p.drawLine(6, 26, 22, 10);
+            p.drawRect(20, 4, 8, 8);
+        });
+        break;
+    case 287:   // take colour: a dropper
+        outline([&p] {
+            p.drawLine(4, 28, 18, 14);
+            p.drawEllipse(QPoint(23, 9), 5, 5);
+        });
+        break;
+    default:
+        return QCursor(Qt::ArrowCursor);
+    }
+    p.end();
+    return QCursor(pm, 16, 16);
+}
+
+}  // namespace
+
+QbBuildViewer::QbBuildViewer()
+    : m_cameraType(SoPerspectiveCamera::getClassTypeId()), m_startCallbacks(new SoCallbackList),
+      m_finishCallbacks(new SoCallbackList)
+{
+    m_root = new SoSeparator;
+    m_root->ref();
+    m_root->renderCaching = SoSeparator::OFF;
+    m_root->renderCulling = SoSeparator::OFF;
+
+    m_styleSwitch = new SoSwitch;
+    m_styleSwitch->whichChild = SO_SWITCH_NONE;
+    m_drawStyle = new SoDrawStyle;
+    m_drawStyle->pointSize = 3.0f;
+    m_drawStyle->lineWidth.setIgnored(TRUE);
+    m_drawStyle->linePattern.setIgnored(TRUE);
+    m_lightModel = new SoLightModel;
+    m_baseColor = new SoBaseColor;
+    m_complexity = new SoComplexity;
+    m_complexity->value = 0.3f;
+    m_complexity->textureQuality = 0.0f;
+    for (SoNode *n : {static_cast<SoNode *>(m_drawStyle), static_cast<SoNode *>(m_lightModel),
+                      static_cast<SoNode *>(m_baseColor), static_cast<SoNode *>(m_complexity)}) {
+        n->setOverride(TRUE);
+        m_styleSwitch->addChild(n);
+    }
+
+    m_headlightGroup = new SoGroup;
+    m_headlightGroup->ref();
+    m_headlightRotation = new SoRotation;
+    SoDirectionalLight *light = new SoDirectionalLight;
+    light->direction.setValue(0.2f, -0.2f, -0.9797959f);
+    m_headlightGroup->addChild(m_headlightRotation);
+    m_headlightGroup->addChild(light);
+    m_headlightGroup->addChild(new SoResetTransform);
+
+    m_backgroundSep = new KvsBackGroundSep;
+    m_backgroundSep->ref();
+    m_envGroup = new SoGroup;
+    m_envGroup->addChild(new SoEnvironment);
+
+    m_root->addChild(m_styleSwitch);
+    m_root->addChild(m_backgroundSep);
+    m_root->addChild(m_envGroup);
+
+    m_bboxAction = new SoGetBoundingBoxAction(SbViewportRegion(1, 1));
+    m_projector = new SbSphereSheetProjector(SbSphere(SbVec3f(0, 0, 0), 0.7f), TRUE);
+    SbViewVolume vv;
+    vv.ortho(-1, 1, -1, 1, -10, 10);
+    m_projector->setViewVolume(vv);
+
+    m_seekSensor = new SoFieldSensor(&QbBuildViewer::seekSensorCB, this);
+    m_startCallbacks->addCallback(&QbBuildViewer::startCB, this);
+    m_finishCallbacks->addCallback(&QbBuildViewer::finishCB, this);
+}
+
+QbBuildViewer::~QbBuildViewer()
+{
+    if (m_userScene)
+        SetSceneGraph(nullptr, m_paneKind);
+    m_sceneManager->deactivate();
+    m_sceneManager->setSceneGraph(nullptr);
+    if (m_camera)
+        m_camera->unref();
+    m_backgroundSep->setBackground(nullptr);
+    m_backgroundSep->setSceneAndCamera(nullptr, nullptr);
+    m_backgroundSep->unref();
+    m_root->unref();
+    delete m_seekSensor;
+    delete m_bboxAction;
+    delete m_startCallbacks;
+    delete m_finishCallbacks;
+    m_headlightGroup->unref();
+    delete m_projector;
+    if (m_boundViewpoint)
+        m_boundViewpoint->unref();
+    if (m_boundFog)
+        m_boundFog->unref();
+}
+
+const SbViewportRegion &QbBuildViewer::viewport() const
+{
+    return m_sceneManager->getGLRenderAction()->getViewportRegion();
+}
+
+// --- scene and camera -------------------------------------------------------
+
+namespace {
+template <class T>
+void holdBound(T *&slot, T *node)
+{
+    if (node)
+        node->ref();
+    if (slot)
+        slot->unref();
+    slot = node;
+}
+}  // namespace
+
+void QbBuildViewer::SetSceneGraph(SoNode *scene, short paneKind)
+{
+    if (!SoMfcRenderArea::GetSceneGraph())
+        SoMfcRenderArea::SetSceneGraph(m_root);
+    if (m_userScene) {
+        SetCamera(nullptr);
+        m_root->removeChild(m_userScene);
+    }
+    m_userScene = scene;
+    if (!scene) {
+        m_backgroundSep->setSceneAndCamera(nullptr, nullptr);
+        return;
+    }
+    m_paneKind = paneKind;
+    m_root->addChild(scene);
+
+    SoCamera *camera;
+    if (paneKind == PaneMain) {
+        camera = new SoPerspectiveCamera;
+        camera->position.setValue(0, 1.6f, 5);
+    } else {
+        camera = new SoOrthographicCamera;
+    }
+    m_cameraType = camera->getTypeId();
+    m_root->insertChild(camera, 1);
+    m_camera = camera;
+    m_camera->ref();
+    m_ownCamera = true;
+    // The headlight follows the new camera when it was on.
+    if (m_headlight)
+        setHeadlightPlaced(true);
+
+    holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
+    if (SoNode *vp = findFirst(scene, MwViewpoint::getClassTypeId())) {
+        static_cast<MwViewpoint *>(vp)->set_bind = TRUE;
+        BindViewpoint(vp);
+    }
+    SaveHomePosition();
+    if (SoNode *bg = findFirst(scene, MwBackground::getClassTypeId()))
+        BindBackground(bg);
+    if (SoNode *fog = findFirst(scene, MwFog::getClassTypeId())) {
+        static_cast<MwFog *>(fog)->set_bind = TRUE;
+        BindFog(fog);
+    }
+    m_backgroundSep->setSceneAndCamera(scene, m_camera);
+    updateActivation();
+}
+
+void QbBuildViewer::SetSceneGraph(SoNode *scene)
+{
+    if (!SoMfcRenderArea::GetSceneGraph())
+        SoMfcRenderArea::SetSceneGraph(m_root);
+    if (m_userScene) {
+        SetCamera(nullptr);
+        m_root->removeChild(m_userScene);
+    }
+    m_userScene = scene;
+    if (!scene) {
+        m_backgroundSep->setSceneAndCamera(nullptr, nullptr);
+        return;
+    }
+    m_paneKind = PaneMain;
+    m_root->addChild(scene);
+    if (SoNode *bg = findFirst(scene, MwBackground::getClassTypeId()))
+        BindBackground(bg);
+    if (SoNode *fog = findFirst(scene, MwFog::getClassTypeId())) {
+        static_cast<MwFog *>(fog)->set_bind = TRUE;
+        BindFog(fog);
+    }
+    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
+    m_cameraType = camera->getTypeId();
+    m_root->insertChild(camera, 1);
+    SetCamera(camera);
+    m_ownCamera = true;
+    holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
+    if (SoNode *vp = findFirst(scene, MwViewpoint::getClassTypeId())) {
+        static_cast<MwViewpoint *>(vp)->set_bind = TRUE;
+        BindViewpoint(vp);
+    }
+    SaveHomePosition();
+    m_backgroundSep->setSceneAndCamera(scene, m_camera);
+    updateActivation();
+}
+
+void QbBuildViewer::SetCamera(SoCamera *camera)
+{
+    if (camera == m_camera)
+        return;
+    const bool headlight = m_headlight, viewing = m_viewing;
+    if (m_camera) {
+        if (headlight)
+            setHeadlightPlaced(false);
+        m_viewing = false;
+        if (m_ownCamera)
+            m_root->removeChild(m_camera);
+        m_camera->unref();
+        m_camera = nullptr;
+        m_ownCamera = false;
+    }
+    m_camera = camera;
+    if (camera) {
+        camera->ref();
+        camera->position.setValue(0, 1.6f, 5);
+        if (headlight)
+            setHeadlightPlaced(true);
+        SaveHomePosition();
+        if (m_userScene)
+            m_backgroundSep->setSceneAndCamera(m_userScene, camera);
+    }
+    m_viewing = viewing;
+}
+
+void QbBuildViewer::SetCameraType(SoType type)
+{
+    if (type.isDerivedFrom(SoPerspectiveCamera::getClassTypeId()) ||
+        type.isDerivedFrom(SoOrthographicCamera::getClassTypeId()))
+        m_cameraType = type;
+}
+
+void QbBuildViewer::ViewAll()
+{
+    if (!m_camera)
+        return;
+    if (m_paneKind == PaneMain && m_boundViewpoint) {
+        BindViewpoint(m_boundViewpoint);
+        return;
+    }
+    if (m_userScene)
+        m_camera->viewAll(m_userScene, viewport(), 1.0f);
+    AdjustCameraClippingPlanes();
+    m_camera->touch();
+}
+
+void QbBuildViewer::SaveHomePosition()
+{
+    if (!m_camera)
+        return;
+    m_homePosition = m_camera->position.getValue();
+    m_homeOrientation = m_camera->orientation.getValue();
+    m_homeNear = m_camera->nearDistance.getValue();
+    m_homeFar = m_camera->farDistance.getValue();
+    m_homeFocal = m_camera->focalDistance.getValue();
+    if (isPerspective(m_camera))
+        m_homeHeight = static_cast<SoPerspectiveCamera *>(m_camera)->heightAngle.getValue();
+    else if (isOrthographic(m_camera))
+        m_homeHeight = static_cast<SoOrthographicCamera *>(m_camera)->height.getValue();
+}
+
+void QbBuildViewer::ResetToHomePosition()
+{
+    if (!m_camera)
+        return;
+    if (m_boundViewpoint) {
+        BindViewpoint(m_boundViewpoint);
+        return;
+    }
+    m_camera->position = m_homePosition;
+    m_camera->orientation = m_homeOrientation;
+    if (isPerspective(m_camera))
+        static_cast<SoPerspectiveCamera *>(m_camera)->heightAngle = m_homeHeight;
+    else if (isOrthographic(m_camera))
+        static_cast<SoOrthographicCamera *>(m_camera)->height = m_homeHeight;
+    AdjustCameraClippingPlanes();
+    m_camera->touch();
+}
+
+void QbBuildViewer::setHeadlightPlaced(bool on)
+{
+    SoSearchAction sa;
+    sa.setNode(on ? static_cast<SoNode *>(m_camera) : static_cast<SoNode *>(m_headlightGroup));
+    sa.apply(m_root);
+    SoPath *path = sa.getPath();
+    if (!path || path->getLength() < 2)
+        return;
+    SoGroup *parent = static_cast<SoGroup *>(path->getNodeFromTail(1));
+    if (on) {
+        if (parent->findChild(m_headlightGroup) < 0)
+            parent->insertChild(m_headlightGroup, path->getIndexFromTail(0) + 1);
+    } else {
+        parent->removeChild(m_headlightGroup);
+    }
+}
+
+void QbBuildViewer::SetHeadlight(bool on)
+{
+    if (!m_camera || on == m_headlight) {
+        m_headlight = on;
+        return;
+    }
+    SoSearchAction sa;
+    sa.setNode(on ? static_cast<SoNode *>(m_camera) : static_cast<SoNode *>(m_headlightGroup));
+    sa.apply(m_root);
+    if (!sa.getPath())
+        return;
+    m_headlight = on;
+    setHeadlightPlaced(on);
+}
+
+void QbBuildViewer::SetBufferingType(int type) { m_bufferingType = type; }
+
+void QbBuildViewer::SetDoubleBuffer(bool on) { SetBufferingType(on ? 1 : 0); }
+
+void QbBuildViewer::SetViewing(bool on) { m_viewing = on; }
+
+void QbBuildViewer::SetViewerMode(int mode)
+{
+    m_mode = mode;
+    SetViewing(mode == 3);
+}
+
+void QbBuildViewer::ChangeCameraValues(SoCamera *camera)
+{
+    if (!m_camera || !camera || camera->getTypeId() != m_camera->getTypeId())
+        return;
+    m_camera->position = camera->position.getValue();
+    m_camera->orientation = camera->orientation.getValue();
+    m_camera->nearDistance = camera->nearDistance.getValue();
+    m_camera->farDistance = camera->farDistance.getValue();
+    m_camera->focalDistance = camera->focalDistance.getValue();
+    if (isPerspective(camera))
+        static_cast<SoPerspectiveCamera *>(m_camera)->heightAngle =
+            static_cast<SoPerspectiveCamera *>(camera)->heightAngle.getValue();
+    else if (isOrthographic(camera))
+        static_cast<SoOrthographicCamera *>(m_camera)->height =
+            static_cast<SoOrthographicCamera *>(camera)->height.getValue();
+}
+
+void QbBuildViewer::ToggleCameraType()
+{
+    if (!m_camera)
+        return;
+    const float f = m_camera->focalDistance.getValue();
+    SoCamera *camera;
+    if (isPerspective(m_camera)) {
+        auto *ortho = new SoOrthographicCamera;
+        const float a = static_cast<SoPerspectiveCamera *>(m_camera)->heightAngle.getValue();
+        ortho->height = 2.0f * f * std::tan(a / 2.0f);
+        camera = ortho;
+    } else if (isOrthographic(m_camera)) {
+        auto *persp = new SoPerspectiveCamera;
+        const float h = static_cast<SoOrthographicCamera *>(m_camera)->height.getValue();
+        persp->heightAngle = 2.0f * std::atan((h / 2.0f) / f);
+        camera = persp;
+    } else {
+        return;
+    }
+    camera->ref();
+    camera->viewportMapping = m_camera->viewportMapping.getValue();
+    camera->position = m_camera->position.getValue();
+    camera->orientation = m_camera->orientation.getValue();
+    camera->aspectRatio = m_camera->aspectRatio.getValue();
+    camera->nearDistance = m_camera->nearDistance.getValue();
+    camera->farDistance = m_camera->farDistance.getValue();
+    camera->focalDistance = f;
+    const int index = m_root->findChild(m_camera);
+    if (index >= 0)
+        m_root->replaceChild(index, camera);
+    m_camera->unref();
+    m_camera = camera;
+    m_ownCamera = true;
+    m_cameraType = camera->getTypeId();
+    // The background is drawn with the camera in use.
+    if (m_userScene)
+        m_backgroundSep->setSceneAndCamera(m_userScene, camera);
+}
+
+void QbBuildViewer::AdjustCameraClippingPlanes()
+{
+    if (!m_camera)
+        return;
+    m_bboxAction->setViewportRegion(viewport());
+    m_bboxAction->apply(m_root);
+    SbXfBox3f xf = m_bboxAction->getXfBoundingBox();
+    if (xf.isEmpty())
+        return;
+    SbMatrix m;
+    m.setTranslate(-m_camera->position.getValue());
+    SbMatrix r;
+    r.setRotate(m_camera->orientation.getValue().inverse());
+    m.multRight(r);
+    xf.transform(m);
+    const SbBox3f box = xf.project();
+    if (-box.getMin()[2] < 0)
+        return;   // wholly behind the camera
+    setIfDifferent(m_camera->nearDistance, 0.35f);
+    setIfDifferent(m_camera->farDistance, 50000.0f);
+}
+
+void QbBuildViewer::PlacePaneCamera()
+{
+    if (!m_camera)
+        return;
+    switch (m_paneKind) {
+    case PaneMain:
+        if (m_boundViewpoint) {
+            m_boundViewpoint->set_bind = TRUE;
+            BindViewpoint(m_boundViewpoint);
+            return;
+        }
+        {
+            const float x = m_camera->position.getValue()[0];
+            ViewAll();
+            if (m_camera->position.getValue()[2] < 10)
+                m_camera->position.setValue(x, 1.6f, 10);
+        }
+        break;
+    case PaneTop:
+        holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
+        ViewAll();
+        if (m_camera->position.getValue()[2] < 10)
+            m_camera->position.setValue(0, 10, 0);
+        m_camera->orientation = SbRotation(SbVec3f(1, 0, 0), -1.5708f);
+        break;
+    case PaneRight:
+        holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
+        ViewAll();
+        m_camera->position.setValue(10, 0, 0);
+        m_camera->orientation = SbRotation(SbVec3f(0, 1, 0), 1.5708f);
+        break;
+    default:
+        holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
+        m_camera->position.setValue(0, 0, 10);
+        break;
+    }
+    SaveHomePosition();
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void QbBuildViewer::placeAtViewpoint()
+{
+    SbRotation orientation = m_camera->orientation.getValue() * m_orientationOffset.inverse();
+    SbVec3f position = m_camera->position.getValue() - m_positionOffset;
+    m_boundViewpoint->getWorldPosition(orientation, position, m_userScene, viewport());
+    setIfDifferent(m_camera->orientation, orientation * m_orientationOffset);
+    setIfDifferent(m_camera->position, position + m_positionOffset);
+}
+
+void QbBuildViewer::RenderScene()
+{
+    if (m_boundViewpoint && m_camera)
+        placeAtViewpoint();
+    if (m_autoClipping)
+        AdjustCameraClippingPlanes();
+    if (m_headlight && m_camera)
+        setIfDifferent(m_headlightRotation->rotation, m_camera->orientation.getValue());
+    renderStyled();
+}
+
+bool QbBuildViewer::hiddenLineDue() const
+{
+    const int i = m_interactiveStyle;
+    if (m_stillStyle == StyleHiddenLine && (!m_interacting || i == 2 || i == 3 || i == 9))
+        return true;
+    return m_interacting && i == StyleHiddenLine;
+}
+
+void QbBuildViewer::renderStyled()
+{
+    if (!m_camera || !hiddenLineDue()) {
+        m_sceneManager->render(clearBeforeRender, GetNoDepthTest() ? FALSE : TRUE);
+        return;
+    }
+    const float z = m_camera->nearDistance.getValue() / (m_camera->farDistance.getValue() * 40.0f);
+    // The passes change the override nodes without scheduling a redraw.
+    const SbBool styleNotify = m_drawStyle->style.enableNotify(FALSE);
+    const SbBool rgbNotify = m_baseColor->rgb.enableNotify(FALSE);
+    m_drawStyle->style = SoDrawStyle::FILLED;
+    m_baseColor->rgb = m_sceneManager->getBackgroundColor();
+    m_baseColor->rgb.setIgnored(FALSE);
+    glDepthRange(z, 1);
+    m_sceneManager->render(clearBeforeRender, TRUE);
+    m_drawStyle->style = SoDrawStyle::LINES;
+    m_baseColor->rgb.setIgnored(TRUE);
+    glDepthRange(0, 1 - z);
+    m_sceneManager->render(FALSE, FALSE);
+    glDepthRange(0, 1);
+    m_drawStyle->style.enableNotify(styleNotify);
+    m_baseColor->rgb.enableNotify(rgbNotify);
+}
+
+bool QbBuildViewer::GetNoDepthTest()
+{
+    const int style = (m_interacting && m_interactiveStyle != StyleSameAsStill) ? m_interactiveStyle : m_stillStyle;
+    return style == StyleBoundingBox || style == StyleLowResLines || style == StyleLowResPoints;
+}
+
+// --- draw styles ------------------------------------------------------------
+
+void QbBuildViewer::ApplyDrawStyle(int style)
+{
+    if (style == StyleSameAsStill)
+        style = m_stillStyle;
+    m_appliedStyle = style;
+    if (style == StyleAsIs) {
+        m_styleSwitch->whichChild = SO_SWITCH_NONE;
+        return;
+    }
+    m_styleSwitch->whichChild = SO_SWITCH_ALL;
+    const bool lines = style == StyleLines || style == StyleBoundingBox || style == StyleLowResLines;
+    const bool points = style == StylePoints || style == StyleLowResPoints;
+    const bool shaded = style == StyleNoTexture || style == StyleLowComplexity;
+
+    m_drawStyle->style.setIgnored(shaded ? TRUE : FALSE);
+    if (lines)
+        m_drawStyle->style = SoDrawStyle::LINES;
+    else if (points)
+        m_drawStyle->style = SoDrawStyle::POINTS;
+    m_drawStyle->pointSize.setIgnored(points ? FALSE : TRUE);
+
+    m_lightModel->model.setIgnored(shaded ? TRUE : FALSE);
+    if (!shaded)
+        m_lightModel->model = SoLightModel::BASE_COLOR;
+    m_baseColor->rgb.setIgnored(TRUE);
+
+    const bool lowRes = style == StyleLowResLines || style == StyleLowResPoints;
+    if (style == StyleBoundingBox)
+        m_complexity->type = SoComplexity::BOUNDING_BOX;
+    else if (lowRes)
+        m_complexity->type = SoComplexity::OBJECT_SPACE;
+    m_complexity->type.setIgnored(style == StyleBoundingBox || lowRes ? FALSE : TRUE);
+    m_complexity->value.setIgnored(style == StyleLowComplexity || lowRes ? FALSE : TRUE);
+}
+
+void QbBuildViewer::SetDrawStyle(int which, int style)
+{
+    if (which == 0) {
+        if (style == m_stillStyle || style == StyleSameAsStill)
+            return;
+        m_stillStyle = style;
+        if (!m_interacting)
+            ApplyDrawStyle(style);
+        else if (m_interactiveStyle == StyleSameAsStill || (m_interactiveStyle == StyleNoTexture && style != 0))
+            ApplyDrawStyle(style);
+        else if (m_interactiveStyle == StyleNoTexture)
+            ApplyDrawStyle(StyleNoTexture);
+        return;
+    }
+    if (style == m_interactiveStyle)
+        return;
+    m_interactiveStyle = style;
+    if (m_interacting) {
+        if (style == StyleSameAsStill || (style == StyleNoTexture && m_stillStyle != 0))
+            ApplyDrawStyle(m_stillStyle);
+        else
+            ApplyDrawStyle(style);
+    }
+}
+
+void QbBuildViewer::interactionStarted()
+{
+    m_interacting = true;
+    const int i = m_interactiveStyle;
+    if (!(i == StyleSameAsStill || i == m_stillStyle || (i == StyleNoTexture && m_stillStyle != 0)))
+        ApplyDrawStyle(i);
+}
+
+void QbBuildViewer::interactionFinished()
+{
+    m_interacting = false;
+    const int i = m_interactiveStyle;
+    if (!(i == StyleSameAsStill || i == m_stillStyle || (i == StyleNoTexture && m_stillStyle != 0)))
+        ApplyDrawStyle(m_stillStyle);
+}
+
+void QbBuildViewer::startCB(void *data, void *) { static_cast<QbBuildViewer *>(data)->interactionStarted(); }
+
+void QbBuildViewer::finishCB(void *data, void *) { static_cast<QbBuildViewer *>(data)->interactionFinished(); }
+
+void QbBuildViewer::InteractiveCountInc()
+{
+    if (++m_interactionCount == 1)
+        m_startCallbacks->invokeCallbacks(this);
+}
+
+void QbBuildViewer::InteractiveCountDec()
+{
+    if (m_interactionCount == 0)
+        return;
+    if (--m_interactionCount == 0)
+        m_finishCallbacks->invokeCallbacks(this);
+}
+
+void QbBuildViewer::AddStartCallback(SoCallbackListCB *f, void *userData) { m_startCallbacks->addCallback(f, userData); }
+
+void QbBuildViewer::AddFinishCallback(SoCallbackListCB *f, void *userData)
+{
+    m_finishCallbacks->addCallback(f, userData);
+}
+
+// --- navigation -------------------------------------------------------------
+
+void QbBuildViewer::ProcessEvent(const SoEvent *event)
+{
+    if (!m_viewing || m_mode == 3)
+        SoMfcRenderArea::ProcessEvent(event);
+}
+
+void QbBuildViewer::SetNavigationState(int state)
+{
+    if (state == NavSpinning && m_navState != NavSpinning) {
+        const SbVec2s size = viewport().getViewportSizePixels();
+        m_projector->project(SbVec2f(float(m_anchor[0]) / float(size[0] > 0 ? size[0] : 1),
+                                     float(m_anchor[1]) / float(size[1] > 0 ? size[1] : 1)));
+    }
+    m_navState = state;
+}
+
+SbVec3f QbBuildViewer::viewpointPosition()
+{
+    SbRotation orientation;
+    SbVec3f position = m_camera->position.getValue() - m_positionOffset;
+    m_boundViewpoint->getWorldPosition(orientation, position, m_userScene, viewport());
+    return position;
+}
+
+void QbBuildViewer::SpinCamera(const SbVec2f &normalizedPos)
+{
+    if (!m_camera)
+        return;
+    SbRotation rot;
+    m_projector->projectAndGetRotation(normalizedPos, rot);
+    rot.invert();
+    const float f = m_camera->focalDistance.getValue();
+    const SbRotation oldOrientation = m_camera->orientation.getValue();
+    SbVec3f dir;
+    oldOrientation.multVec(SbVec3f(0, 0, -1), dir);
+    const SbVec3f focalPoint = m_camera->position.getValue() + f * dir;
+    const SbRotation newOrientation = rot * oldOrientation;
+    newOrientation.multVec(SbVec3f(0, 0, -1), dir);
+    const SbVec3f newPosition = focalPoint - f * dir;
+    if (m_boundViewpoint) {
+        SbRotation vpOrientation = oldOrientation * m_orientationOffset.inverse();
+        SbVec3f vpPosition = m_camera->position.getValue() - m_positionOffset;
+        m_boundViewpoint->getWorldPosition(vpOrientation, vpPosition, m_userScene, viewport());
+        m_orientationOffset = vpOrientation.inverse() * newOrientation;
+        m_positionOffset = newPosition - vpPosition;
+    }
+    m_camera->orientation = newOrientation;
+    m_camera->position = newPosition;
+}
+
+void QbBuildViewer::MoveForward(float a)
+{
+    if (!m_camera)
+        return;
+    if (isOrthographic(m_camera)) {
+        auto *ortho = static_cast<SoOrthographicCamera *>(m_camera);
+        ortho->height = ortho->height.getValue() * std::pow(2.0f, a);
+        return;
+    }
+    SbMatrix mx;
+    mx.setRotate(m_camera->orientation.getValue());
+    const SbVec3f dir(-mx[2][0], -mx[2][1], -mx[2][2]);
+    if (m_boundViewpoint) {
+        m_positionOffset += a * dir;
+        m_camera->position = viewpointPosition() + m_positionOffset;
+    } else {
+        m_camera->position = m_camera->position.getValue() + a * dir;
+    }
+}
+
+void QbBuildViewer::MoveRight(float a)
+{
+    if (!m_camera)
+        return;
+    SbMatrix mx;
+    mx.setRotate(m_camera->orientation.getValue());
+    const SbVec3f axis(mx[0][0], mx[0][1], mx[0][2]);
+    if (m_boundViewpoint) {
+        m_positionOffset += a * axis;
+        m_camera->position = viewpointPosition() + m_positionOffset;
+    } else {
+        m_camera->position = m_camera->position.getValue() + a * axis;
+    }
+}
+
+void QbBuildViewer::MoveUp(float a)
+{
+    if (!m_camera)
+        return;
+    SbMatrix mx;
+    mx.setRotate(m_camera->orientation.getValue());
+    const SbVec3f axis(mx[1][0], mx[1][1], mx[1][2]);
+    if (m_boundViewpoint) {
+        m_positionOffset += a * axis;
+        m_camera->position = viewpointPosition() + m_positionOffset;
+    } else {
+        m_camera->position = m_camera->position.getValue() + a * axis;
+    }
+}
+
+void QbBuildViewer::Turn(float angle)
+{
+    if (!m_camera)
+        return;
+    const SbRotation rot(SbVec3f(0, -1, 0), angle);
+    if (m_boundViewpoint)
+        m_orientationOffset = rot * m_orientationOffset;
+    else
+        m_camera->orientation = rot * m_camera->orientation.getValue();
+}
+
+bool QbBuildViewer::OnTimer(int timerId)
+{
+    if (ViewSuspendCount >= 99 && ViewSuspendCount <= 199) {
+        ViewSuspendCount = ViewSuspendCount == 199 ? 0 : ViewSuspendCount + 1;
+        return false;
+    }
+    if (timerId != FlyTimerId)
+        return SoMfcRenderArea::OnTimer(timerId);
+    if (!m_camera)
+        return true;
+    const float v = float(m_anchor[1] - m_current[1]);
+    const float h = float(m_anchor[0] - m_current[0]);
+    const float F = m_speed * 0.002f * 0.1f * v * std::fabs(v);
+    const float S = m_speed * 0.002f * 0.2f * h;
+    const bool main = m_paneKind == PaneMain;
+    switch (m_mode) {
+    case 0:
+        if (!main)
+            MoveForward(F);
+        break;
+    case 1:
+        if (main) {
+            MoveForward(-F);
+            Turn(-S / m_speed);
+        } else {
+            MoveForward(F);
+        }
+        break;
+    case 2:
+        MoveUp(-F);
+        MoveRight(-S);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// --- seeking ----------------------------------------------------------------
+
+void QbBuildViewer::SetSeekMode(bool on)
+{
+    if (!m_viewing)
+        return;
+    if (!on && m_seekSensor->getAttachedField()) {
+        m_seekSensor->detach();
+        m_seekSensor->unschedule();
+        InteractiveCountDec();
+    }
+    m_navState = on ? NavSeek : NavIdle;
+}
+
+void QbBuildViewer::InterpolateSeek(float t)
+{
+    if (!m_camera)
+        return;
+    const float f = 0.5f - 0.5f * std::cos(kPi * t);
+    m_camera->position = m_seekStartPosition + f * (m_seekTargetPosition - m_seekStartPosition);
+    m_camera->orientation = SbRotation::slerp(m_seekStartOrientation, m_seekTargetOrientation, f);
+}
+
+void QbBuildViewer::seekSensorCB(void *data, SoSensor *)
+{
+    auto *viewer = static_cast<QbBuildViewer *>(data);
+    const double elapsed = (SbTime::getTimeOfDay() - viewer->m_seekStartTime).getValue();
+    float t = float(elapsed / viewer->m_seekAnimationTime);
+    if (elapsed <= 0)
+        t = 1.0f / 72.0f;
+    if (t > 1.0f || t + 0.0001f > 1.0f)
+        t = 1.0f;
+    viewer->InterpolateSeek(t);
+    if (t == 1.0f)
+        viewer->SetSeekMode(false);
+}
+
+// --- bindable nodes ---------------------------------------------------------
+
+void QbBuildViewer::BindNode(SoNode *node)
+{
+    if (!node)
+        return;
+    if (node->isOfType(MwBackground::getClassTypeId()))
+        BindBackground(node);
+    else if (node->isOfType(MwViewpoint::getClassTypeId()))
+        BindViewpoint(node);
+    else if (node->isOfType(MwFog::getClassTypeId()))
+        BindFog(node);
+}
+
+void QbBuildViewer::BindBackground(SoNode *node)
+{
+    MwBackground *bg = node && node->isOfType(MwBackground::getClassTypeId()) ? static_cast<MwBackground *>(node)
+                                                                              : nullptr;
+    m_backgroundSep->setBackground(bg && bg->set_bind.getValue() ? bg : nullptr);
+    if (m_camera)
+        m_camera->touch();
+}
+
+void QbBuildViewer::BindViewpoint(SoNode *node)
+{
+    MwViewpoint *vp = node && node->isOfType(MwViewpoint::getClassTypeId()) ? static_cast<MwViewpoint *>(node)
+                                                                            : nullptr;
+    if (vp && m_camera) {
+        if (vp->set_bind.getValue()) {
+            if (isPerspective(m_camera)) {
+                vp->applyToCamera(m_userScene, m_camera, viewport());
+                m_positionOffset.setValue(0, 0, 0);
+                m_orientationOffset = SbRotation::identity();
+                holdBound(m_boundViewpoint, vp);
+            }
+        } else {
+            holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
+        }
+    } else {
+        holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
+    }
+    if (m_camera)
+        m_camera->touch();
+}
+
+void QbBuildViewer::BindFog(SoNode *node)
+{
+    MwFog *fog = node && node->isOfType(MwFog::getClassTypeId()) ? static_cast<MwFog *>(node) : nullptr;
+    if (fog && fog->set_bind.getValue()) {
+        m_envGroup->removeAllChildren();
+        SoEnvironment *env = fog->getEnvironment();
+        env->attenuation.setValue(0, 0, 1);
+        m_envGroup->addChild(env);
+        holdBound(m_boundFog, fog);
+    } else if (fog && fog == m_boundFog) {
+        m_envGroup->removeAllChildren();
+        SoEnvironment *env = new SoEnvironment;
+        env->attenuation.setValue(0, 0, 1);
+        m_envGroup->addChild(env);
+        holdBound(m_boundFog, static_cast<MwFog *>(nullptr));
+    }
+    if (m_camera)
+        m_camera->touch();
+}
+
+void QbBuildViewer::ShowBindable(SoNode *node, bool shown)
+{
+    if (!node)
+        return;
+    if (node->isOfType(MwBackground::getClassTypeId())) {
+        auto *bg = static_cast<MwBackground *>(node);
+        if (shown || bg != m_backgroundSep->getBackground()) {
+            if (bg->set_bind.getValue())
+                m_backgroundSep->setBackground(bg);
+        } else {
+            m_backgroundSep->setBackground(nullptr);
+        }
+    } else if (node->isOfType(MwViewpoint::getClassTypeId())) {
+        if (shown)
+            BindViewpoint(node);
+        else
+            holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
+    } else if (node->isOfType(MwFog::getClassTypeId())) {
+        auto *fog = static_cast<MwFog *>(node);
+        if (shown && fog->set_bind.getValue()) {
+            m_envGroup->removeAllChildren();
+            m_envGroup->addChild(fog->getEnvironment());
+            holdBound(m_boundFog, fog);
+        } else if (!shown && fog == m_boundFog) {
+            m_envGroup->removeAllChildren();
+            m_envGroup->addChild(new SoEnvironment);
+            holdBound(m_boundFog, static_cast<MwFog *>(nullptr));
+        }
+    }
+    if (m_camera)
+        m_camera->touch();
+}
+
+QCursor QbBuildViewer::SetModeCursor()
+{
+    const bool main = m_paneKind == PaneMain;
+    int id = 0;
+    switch (m_mode) {
+    case 0: id = main ? 231 : 230; break;
+    case 1: id = main ? 229 : 230; break;
+    case 2: id = 228; break;
+    case 4: id = 286; break;
+    case 5: id = 287; break;
+    default: break;
+    }
+    const QCursor cursor = viewerCursor(id);
+    if (window())
+        window()->setCursor(cursor);
+    return cursor;
+}

@@ -1,0 +1,203 @@
+// The 3-D viewer of every scene pane: the document's scene under a viewer
+// graph of its own (draw-style overrides, camera, headlight, background, fog
+// environment), the pane's camera, still and interactive draw styles,
+// spinning and flying, the bound Viewpoint, Background and Fog, and usable
+// clipping planes.
+#pragma once
+
+#include "app/kit/SoMfcRenderArea.h"
+
+#include <Inventor/SbLinear.h>
+#include <Inventor/SbTime.h>
+#include <Inventor/SoType.h>
+
+#include <QCursor>
+
+class KvsBackGroundSep;
+class MwFog;
+class MwViewpoint;
+class SbSphereSheetProjector;
+class SoBaseColor;
+class SoCallbackList;
+class SoCamera;
+class SoComplexity;
+class SoDirectionalLight;
+class SoDrawStyle;
+class SoFieldSensor;
+class SoGetBoundingBoxAction;
+class SoGroup;
+class SoLightModel;
+class SoRotation;
+class SoSensor;
+class SoSeparator;
+class SoSwitch;
+
+typedef void SoCallbackListCB(void *userdata, void *callbackdata);
+
+class QbBuildViewer : public SoMfcRenderArea {
+public:
+    enum PaneKind : short { PaneMain = 0, PaneTop = 1, PaneRight = 2, PaneFront = 3 };
+    enum NavigationState { NavIdle = 0, NavSpinning = 1, NavSeek = 6 };
+    enum DrawStyle {
+        StyleAsIs = 0, StyleHiddenLine = 1, StyleNoTexture = 2, StyleLowComplexity = 3, StyleLines = 4,
+        StylePoints = 5, StyleBoundingBox = 6, StyleLowResLines = 7, StyleLowResPoints = 8, StyleSameAsStill = 9
+    };
+    enum { FlyTimerId = 50 };
+
+    QbBuildViewer();
+    ~QbBuildViewer() override;
+
+    virtual void SetSceneGraph(SoNode *scene, short paneKind);
+    virtual void SetCamera(SoCamera *camera);
+    virtual void SetCameraType(SoType type);
+    virtual void ViewAll();
+    virtual void SaveHomePosition();
+    virtual void ResetToHomePosition();
+    virtual void SetHeadlight(bool on);
+    virtual void SetBufferingType(int type);
+    virtual void SetDoubleBuffer(bool on);
+    virtual void SetViewing(bool on);
+    virtual void InterpolateSeek(float t);
+    virtual void SetSeekMode(bool on);
+    virtual void ChangeCameraValues(SoCamera *camera);
+    virtual void ToggleCameraType();
+    virtual void AdjustCameraClippingPlanes();
+
+    void SetSceneGraph(SoNode *scene) override;
+    SoNode *GetSceneGraph() override { return m_userScene; }
+    void RenderScene() override;
+    void ProcessEvent(const SoEvent *event) override;
+    // The flying step for timer 50; other ids go to the render area.
+    bool OnTimer(int timerId = 0) override;
+    bool GetNoDepthTest() override;
+
+    // Places the camera of this viewer's pane kind (after a load and when the
+    // document resets all panes).
+    void PlacePaneCamera();
+    void SetViewerMode(int mode);
+    int GetViewerMode() const { return m_mode; }
+    bool IsViewing() const { return m_viewing; }
+    short GetPaneKind() const { return m_paneKind; }
+    void SetPaneKind(short kind) { m_paneKind = kind; }
+    void SetSpeed(short speed) { m_speed = speed; }
+    short GetSpeed() const { return m_speed; }
+    SoCamera *GetCamera() const { return m_camera; }
+    SoType GetCameraType() const { return m_cameraType; }
+    SoSeparator *GetViewerRoot() const { return m_root; }
+    bool IsHeadlight() const { return m_headlight; }
+    void SetAutoClipping(bool on) { m_autoClipping = on; }
+    bool IsAutoClipping() const { return m_autoClipping; }
+    int GetBufferingType() const { return m_bufferingType; }
+
+    // Draw styles: which 0 still, 1 interactive.
+    void SetDrawStyle(int which, int style);
+    int GetDrawStyle(int which) const { return which == 0 ? m_stillStyle : m_interactiveStyle; }
+    void ApplyDrawStyle(int style);
+    // The style last applied to the override nodes.
+    int GetAppliedStyle() const { return m_appliedStyle; }
+    bool IsInteracting() const { return m_interacting; }
+
+    // The interaction count: start callbacks run when it leaves 0, finish
+    // callbacks when it returns to 0; it never goes below 0.
+    void InteractiveCountInc();
+    void InteractiveCountDec();
+    int GetInteractiveCount() const { return m_interactionCount; }
+    void AddStartCallback(SoCallbackListCB *f, void *userData);
+    void AddFinishCallback(SoCallbackListCB *f, void *userData);
+
+    // Navigation as the views drive it; positions in scene-library window
+    // coordinates (y up).
+    int GetNavigationState() const { return m_navState; }
+    // Entering state 1 (spinning) projects the anchor onto the sphere sheet.
+    void SetNavigationState(int state);
+    void SetAnchor(const SbVec2s &pos) { m_anchor = pos; }
+    void SetCurrentPosition(const SbVec2s &pos) { m_current = pos; }
+    const SbVec2s &GetAnchor() const { return m_anchor; }
+    const SbVec2s &GetCurrentPosition() const { return m_current; }
+    // Spins the camera about its focal point to the normalized position.
+    void SpinCamera(const SbVec2f &normalizedPos);
+    void MoveForward(float a);
+    void MoveRight(float a);
+    void MoveUp(float a);
+    void Turn(float angle);
+
+    // Bindables.
+    void BindNode(SoNode *node);
+    void ShowBindable(SoNode *node, bool shown);
+    void BindBackground(SoNode *node);
+    void BindViewpoint(SoNode *node);
+    void BindFog(SoNode *node);
+    MwViewpoint *GetBoundViewpoint() const { return m_boundViewpoint; }
+    MwFog *GetBoundFog() const { return m_boundFog; }
+    KvsBackGroundSep *GetBackgroundSeparator() const { return m_backgroundSep; }
+    SoGroup *GetEnvironmentGroup() const { return m_envGroup; }
+    // The cursor of the present viewer mode (also set on the window).
+    QCursor SetModeCursor();
+
+private:
+    void setHeadlightPlaced(bool on);
+    void installCamera(SoCamera *camera);
+    void interactionStarted();
+    void interactionFinished();
+    bool hiddenLineDue() const;
+    void renderStyled();
+    const SbViewportRegion &viewport() const;
+    void placeAtViewpoint();
+    SbVec3f viewpointPosition();
+    static void startCB(void *data, void *);
+    static void finishCB(void *data, void *);
+    static void seekSensorCB(void *data, SoSensor *);
+
+    SoSeparator *m_root;
+    SoNode *m_userScene = nullptr;
+    SoCamera *m_camera = nullptr;
+    SoType m_cameraType;
+    bool m_ownCamera = false;
+    short m_paneKind = PaneMain;
+    int m_mode = 1;
+    bool m_viewing = true;
+    short m_speed = 1;
+    int m_navState = NavIdle;
+    SbVec2s m_anchor{0, 0};
+    SbVec2s m_current{0, 0};
+    int m_interactionCount = 0;
+    SoCallbackList *m_startCallbacks;
+    SoCallbackList *m_finishCallbacks;
+
+    int m_stillStyle = StyleAsIs;
+    int m_interactiveStyle = StyleSameAsStill;
+    int m_appliedStyle = StyleAsIs;
+    bool m_interacting = false;
+    SoSwitch *m_styleSwitch;
+    SoDrawStyle *m_drawStyle;
+    SoLightModel *m_lightModel;
+    SoBaseColor *m_baseColor;
+    SoComplexity *m_complexity;
+
+    bool m_headlight = false;
+    SoGroup *m_headlightGroup;
+    SoRotation *m_headlightRotation;
+
+    KvsBackGroundSep *m_backgroundSep;
+    SoGroup *m_envGroup;
+    MwViewpoint *m_boundViewpoint = nullptr;
+    SbVec3f m_positionOffset{0, 0, 0};
+    SbRotation m_orientationOffset;
+    MwFog *m_boundFog = nullptr;
+
+    SbVec3f m_homePosition{0, 0, 0};
+    SbRotation m_homeOrientation;
+    float m_homeNear = 0, m_homeFar = 0, m_homeFocal = 0, m_homeHeight = 0;
+
+    bool m_autoClipping = true;
+    int m_bufferingType = 1;
+    SoGetBoundingBoxAction *m_bboxAction;
+    SbSphereSheetProjector *m_projector;
+
+    float m_seekDistance = 50.0f;
+    float m_seekAnimationTime = 2.0f;
+    SbTime m_seekStartTime;
+    SoFieldSensor *m_seekSensor;
+    SbVec3f m_seekStartPosition, m_seekTargetPosition;
+    SbRotation m_seekStartOrientation, m_seekTargetOrientation;
+};

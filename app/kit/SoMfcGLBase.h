@@ -1,0 +1,123 @@
+// The owner of one OpenGL drawing context of the viewer kit: either the
+// context of a GL widget (every 3-D pane, preview and editor window) or an
+// off-screen surface with a framebuffer (snapshots, slider strips). Every live
+// context of the program is kept in one list, oldest first; contexts that
+// share GL objects with the oldest one use one scene-library cache context.
+#pragma once
+
+#include <QImage>
+#include <QMetaObject>
+#include <QOpenGLWidget>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+class SoMfcGLBase;
+
+// The GL widget that hosts a base: compatibility profile, 24-bit depth,
+// double-buffered. Its GL life (initialise, resize, paint) goes to the base
+// given to it; subclasses change what a paint does.
+class SoMfcGLWidget : public QOpenGLWidget {
+public:
+    explicit SoMfcGLWidget(QWidget *parent = nullptr, SoMfcGLBase *client = nullptr);
+    void setClient(SoMfcGLBase *client) { m_client = client; }
+    SoMfcGLBase *client() const { return m_client; }
+    // The surface format every 3-D window asks for.
+    static QSurfaceFormat defaultFormat();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    // Marks the client as painting and runs paintFrame.
+    void paintGL() final;
+    // One paint with the context current: the client's Render by default.
+    virtual void paintFrame();
+
+private:
+    SoMfcGLBase *m_client;
+};
+
+class SoMfcGLBase {
+public:
+    explicit SoMfcGLBase(bool noDepthTest = false);
+    virtual ~SoMfcGLBase();
+    SoMfcGLBase(const SoMfcGLBase &) = delete;
+    SoMfcGLBase &operator=(const SoMfcGLBase &) = delete;
+
+    // An off-screen context of width x height pixels (the picture is read
+    // back with GrabMemoryImage). FALSE when no context can be made.
+    virtual bool CreateMemory(int width, int height);
+    // Binds the base to a GL widget; its context joins the list as soon as
+    // the widget has one (at once when it already exists).
+    virtual bool Create(QOpenGLWidget *window);
+    virtual void DeleteContext();
+    // Once after Create: current context, depth test unless noDepthTest, then
+    // the OnInitGL hook's result.
+    virtual bool InitGL();
+    // FALSE for a zero or negative size, else the OnSize hook's result.
+    virtual bool Resize(int width, int height);
+    // Draws one frame when the window is shown and not empty; always TRUE.
+    virtual bool Render();
+    // Notes that this context shares GL objects with `other` (stores 1 into
+    // the share-list setting). Always TRUE.
+    virtual bool ShareLists(SoMfcGLBase *other);
+    // Invalidates the window (the next paint renders) when it is shown.
+    virtual void Redraw();
+    virtual bool IsVisible();
+    virtual bool MakeCurrent();
+    virtual bool OnSize(int width, int height) { return false; }
+    virtual bool OnInitGL() { return false; }
+    virtual bool OnDraw() { return false; }
+    virtual int GetGLError(int ignored = 0);
+    virtual bool GetNoDepthTest() { return m_noDepthTest; }
+
+    QOpenGLWidget *window() const { return m_window.data(); }
+    QOpenGLContext *context() const;
+    bool isMemory() const { return m_memory; }
+    bool firstFrame() const { return m_firstFrame; }
+    bool hasContext() const { return m_listed; }
+    // The scene library's cache context of this context (0 before it has one).
+    uint32_t cacheContext() const { return m_cacheContext; }
+    // The picture of a memory context.
+    QImage GrabMemoryImage();
+    // Width and height of the drawing surface in pixels.
+    int surfaceWidth() const;
+    int surfaceHeight() const;
+
+    // Every base with a live context, oldest first.
+    static const std::vector<SoMfcGLBase *> &contextList();
+    // Where ShareLists stores 1 (the application's setting; a kit-local
+    // value until the application points it at its own).
+    static void setShareListsSetting(int *setting);
+    static int shareListsSetting();
+
+protected:
+    // Called when the context is known: enters the list, shares, picks the
+    // cache context and tells OnContextReady.
+    void attachContext();
+    // The cache context was chosen (the render area hands it to its actions).
+    virtual void OnContextReady() {}
+
+    bool m_noDepthTest;
+
+private:
+    void leaveList(bool contextDying = false);
+    friend class SoMfcGLWidget;
+
+    bool m_firstFrame = true;
+    bool m_memory = false;
+    bool m_listed = false;
+    bool m_painting = false;
+    uint32_t m_cacheContext = 0;
+    QPointer<QOpenGLWidget> m_window;
+    QPointer<QOpenGLContext> m_windowContext;
+    QMetaObject::Connection m_destroyConnection;
+    std::unique_ptr<QOpenGLContext> m_memContext;
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
+};

@@ -1,0 +1,247 @@
+// Drawing through the viewer kit on a display: shared GL objects between
+// panes, hidden-line drawing, the redraw cycle, hidden windows and the
+// clipboard snapshot.
+#include "app/QbBuildViewer.h"
+#include "app/kit/SoMfcClipboardHelper.h"
+#include "app/kit/SoMfcGLBase.h"
+#include "platform/AppGlobals.h"
+#include "tests/support/gl/QbGl.h"
+
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoLightModel.h>
+#include <Inventor/nodes/SoRotation.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QThread>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+class CountingViewer : public QbBuildViewer {
+public:
+    void RenderScene() override
+    {
+        draws++;
+        QbBuildViewer::RenderScene();
+    }
+    int draws = 0;
+};
+
+// A coloured, unlit cube turned so that three faces show.
+SoSeparator *cubeScene(float r, float g, float b, SoBaseColor **colour = nullptr)
+{
+    SoSeparator *scene = new SoSeparator;
+    auto *lm = new SoLightModel;
+    lm->model = SoLightModel::BASE_COLOR;
+    scene->addChild(lm);
+    auto *c = new SoBaseColor;
+    c->rgb.setValue(r, g, b);
+    scene->addChild(c);
+    auto *rot = new SoRotation;
+    rot->rotation.setValue(SbRotation(SbVec3f(1, 1, 0), 0.6f));
+    scene->addChild(rot);
+    scene->addChild(new SoCube);
+    if (colour)
+        *colour = c;
+    return scene;
+}
+
+void settle(int ms = 100)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+// Viewers hosted by GL widgets in one top-level window.
+struct KitGl : ::testing::Test {
+    void SetUp() override
+    {
+        if (!qbgl::available())
+            GTEST_SKIP() << "no GL display";
+        ViewSuspendCount = 0;
+        top = std::make_unique<QWidget>();
+        top->resize(400, 400);
+        grid = new QGridLayout(top.get());
+    }
+    void TearDown() override
+    {
+        for (auto *v : viewers)
+            v->SetSceneGraph(nullptr, v->GetPaneKind());
+        top.reset();
+        for (auto *v : viewers)
+            delete v;
+        if (scene)
+            scene->unref();
+    }
+    CountingViewer *addPane(short kind)
+    {
+        auto *viewer = new CountingViewer;
+        auto *w = new SoMfcGLWidget(top.get(), viewer);
+        grid->addWidget(w, kind / 2, kind % 2);
+        viewer->Create(w);
+        viewer->SetSceneGraph(scene, kind);
+        viewers.push_back(viewer);
+        return viewer;
+    }
+    QImage grab(QbBuildViewer *v) { return v->window()->grabFramebuffer(); }
+
+    std::unique_ptr<QWidget> top;
+    QGridLayout *grid = nullptr;
+    std::vector<CountingViewer *> viewers;
+    SoSeparator *scene = nullptr;
+};
+
+TEST_F(KitGl, FourPanesShareOneGroupAndDrawTheScene)
+{
+    scene = cubeScene(1, 0, 0);
+    scene->ref();
+    for (short kind = 0; kind < 4; kind++)
+        addPane(kind);
+    top->show();
+    settle();
+    for (auto *v : viewers) {
+        v->VisibilityChanged();
+        v->PlacePaneCamera();
+    }
+    const auto &list = SoMfcGLBase::contextList();
+    for (auto *v : viewers) {
+        SCOPED_TRACE(v->GetPaneKind());
+        EXPECT_NE(std::find(list.begin(), list.end(), v), list.end());
+        EXPECT_EQ(v->cacheContext(), viewers[0]->cacheContext());
+        const QImage image = grab(v);
+        EXPECT_GT(qbgl::countPixels(image, Qt::red, 40), 200);
+    }
+    EXPECT_NE(viewers[0]->cacheContext(), 0u);
+    EXPECT_EQ(SoMfcGLBase::shareListsSetting(), 1);
+}
+
+TEST_F(KitGl, HiddenLineShowsOnlyTheVisibleEdges)
+{
+    scene = cubeScene(1, 1, 1);
+    scene->ref();
+    QbBuildViewer *v = addPane(0);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    v->PlacePaneCamera();
+    v->ViewAll();
+    v->SetDrawStyle(0, QbBuildViewer::StyleLines);
+    const int wire = qbgl::countPixels(grab(v), Qt::white, 60);
+    v->SetDrawStyle(0, QbBuildViewer::StyleHiddenLine);
+    const QImage hidden = grab(v);
+    const int visible = qbgl::countPixels(hidden, Qt::white, 60);
+    v->SetDrawStyle(0, QbBuildViewer::StyleAsIs);
+    const int solid = qbgl::countPixels(grab(v), Qt::white, 60);
+    // Three of the cube's twelve edges lie behind it.
+    EXPECT_GT(visible, wire / 2);
+    EXPECT_LT(visible, wire * 9 / 10);
+    // The faces are filled with the background, not the colour.
+    EXPECT_LT(visible, solid / 3);
+}
+
+TEST_F(KitGl, OneFieldChangeGivesOneRepaintThroughTheTick)
+{
+    SoBaseColor *colour = nullptr;
+    scene = cubeScene(1, 0, 0, &colour);
+    scene->ref();
+    CountingViewer *v = addPane(0);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    v->PlacePaneCamera();
+    v->SetDrawStyle(0, QbBuildViewer::StyleHiddenLine);
+    auto tick = [v] {
+        for (int i = 0; i < 20; i++) {
+            v->OnTimer(0);
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+    };
+    tick();
+    v->draws = 0;
+    tick();
+    EXPECT_EQ(v->draws, 0);   // a drawn frame schedules no other
+    SoMfcRenderArea::RequestIdleProcessing();
+    colour->rgb.setValue(0, 1, 0);
+    tick();
+    EXPECT_EQ(v->draws, 1);
+    EXPECT_FALSE(SoMfcRenderArea::IdleProcessingRequested());
+
+    v->SetAutoRedraw(false);
+    v->draws = 0;
+    colour->rgb.setValue(0, 0, 1);
+    tick();
+    EXPECT_EQ(v->draws, 0);
+    v->SetAutoRedraw(true);
+}
+
+TEST_F(KitGl, HiddenWindowDrawsNothing)
+{
+    scene = cubeScene(1, 0, 0);
+    scene->ref();
+    CountingViewer *v = addPane(0);
+    top->show();
+    settle();
+    v->window()->hide();
+    v->draws = 0;
+    EXPECT_TRUE(v->Render());
+    grab(v);
+    EXPECT_EQ(v->draws, 0);
+    v->window()->show();
+    grab(v);
+    EXPECT_EQ(v->draws, 1);
+}
+
+TEST_F(KitGl, ClipboardSnapshotShowsTheCopiedNode)
+{
+    scene = cubeScene(1, 0, 0);
+    scene->ref();
+    QbBuildViewer *v = addPane(0);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    v->PlacePaneCamera();
+    v->ViewAll();
+    SoMfcClipboardHelper helper(v);
+    helper.Copy(scene);
+    const QImage shot = helper.LastSnapshot();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), v->window()->size() * v->window()->devicePixelRatioF());
+    EXPECT_GT(qbgl::countPixels(shot, Qt::red, 40), 200);
+    // The view still draws afterwards.
+    EXPECT_GT(qbgl::countPixels(grab(v), Qt::red, 40), 200);
+}
+
+TEST(KitGlBase, MemoryContextJoinsAndLeavesTheList)
+{
+    if (!qbgl::available())
+        GTEST_SKIP() << "no GL display";
+    SoMfcGLBase base;
+    ASSERT_TRUE(base.CreateMemory(64, 32));
+    const auto &list = SoMfcGLBase::contextList();
+    EXPECT_NE(std::find(list.begin(), list.end(), &base), list.end());
+    base.InitGL();   // the plain base has no GL set-up of its own
+    const QImage image = base.GrabMemoryImage();
+    EXPECT_EQ(image.size(), QSize(64, 32));
+    // Not a window: a frame draws nothing and reports success.
+    EXPECT_FALSE(base.IsVisible());
+    EXPECT_TRUE(base.Render());
+    EXPECT_TRUE(base.firstFrame());
+    base.DeleteContext();
+    EXPECT_EQ(std::find(list.begin(), list.end(), &base), list.end());
+}
+
+}  // namespace
