@@ -9,7 +9,9 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
 
+#include <charconv>
 #include <cstring>
+#include <string>
 
 MwDataLink *(*MwDataLink::currentProtoLink)() = nullptr;
 MwRouteEnds *(*MwDataLink::routeEnds)(SoNode *) = nullptr;
@@ -427,6 +429,98 @@ void MwDataLink::writeFooter(SoOutput *out)
     }
 }
 
+namespace {
+
+void appendNumber(std::string &s, float v)
+{
+    char buf[32];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    s.append(buf, r.ptr);
+}
+
+void appendNumber(std::string &s, int32_t v)
+{
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+}
+
+// Lays a list out as the library's writer does ("[ a, b, ... ]", a line
+// break after every `perLine` values), formatting the numbers itself: large
+// worlds are mostly coordinate and index lists.
+template <class Field, class Append>
+void writeList(SoOutput *out, const Field &f, int perLine, int parts, Append append)
+{
+    const int num = f.getNum();
+    std::string text;
+    text.reserve(static_cast<size_t>(num) * 8 * parts + 8);
+    if (num != 1)
+        text += "[ ";
+    out->incrementIndent();
+    for (int i = 0; i < num; i++) {
+        append(text, f[i]);
+        if (i == num - 1)
+            break;
+        if ((i + 1) % perLine == 0) {
+            text += ",\n";
+            out->write(text.c_str());
+            text.clear();
+            out->indent();
+            text += "  ";
+        } else {
+            text += ", ";
+        }
+    }
+    out->decrementIndent();
+    if (num != 1)
+        text += " ]";
+    text += '\n';
+    out->write(text.c_str());
+}
+
+}  // namespace
+
+bool MwDataLink::writeNumberList(SoOutput *out, const SbName &name, SoField *field)
+{
+    if (out->isBinary())
+        return false;
+    const SoType t = field->getTypeId();
+    auto head = [&] {
+        out->indent();
+        out->write(name.getString());
+        out->write(' ');
+    };
+    auto vec = [](std::string &s, const float *v, int n) {
+        for (int k = 0; k < n; k++) {
+            if (k)
+                s += ' ';
+            appendNumber(s, v[k]);
+        }
+    };
+    if (t == SoMFFloat::getClassTypeId() || t == MwMFFloat::getClassTypeId()) {
+        head();
+        writeList(out, *static_cast<SoMFFloat *>(field), 4, 1, [](std::string &s, float v) { appendNumber(s, v); });
+    } else if (t == SoMFInt32::getClassTypeId() || t == MwMFInt32::getClassTypeId()) {
+        head();
+        writeList(out, *static_cast<SoMFInt32 *>(field), 8, 1, [](std::string &s, int32_t v) { appendNumber(s, v); });
+    } else if (t == SoMFVec3f::getClassTypeId() || t == MwMFVec3f::getClassTypeId()) {
+        head();
+        writeList(out, *static_cast<SoMFVec3f *>(field), 1, 3,
+                  [&](std::string &s, const SbVec3f &v) { vec(s, v.getValue(), 3); });
+    } else if (t == SoMFVec2f::getClassTypeId() || t == MwMFVec2f::getClassTypeId()) {
+        head();
+        writeList(out, *static_cast<SoMFVec2f *>(field), 1, 2,
+                  [&](std::string &s, const SbVec2f &v) { vec(s, v.getValue(), 2); });
+    } else if (t == SoMFColor::getClassTypeId() || t == MwMFColor::getClassTypeId()) {
+        head();
+        writeList(out, *static_cast<SoMFColor *>(field), 1, 3,
+                  [&](std::string &s, const SbColor &v) { vec(s, v.getValue(), 3); });
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void MwDataLink::writeValueLine(SoOutput *out, const SbName &name, SoField *field)
 {
     const SbBool text = !out->isBinary();
@@ -456,8 +550,11 @@ void MwDataLink::writeValueLine(SoOutput *out, const SbName &name, SoField *fiel
         }
         return;
     }
-    if (field->shouldWrite())
-        field->write(out, name);
+    if (!field->shouldWrite())
+        return;
+    if (writeNumberList(out, name, field))
+        return;
+    field->write(out, name);
 }
 
 int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)

@@ -95,6 +95,9 @@ public:
     // The value line of an entry: indentation, name, value, line break.
     static void writeValueLine(SoOutput *out, const SbName &name, SoField *field);
     static void writeFooter(SoOutput *out);
+    // Numeric lists (floats, integers, vectors, colours) written without the
+    // library's per-value formatting; FALSE for other fields.
+    static bool writeNumberList(SoOutput *out, const SbName &name, SoField *field);
 
     // Set by PROTO instances: their lists are written differently.
     bool isProtoInstance() const { return protoInstanceNode; }

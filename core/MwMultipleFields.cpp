@@ -44,8 +44,12 @@ SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
     in->putBack(c);
 
     for (;;) {
-        if (count >= field->getNum())
-            field->setNum(field->getNum() + 32);
+        if (count >= field->getNum()) {
+            // Room for 32 values at first, then twice as many each time, so
+            // long lists are not copied over and over while they grow.
+            const int num = field->getNum();
+            field->setNum(num + (num < 32 ? 32 : num));
+        }
         SbBool ok = read1(field, in, count);
         if (ok)
             ok = in->read(c);
