@@ -10,6 +10,8 @@ MwCollision::MwCollision()
     proxy.setValue(nullptr);
     addMemberField(proxy, "proxy", MW_FIELD);
     addMemberField(children, "children", MW_EXPOSED_FIELD);
+    collideTime.setValue(0.0);
+    addMemberField(collideTime, "collideTime", MW_EVENT_OUT);
     startListSensor();
     finishConstruction();
 }

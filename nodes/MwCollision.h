@@ -4,10 +4,12 @@
 
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFNode.h>
+#include <Inventor/fields/SoSFTime.h>
 #include <Inventor/fields/SoSFVec3f.h>
 
 // The VRML Collision: collide and proxy are held and written only (nothing
-// tests collisions); its children keep the file's order.
+// tests collisions, so collideTime is never sent); its children keep the
+// file's order.
 class MwCollision : public MwGroupingNode<MwCollision> {
 public:
     static constexpr bool kMovesLightsFirst = false;
@@ -21,6 +23,7 @@ public:
     SoSFVec3f bboxSize;
     SoSFNode proxy;
     MwChildren children;
+    SoSFTime collideTime;   // eventOut: worlds route from it; nothing sends it
 
     MwCollision *duplicate() const;
 

@@ -1,18 +1,10 @@
 #include "nodes/MwCoordinateInterpolator.h"
 
-#include "keyframe/AnimationChannel.h"
 #include "nodes/MwInterpolatorKeys.h"
 
-#include <Inventor/sensors/SoFieldSensor.h>
-
-#include <cmath>
-#include <cstring>
 #include <vector>
 
-void MwCoordinateInterpolator::initClass(const char *privateName, const char *vrmlName)
-{
-    MwNode<MwCoordinateInterpolator, MwInterpolator>::initClass(privateName, vrmlName);
-}
+template class MwInterpolatorNode<MwCoordinateInterpolator, MwMFVec3f, MwMFVec3f>;
 
 MwCoordinateInterpolator::MwCoordinateInterpolator()
 {
@@ -20,64 +12,15 @@ MwCoordinateInterpolator::MwCoordinateInterpolator()
     keyValue.setValue(SbVec3f(0, 0, 0));
     value_changed.setValue(SbVec3f(0, 0, 0));
     values.setValue(SbVec3f(0, 0, 0));
-    addMemberField(key, "key", MW_EXPOSED_FIELD);
-    addMemberField(keyValue, "keyValue", MW_EXPOSED_FIELD);
-    addMemberField(set_fraction, "set_fraction", MW_EVENT_IN);
-    addMemberField(value_changed, "value_changed", MW_EVENT_OUT);
-    addMemberField(values, "values", MW_INTERNAL);
-    addMemberField(keys, "keys", MW_INTERNAL);
-    finishConstruction();
-    fractionSensor = new SoFieldSensor(&MwCoordinateInterpolator::fractionChangedCB, this);
-    fractionSensor->attach(&set_fraction);
-}
-
-MwCoordinateInterpolator::~MwCoordinateInterpolator()
-{
-    delete fractionSensor;
+    finishInterpolator();
 }
 
 SbBool MwCoordinateInterpolator::readInstance(SoInput *in, unsigned short flags)
 {
-    SbBool ok = MwNode<MwCoordinateInterpolator, MwInterpolator>::readInstance(in, flags);
-    if (!ok)
-        return ok;
-    mwinterp::takeReadValues(keys, key);
-    mwinterp::takeReadValues(values, keyValue);
-    evaluate();
+    SbBool ok = MwInterpolatorNode::readInstance(in, flags);
+    if (ok)
+        evaluate();
     return ok;
-}
-
-void MwCoordinateInterpolator::addRouteTo(const char *fromFieldName, SoField *toField)
-{
-    if (!fromFieldName || !getField(SbName(fromFieldName)) || std::strcmp(fromFieldName, "value_changed") != 0)
-        return;
-    channel->setTarget(toField);
-}
-
-void MwCoordinateInterpolator::insertKeyAt(int index, float time)
-{
-    mwinterp::insertKeyAt(*this, keyValue, index, time, SbVec3f(0, 0, 0));
-}
-
-void MwCoordinateInterpolator::deleteKeyAt(int index)
-{
-    mwinterp::deleteKeyAt(*this, keyValue, index);
-}
-
-void MwCoordinateInterpolator::setKeyValue(int index, const void *value)
-{
-    if (value)
-        mwinterp::setKeyValue(*this, keyValue, index, *static_cast<const SbVec3f *>(value));
-}
-
-void MwCoordinateInterpolator::setCurrentKey(int index)
-{
-    currentKey = index;
-}
-
-void MwCoordinateInterpolator::moveKeys(int from, int to, int count)
-{
-    mwinterp::moveKeys(*this, keyValue, from, to, count);
 }
 
 void MwCoordinateInterpolator::appendKey(float time)

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "core/MwNodeClass.h"
-#include "nodes/MwInterpolator.h"
+#include "nodes/MwInterpolatorNode.h"
 
-
-class SoFieldSensor;
 class SoSensor;
 
-class MwCoordinateInterpolator : public MwNode<MwCoordinateInterpolator, MwInterpolator> {
+class MwCoordinateInterpolator : public MwInterpolatorNode<MwCoordinateInterpolator, MwMFVec3f, MwMFVec3f> {
 public:
     MwCoordinateInterpolator();
-    static void initClass(const char *privateName, const char *vrmlName);
 
     MwMFVec3f keyValue;
     MwMFVec3f value_changed;
@@ -18,12 +14,6 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
 
-    void addRouteTo(const char *fromFieldName, SoField *toField) override;
-    void insertKeyAt(int index, float time) override;
-    void deleteKeyAt(int index) override;
-    void setKeyValue(int index, const void *value) override;
-    void setCurrentKey(int index) override;
-    void moveKeys(int from, int to, int count) override;
     virtual void appendKey(float time);
 
     static void fractionChangedCB(void *data, SoSensor *sensor);
@@ -31,8 +21,7 @@ public:
     void evaluate();
 
 protected:
-    ~MwCoordinateInterpolator() override;
-
-private:
-    SoFieldSensor *fractionSensor = nullptr;
+    ~MwCoordinateInterpolator() override = default;
 };
+
+extern template class MwInterpolatorNode<MwCoordinateInterpolator, MwMFVec3f, MwMFVec3f>;

@@ -2,6 +2,7 @@
 
 #include "core/MwMessageSink.h"
 #include "nodes/MwColor.h"
+#include "nodes/MwFaceSetBuilder.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "nodes/MwNormal.h"
 #include "nodes/MwShape.h"
@@ -55,65 +56,24 @@ void growFilled(SoMFColor &list, int num)
     list.finishEditing();
 }
 
-template <class F>
-void copyList(F &to, const F &from)
-{
-    if (to == from)
-        return;
-    to.setNum(from.getNum());
-    if (from.getNum() > 0)
-        to.setValues(0, from.getNum(), from.getValues(0));
-}
-
 }  // namespace
 
 // The generated face set: the library's own, kept from reading outside the
 // lists its indices point into (a normal or texture-coordinate node of the
 // file may hold fewer values than the grid has points).
-class MwGridFaceSet : public SoIndexedFaceSet {
+class MwGridFaceSet : public MwGuardedShape<SoIndexedFaceSet> {
     SO_NODE_HEADER(MwGridFaceSet);
 
 public:
     static void initClass() { SO_NODE_INIT_CLASS(MwGridFaceSet, SoIndexedFaceSet, "IndexedFaceSet"); }
-    MwGridFaceSet()
+    MwGridFaceSet() : MwGuardedShape(false)
     {
         SO_NODE_CONSTRUCTOR(MwGridFaceSet);
         guard.watch(this);
     }
 
-    void GLRender(SoGLRenderAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedFaceSet::GLRender(action);
-        else
-            n->GLRender(action);
-        guard.end(action);
-    }
-    void rayPick(SoRayPickAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedFaceSet::rayPick(action);
-        else
-            n->rayPick(action);
-        guard.end(action);
-    }
-    void callback(SoCallbackAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedFaceSet::callback(action);
-        else
-            n->callback(action);
-        guard.end(action);
-    }
-
 protected:
     ~MwGridFaceSet() override {}
-
-private:
-    MwIndexGuard guard{false};
 };
 
 SO_NODE_SOURCE(MwGridFaceSet)
@@ -502,14 +462,14 @@ void MwElevationGrid::copyFrom(const MwElevationGrid *source)
         if (mine != from) {
             if (mine->rgb.isConnected())
                 mine->rgb.disconnect();
-            copyList<SoMFColor>(mine->color, from->color);
-            copyList<SoMFColor>(mine->rgb, from->rgb);
+            mwfaceset::copyList<SoMFColor>(mine->color, from->color);
+            mwfaceset::copyList<SoMFColor>(mine->rgb, from->rgb);
         }
     }
     normal.setValue(source->normal.getValue());
     texCoord.setValue(source->texCoord.getValue());
 
-    copyList<SoMFFloat>(height, source->height);
+    mwfaceset::copyList<SoMFFloat>(height, source->height);
     ccw = source->ccw.getValue();
     colorPerVertex = source->colorPerVertex.getValue();
     creaseAngle = source->creaseAngle.getValue();
@@ -523,7 +483,7 @@ void MwElevationGrid::copyFrom(const MwElevationGrid *source)
     hints->copyFieldValues(source->hints, FALSE);
     faceSet->copyFieldValues(source->faceSet, FALSE);
     binding->value = source->binding->value.getValue();
-    copyList<SoMFVec3f>(coords->point, source->coords->point);
+    mwfaceset::copyList<SoMFVec3f>(coords->point, source->coords->point);
 
     built = FALSE;
     rebuildGeometry();

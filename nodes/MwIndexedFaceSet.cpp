@@ -1,6 +1,7 @@
 #include "nodes/MwIndexedFaceSet.h"
 
 #include "nodes/MwColor.h"
+#include "nodes/MwFaceSetBuilder.h"
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwNormal.h"
 #include "nodes/MwShape.h"
@@ -265,50 +266,19 @@ void MwIndexGuard::end(SoAction *action)
 }
 
 // The library face set that the node builds: the library's own, guarded.
-class MwCheckedFaceSet : public SoIndexedFaceSet {
+class MwCheckedFaceSet : public MwGuardedShape<SoIndexedFaceSet> {
     SO_NODE_HEADER(MwCheckedFaceSet);
 
 public:
     static void initClass() { SO_NODE_INIT_CLASS(MwCheckedFaceSet, SoIndexedFaceSet, "IndexedFaceSet"); }
-    MwCheckedFaceSet()
+    MwCheckedFaceSet() : MwGuardedShape(false)
     {
         SO_NODE_CONSTRUCTOR(MwCheckedFaceSet);
         guard.watch(this);
     }
 
-    void GLRender(SoGLRenderAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedFaceSet::GLRender(action);
-        else
-            n->GLRender(action);
-        guard.end(action);
-    }
-    void rayPick(SoRayPickAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedFaceSet::rayPick(action);
-        else
-            n->rayPick(action);
-        guard.end(action);
-    }
-    void callback(SoCallbackAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedFaceSet::callback(action);
-        else
-            n->callback(action);
-        guard.end(action);
-    }
-
 protected:
     ~MwCheckedFaceSet() override {}
-
-private:
-    MwIndexGuard guard{false};
 };
 
 SO_NODE_SOURCE(MwCheckedFaceSet)
@@ -529,17 +499,6 @@ T *ownDataNode(SoSFNode &field, const SoNode *sourceNode)
     }
     return static_cast<T *>(mine);
 }
-
-// Replaces `to` by `from` only when they differ (no needless notification).
-template <class F>
-void copyList(F &to, const F &from)
-{
-    if (to == from)
-        return;
-    to.setNum(from.getNum());
-    if (from.getNum() > 0)
-        to.setValues(0, from.getNum(), from.getValues(0));
-}
 }  // namespace
 
 void MwIndexedFaceSet::copyFrom(const MwIndexedFaceSet *source)
@@ -554,12 +513,12 @@ void MwIndexedFaceSet::copyFrom(const MwIndexedFaceSet *source)
     }
     if (MwCoordinate *c = ownDataNode<MwCoordinate>(coord, source->coord.getValue())) {
         const MwCoordinate *sc = static_cast<const MwCoordinate *>(source->coord.getValue());
-        copyList<SoMFVec3f>(c->point, sc->point);
+        mwfaceset::copyList<SoMFVec3f>(c->point, sc->point);
     }
     if (MwColor *c = ownDataNode<MwColor>(color, source->color.getValue())) {
         const MwColor *sc = static_cast<const MwColor *>(source->color.getValue());
-        copyList<SoMFColor>(c->color, sc->color);
-        copyList<SoMFColor>(c->rgb, sc->rgb);
+        mwfaceset::copyList<SoMFColor>(c->color, sc->color);
+        mwfaceset::copyList<SoMFColor>(c->rgb, sc->rgb);
     }
     if (MwNormal *nn = ownDataNode<MwNormal>(normal, source->normal.getValue()))
         nn->copyFieldValues(source->normal.getValue(), FALSE);
@@ -571,11 +530,11 @@ void MwIndexedFaceSet::copyFrom(const MwIndexedFaceSet *source)
     colorPerVertex = source->colorPerVertex.getValue();
     normalPerVertex = source->normalPerVertex.getValue();
     solid = source->solid.getValue();
-    copyList<SoMFInt32>(normalIndex, source->normalIndex);
-    copyList<SoMFInt32>(coordIndex, source->coordIndex);
-    copyList<SoMFInt32>(colorIndex, source->colorIndex);
-    copyList<SoMFInt32>(texCoordIndex, source->texCoordIndex);
-    copyList<SoMFInt32>(textureCoordIndex, source->textureCoordIndex);
+    mwfaceset::copyList<SoMFInt32>(normalIndex, source->normalIndex);
+    mwfaceset::copyList<SoMFInt32>(coordIndex, source->coordIndex);
+    mwfaceset::copyList<SoMFInt32>(colorIndex, source->colorIndex);
+    mwfaceset::copyList<SoMFInt32>(texCoordIndex, source->texCoordIndex);
+    mwfaceset::copyList<SoMFInt32>(textureCoordIndex, source->textureCoordIndex);
     creaseAngle = source->creaseAngle.getValue();
     vrml2 = source->vrml2;
     forceRebuild();

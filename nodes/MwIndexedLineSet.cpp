@@ -1,6 +1,7 @@
 #include "nodes/MwIndexedLineSet.h"
 
 #include "nodes/MwCoordinate.h"
+#include "nodes/MwFaceSetBuilder.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "nodes/MwShape.h"
 
@@ -17,50 +18,19 @@
 #include <cstring>
 
 // The library line set that the node builds: the library's own, guarded.
-class MwCheckedLineSet : public SoIndexedLineSet {
+class MwCheckedLineSet : public MwGuardedShape<SoIndexedLineSet> {
     SO_NODE_HEADER(MwCheckedLineSet);
 
 public:
     static void initClass() { SO_NODE_INIT_CLASS(MwCheckedLineSet, SoIndexedLineSet, "IndexedLineSet"); }
-    MwCheckedLineSet()
+    MwCheckedLineSet() : MwGuardedShape(true)
     {
         SO_NODE_CONSTRUCTOR(MwCheckedLineSet);
         guard.watch(this);
     }
 
-    void GLRender(SoGLRenderAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedLineSet::GLRender(action);
-        else
-            n->GLRender(action);
-        guard.end(action);
-    }
-    void rayPick(SoRayPickAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedLineSet::rayPick(action);
-        else
-            n->rayPick(action);
-        guard.end(action);
-    }
-    void callback(SoCallbackAction *action) override
-    {
-        SoIndexedShape *n = guard.begin(action, this);
-        if (n == this)
-            SoIndexedLineSet::callback(action);
-        else
-            n->callback(action);
-        guard.end(action);
-    }
-
 protected:
     ~MwCheckedLineSet() override {}
-
-private:
-    MwIndexGuard guard{true};
 };
 
 SO_NODE_SOURCE(MwCheckedLineSet)

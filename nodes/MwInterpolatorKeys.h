@@ -1,17 +1,19 @@
 // Shared pieces of the six interpolator classes: the key-editing operations
-// on key and one keyValue list, and the scan of the key intervals. Only the
-// interpolator sources include this file.
+// on key and one keyValue list, the scan of the key intervals and the bodies
+// of MwInterpolatorNode. Only the interpolator sources include this file.
 #pragma once
 
-#include "nodes/MwInterpolator.h"
+#include "keyframe/AnimationChannel.h"
+#include "nodes/MwInterpolatorNode.h"
 
+#include <Inventor/fields/SoSField.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 namespace mwinterp {
-
-template <class MF>
-using Element = std::remove_const_t<std::remove_pointer_t<decltype(std::declval<const MF &>().getValues(0))>>;
 
 // Pads `list` with `fill` up to `count` values.
 template <class MF, class T>
@@ -189,3 +191,93 @@ void takeReadValues(MF &alias, MF &field)
     alias.setNum(0);
 }
 }  // namespace mwinterp
+
+template <class D, class MF, class SF>
+MwInterpolatorNode<D, MF, SF>::~MwInterpolatorNode()
+{
+    delete fractionSensor;
+}
+
+template <class D, class MF, class SF>
+void MwInterpolatorNode<D, MF, SF>::finishInterpolator()
+{
+    D &d = self();
+    this->addMemberField(this->key, "key", MW_EXPOSED_FIELD);
+    this->addMemberField(d.keyValue, "keyValue", MW_EXPOSED_FIELD);
+    this->addMemberField(this->set_fraction, "set_fraction", MW_EVENT_IN);
+    this->addMemberField(d.value_changed, "value_changed", MW_EVENT_OUT);
+    this->addMemberField(d.values, "values", MW_INTERNAL);
+    this->addMemberField(this->keys, "keys", MW_INTERNAL);
+    this->finishConstruction();
+    fractionSensor = new SoFieldSensor(&D::fractionChangedCB, this);
+    fractionSensor->attach(&this->set_fraction);
+}
+
+template <class D, class MF, class SF>
+SbBool MwInterpolatorNode<D, MF, SF>::readInstance(SoInput *in, unsigned short flags)
+{
+    SbBool ok = MwNode<D, MwInterpolator>::readInstance(in, flags);
+    if (!ok)
+        return ok;
+    mwinterp::takeReadValues(this->keys, this->key);
+    mwinterp::takeReadValues(self().values, self().keyValue);
+    return ok;
+}
+
+template <class D, class MF, class SF>
+void MwInterpolatorNode<D, MF, SF>::addRouteTo(const char *fromFieldName, SoField *toField)
+{
+    if (!fromFieldName || !this->getField(SbName(fromFieldName)) || std::strcmp(fromFieldName, "value_changed") != 0)
+        return;
+    this->channel->setTarget(toField);
+}
+
+template <class D, class MF, class SF>
+void MwInterpolatorNode<D, MF, SF>::insertKeyAt(int index, float time)
+{
+    // A new key takes the value last sent; a list output has no single one,
+    // so its new key starts at the origin.
+    if constexpr (std::is_base_of<SoSField, SF>::value)
+        mwinterp::insertKeyAt(*this, self().keyValue, index, time, self().value_changed.getValue());
+    else
+        mwinterp::insertKeyAt(*this, self().keyValue, index, time, Value(0, 0, 0));
+}
+
+template <class D, class MF, class SF>
+void MwInterpolatorNode<D, MF, SF>::deleteKeyAt(int index)
+{
+    mwinterp::deleteKeyAt(*this, self().keyValue, index);
+}
+
+template <class D, class MF, class SF>
+void MwInterpolatorNode<D, MF, SF>::setKeyValue(int index, const void *value)
+{
+    if (value)
+        mwinterp::setKeyValue(*this, self().keyValue, index, *static_cast<const Value *>(value));
+}
+
+template <class D, class MF, class SF>
+void MwInterpolatorNode<D, MF, SF>::setCurrentKey(int index)
+{
+    if constexpr (std::is_base_of<SoSField, SF>::value)
+        mwinterp::setCurrentKey(*this, self().keyValue, self().value_changed, index);
+    else
+        this->currentKey = index;
+}
+
+template <class D, class MF, class SF>
+void MwInterpolatorNode<D, MF, SF>::moveKeys(int from, int to, int count)
+{
+    mwinterp::moveKeys(*this, self().keyValue, from, to, count);
+}
+
+template <class D, class MF, class SF>
+void MwInterpolatorNode<D, MF, SF>::storeAtCurrentKey(const Value &value, bool send)
+{
+    if (this->currentKey < 0 || this->currentKey > this->key.getNum() - 1)
+        return;
+    self().keyValue.set1Value(this->currentKey, value);
+    if (send)
+        self().value_changed.setValue(value);
+    this->valuesChanged = 1;
+}

@@ -91,6 +91,46 @@ void registerLight(SoType type)
     MwRuntime::registerClearReferences(type, [](SoNode *n) { static_cast<Light *>(n)->SoGroup::removeAllChildren(); });
 }
 
+// The two children of a light node: the plain light, then the manipulator.
+// Neither shows until chooseChild picks one.
+template <class Node, class Light, class Manip>
+void addChildren(Node *node, Light *&light, Manip *&manip)
+{
+    light = new Light;
+    light->ref();
+    manip = new Manip;
+    manip->ref();
+    node->whichChild.setValue(-1);
+    node->SoGroup::addChild(light);
+    node->SoGroup::addChild(manip);
+}
+
+// The fields every manipulator simply follows.
+template <class Node, class Manip>
+void connectManip(Node *node, Manip *manip)
+{
+    manip->color.connectFrom(&node->color);
+    manip->intensity.connectFrom(&node->intensity);
+    manip->on.connectFrom(&node->on);
+}
+
+// Starts following "showLightDragger" and shows the child it asks for.
+template <class Node>
+SoFieldSensor *followShowLightDragger(Node *node)
+{
+    SoFieldSensor *s = watchShowLightDragger(&Node::showLightDraggerCB, node);
+    chooseChild(node);
+    return s;
+}
+
+// The children go with the node (after its sensors).
+void releaseChildren(SoSwitch *node, SoNode *light, SoNode *manip)
+{
+    node->SoGroup::removeAllChildren();
+    light->unref();
+    manip->unref();
+}
+
 }  // namespace
 
 // --- DirectionalLight --------------------------------------------------------------
@@ -158,28 +198,19 @@ MwDirectionalLight::MwDirectionalLight()
     on.setValue(TRUE);
     addMemberField(on, "on", MW_EXPOSED_FIELD);
 
-    light = new DirectionalLight;
-    light->ref();
-    manip = new SoDirectionalLightManip;
-    manip->ref();
-    whichChild.setValue(-1);
-    SoGroup::addChild(light);
-    SoGroup::addChild(manip);
+    addChildren(this, light, manip);
 
     light->ambientIntensity.connectFrom(&ambientIntensity);
     light->color.connectFrom(&color);
     light->direction.connectFrom(&direction);
     light->intensity.connectFrom(&intensity);
     light->on.connectFrom(&on);
-    manip->color.connectFrom(&color);
-    manip->intensity.connectFrom(&intensity);
-    manip->on.connectFrom(&on);
+    connectManip(this, manip);
     manip->direction.setValue(direction.getValue());
     directionSensor = watch(direction, &MwDirectionalLight::directionCB, this);
     manipDirectionSensor = watch(manip->direction, &MwDirectionalLight::manipDirectionCB, this);
 
-    showSensor = watchShowLightDragger(&MwDirectionalLight::showLightDraggerCB, this);
-    chooseChild(this);
+    showSensor = followShowLightDragger(this);
     finishConstruction();
 }
 
@@ -188,9 +219,7 @@ MwDirectionalLight::~MwDirectionalLight()
     delete directionSensor;
     delete manipDirectionSensor;
     delete showSensor;
-    SoGroup::removeAllChildren();
-    light->unref();
-    manip->unref();
+    releaseChildren(this, light, manip);
 }
 
 void MwDirectionalLight::showLightDraggerCB(void *data, SoSensor *)
@@ -244,27 +273,18 @@ MwPointLight::MwPointLight()
     radius.setValue(100);
     addMemberField(radius, "radius", MW_EXPOSED_FIELD);
 
-    light = new SoPointLight;
-    light->ref();
-    manip = new SoPointLightManip;
-    manip->ref();
-    whichChild.setValue(-1);
-    SoGroup::addChild(light);
-    SoGroup::addChild(manip);
+    addChildren(this, light, manip);
 
     light->color.connectFrom(&color);
     light->intensity.connectFrom(&intensity);
     light->location.connectFrom(&location);
     light->on.connectFrom(&on);
-    manip->color.connectFrom(&color);
-    manip->intensity.connectFrom(&intensity);
-    manip->on.connectFrom(&on);
+    connectManip(this, manip);
     manip->location.setValue(location.getValue());
     locationSensor = watch(location, &MwPointLight::locationCB, this);
     manipLocationSensor = watch(manip->location, &MwPointLight::manipLocationCB, this);
 
-    showSensor = watchShowLightDragger(&MwPointLight::showLightDraggerCB, this);
-    chooseChild(this);
+    showSensor = followShowLightDragger(this);
     finishConstruction();
 }
 
@@ -273,9 +293,7 @@ MwPointLight::~MwPointLight()
     delete locationSensor;
     delete manipLocationSensor;
     delete showSensor;
-    SoGroup::removeAllChildren();
-    light->unref();
-    manip->unref();
+    releaseChildren(this, light, manip);
 }
 
 void MwPointLight::showLightDraggerCB(void *data, SoSensor *)
@@ -341,13 +359,7 @@ MwSpotLight::MwSpotLight()
     radius.setValue(100);
     addMemberField(radius, "radius", MW_EXPOSED_FIELD);
 
-    light = new SoSpotLight;
-    light->ref();
-    manip = new SoSpotLightManip;
-    manip->ref();
-    whichChild.setValue(-1);
-    SoGroup::addChild(light);
-    SoGroup::addChild(manip);
+    addChildren(this, light, manip);
 
     light->color.connectFrom(&color);
     light->cutOffAngle.connectFrom(&cutOffAngle);
@@ -355,9 +367,7 @@ MwSpotLight::MwSpotLight()
     light->intensity.connectFrom(&intensity);
     light->location.connectFrom(&location);
     light->on.connectFrom(&on);
-    manip->color.connectFrom(&color);
-    manip->intensity.connectFrom(&intensity);
-    manip->on.connectFrom(&on);
+    connectManip(this, manip);
     manip->direction.setValue(direction.getValue());
     manip->location.setValue(location.getValue());
     manip->cutOffAngle.setValue(cutOffAngle.getValue());
@@ -368,8 +378,7 @@ MwSpotLight::MwSpotLight()
     sensors[CUT_OFF] = watch(cutOffAngle, &MwSpotLight::cutOffAngleCB, this);
     sensors[MANIP_CUT_OFF] = watch(manip->cutOffAngle, &MwSpotLight::manipCutOffAngleCB, this);
 
-    sensors[SHOW] = watchShowLightDragger(&MwSpotLight::showLightDraggerCB, this);
-    chooseChild(this);
+    sensors[SHOW] = followShowLightDragger(this);
     finishConstruction();
 }
 
@@ -377,9 +386,7 @@ MwSpotLight::~MwSpotLight()
 {
     for (SoFieldSensor *s : sensors)
         delete s;
-    SoGroup::removeAllChildren();
-    light->unref();
-    manip->unref();
+    releaseChildren(this, light, manip);
 }
 
 void MwSpotLight::showLightDraggerCB(void *data, SoSensor *) { chooseChild(static_cast<MwSpotLight *>(data)); }

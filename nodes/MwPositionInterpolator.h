@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/MwNodeClass.h"
-#include "nodes/MwInterpolator.h"
+#include "nodes/MwInterpolatorNode.h"
 
 #include <Inventor/fields/SoSFVec3f.h>
 
-class SoFieldSensor;
 class SoSensor;
 
-class MwPositionInterpolator : public MwNode<MwPositionInterpolator, MwInterpolator> {
+class MwPositionInterpolator : public MwInterpolatorNode<MwPositionInterpolator, MwMFVec3f, SoSFVec3f> {
 public:
     MwPositionInterpolator();
     static void initClass(const char *privateName, const char *vrmlName);
@@ -17,14 +15,6 @@ public:
     SoSFVec3f value_changed;
     MwMFVec3f values;   // key values given under the name "values" (moved into keyValue)
 
-    SbBool readInstance(SoInput *in, unsigned short flags) override;
-
-    void addRouteTo(const char *fromFieldName, SoField *toField) override;
-    void insertKeyAt(int index, float time) override;
-    void deleteKeyAt(int index) override;
-    void setKeyValue(int index, const void *value) override;
-    void setCurrentKey(int index) override;
-    void moveKeys(int from, int to, int count) override;
     void setCurrentKeyValue(const SbVec3f &value);
     void setCurrentKeyValue(float x, float y, float z) { setCurrentKeyValue(SbVec3f(x, y, z)); }
     virtual void appendKey(float time);
@@ -32,8 +22,7 @@ public:
     static void fractionChangedCB(void *data, SoSensor *sensor);
 
 protected:
-    ~MwPositionInterpolator() override;
-
-private:
-    SoFieldSensor *fractionSensor = nullptr;
+    ~MwPositionInterpolator() override = default;
 };
+
+extern template class MwInterpolatorNode<MwPositionInterpolator, MwMFVec3f, SoSFVec3f>;

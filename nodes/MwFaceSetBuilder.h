@@ -1,0 +1,68 @@
+// Shared pieces of the nodes that build a library indexed shape (the indexed
+// face set, the indexed line set and the elevation grid). Only their sources
+// include this file.
+#pragma once
+
+#include "nodes/MwIndexedFaceSet.h"
+
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/nodes/SoIndexedShape.h>
+
+// A library indexed shape whose rendering, picking and callback traversals go
+// through an MwIndexGuard: where the guard finds indices outside the lists
+// they point into, its checked stand-in is traversed in place of the shape.
+// The concrete class (with its own type) calls guard.watch(this) once it is
+// constructed.
+template <class Shape>
+class MwGuardedShape : public Shape {
+public:
+    void GLRender(SoGLRenderAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            Shape::GLRender(action);
+        else
+            n->GLRender(action);
+        guard.end(action);
+    }
+    void rayPick(SoRayPickAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            Shape::rayPick(action);
+        else
+            n->rayPick(action);
+        guard.end(action);
+    }
+    void callback(SoCallbackAction *action) override
+    {
+        SoIndexedShape *n = guard.begin(action, this);
+        if (n == this)
+            Shape::callback(action);
+        else
+            n->callback(action);
+        guard.end(action);
+    }
+
+protected:
+    // `lines`: the guarded shape is a line set.
+    explicit MwGuardedShape(bool lines) : guard(lines) {}
+    ~MwGuardedShape() override {}
+
+    MwIndexGuard guard;
+};
+
+namespace mwfaceset {
+// Replaces `to` by `from` only when they differ (no needless notification).
+template <class F>
+void copyList(F &to, const F &from)
+{
+    if (to == from)
+        return;
+    to.setNum(from.getNum());
+    if (from.getNum() > 0)
+        to.setValues(0, from.getNum(), from.getValues(0));
+}
+}  // namespace mwfaceset
