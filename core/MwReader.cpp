@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 void (*MwReader::routeResolver)(SoNode *, SbPList &) = nullptr;
 SoNode *(*MwRuntime::importFilter)(const char *) = nullptr;
@@ -125,7 +124,26 @@ std::string MwReader::rewriteText(const char *text, size_t length)
     const std::string protoName = MwRuntime::privateNameOf("PROTO");
     std::string word;
 
+    // Characters that start something to look at; runs of the others
+    // (numbers, blanks, brackets) are copied as they are.
+    static const struct Special {
+        bool table[256];
+        Special()
+        {
+            for (int c = 0; c < 256; c++)
+                table[c] = c == '#' || c == '"' || c == ',' || isIdFirst(static_cast<unsigned char>(c));
+        }
+    } special;
+
     while (i < length) {
+        if (!special.table[static_cast<unsigned char>(text[i])]) {
+            size_t end = i + 1;
+            while (end < length && !special.table[static_cast<unsigned char>(text[end])])
+                end++;
+            out.append(text + i, end - i);
+            i = end;
+            continue;
+        }
         const char c = text[i];
         if (c == '#') {
             while (i < length && text[i] != '\n' && text[i] != '\r')
@@ -195,13 +213,15 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
 {
     MwWorldText result;
     result.path = path;
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f)
         return result;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    std::string data = ss.str();
-    if (data.empty())
+    const std::streamoff size = f.tellg();
+    if (size <= 0)
+        return result;
+    std::string data(static_cast<size_t>(size), '\0');
+    f.seekg(0);
+    if (!f.read(&data[0], size))
         return result;
     if (mwIsGzipData(data.data(), data.size())) {
         std::string expanded, why;
