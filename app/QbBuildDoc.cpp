@@ -1,52 +1,510 @@
 #include "app/QbBuildDoc.h"
 
+#include <Inventor/SoDB.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/fields/SoMFString.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoLight.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTransform.h>
+#include <Inventor/sensors/SoSensorManager.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTreeWidget>
+
+#include "app/LibraryStandIn.h"
 #include "app/QbBuildApp.h"
+#include "app/QbBuildView.h"
+#include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
+#include "core/KvsRoot.h"
+#include "core/MwDataLink.h"
+#include "core/MwEditorHooks.h"
+#include "core/MwGzip.h"
+#include "core/MwPathResolver.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwTransform.h"
 #include "platform/AppGlobals.h"
+#include "platform/DirectoryStack.h"
 #include "platform/Ui.h"
+#include "res/CommandIds.h"
 
-QbBuildDoc::QbBuildDoc() = default;
+int QbBuildDoc::untitledSaveCounter = 1;
+
+namespace {
+
+constexpr int CmdFileSaveAsGzip = 59182;
+
+SoSFBool *globalBool(const char *name) { return static_cast<SoSFBool *>(SoDB::getGlobalField(name)); }
+
+bool globalValue(const char *name)
+{
+    SoSFBool *f = globalBool(name);
+    return f && f->getValue();
+}
+
+QString fileNameOf(const QString &path)
+{
+    const int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut >= 0 && cut + 1 < path.size() ? path.mid(cut + 1) : path;
+}
+
+QList<QbBuildDoc *> openDocuments()
+{
+    QList<QbBuildDoc *> docs;
+    if (QbBuildApp *app = QbBuildApp::instance())
+        for (Document *d : app->docManager.documents())
+            if (auto *bd = qobject_cast<QbBuildDoc *>(d))
+                docs << bd;
+    return docs;
+}
+
+void bindInViews(SoNode *node)
+{
+    for (QbBuildDoc *doc : openDocuments())
+        if (doc->ContainsNode(node)) {
+            doc->BindNode(node);
+            return;
+        }
+}
+
+std::string documentFolder(const SoNode *node)
+{
+    for (QbBuildDoc *doc : openDocuments())
+        if (!doc->pathName().isEmpty() && doc->ContainsNode(const_cast<SoNode *>(node))) {
+            QString folder;
+            DirectoryStack::GetFolder(doc->pathName(), folder);
+            return folder.toStdString();
+        }
+    return std::string();
+}
+
+void installEngineHooks()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    mwEditorHooks().bindNodeInViews = bindInViews;
+    MwPathResolver::setDocumentFolderHook(documentFolder);
+}
+
+// The url fields of the node classes whose files travel with a saved world.
+struct SupportFields {
+    const char *vrmlType;
+    const char *subFolder;
+    QList<const char *> fields;
+};
+
+const QList<SupportFields> &supportFieldTable()
+{
+    static const QList<SupportFields> table = {
+        {"ImageTexture", "texture/", {"url"}},
+        {"MovieTexture", "movies/", {"url"}},
+        {"Background", "texture/", {"topUrl", "bottomUrl", "frontUrl", "backUrl", "leftUrl", "rightUrl"}},
+        {"AudioClip", "audio/", {"url"}},
+        {"Inline", "", {"url"}},
+        {"Script", "scripts/", {"url"}},
+    };
+    return table;
+}
+
+SoMFString *urlField(SoNode *node, const char *name)
+{
+    SoField *f = node->getField(SbName(name));
+    if (!f)
+        if (MwDataLink *link = MwRuntime::getDataLink(node))
+            if (MwFieldLink *e = link->findLinkByName(name))
+                f = e->field;
+    return f && f->isOfType(SoMFString::getClassTypeId()) ? static_cast<SoMFString *>(f) : nullptr;
+}
+
+bool isRemoteUrl(const QString &name)
+{
+    const QString lower = name.toLower();
+    for (const char *scheme : {"http:", "https:", "ftp:", "vrmlscript:", "javascript:", "vbscript:", "jscript:"})
+        if (lower.contains(QLatin1String(scheme)))
+            return true;
+    return false;
+}
+
+// Copies source to target unless target exists; never overwrites.
+bool copyIfMissing(const QString &source, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return true;
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return false;
+    return QFile::copy(source, target);
+}
+
+}  // namespace
+
+// --- construction ---------------------------------------------------------------------
+
+QbBuildDoc::QbBuildDoc()
+{
+    installEngineHooks();
+    m_manipValues = new SoTransform;
+    m_manipValues->ref();
+    if (QbMainFrame *f = mainFrame())
+        f->setCurrentDoc(this);
+}
 
 QbBuildDoc::~QbBuildDoc()
 {
-    if (m_root)
-        m_root->unref();
+    ClearUndoStack();
+    m_manipValues->unref();
+    for (const HiddenNode &h : m_hidden) {
+        h.node->unref();
+        h.placeholder->unref();
+    }
+    m_hidden.clear();
+    if (m_worldRoot)
+        m_worldRoot->unref();
 }
 
-void QbBuildDoc::setRoot(SoSeparator *root)
+QbMainFrame *QbBuildDoc::mainFrame() const
 {
-    if (root)
-        root->ref();
-    if (m_root)
-        m_root->unref();
-    m_root = root;
+    QbBuildApp *app = QbBuildApp::instance();
+    return app ? app->mainFrame() : nullptr;
+}
+
+QTreeWidget *QbBuildDoc::GetTreeView() const { return treeView.data(); }
+
+QbBuildView *QbBuildDoc::sceneView(int i) const { return i >= 0 && i < 4 ? sceneViews[i].data() : nullptr; }
+
+SoSeparator *QbBuildDoc::root() const
+{
+    return m_root && m_root->isOfType(SoSeparator::getClassTypeId()) ? static_cast<SoSeparator *>(m_root) : nullptr;
+}
+
+void QbBuildDoc::makeWorldRoot()
+{
+    KvsRoot *world = new KvsRoot;
+    world->ref();
+    world->policy = SoSelection::SINGLE;
+    world->addChild(m_root);
+    SetScene(world);
+    if (m_worldRoot)
+        m_worldRoot->unref();
+    m_worldRoot = world;
+}
+
+void QbBuildDoc::setRootItemText(const QString &text)
+{
+    if (!treeView)
+        return;
+    QTreeWidgetItem *item = treeView->topLevelItem(0);
+    if (!item) {
+        item = new QTreeWidgetItem(treeView);
+        item->setData(0, Qt::UserRole, 0);   // the root item's type code
+    }
+    item->setText(0, text);
+}
+
+void QbBuildDoc::syncActiveFrame()
+{
+    QbMainFrame *main = mainFrame();
+    if (!main)
+        return;
+    if (QbChildFrame *active = main->activeChildFrame())
+        active->SyncFrame(true);
+    main->setCurrentDoc(this);
 }
 
 bool QbBuildDoc::OnNewDocument()
 {
-    setRoot(new SoSeparator);
-    if (QbBuildApp *app = QbBuildApp::instance())
-        if (QbMainFrame *f = app->mainFrame())
-            f->setCurrentDoc(this);
+    if (!SoMfcDoc::OnNewDocument())
+        return false;
+    SoMfcRenderArea::RequestIdleProcessing();
+    lightDraggersShown = globalValue("showLightDragger");
+    if (QbBuildApp *app = QbBuildApp::instance()) {
+        DirectoryStack dirs;
+        dirs.Push(app->worldsFolder);
+        dirs.Pop();
+    }
+    makeWorldRoot();
+    manipulatorKind = ManipTransformer;
+    setRootItemText(QStringLiteral("New World"));
+    for (int i = 0; i < 4; ++i)
+        if (QbBuildView *v = sceneView(i)) {
+            v->SetPaneType(i);
+            v->viewer()->SetHeadlight(true);
+        }
+    ResetPaneCameras();
+    OnPickMode();
+    syncActiveFrame();
+    if (QbMainFrame *main = mainFrame())
+        main->SetManipulatorText(QStringLiteral(" "));
     return true;
 }
 
 bool QbBuildDoc::OnOpenDocument(const QString &path)
 {
-    m_readJobPath = path;
+    SoMfcRenderArea::RequestIdleProcessing();
+    loading = true;
+    MwRuntime::bytesRead = 0;
+    MwRuntime::fileLength = 0;
+    if (QbMainFrame *main = mainFrame())
+        main->SetManipulatorText(QStringLiteral(" "));
+    m_readPath = path;
     setPathName(path);
-    if (childFrame)
-        childFrame->setWindowTitle(path);
-    setRoot(new SoSeparator);
-    if (QbBuildApp *app = QbBuildApp::instance())
-        if (QbMainFrame *f = app->mainFrame())
-            f->setCurrentDoc(this);
+    SetTitle(title());
+    return SoMfcDoc::OnOpenDocument(path);
+}
+
+bool QbBuildDoc::AttachLoadedScene()
+{
+    SoNode *scene = TakeLoadedScene();
+    if (!scene)
+        return false;
+    SetRoot(scene);
+    scene->unref();
+    loading = false;
+    makeWorldRoot();
+    manipulatorKind = ManipTransformer;
+    lightDraggersShown = false;
+
+    const QString label = fileNameOf(pathName());
+    setRootItemText(label);
+    const bool lit = HasLight(m_root);
+    for (int i = 0; i < 4; ++i)
+        if (QbBuildView *v = sceneView(i)) {
+            v->SetPaneType(i);
+            if (!lit)
+                v->viewer()->SetHeadlight(true);
+        }
+    ResetPaneCameras();
+    if (QbBuildView *main = GetMainView()) {
+        main->viewer()->PlacePaneCamera();
+        main->viewer()->ViewAll();
+        main->viewer()->SaveHomePosition();
+    }
+    for (int i = 1; i < 4; ++i)
+        if (QbBuildView *v = sceneView(i))
+            if (v->viewer()->GetCamera()) {
+                v->viewer()->ViewAll();
+                v->viewer()->SaveHomePosition();
+            }
+    if (SoSFBool *f = globalBool("showLightDragger"))
+        lightDraggersShown = f->getValue();
+    OnSceneEdited();
+    RestoreHiddenNodes();
+    if (treeView && treeView->topLevelItem(0)) {
+        treeView->topLevelItem(0)->setExpanded(true);
+        treeView->setCurrentItem(treeView->topLevelItem(0));
+    }
+    // A fresh world starts in Pick mode.
+    SetViewerMode(ModePick);
+    viewerMode = ModePick;
+    if (QbMainFrame *main = mainFrame())
+        main->SetModeText(QStringLiteral("PICK"));
+    syncActiveFrame();
     return true;
+}
+
+// --- saving ---------------------------------------------------------------------------------
+
+bool QbBuildDoc::OnSaveDocument(const QString &path)
+{
+    if (globalValue("MwTestMode"))
+        OnTestMode();
+    SoSensorManager *sm = SoDB::getSensorManager();
+    sm->processTimerQueue();
+    sm->processImmediateQueue();
+    sm->processDelayQueue(FALSE);
+    SoMfcRenderArea::RequestIdleProcessing();
+    RestoreHiddenNodes();
+    CopySupportFiles(path);
+    setRootItemText(fileNameOf(path));
+    const bool ok = SoMfcDoc::OnSaveDocument(path);
+    ReplaceHiddenNodes();
+    if (!ok) {
+        // Nothing was written: the changes and their undo stay.
+        showMessage(QStringLiteral("Unable to save the file ") + path, MsgIcon::Exclamation);
+        return false;
+    }
+    ClearUndoStack();
+    setModifiedFlag(false);
+    return true;
+}
+
+void QbBuildDoc::CopySupportFiles(const QString &newPath)
+{
+    QString dest;
+    DirectoryStack::GetFolder(CurrentFolder::resolve(newPath), dest, true);
+    QString texture;
+    if (QbBuildApp *app = QbBuildApp::instance())
+        texture = app->textureFolder;
+    DirectoryStack dirs;
+    dirs.PushCurrent();
+    dirs.Push(dest);
+    dirs.Pop();
+    CopyNodeSupportFiles(dest, texture, m_root);
+    dirs.Pop();
+}
+
+void QbBuildDoc::CopyNodeSupportFiles(const QString &destFolder, const QString &textureFolder, SoNode *rootGroup)
+{
+    QbMainFrame *main = mainFrame();
+    auto status = [main](const QString &text) {
+        if (main)
+            main->SetStatusMessage(text);
+    };
+    status(QStringLiteral("Finished Copying Scene  Support Files. "));
+    if (!rootGroup)
+        return;
+    SbPList nodes;
+    if (MwDataLink *link = MwRuntime::getDataLink(rootGroup)) {
+        link->collectNodes(nodes);
+    } else if (rootGroup->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *g = static_cast<SoGroup *>(rootGroup);
+        for (int i = 0; i < g->getNumChildren(); i++)
+            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
+                c->collectNodes(nodes);
+    }
+    QString oldFolder;
+    {
+        const QString p = pathName();
+        const int cut = std::max(p.lastIndexOf(QLatin1Char('/')), p.lastIndexOf(QLatin1Char('\\')));
+        oldFolder = cut >= 0 ? p.left(cut + 1) : p;
+    }
+    QString dest = destFolder;
+    if (!dest.isEmpty() && !dest.endsWith(QLatin1Char('/')))
+        dest += QLatin1Char('/');
+    QString texFolder = textureFolder;
+    if (!texFolder.isEmpty() && !texFolder.endsWith(QLatin1Char('/')))
+        texFolder += QLatin1Char('/');
+
+    for (int n = 0; n < nodes.getLength(); n++) {
+        SoNode *node = static_cast<SoNode *>(nodes[n]);
+        for (const SupportFields &entry : supportFieldTable()) {
+            const SoType t = MwRuntime::typeFromVrmlName(entry.vrmlType);
+            if (t.isBad() || !node->isOfType(t))
+                continue;
+            for (const char *fieldName : entry.fields) {
+                SoMFString *url = urlField(node, fieldName);
+                if (!url || url->getNum() == 0)
+                    continue;
+                const QString name = QString::fromUtf8(url->getValues(0)[0].getString());
+                if (name.isEmpty() || isRemoteUrl(name))
+                    continue;
+                QString written = name;
+                written.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                const QString file = fileNameOf(written);
+                const QString sub = QLatin1String(entry.subFolder);
+                const QString relative = sub + file;
+                const QString target = dest + relative;
+                const QString oldLocation =
+                    QDir::isAbsolutePath(written) ? written : QString(oldFolder).replace(QLatin1Char('\\'), QLatin1Char('/')) + written;
+                status(QStringLiteral("Copying Support File: ") + file + QStringLiteral(" To: ") + destFolder);
+                if (!QFileInfo::exists(target)) {
+                    if (!sub.isEmpty())
+                        QDir().mkpath(dest + sub);
+                    if (!copyIfMissing(texFolder + file, target) && !copyIfMissing(oldLocation, target))
+                        copyIfMissing(QDir::isAbsolutePath(written) ? written : dest + written, target);
+                }
+                // A file found nowhere keeps its url: the world still names it.
+                if (!QFileInfo::exists(target))
+                    continue;
+                MwRuntime::enableNotify(node, FALSE);
+                url->set1Value(0, SbString(relative.toUtf8().constData()));
+                MwRuntime::enableNotify(node, TRUE);
+            }
+        }
+    }
+    status(QStringLiteral("Finished Copying Scene Support Files."));
+}
+
+void QbBuildDoc::OnFileSave()
+{
+    if (loading)
+        return;
+    if (!pathName().isEmpty()) {
+        OnSaveDocument(pathName());
+        return;
+    }
+    FileDialogRequest r;
+    r.save = true;
+    r.title = QStringLiteral("Save As");
+    r.fileName = QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter);
+    r.overwritePrompt = true;
+    const QString chosen = UiService::get().fileDialog(r);
+    if (chosen.isEmpty())
+        return;
+    const QString full = CurrentFolder::resolve(chosen);
+    if (OnSaveDocument(full)) {
+        setPathName(full);
+        SetTitle(title());
+        if (QbBuildApp *app = QbBuildApp::instance())
+            app->docManager.addToRecentFileList(full);
+    }
+    ++untitledSaveCounter;
+}
+
+void QbBuildDoc::OnFileSaveAsGzip()
+{
+    if (loading)
+        return;
+    QString proposed = pathName().isEmpty() ? QStringLiteral("vrml%1.wrl.gz").arg(untitledSaveCounter) : pathName();
+    if (!proposed.contains(QLatin1String(".gz")) && !proposed.contains(QLatin1String(".GZ"))
+        && !proposed.contains(QLatin1String(".wrz")) && !proposed.contains(QLatin1String(".WRZ")))
+        proposed += QStringLiteral(".gz");
+    FileDialogRequest r;
+    r.save = true;
+    r.title = QStringLiteral("Save As Gzip");
+    r.fileName = proposed;
+    r.overwritePrompt = true;
+    const QString chosenName = UiService::get().fileDialog(r);
+    if (chosenName.isEmpty())
+        return;
+    const QString chosen = CurrentFolder::resolve(chosenName);
+    QString folder;
+    DirectoryStack::GetFolder(chosen, folder);
+    if (folder.isEmpty())
+        folder = CurrentFolder::get() + QLatin1Char('/');
+
+    // Unique temporary names beside the chosen file: nothing of the user's
+    // is ever overwritten but the chosen file, and that only once the
+    // compressed world exists.
+    auto reserve = [&folder](const char *suffix) {
+        QTemporaryFile f(folder + QStringLiteral(".qbsave-XXXXXX") + QLatin1String(suffix));
+        f.setAutoRemove(false);
+        return f.open() ? f.fileName() : QString();
+    };
+    const QString tempWorld = reserve(".wrl");
+    const QString tempGz = reserve(".gz");
+    bool ok = !tempWorld.isEmpty() && !tempGz.isEmpty() && OnSaveDocument(tempWorld);
+    if (ok) {
+        QByteArray out = QFile::encodeName(tempGz);
+        ok = gzip_file(QFile::encodeName(tempWorld).constData(), out.data(), 0) == 0
+             && QFileInfo(tempGz).size() > 0;
+        if (ok) {
+            QFile::remove(chosen);
+            ok = QFile::rename(tempGz, chosen);
+        }
+        if (!ok)
+            showMessage(QStringLiteral("Unable to save the file ") + chosen, MsgIcon::Exclamation);
+    }
+    if (!tempWorld.isEmpty())
+        QFile::remove(tempWorld);
+    if (!tempGz.isEmpty())
+        QFile::remove(tempGz);
+    setRootItemText(pathName().isEmpty() ? QStringLiteral("New World") : fileNameOf(pathName()));
+}
+
+void QbBuildDoc::SetTitle(const QString &title)
+{
+    const QString path = pathName();
+    m_shownTitle = !title.isEmpty() && path.contains(title) ? path : title;
+    if (childFrame)
+        childFrame->setWindowTitle(m_shownTitle.isEmpty() ? QStringLiteral("VRML") : m_shownTitle);
 }
 
 bool QbBuildDoc::SaveModified()
@@ -58,30 +516,201 @@ bool QbBuildDoc::SaveModified()
     const QString name = pathName().isEmpty() ? QStringLiteral("VRML") : title();
     const int answer = showMessage(QStringLiteral("Save changes to %1?").arg(name),
                                    MsgIcon::Exclamation, MsgYesNoCancel);
+    if (answer == IdYes)
+        OnFileSave();
     ViewSuspendCount = saved;
-    return answer != IdCancel;
+    if (answer == IdCancel)
+        return false;
+    // A save that did not happen keeps the document open.
+    return answer == IdNo || !isModified();
 }
+
+void QbBuildDoc::ClearUndoStack()
+{
+    qDeleteAll(undoStack);
+    undoStack.clear();
+}
+
+// --- closing ---------------------------------------------------------------------------------
 
 void QbBuildDoc::OnCloseDocument()
 {
     QbBuildApp::documentClosing = 1;
+    if (m_worldRoot)
+        m_worldRoot->deselectAll();
     if (QbBuildApp *app = QbBuildApp::instance())
-        if (QbMainFrame *f = app->mainFrame())
-        {
-            if (f->currentDoc() == this)
-                f->setCurrentDoc(nullptr);
-            if (keyFrameView && f->keyFrameView == keyFrameView)
-                f->keyFrameView = nullptr;
-        }
+        for (LibSelectDlg *dlg : {app->materialSelectDlg, app->objectSelectDlg, app->textureSelectDlg})
+            if (dlg)
+                dlg->CloseIfModeless();
+    for (int i = 0; i < manipulatedTransforms.getNum(); i++)
+        if (SoNode *n = manipulatedTransforms[i])
+            if (n->isOfType(MwTransform::getClassTypeId()))
+                static_cast<MwTransform *>(n)->setManipulator(ManipNone);
+    manipulatedTransforms.setNum(0);
+    ClearUndoStack();
+    QbMainFrame *main = mainFrame();
+    if (main) {
+        if (main->currentDoc() == this)
+            main->setCurrentDoc(nullptr);
+        if (keyFrameView && main->keyFrameView == keyFrameView)
+            main->keyFrameView = nullptr;
+    }
+    if (SoSFBool *f = globalBool("showLightDragger"))
+        f->setValue(FALSE);
+    lightDraggersShown = false;
+    if (keyFrameMode && main)
+        main->ExitKeyFrameMode();
+    if (main)
+        main->SetManipulatorText(QStringLiteral(" "));
+    // A read still under way is left to its thread, which frees the job.
+    AbandonLoad();
     if (childFrame) {
         QbChildFrame *frame = childFrame.data();
         childFrame = nullptr;
+        frame->StopTimer();
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
         frame->hide();
         frame->deleteLater();
     }
     QbBuildApp::documentClosing = 0;
     Document::OnCloseDocument();
+}
+
+// --- test mode and viewer modes ----------------------------------------------------------------
+
+void QbBuildDoc::OnTestMode()
+{
+    if (SoSFBool *f = globalBool("MwTestMode")) {
+        if (f->getValue()) {
+            m_testState = 0;
+            f->setValue(FALSE);
+            ResumeManipulator();
+        } else {
+            m_testState = 5;
+            f->setValue(TRUE);
+            SuspendManipulator();
+        }
+    }
+    SoMfcRenderArea::RequestIdleProcessing();
+    InvalidateSceneViews();
+}
+
+void QbBuildDoc::SuspendManipulator()
+{
+    if (manipulatedTransforms.getNum() == 0)
+        return;
+    SoNode *n = manipulatedTransforms[0];
+    if (n && n->isOfType(MwTransform::getClassTypeId()))
+        static_cast<MwTransform *>(n)->setManipulator(ManipNone);
+}
+
+void QbBuildDoc::ResumeManipulator()
+{
+    if (globalValue("MwTestMode") && !keyFrameMode)
+        return;
+    if (manipulatedTransforms.getNum() == 0)
+        return;
+    SoNode *n = manipulatedTransforms[0];
+    if (n && n->isOfType(MwTransform::getClassTypeId())) {
+        auto *t = static_cast<MwTransform *>(n);
+        if (!t->getManipulatorDragger())
+            t->setManipulator(manipulatorKind);
+    }
+}
+
+void QbBuildDoc::runModeCommand(int mode)
+{
+    SoMfcRenderArea::RequestIdleProcessing();
+    if (viewerMode == mode)
+        return;
+    if (mode != ModePick)
+        SuspendManipulator();
+    SetViewerMode(mode);
+    viewerMode = mode;
+    static const char *const kTexts[] = {"MODEL", "NAVIGATION", "PAN", "PICK"};
+    if (QbMainFrame *main = mainFrame())
+        main->SetModeText(QLatin1String(kTexts[mode]));
+}
+
+void QbBuildDoc::SetViewerMode(int mode)
+{
+    for (int i = 0; i < 4; ++i) {
+        QbBuildView *v = sceneView(i);
+        if (!v)
+            continue;
+        QbBuildViewer *viewer = v->viewer();
+        if (mode >= ModeModel && mode <= ModePan) {
+            viewer->SetViewerMode(mode);
+            viewer->SetViewing(true);
+        } else if (mode == ModePick) {
+            viewer->SetViewerMode(mode);
+            viewer->SetViewing(false);
+        } else if (mode == ModeColor || mode == ModeAcquireColor) {
+            viewer->SetViewerMode(mode);
+        }
+        v->UpdateCursor();
+    }
+}
+
+void QbBuildDoc::ResetPaneCameras()
+{
+    for (int i = 0; i < 4; ++i)
+        if (QbBuildView *v = sceneView(i))
+            v->viewer()->PlacePaneCamera();
+}
+
+void QbBuildDoc::InvalidateSceneViews()
+{
+    for (int i = 0; i < 4; ++i)
+        if (QbBuildView *v = sceneView(i)) {
+            v->update();
+            if (QWidget *gl = v->glWindow())
+                gl->update();
+        }
+}
+
+void QbBuildDoc::BindNode(SoNode *node)
+{
+    for (int i = 0; i < 4; ++i)
+        if (QbBuildView *v = sceneView(i))
+            v->viewer()->BindNode(node);
+    InvalidateSceneViews();
+}
+
+void QbBuildDoc::ShowBindableNode(SoNode *node, bool shown)
+{
+    for (int i = 0; i < 4; ++i)
+        if (QbBuildView *v = sceneView(i))
+            v->viewer()->ShowBindable(node, shown);
+    InvalidateSceneViews();
+}
+
+bool QbBuildDoc::HasLight(SoNode *node)
+{
+    if (!node)
+        return false;
+    if (node->isOfType(SoLight::getClassTypeId()) || MwRuntime::isLight(node))
+        return true;
+    if (!node->isOfType(SoGroup::getClassTypeId()))
+        return false;
+    SoGroup *g = static_cast<SoGroup *>(node);
+    for (int i = 0; i < g->getNumChildren(); i++)
+        if (HasLight(g->getChild(i)))
+            return true;
+    return false;
+}
+
+bool QbBuildDoc::ContainsNode(SoNode *node) const
+{
+    if (!node || !m_root)
+        return false;
+    if (node == m_root)
+        return true;
+    SoSearchAction search;
+    search.setNode(node);
+    search.setSearchingAll(TRUE);
+    search.apply(m_root);
+    return search.getPath() != nullptr;
 }
 
 bool QbBuildDoc::hasShapeNode() const
@@ -97,4 +726,156 @@ bool QbBuildDoc::hasShapeNode() const
     search.setSearchingAll(TRUE);
     search.apply(m_root);
     return search.getPath() != nullptr;
+}
+
+// --- hidden nodes -----------------------------------------------------------------------------
+
+void QbBuildDoc::HideNode(SoGroup *parent, SoNode *node)
+{
+    if (!parent || !node || parent->findChild(node) < 0)
+        return;
+    HiddenNode h{parent, node, new SoGroup};
+    h.node->ref();
+    h.placeholder->ref();
+    parent->replaceChild(node, h.placeholder);
+    m_hidden << h;
+}
+
+void QbBuildDoc::RestoreHiddenNodes()
+{
+    for (const HiddenNode &h : m_hidden)
+        if (h.parent->findChild(h.placeholder) >= 0)
+            h.parent->replaceChild(h.placeholder, h.node);
+}
+
+void QbBuildDoc::ReplaceHiddenNodes()
+{
+    for (const HiddenNode &h : m_hidden)
+        if (h.parent->findChild(h.node) >= 0)
+            h.parent->replaceChild(h.node, h.placeholder);
+}
+
+// --- commands -----------------------------------------------------------------------------------
+
+bool QbBuildDoc::handlesCommand(int id) const
+{
+    switch (id) {
+    case CmdFileSave:
+    case CmdFileSaveAs:
+    case CmdFileSaveAsGzip:
+    case CmdTestMode:
+    case CmdKeyFrameMode:
+    case CmdModeModel:
+    case CmdModeNavigation:
+    case CmdModePan:
+    case CmdModePick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QbBuildDoc::onCommand(int id)
+{
+    switch (id) {
+    case CmdFileSave: OnFileSave(); return true;
+    case CmdFileSaveAs: {
+        if (loading)
+            return true;
+        FileDialogRequest r;
+        r.save = true;
+        r.title = QStringLiteral("Save As");
+        r.fileName = pathName().isEmpty() ? QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter) : pathName();
+        r.overwritePrompt = true;
+        const QString chosen = UiService::get().fileDialog(r);
+        if (chosen.isEmpty())
+            return true;
+        const QString full = CurrentFolder::resolve(chosen);
+        if (OnSaveDocument(full)) {
+            setPathName(full);
+            SetTitle(title());
+            if (QbBuildApp *app = QbBuildApp::instance())
+                app->docManager.addToRecentFileList(full);
+        }
+        return true;
+    }
+    case CmdFileSaveAsGzip: OnFileSaveAsGzip(); return true;
+    case CmdTestMode: OnTestMode(); return true;
+    case CmdKeyFrameMode:
+        SoMfcRenderArea::RequestIdleProcessing();
+        if (QbMainFrame *main = mainFrame())
+            main->OnKeyFrameMode();
+        return true;
+    case CmdModeModel: OnModelMode(); return true;
+    case CmdModeNavigation: OnNavigationMode(); return true;
+    case CmdModePan: OnPanMode(); return true;
+    case CmdModePick: OnPickMode(); return true;
+    default: return false;
+    }
+}
+
+bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
+{
+    switch (id) {
+    case CmdFileNew:
+    case CmdFileOpen:
+    case CmdFileClose:
+    case CmdFileSave:
+    case CmdFileSaveAs:
+        ui.Enable(!loading);
+        return true;
+    case CmdTestMode: {
+        if (viewerMode == ModeColor) {
+            ui.Enable(false);
+            return true;
+        }
+        SoSFBool *f = globalBool("MwTestMode");
+        m_testState = (f && !f->getValue() && !loading) ? 0 : 5;
+        ui.SetCheck(f && f->getValue() && !loading);
+        if (loading) {
+            ui.Enable(false);
+            return true;
+        }
+        if (keyFrameMode) {
+            ui.Enable(false);
+            m_testState = 0;
+        }
+        // The main frame decides enable state and mark as well.
+        ui.ContinueRouting();
+        return true;
+    }
+    case CmdKeyFrameMode:
+        if (viewerMode == ModeColor && !loading) {
+            ui.Enable(false);
+            return true;
+        }
+        // The main frame decides.
+        ui.ContinueRouting();
+        return true;
+    case CmdModeModel:
+    case CmdModeNavigation:
+    case CmdModePan:
+    case CmdModePick: {
+        if (loading) {
+            ui.Enable(false);
+            return true;
+        }
+        const int mode = id == CmdModeModel ? ModeModel
+                         : id == CmdModeNavigation ? ModeNavigation
+                         : id == CmdModePan ? ModePan : ModePick;
+        ui.Enable(true);
+        ui.SetCheck(viewerMode == mode);
+        if (viewerMode == mode)
+            if (QbMainFrame *main = mainFrame()) {
+                if (QbBuildView *v = GetMainView())
+                    main->SetSpeedText(v->viewer()->GetSpeed());
+                static const char *const kTexts[] = {"MODEL", "NAVIGATION", "PAN", "PICK"};
+                if (mode != ModePick || !manipulatorDragged)
+                    main->SetModeText(QLatin1String(kTexts[mode]));
+            }
+        return true;
+    }
+    default:
+        return false;
+    }
 }

@@ -1,20 +1,40 @@
-// The document of one world. This is its start: the state the main frame and
-// the child frame use (key-frame mode, the world root, the load path); the
-// editing commands, reading and saving come with the document's own work.
+// The document of one world: its editing state (viewer mode, manipulator,
+// test and key-frame modes, undo stack) and the life of its file: New, the
+// threaded Open finished by AttachLoadedScene, Save, Save As Gzip and Close.
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QString>
 
-#include "platform/DocManager.h"
+#include <Inventor/fields/SoMFNode.h>
+
+#include "app/SoMfcDoc.h"
 
 class AnimationGroup;
 class KeyFrameHostView;
 class KeyTreeItem;
+class KvsRoot;
+class QTreeWidget;
+class QbBuildView;
 class QbChildFrame;
-class SoSeparator;
+class QbMainFrame;
+class SoGroup;
 class SoNode;
+class SoSeparator;
+class SoTransform;
 
-class QbBuildDoc : public Document {
+enum ViewerMode { ModeModel = 0, ModeNavigation = 1, ModePan = 2, ModePick = 3, ModeColor = 4,
+                  ModeAcquireColor = 5 };
+enum ManipulatorKind { ManipNone = -1, ManipTransformer = 1, ManipCenterBall = 2 };
+
+// An entry of the undo stack; the kinds of records derive from it.
+class UndoRecord {
+public:
+    virtual ~UndoRecord() = default;
+};
+
+class QbBuildDoc : public SoMfcDoc {
     Q_OBJECT
 public:
     QbBuildDoc();
@@ -22,27 +42,110 @@ public:
 
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString &path) override;
-    bool SaveModified() override;
+    bool OnSaveDocument(const QString &path) override;
     void OnCloseDocument() override;
+    bool SaveModified() override;
+    bool CanCloseFrame() const { return !loading; }
+    void SetTitle(const QString &title);
+    QString shownTitle() const { return m_shownTitle; }
 
-    // The world's root group (referenced); never null after New or Open.
-    SoSeparator *root() const { return m_root; }
-    void setRoot(SoSeparator *root);
-    // True when the root holds a Shape node (derived types included).
+    // The child frame's tick: TRUE when a finished load was attached.
+    bool AttachLoadedScene();
+
+    void OnFileSave();
+    void OnFileSaveAsGzip();
+    void OnTestMode();
+    void OnModelMode() { runModeCommand(ModeModel); }
+    void OnNavigationMode() { runModeCommand(ModeNavigation); }
+    void OnPanMode() { runModeCommand(ModePan); }
+    void OnPickMode() { runModeCommand(ModePick); }
+    void SetViewerMode(int mode);
+
+    void SuspendManipulator();
+    void ResumeManipulator();
+    void ResetPaneCameras();
+    void InvalidateSceneViews();
+    void OnSceneEdited() { InvalidateSceneViews(); }
+    void BindNode(SoNode *node);
+    void ShowBindableNode(SoNode *node, bool shown);
+    // TRUE when node is a light or a group holding one at any depth.
+    static bool HasLight(SoNode *node);
+    // The node is part of this world.
+    bool ContainsNode(SoNode *node) const;
+
+    // Views: the tree pane, then the four scene panes (main, top/bottom,
+    // left/right, front/back). Set by the child frame.
+    QTreeWidget *GetTreeView() const;
+    QbBuildView *GetMainView() const { return sceneView(0); }
+    QbBuildView *GetTopBottomView() const { return sceneView(1); }
+    QbBuildView *GetLeftRightView() const { return sceneView(2); }
+    QbBuildView *GetFrontBackView() const { return sceneView(3); }
+    QbBuildView *sceneView(int i) const;
+
+    // Hidden nodes stay out of the scene, a placeholder group in their place,
+    // and go back in for the time of a save.
+    struct HiddenNode {
+        SoGroup *parent;
+        SoNode *node;          // referenced
+        SoGroup *placeholder;  // referenced
+    };
+    void HideNode(SoGroup *parent, SoNode *node);
+    void RestoreHiddenNodes();
+    void ReplaceHiddenNodes();
+    const QList<HiddenNode> &hiddenNodes() const { return m_hidden; }
+
+    // Support files of the world go beside a saved world.
+    void CopySupportFiles(const QString &newPath);
+    void CopyNodeSupportFiles(const QString &destFolder, const QString &textureFolder, SoNode *rootGroup);
+
+    void ClearUndoStack();
+    QList<UndoRecord *> undoStack;   // the most recent first; owned
+
+    // The world's root group (the children are the world's top-level nodes).
+    SoSeparator *root() const;
+    KvsRoot *worldRoot() const { return m_worldRoot; }
     bool hasShapeNode() const;
+    QString readJobPath() const { return m_readPath; }
+    // The test-state word that media nodes follow: 5 in test mode, else 0.
+    int *testStateWord() { return &m_testState; }
+    int testState() const { return m_testState; }
 
-    QString readJobPath() const { return m_readJobPath; }
+    bool onCommand(int id) override;
+    bool onUpdate(int id, CmdUi &ui) override;
+    bool handlesCommand(int id) const override;
 
+    static const char *clipboardFormat() { return "Moving Worlds Nodes"; }
+    static int untitledSaveCounter;
+
+    int viewerMode = ModeNavigation;
+    int previousViewerMode = ModeNavigation;
+    int manipulatorKind = ManipTransformer;
+    SoMFNode manipulatedTransforms;
+    bool lightDraggersShown = false;
+    bool manipulatorDragged = false;
+    bool frameActive = false;
     bool keyFrameMode = false;
     bool loading = false;
     AnimationGroup *currentAnimationGroup = nullptr;
     KeyFrameHostView *keyFrameView = nullptr;
     QPointer<QbChildFrame> childFrame;
+    QPointer<QTreeWidget> treeView;
+    QPointer<QbBuildView> sceneViews[4];
     // The object tree's root and current item while key framing.
     KeyTreeItem *treeRootItem = nullptr;
     KeyTreeItem *treeCurrentItem = nullptr;
 
 private:
-    SoSeparator *m_root = nullptr;
-    QString m_readJobPath;
+    void runModeCommand(int mode);
+    void makeWorldRoot();
+    void setRootItemText(const QString &text);
+    void syncActiveFrame();
+    QbMainFrame *mainFrame() const;
+
+    KvsRoot *m_worldRoot = nullptr;
+    SoTransform *m_manipValues = nullptr;
+    QList<HiddenNode> m_hidden;
+    QString m_readPath;
+    QString m_shownTitle;
+    int m_testState = 0;
 };

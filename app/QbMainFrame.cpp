@@ -122,7 +122,7 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
         if (auto *f = qobject_cast<QbChildFrame *>(w))
-            setCurrentDoc(f->document());
+            f->SyncFrame(false);
         RequestIdleProcessing();
     });
     for (const CommandText &t : qbCommandTexts()) {
@@ -134,9 +134,11 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
     }
     CommandRouter::instance().setChainProvider([this] {
         QVector<CommandTarget *> chain;
-        if (QbChildFrame *f = activeChildFrame())
+        if (QbChildFrame *f = activeChildFrame()) {
             if (f->document())
                 chain << f->document();
+            chain << f;
+        }
         chain << this;
         if (m_app)
             chain << m_app;

@@ -5,6 +5,7 @@
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/fields/SoSFNode.h>
+#include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
@@ -515,6 +516,21 @@ bool MwDataLink::writeNumberList(SoOutput *out, const SbName &name, SoField *fie
         head();
         writeList(out, *static_cast<SoMFColor *>(field), 1, 3,
                   [&](std::string &s, const SbColor &v) { vec(s, v.getValue(), 3); });
+    } else if (t == SoSFRotation::getClassTypeId()) {
+        // A rotation near a full turn gives its axis back far from unit
+        // length; written as it is, every save would change it.
+        SbVec3f axis;
+        float angle;
+        static_cast<SoSFRotation *>(field)->getValue().getValue(axis, angle);
+        if (axis.length() > 0.0f)
+            axis.normalize();
+        head();
+        std::string text;
+        vec(text, axis.getValue(), 3);
+        text += "  ";
+        appendNumber(text, angle);
+        text += '\n';
+        out->write(text.c_str());
     } else {
         return false;
     }

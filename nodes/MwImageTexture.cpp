@@ -1,5 +1,7 @@
 #include "nodes/MwImageTexture.h"
 
+#include "nodes/MwAppearance.h"
+
 #include "core/MwPathResolver.h"
 #include "nodes/MwBmpReader.h"
 #include "nodes/MwGifReader.h"
@@ -51,6 +53,7 @@ void MwImageTexture::initClass(const char *privateName, const char *vrmlName)
     hooks.blendAlpha = [](SoNode *t) { return static_cast<MwImageTexture *>(t)->blendAlpha; };
     hooks.setBlendAlpha = [](SoNode *t, SbBool blend) { static_cast<MwImageTexture *>(t)->blendAlpha = blend; };
     MwShape::registerTextureBlend(getClassTypeId(), hooks);
+    MwAppearance::registerTextureType(getClassTypeId());
 }
 
 MwImageTexture::MwImageTexture()

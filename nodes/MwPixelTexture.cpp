@@ -1,5 +1,7 @@
 #include "nodes/MwPixelTexture.h"
 
+#include "nodes/MwAppearance.h"
+
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/elements/SoCacheElement.h>
 #include <Inventor/elements/SoGLTextureEnabledElement.h>
@@ -16,6 +18,7 @@ void MwPixelTexture::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode::initClass(privateName, vrmlName);
     MwRuntime::registerCopy(getClassTypeId(), &copyIsSelf);
+    MwAppearance::registerTextureType(getClassTypeId());
 }
 
 MwPixelTexture::MwPixelTexture()

@@ -20,11 +20,18 @@
 #include "nodes/MwPositionInterpolator.h"
 #include "nodes/MwScalarInterpolator.h"
 #include "nodes/MwTimeSensor.h"
+#include "nodes/MwAudioClip.h"
+#include "nodes/MwSound.h"
+#include "nodes/MwMovieTexture.h"
 #include "nodes/MwAnchor.h"
 #include "nodes/MwCollision.h"
 #include "nodes/MwColor.h"
 #include "nodes/MwGroup.h"
 #include "nodes/MwSwitch.h"
+#include "nodes/MwBillboard.h"
+#include "nodes/MwLOD.h"
+#include "nodes/MwInline.h"
+#include "nodes/MwImportConverter.h"
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwExtrusion.h"
@@ -54,6 +61,12 @@
 #include "nodes/MwText.h"
 #include "nodes/MwViewpoint.h"
 #include "nodes/MwWorldInfo.h"
+#include "nodes/MwTouchSensor.h"
+#include "nodes/MwVisibilitySensor.h"
+#include "nodes/MwProximitySensor.h"
+#include "nodes/MwCylinderSensor.h"
+#include "nodes/MwPlaneSensor.h"
+#include "nodes/MwSphereSensor.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInteraction.h>
@@ -146,6 +159,9 @@ void MwRuntime::initClasses()
     MwGroup::initClass();
     MwCollision::initClass();
     MwSwitch::initClass();
+    MwBillboard::initClass("MwBillboard", "Billboard");
+    MwLOD::initClass("MwLOD", "LOD");
+    MwInline::initClass("MwInline", "Inline");
     MwWorldInfo::initClass("MwWorldInfo", "WorldInfo");
     MwNormal::initClass("MwNormal", "Normal");
     MwShape::initClass("MwShape", "Shape");
@@ -176,6 +192,9 @@ void MwRuntime::initClasses()
     MwShape::registerGeometryType(MwProto::getClassTypeId());
     MwShape::registerGeometryType(MwProtoInstance::getClassTypeId());
     MwTimeSensor::initClass("MwTimeSensor", "TimeSensor");
+    MwAudioClip::initClass("MwAudioClip", "AudioClip");
+    MwSound::initClass("MwSound", "Sound");
+    MwMovieTexture::initClass("MwMovieTexture", "MovieTexture");
     MwInterpolator::initClass();
     MwColorInterpolator::initClass("MwColorInterpolator", "ColorInterpolator");
     MwCoordinateInterpolator::initClass("MwCoordinateInterpolator", "CoordinateInterpolator");
@@ -192,6 +211,13 @@ void MwRuntime::initClasses()
     MwNavigationInfo::initClass("MwNavigationInfo", "NavigationInfo");
     MwViewpoint::initClass("MwViewpoint", "Viewpoint");
     MwFontStyle::initClass("MwFontStyle", "FontStyle");
+    mwInstallImporter();
+    MwTouchSensor::initClass("MwTouchSensor", "TouchSensor");
+    MwVisibilitySensor::initClass("MwVisibilitySensor", "VisibilitySensor");
+    MwProximitySensor::initClass("MwProximitySensor", "ProximitySensor");
+    MwCylinderSensor::initClass("MwCylinderSensor", "CylinderSensor");
+    MwPlaneSensor::initClass("MwPlaneSensor", "PlaneSensor");
+    MwSphereSensor::initClass("MwSphereSensor", "SphereSensor");
 
     createGlobalFlag("showLightDragger");
     createGlobalFlag("MwTestMode");

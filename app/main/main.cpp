@@ -12,6 +12,8 @@
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwAudioClip.h"
+#include "nodes/MwMovieTexture.h"
 #include "res/CommandIds.h"
 
 namespace {
@@ -41,6 +43,11 @@ void writeSmokeReport(const QString &file, QbMainFrame *frame)
 int main(int argc, char **argv)
 {
     MwRuntime::init();
+    // The main frame starts sound when it is created and stops it, with the
+    // movie players, when it closes.
+    QbMainFrame::initSound = [] { MwAudioClip::initSound(); };
+    QbMainFrame::shutdownSound = [] { MwAudioClip::shutdownSound(); };
+    QbMainFrame::releaseMoviePlayers = [] { MwMovieTexture::releaseMoviePlayers(nullptr); };
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbel Builder"));

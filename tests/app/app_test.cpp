@@ -102,7 +102,11 @@ protected:
     QbMainFrame *frame() const { return app->mainFrame(); }
     QbBuildDoc *openWorld(const QString &name)
     {
-        return static_cast<QbBuildDoc *>(app->OpenDocumentFile(makeWorld(name)));
+        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(makeWorld(name)));
+        // The world is read in the background: wait until it is attached.
+        if (doc)
+            pumpUntil([doc] { return !doc->loading; });
+        return doc;
     }
     bool barShown(int bar) const { return !frame()->toolBar(bar)->isHidden(); }
 

@@ -1,0 +1,381 @@
+#include "app/QbBuildView.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/SoPickedPoint.h>
+#include <Inventor/SoSceneManager.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/events/SoKeyboardEvent.h>
+#include <Inventor/events/SoLocation2Event.h>
+#include <Inventor/events/SoMouseButtonEvent.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildViewer.h"
+#include "app/kit/SoMfcEvents.h"
+#include "platform/AppGlobals.h"
+#include "platform/Commands.h"
+#include "res/CommandIds.h"
+
+bool QbBuildView::createGLWindows = true;
+
+// The pane's GL window: its paints go through the view's drawing rules and
+// its input to the view.
+class QbBuildViewGL : public SoMfcGLWidget {
+public:
+    QbBuildViewGL(QbBuildView *view, SoMfcGLBase *client) : SoMfcGLWidget(view, client), m_view(view)
+    {
+        setMouseTracking(false);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintFrame() override { m_view->OnDraw(); }
+    void mousePressEvent(QMouseEvent *e) override { m_view->handleMousePress(e); }
+    void mouseDoubleClickEvent(QMouseEvent *e) override { m_view->handleMousePress(e); }
+    void mouseReleaseEvent(QMouseEvent *e) override { m_view->handleMouseRelease(e); }
+    void mouseMoveEvent(QMouseEvent *e) override { m_view->handleMouseMove(e); }
+    void keyPressEvent(QKeyEvent *e) override { m_view->handleKey(e, true); }
+    void keyReleaseEvent(QKeyEvent *e) override { m_view->handleKey(e, false); }
+
+private:
+    QbBuildView *m_view;
+};
+
+namespace {
+bool globalBool(const char *name)
+{
+    auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField(name));
+    return f && f->getValue();
+}
+}  // namespace
+
+QbBuildView::QbBuildView(QbBuildDoc *doc, QWidget *parent)
+    : QWidget(parent), m_doc(doc), m_viewer(std::make_unique<QbBuildViewer>()),
+      m_location(std::make_unique<SoLocation2Event>()), m_button(std::make_unique<SoMouseButtonEvent>()),
+      m_key(std::make_unique<SoKeyboardEvent>())
+{
+    setObjectName(QStringLiteral("QbBuildView"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(0, 0);
+    m_flyTimer = new QTimer(this);
+    m_flyTimer->setInterval(10);
+    connect(m_flyTimer, &QTimer::timeout, this, [this] { OnTimer(QbBuildViewer::FlyTimerId); });
+    if (createGLWindows) {
+        m_gl = new QbBuildViewGL(this, m_viewer.get());
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_gl);
+        m_viewer->Create(m_gl);
+    }
+}
+
+QbBuildView::~QbBuildView()
+{
+    m_flyTimer->stop();
+    if (m_gl) {
+        // The context goes with the window: the viewer lets go of it first.
+        m_gl->setClient(nullptr);
+        m_viewer->DeleteContext();
+    }
+}
+
+QWidget *QbBuildView::glWindow() const { return m_gl; }
+
+QbBuildDoc *QbBuildView::document() const { return m_doc.data(); }
+
+bool QbBuildView::flying() const { return m_flyTimer->isActive(); }
+
+void QbBuildView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_viewer->VisibilityChanged();
+}
+
+void QbBuildView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = event->size().width(), h = event->size().height();
+    if (w > 0 && h > 0) {
+        if (!m_gl)
+            m_viewer->Resize(w, h);
+        m_width = w;
+        m_height = h;
+    }
+}
+
+void QbBuildView::SetPaneType(int kind)
+{
+    m_paneKind = kind;
+    m_viewer->SetTransparencyType(SoGLRenderAction::SCREEN_DOOR);
+    if (m_doc && m_doc->GetScene())
+        m_viewer->SetSceneGraph(m_doc->GetScene(), short(kind));
+    m_viewer->SetPaneKind(short(kind));
+    m_viewer->SetDrawStyle(0, QbBuildViewer::StyleNoTexture);
+    m_viewer->SetDrawStyle(1, QbBuildViewer::StyleNoTexture);
+}
+
+bool QbBuildView::OnDraw()
+{
+    if (ViewSuspendCount == 99 || width() < 40 || height() < 40)
+        return false;
+    if (ViewSuspendCount != 0) {
+        // The first pane to draw after a modal state ends what was under way.
+        EndNavigation();
+        ViewSuspendCount = 0;
+    }
+    if (m_drawing)
+        return false;
+    m_drawing = true;
+    if (m_gl)
+        m_viewer->Render();
+    ++m_draws;
+    m_drawing = false;
+    return true;
+}
+
+void QbBuildView::EndNavigation()
+{
+    m_flyTimer->stop();
+    QbBuildViewer *v = m_viewer.get();
+    if (v->GetNavigationState() == QbBuildViewer::NavSpinning)
+        v->SetNavigationState(QbBuildViewer::NavIdle);
+    while (v->GetInteractiveCount() > 0)
+        v->InteractiveCountDec();
+    v->ApplyDrawStyle(v->GetDrawStyle(0));
+}
+
+void QbBuildView::OnTimer(int id)
+{
+    if (m_doc && m_doc->loadReady())
+        m_doc->AttachLoadedScene();
+    if (ViewSuspendCount >= 99 && ViewSuspendCount < 119) {
+        ++ViewSuspendCount;
+        if (ViewSuspendCount == 119)
+            ViewSuspendCount = 0;
+        else
+            ++ViewSuspendCount;
+        return;
+    }
+    m_viewer->OnTimer(id);
+}
+
+void QbBuildView::DispatchEvent(const SoEvent *event)
+{
+    QbBuildViewer *v = m_viewer.get();
+    if (!v->IsViewing() || v->GetViewerMode() == ModePick) {
+        v->ProcessEvent(event);
+        return;
+    }
+    const bool mainPane = v->GetPaneKind() == QbBuildViewer::PaneMain;
+    const bool spinPane = mainPane && v->GetViewerMode() == ModeModel;
+    if (event->isOfType(SoMouseButtonEvent::getClassTypeId())) {
+        auto *b = static_cast<const SoMouseButtonEvent *>(event);
+        if (b->getButton() == SoMouseButtonEvent::BUTTON1) {
+            if (b->getState() == SoButtonEvent::DOWN) {
+                v->SetAnchor(b->getPosition());
+                v->SetCurrentPosition(b->getPosition());
+                if (!spinPane) {
+                    const int style = v->GetDrawStyle(1);
+                    v->ApplyDrawStyle(style == QbBuildViewer::StyleSameAsStill ? v->GetDrawStyle(0) : style);
+                    m_flyTimer->start();
+                } else {
+                    v->InteractiveCountInc();
+                    if (v->GetNavigationState() == QbBuildViewer::NavIdle)
+                        v->SetNavigationState(QbBuildViewer::NavSpinning);
+                }
+            } else if (b->getState() == SoButtonEvent::UP) {
+                if (!spinPane) {
+                    m_flyTimer->stop();
+                    v->ApplyDrawStyle(v->GetDrawStyle(0));
+                } else {
+                    if (v->GetNavigationState() == QbBuildViewer::NavSpinning)
+                        v->SetNavigationState(QbBuildViewer::NavIdle);
+                    v->InteractiveCountDec();
+                }
+            }
+            UpdateCursor();
+        } else if (b->getButton() == SoMouseButtonEvent::BUTTON3) {
+            if (!mainPane) {
+                m_flyTimer->stop();
+                v->ApplyDrawStyle(v->GetDrawStyle(0));
+            } else {
+                v->InteractiveCountDec();
+            }
+        }
+        return;
+    }
+    if (event->isOfType(SoLocation2Event::getClassTypeId())) {
+        v->SetCurrentPosition(event->getPosition());
+        if (mainPane && v->GetNavigationState() == QbBuildViewer::NavSpinning) {
+            const SbVec2s size = v->GetSceneManager()->getViewportRegion().getWindowSize();
+            if (size[0] > 0 && size[1] > 0) {
+                const SbVec2s p = event->getPosition();
+                v->SpinCamera(SbVec2f(float(p[0]) / size[0], float(p[1]) / size[1]));
+            }
+        }
+    }
+}
+
+void QbBuildView::sendButton(int button, bool down, const QPoint &pos, Qt::KeyboardModifiers mods)
+{
+    soMfcFillButtonEvent(m_button.get(), button, down, pos, height(), mods);
+    DispatchEvent(m_button.get());
+}
+
+void QbBuildView::handleMousePress(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        if (!m_doc || !m_doc->loading)
+            ShowContextMenu(pos);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (SoPath *path = PickPath(pos.x(), pos.y()))
+        path->unref();
+    else if (m_doc)
+        m_doc->SuspendManipulator();
+    sendButton(0, true, pos, event->modifiers());
+}
+
+void QbBuildView::handleMouseRelease(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        sendButton(2, false, pos, event->modifiers());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int mode = m_viewer->GetViewerMode();
+    if (mode == ModeColor || mode == ModeAcquireColor) {
+        // Painting picks its shape; the painter lands with the Color command.
+        if (SoPath *path = PickPath(pos.x(), pos.y()))
+            path->unref();
+        return;
+    }
+    sendButton(0, false, pos, event->modifiers());
+}
+
+void QbBuildView::handleMouseMove(QMouseEvent *event)
+{
+    soMfcFillLocationEvent(m_location.get(), event->position().toPoint(), height(), event->modifiers());
+    DispatchEvent(m_location.get());
+}
+
+void QbBuildView::handleKey(QKeyEvent *event, bool down)
+{
+    const int vk = soMfcVirtualKey(event->key(), event->modifiers());
+    if (!soMfcFillKeyEvent(m_key.get(), vk, down, event->modifiers()))
+        return;
+    m_key->setPosition(SbVec2s(0, short(std::max(0, height() - 1))));
+    DispatchEvent(m_key.get());
+}
+
+SoPath *QbBuildView::PickPath(int x, int y)
+{
+    SoNode *root = m_viewer->GetViewerRoot();
+    if (!root || width() <= 0 || height() <= 0)
+        return nullptr;
+    const SbViewportRegion region(static_cast<short>(width()), static_cast<short>(height()));
+    SoRayPickAction pick(region);
+    pick.setPoint(SbVec2s(short(x), short(height() - y - 1)));
+    pick.setRadius(1.0f);
+    pick.setPickAll(FALSE);
+    pick.apply(root);
+    SoPickedPoint *pp = pick.getPickedPoint();
+    if (!pp || !pp->getPath())
+        return nullptr;
+    SoPath *path = pp->getPath()->copy();
+    path->ref();
+    return path;
+}
+
+void QbBuildView::UpdateCursor()
+{
+    QWidget *target = m_gl ? static_cast<QWidget *>(m_gl) : this;
+    if (m_doc && m_doc->readState() == 1) {
+        target->setCursor(Qt::WaitCursor);
+        return;
+    }
+    if (theLibraryDrag.active && theLibraryDrag.kind != LibDragNone) {
+        if (m_doc && m_doc->frameActive)
+            m_doc->SuspendManipulator();
+        target->setCursor(Qt::DragCopyCursor);
+        return;
+    }
+    target->setCursor(m_viewer->SetModeCursor());
+    if (m_doc && m_doc->viewerMode == ModePick && m_doc->frameActive)
+        m_doc->ResumeManipulator();
+}
+
+QMenu *QbBuildView::BuildContextMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QString::number(255 + m_paneKind));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int mode = m_viewer->GetViewerMode();
+    auto add = [&](QMenu *m, const QString &text, int id, bool checked, bool enabled = true) {
+        QAction *a = m->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(checked);
+        a->setEnabled(enabled);
+        a->setData(id);
+        if (id)
+            connect(a, &QAction::triggered, this, [id] { CommandRouter::instance().execute(id); });
+        return a;
+    };
+    const bool kf = m_doc && m_doc->keyFrameMode;
+    add(menu, QStringLiteral("P&ick"), CmdModePick, mode == ModePick);
+    add(menu, QStringLiteral("&Model"), CmdModeModel, mode == ModeModel);
+    add(menu, QStringLiteral("&Pan"), CmdModePan, mode == ModePan);
+    add(menu, QStringLiteral("&Navigation"), CmdModeNavigation, mode == ModeNavigation);
+    add(menu, QStringLiteral("&Color"), CmdModeColor, mode == ModeColor || mode == ModeAcquireColor);
+    menu->addSeparator();
+    add(menu, QStringLiteral("&Test"), CmdTestMode, globalBool("MwTestMode"), !kf);
+    add(menu, QStringLiteral("&KeyFrame Mode"), CmdKeyFrameMode, kf, m_doc && m_doc->hasShapeNode());
+    menu->addSeparator();
+    QMenu *manip = menu->addMenu(QStringLiteral("M&anipulators"));
+    const int kind = m_doc ? m_doc->manipulatorKind : 0;
+    add(manip, QStringLiteral("&Universal"), CmdManipUniversal, kind == ManipTransformer);
+    add(manip, QStringLiteral("&Center Ball"), CmdManipCenterBall, kind == ManipCenterBall);
+    manip->addSeparator();
+    add(manip, QStringLiteral("&Light Manipulators"), CmdLightManipulators, globalBool("showLightDragger"),
+        m_doc && m_doc->GetRoot() && QbBuildDoc::HasLight(m_doc->GetRoot()));
+    QMenu *rendering = menu->addMenu(QStringLiteral("&Rendering"));
+    static const char *const kStyles[] = {"&As Is", "&Hidden Line", "&No Texture", "&Low Complexity",
+                                          "&Wireframe", "&Points", "&Bounding Box", "Low Res W&ireframe",
+                                          "Low Res P&oints", "&Same As Still"};
+    QMenu *still = rendering->addMenu(QStringLiteral("&Still"));
+    QMenu *motion = rendering->addMenu(QStringLiteral("&In Motion"));
+    for (int which = 0; which < 2; ++which)
+        for (int s = 0; s < (which == 0 ? 9 : 10); ++s) {
+            QAction *a = add(which == 0 ? still : motion, QLatin1String(kStyles[s]), 0,
+                             m_viewer->GetDrawStyle(which) == s);
+            connect(a, &QAction::triggered, this, [this, which, s] { m_viewer->SetDrawStyle(which, s); });
+        }
+    QAction *headlight = add(menu, QStringLiteral("&Headlight"), 0, m_viewer->IsHeadlight());
+    connect(headlight, &QAction::triggered, this, [this] {
+        m_viewer->SetHeadlight(!m_viewer->IsHeadlight());
+        m_viewer->Redraw();
+    });
+    lastContextMenu = menu;
+    return menu;
+}
+
+void QbBuildView::ShowContextMenu(const QPoint &pos)
+{
+    QMenu *menu = BuildContextMenu();
+    QWidget *origin = m_gl ? static_cast<QWidget *>(m_gl) : this;
+    menu->popup(origin->mapToGlobal(pos));
+}

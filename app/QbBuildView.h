@@ -1,0 +1,91 @@
+// One 3-D pane of a world: it hosts a QbBuildViewer, draws through it, turns
+// mouse and key input into scene-library events for the scene or the
+// viewer's navigation, runs the flying timer, picks and shows the pane's
+// context menu.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QMenu;
+class QTimer;
+class QbBuildDoc;
+class QbBuildViewer;
+class SoEvent;
+class SoKeyboardEvent;
+class SoLocation2Event;
+class SoMouseButtonEvent;
+class SoPath;
+class QbBuildViewGL;
+
+class QbBuildView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QbBuildView(QbBuildDoc *doc, QWidget *parent = nullptr);
+    ~QbBuildView() override;
+
+    // FALSE: the panes make no GL window (headless runs); the viewer then
+    // keeps its scene and cameras but draws nothing.
+    static bool createGLWindows;
+
+    QbBuildViewer *viewer() const { return m_viewer.get(); }
+    QbBuildDoc *document() const;
+    QWidget *glWindow() const;
+    int paneKind() const { return m_paneKind; }
+
+    // Gives the pane its kind (0 main, 1 top/bottom, 2 right/left, 3
+    // front/back), its context menu and the document's scene.
+    void SetPaneType(int kind);
+    // Draws one frame unless the pane is suspended or smaller than 40 x 40;
+    // TRUE when the viewer rendered (or would have, without a GL window).
+    bool OnDraw();
+    // The flying timer and load attach.
+    void OnTimer(int id);
+    void DispatchEvent(const SoEvent *event);
+    // Ends a navigation begun before a modal state; the scene gets no event.
+    void EndNavigation();
+    // The picked path under a window point (y down), referenced, or nullptr.
+    SoPath *PickPath(int x, int y);
+    // Builds the pane's context menu with its marks; shown by ShowContextMenu.
+    QMenu *BuildContextMenu();
+    void ShowContextMenu(const QPoint &pos);
+    void UpdateCursor();
+    bool flying() const;
+    // Set when the last context menu was built (tests read it).
+    QPointer<QMenu> lastContextMenu;
+    int drawCount() const { return m_draws; }
+
+    // Input, from the pane's own widget or its GL window (positions in pane
+    // pixels, y down).
+    void handleMousePress(QMouseEvent *event);
+    void handleMouseRelease(QMouseEvent *event);
+    void handleMouseMove(QMouseEvent *event);
+    void handleKey(QKeyEvent *event, bool down);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override { handleMousePress(event); }
+    void mouseReleaseEvent(QMouseEvent *event) override { handleMouseRelease(event); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { handleMousePress(event); }
+    void mouseMoveEvent(QMouseEvent *event) override { handleMouseMove(event); }
+    void keyPressEvent(QKeyEvent *event) override { handleKey(event, true); }
+    void keyReleaseEvent(QKeyEvent *event) override { handleKey(event, false); }
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void sendButton(int button, bool down, const QPoint &pos, Qt::KeyboardModifiers mods);
+
+    QPointer<QbBuildDoc> m_doc;
+    std::unique_ptr<QbBuildViewer> m_viewer;
+    QbBuildViewGL *m_gl = nullptr;
+    int m_paneKind = 0;
+    int m_width = 0, m_height = 0;
+    bool m_drawing = false;
+    int m_draws = 0;
+    QTimer *m_flyTimer;
+    std::unique_ptr<SoLocation2Event> m_location;
+    std::unique_ptr<SoMouseButtonEvent> m_button;
+    std::unique_ptr<SoKeyboardEvent> m_key;
+};

@@ -1,0 +1,387 @@
+#include "app/SoMfcDoc.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/lists/SoNodeList.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <fstream>
+#include <thread>
+
+#include "core/MwDataLink.h"
+#include "core/MwMessageSink.h"
+#include "core/MwRuntime.h"
+#include "core/MwVrmlText.h"
+#include "platform/DirectoryStack.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int g_activeLoads = 0;   // main thread only
+
+void setReadState()
+{
+    MwRuntime::readState.store(g_activeLoads > 0 ? 1 : 0);
+    if (g_activeLoads == 0)
+        MwRuntime::errorShown.store(0);
+}
+
+const char kCriticalError[] = "Critical Error Reading File";
+
+// --- release of closed worlds ---------------------------------------------------
+
+struct ReleaseTask {
+    SoNode *scene = nullptr;     // referenced by the task
+    int nextChild = 0;
+    bool prepared = false;
+    SoNodeList done;             // references every node met
+};
+
+std::deque<ReleaseTask *> g_releases;
+bool g_releaseScheduled = false;
+constexpr double kReleaseSliceMs = 8.0;
+
+SoNodeList &keptNodes()
+{
+    static SoNodeList *list = new SoNodeList;   // lives to the end of the program
+    return *list;
+}
+
+void prepareChild(SoNode *child, SoNodeList &done)
+{
+    if (MwDataLink *link = MwRuntime::getDataLink(child)) {
+        link->prepareRelease(done);
+        return;
+    }
+    const SoType t = child->getTypeId();
+    if (t != SoSeparator::getClassTypeId() && t != SoGroup::getClassTypeId())
+        return;
+    SoGroup *g = static_cast<SoGroup *>(child);
+    for (int i = 0; i < g->getNumChildren(); i++)
+        if (MwDataLink *link = MwRuntime::getDataLink(g->getChild(i)))
+            link->prepareRelease(done);
+    g->removeAllChildren();
+}
+
+// One slice of the oldest release; TRUE when that release has ended.
+bool releaseSlice(ReleaseTask *task, double budgetMs)
+{
+    const Clock::time_point start = Clock::now();
+    const SoType cylinder = MwRuntime::typeFromVrmlName("CylinderSensor");
+    SoDB::enableRealTimeSensor(FALSE);
+    bool finished = false;
+    try {
+        if (!task->prepared) {
+            SoGroup *g = task->scene->isOfType(SoGroup::getClassTypeId()) ? static_cast<SoGroup *>(task->scene)
+                                                                          : nullptr;
+            while (g && task->nextChild < g->getNumChildren() && msSince(start) < budgetMs)
+                prepareChild(g->getChild(task->nextChild++), task->done);
+            if (!g || task->nextChild >= g->getNumChildren()) {
+                if (g)
+                    g->removeAllChildren();
+                task->scene->unref();
+                task->scene = nullptr;
+                task->prepared = true;
+            }
+        }
+        if (task->prepared) {
+            // Dropping the list's references frees what nobody else holds.
+            while (task->done.getLength() > 0 && msSince(start) < budgetMs) {
+                const int last = task->done.getLength() - 1;
+                SoNode *n = task->done[last];
+                if (!cylinder.isBad() && n->isOfType(cylinder))
+                    keptNodes().append(n);
+                task->done.truncate(last);
+            }
+            finished = task->done.getLength() == 0;
+        }
+    } catch (...) {
+        // What was not yet released stays in memory.
+        finished = true;
+    }
+    SoDB::enableRealTimeSensor(TRUE);
+    return finished;
+}
+
+void scheduleRelease();
+
+void runReleases()
+{
+    g_releaseScheduled = false;
+    if (g_releases.empty())
+        return;
+    ReleaseTask *task = g_releases.front();
+    if (releaseSlice(task, kReleaseSliceMs)) {
+        g_releases.pop_front();
+        if (task->scene)
+            task->scene->unref();
+        delete task;
+    }
+    scheduleRelease();
+}
+
+void scheduleRelease()
+{
+    if (g_releaseScheduled || g_releases.empty())
+        return;
+    g_releaseScheduled = true;
+    QTimer::singleShot(0, [] { runReleases(); });
+}
+
+MwWorldText loadText(const std::string &path) { return MwReader::loadWorldText(path); }
+
+}  // namespace
+
+std::function<MwWorldText(const std::string &)> SoMfcDoc::textLoader = loadText;
+
+std::atomic<int> SoMfcReadJob::live{0};
+
+SoMfcReadJob::~SoMfcReadJob()
+{
+    --live;
+    if (scene)
+        scene->unref();
+}
+
+// --- document ----------------------------------------------------------------------
+
+SoMfcDoc::SoMfcDoc()
+{
+    SoSeparator *sep = new SoSeparator;
+    m_root = sep;
+    m_scene = sep;
+    m_scene->ref();
+}
+
+SoMfcDoc::~SoMfcDoc()
+{
+    AbandonLoad();
+    if (m_scene) {
+        ReleaseScene(m_scene);
+        m_scene->unref();
+        m_scene = nullptr;
+    }
+}
+
+void SoMfcDoc::AbandonLoad()
+{
+    if (m_job) {
+        int reading = SoMfcReadJob::Reading;
+        // Still with the worker: it frees the job when its read returns.
+        if (!m_job->state.compare_exchange_strong(reading, SoMfcReadJob::Abandoned))
+            delete m_job;
+        m_job = nullptr;
+    }
+    endLoad();
+}
+
+void SoMfcDoc::SetScene(SoNode *node)
+{
+    if (node)
+        node->ref();
+    if (m_scene)
+        m_scene->unref();
+    m_scene = node;
+}
+
+void SoMfcDoc::SetRoot(SoNode *node)
+{
+    SetScene(node);
+    m_root = node && node->isOfType(SoGroup::getClassTypeId()) ? static_cast<SoGroup *>(node) : nullptr;
+}
+
+bool SoMfcDoc::OnNewDocument()
+{
+    if (!Document::OnNewDocument())
+        return false;
+    SetRoot(new SoSeparator);
+    return true;
+}
+
+int SoMfcDoc::activeLoads() { return g_activeLoads; }
+
+void SoMfcDoc::endLoad()
+{
+    if (!m_loadCounted)
+        return;
+    m_loadCounted = false;
+    --g_activeLoads;
+    setReadState();
+}
+
+bool SoMfcDoc::OnOpenDocument(const QString &path)
+{
+    if (m_job)
+        return false;
+    auto *job = new SoMfcReadJob;
+    job->path = path.toStdString();
+    // Marked reading before the worker exists, so that a close in between
+    // hands the job to the worker rather than freeing it under it.
+    job->state.store(SoMfcReadJob::Reading);
+    m_job = job;
+    if (!m_loadCounted) {
+        m_loadCounted = true;
+        ++g_activeLoads;
+    }
+    MwRuntime::errorShown.store(0);
+    setReadState();
+    std::thread(&SoMfcDoc::ReaderThread, job).detach();
+    return true;
+}
+
+void SoMfcDoc::ReaderThread(SoMfcReadJob *job)
+{
+    int next = SoMfcReadJob::Done;
+    try {
+        job->text = textLoader(job->path);
+    } catch (...) {
+        next = SoMfcReadJob::Failed;
+    }
+    int reading = SoMfcReadJob::Reading;
+    const bool handedOver = job->state.compare_exchange_strong(reading, next);
+    if (next == SoMfcReadJob::Failed)
+        MwMessageSink::postMessage(kCriticalError);
+    if (!handedOver)
+        delete job;   // abandoned: the document is gone
+}
+
+bool SoMfcDoc::loadReady() const
+{
+    return m_job && m_job->state.load() == SoMfcReadJob::Done && m_job->scene;
+}
+
+void SoMfcDoc::ContinueLoad(double budgetMs)
+{
+    SoMfcReadJob *job = m_job;
+    if (!job || job->state.load() != SoMfcReadJob::Done || job->scene)
+        return;
+    try {
+        if (!job->parse) {
+            if (MwRuntime::importFilter) {
+                // The import filter builds library nodes: main thread.
+                if (SoNode *imported = MwRuntime::readFile(job->path.c_str(), TRUE)) {
+                    job->scene = imported;
+                    job->scene->ref();
+                    setReadState();
+                    return;
+                }
+                setReadState();
+            }
+            if (!job->text.ok) {
+                job->state.store(SoMfcReadJob::Failed);
+                return;
+            }
+            job->parse = std::make_unique<MwWorldParse>(std::move(job->text.text), job->path);
+            job->text = MwWorldText();
+        }
+        const MwWorldParse::State s = job->parse->step(budgetMs);
+        if (s == MwWorldParse::Running)
+            return;
+        SoNode *scene = job->parse->finish();
+        job->parse.reset();
+        if (!scene) {
+            job->state.store(SoMfcReadJob::Failed);
+            return;
+        }
+        if (scene->getTypeId() != SoSeparator::getClassTypeId()) {
+            SoSeparator *sep = new SoSeparator;
+            sep->addChild(scene);
+            scene = sep;
+        }
+        job->scene = scene;
+        job->scene->ref();
+    } catch (...) {
+        job->parse.reset();
+        job->state.store(SoMfcReadJob::Failed);
+        MwMessageSink::postMessage(kCriticalError);
+    }
+}
+
+void SoMfcDoc::TakeFailedLoad()
+{
+    if (m_job && m_job->state.load() == SoMfcReadJob::Failed)
+        m_job->state.store(SoMfcReadJob::Idle);
+    endLoad();
+}
+
+SoNode *SoMfcDoc::TakeLoadedScene()
+{
+    if (!loadReady())
+        return nullptr;
+    SoNode *scene = m_job->scene;
+    m_job->scene = nullptr;
+    m_job->state.store(SoMfcReadJob::Idle);
+    delete m_job;
+    m_job = nullptr;
+    endLoad();
+    return scene;
+}
+
+const char *SoMfcDoc::HeaderText()
+{
+    // Fixed text: saving an unchanged world twice gives the same file.
+    return "#VRML V2.0 utf8\r\n"
+           "\r\n"
+           "# Quorbel Builder 2.0\r\n"
+           "# A VRML 2.0 world\r\n"
+           "# Edit it with the world editor or any text editor\r\n";
+}
+
+bool SoMfcDoc::OnSaveDocument(const QString &path)
+{
+    MwRuntime::clearWrittenNodes();
+    std::ofstream out(CurrentFolder::resolve(path).toStdString(), std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    std::string body;
+    if (m_root && m_root->getNumChildren() > 0) {
+        std::vector<SoNode *> nodes;
+        for (int i = 0; i < m_root->getNumChildren(); i++)
+            nodes.push_back(m_root->getChild(i));
+        body = mwWriteVrml(nodes.data(), int(nodes.size()));
+    }
+    out << HeaderText() << body;
+    MwRuntime::clearWrittenNodes();
+    out.flush();
+    return bool(out);
+}
+
+// --- release --------------------------------------------------------------------------
+
+void SoMfcDoc::ReleaseScene(SoNode *scene)
+{
+    if (!scene)
+        return;
+    auto *task = new ReleaseTask;
+    task->scene = scene;
+    scene->ref();
+    g_releases.push_back(task);
+    scheduleRelease();
+}
+
+bool SoMfcDoc::ReleasePending() { return !g_releases.empty(); }
+
+void SoMfcDoc::FinishReleases()
+{
+    while (!g_releases.empty()) {
+        ReleaseTask *task = g_releases.front();
+        if (releaseSlice(task, 1e12)) {
+            g_releases.pop_front();
+            if (task->scene)
+                task->scene->unref();
+            delete task;
+        }
+    }
+}
+
+int SoMfcDoc::keptNodeCount() { return keptNodes().getLength(); }

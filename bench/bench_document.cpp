@@ -1,0 +1,150 @@
+// Opening a large world in the editor: a generated world of about 20 MB
+// (120 000 nodes), plain and gzip-compressed. Measured: the time until the
+// scene is attached, against one MwRuntime::readFile of the same file; the
+// longest gap between two 10 ms ticks of the event loop while the world
+// loads (how live the window stays); and the time to release it on close.
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildView.h"
+#include "core/MwGzip.h"
+#include "core/MwRuntime.h"
+#include "platform/DirectoryStack.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+
+#include <Inventor/nodes/SoNode.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QTemporaryDir *g_dir = nullptr;
+QString g_plain, g_gzip;
+
+// 20 000 transforms, each with a shape, appearance, material, face set and
+// coordinates of 32 points: 120 000 nodes, about 20 MB of text.
+void makeWorlds()
+{
+    g_dir = new QTemporaryDir;
+    g_plain = g_dir->filePath(QStringLiteral("big.wrl"));
+    std::string text = "#VRML V2.0 utf8\n";
+    text.reserve(24u << 20);
+    char buf[128];
+    for (int i = 0; i < 20000; i++) {
+        std::snprintf(buf, sizeof buf, "Transform { translation %d %d %d children [ Shape {\n", i % 100, (i / 100) % 100, i / 10000);
+        text += buf;
+        text += "  appearance Appearance { material Material { diffuseColor 0.8 0.2 0.1 } }\n";
+        text += "  geometry IndexedFaceSet { coord Coordinate { point [\n";
+        for (int p = 0; p < 32; p++) {
+            std::snprintf(buf, sizeof buf, "    %.4f %.4f %.4f,\n", 0.01 * p, 0.02 * (p % 7), 0.03 * (p % 5));
+            text += buf;
+        }
+        text += "  ] }\n  coordIndex [ ";
+        for (int f = 0; f < 30; f++) {
+            std::snprintf(buf, sizeof buf, "%d %d %d -1 ", f, f + 1, f + 2);
+            text += buf;
+        }
+        text += "] } } ] }\n";
+    }
+    QFile f(g_plain);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), qint64(text.size()));
+    f.close();
+    g_gzip = g_dir->filePath(QStringLiteral("big.wrz"));
+    QByteArray out = QFile::encodeName(g_gzip);
+    gzip_file(QFile::encodeName(g_plain).constData(), out.data(), 0);
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void BM_ReadFileAlone(benchmark::State &state)
+{
+    const QString path = state.range(0) ? g_gzip : g_plain;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        SoNode *n = MwRuntime::readFile(path.toLocal8Bit().constData(), TRUE);
+        const auto t1 = Clock::now();
+        state.SetIterationTime(seconds(t0, t1));
+        if (n) {
+            n->ref();
+            n->unref();
+        }
+    }
+}
+
+void BM_OpenAttachRelease(benchmark::State &state)
+{
+    const QString path = state.range(0) ? g_gzip : g_plain;
+    RecordingUi ui;
+    QbBuildView::createGLWindows = false;
+    Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
+    QbBuildApp app;
+    StartOptions o;
+    o.screenDepth = 24;
+    o.showSplash = false;
+    o.showWindow = false;
+    app.InitInstance(o);
+    double maxGap = 0, release = 0;
+    for (auto _ : state) {
+        // A 10 ms tick of our own notes how long the event loop went without one.
+        Clock::time_point last = Clock::now();
+        double gap = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const auto now = Clock::now();
+            gap = std::max(gap, seconds(last, now));
+            last = now;
+        });
+        tick.start();
+        const auto t0 = Clock::now();
+        auto *doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+        QEventLoop loop;
+        while (doc && doc->loading)
+            loop.processEvents(QEventLoop::AllEvents, 5);
+        const auto t1 = Clock::now();
+        state.SetIterationTime(seconds(t0, t1));
+        maxGap = std::max(maxGap, gap);
+        if (doc) {
+            const auto r0 = Clock::now();
+            doc->OnCloseDocument();
+            while (SoMfcDoc::ReleasePending() || doc)
+                loop.processEvents(QEventLoop::AllEvents, 5), doc = nullptr;
+            release = std::max(release, seconds(r0, Clock::now()));
+        }
+    }
+    state.counters["max_tick_gap_ms"] = maxGap * 1000;
+    state.counters["release_s"] = release;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadFileAlone)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAttachRelease)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MwRuntime::init();
+    makeWorlds();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_dir;
+    return 0;
+}

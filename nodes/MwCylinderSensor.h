@@ -1,0 +1,45 @@
+// The VRML CylinderSensor on the library's cylindrical rotate dragger, whose
+// handle is the geometry of the group that holds the sensor. In test mode the
+// dragger's rotation turns into rotation_changed and offset.
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/draggers/SoRotateCylindricalDragger.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/fields/SoSFRotation.h>
+#include <Inventor/fields/SoSFVec3f.h>
+
+class SoFieldSensor;
+class SoSensor;
+
+class MwCylinderSensor : public MwNode<MwCylinderSensor, SoRotateCylindricalDragger> {
+public:
+    MwCylinderSensor();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoSFBool autoOffset;
+    SoSFFloat diskAngle;
+    SoSFBool enabled;
+    SoSFFloat maxAngle;
+    SoSFFloat minAngle;
+    SoSFFloat offset;
+    SoSFRotation rotation_changed;
+    SoSFVec3f trackPoint_changed;
+
+    // Makes `node` the handle the user drags (a new empty group lets go of it).
+    void setSensedGeometry(SoNode *node);
+
+    static void isActiveChangedCB(void *data, SoSensor *sensor);
+    static void rotationChangedCB(void *data, SoSensor *sensor);
+
+protected:
+    ~MwCylinderSensor() override;
+
+private:
+    float angle() const;
+
+    SoFieldSensor *isActiveSensor = nullptr;
+    SoFieldSensor *rotationSensor = nullptr;
+};

@@ -1,0 +1,107 @@
+#include "nodes/MwPlaneSensor.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/sensors/SoFieldSensor.h>
+
+namespace {
+bool testModeOn()
+{
+    auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
+    return f && f->getValue();
+}
+
+void setGeometry(SoNode *sensor, SoNode *group) { static_cast<MwPlaneSensor *>(sensor)->setSensedGeometry(group); }
+
+void letGo(SoNode *sensor) { static_cast<MwPlaneSensor *>(sensor)->setSensedGeometry(new SoGroup); }
+
+// One axis: limited to [lo, hi] only when hi > lo.
+float clampAxis(float v, float lo, float hi)
+{
+    if (hi > lo) {
+        if (v < lo)
+            return lo;
+        if (v > hi)
+            return hi;
+    }
+    return v;
+}
+}  // namespace
+
+void MwPlaneSensor::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode<MwPlaneSensor, SoTranslate2Dragger>::initClass(privateName, vrmlName);
+    MwRuntime::registerDragSensor(getClassTypeId(), &setGeometry);
+    MwRuntime::registerClearReferences(getClassTypeId(), &letGo);
+}
+
+MwPlaneSensor::MwPlaneSensor()
+{
+    autoOffset.setValue(TRUE);
+    enabled.setValue(TRUE);
+    maxPosition.setValue(-1.0f, -1.0f);
+    minPosition.setValue(0.0f, 0.0f);
+    offset.setValue(0, 0, 0);
+    translation_changed.setValue(0, 0, 0);
+    trackPoint_changed.setValue(0, 0, 0);
+    addMemberField(autoOffset, "autoOffset", MW_EXPOSED_FIELD);
+    addMemberField(enabled, "enabled", MW_EXPOSED_FIELD);
+    addMemberField(maxPosition, "maxPosition", MW_EXPOSED_FIELD);
+    addMemberField(minPosition, "minPosition", MW_EXPOSED_FIELD);
+    addMemberField(offset, "offset", MW_EXPOSED_FIELD);
+    addMemberField(translation_changed, "translation_changed", MW_EVENT_OUT);
+    addMemberField(trackPoint_changed, "trackPoint_changed", MW_EVENT_OUT);
+    // The dragger's own field: found by name, neither written nor deleted.
+    MwDataLink::addField(&isActive, "isActive", MW_EVENT_OUT, 2);
+    owner = this;
+    finishConstruction();
+
+    isActiveSensor = new SoFieldSensor(&MwPlaneSensor::isActiveChangedCB, this);
+    isActiveSensor->attach(&isActive);
+    translationSensor = new SoFieldSensor(&MwPlaneSensor::translationChangedCB, this);
+    translationSensor->attach(&translation);
+}
+
+MwPlaneSensor::~MwPlaneSensor()
+{
+    delete isActiveSensor;
+    delete translationSensor;
+}
+
+void MwPlaneSensor::setSensedGeometry(SoNode *node)
+{
+    if (!node)
+        return;
+    SoPath *path = new SoPath(node);
+    path->ref();
+    for (const char *part :
+         {"translator", "translatorActive", "feedback", "feedbackActive", "xAxisFeedback", "yAxisFeedback"})
+        setPartAsPath(part, path);
+    path->unref();
+}
+
+void MwPlaneSensor::write(SoWriteAction *action)
+{
+    MwRuntime::enableNotify(this, FALSE);
+    MwNode<MwPlaneSensor, SoTranslate2Dragger>::write(action);
+    MwRuntime::enableNotify(this, TRUE);
+}
+
+void MwPlaneSensor::isActiveChangedCB(void *data, SoSensor *)
+{
+    auto *self = static_cast<MwPlaneSensor *>(data);
+    if (testModeOn())
+        self->offset.setValue(self->translation.getValue());
+}
+
+void MwPlaneSensor::translationChangedCB(void *data, SoSensor *)
+{
+    auto *self = static_cast<MwPlaneSensor *>(data);
+    if (!testModeOn() || !self->enabled.getValue())
+        return;
+    const SbVec3f t = self->translation.getValue();
+    const SbVec2f lo = self->minPosition.getValue();
+    const SbVec2f hi = self->maxPosition.getValue();
+    self->translation_changed.setValue(clampAxis(t[0], lo[0], hi[0]), clampAxis(t[1], lo[1], hi[1]), t[2]);
+}

@@ -1,0 +1,39 @@
+// The VRML SphereSensor on the library's spherical rotate dragger, whose
+// handle is the geometry of the group that holds the sensor. In test mode the
+// dragger's rotation becomes rotation_changed; offset follows every drag.
+#pragma once
+
+#include "core/MwNodeClass.h"
+
+#include <Inventor/draggers/SoRotateSphericalDragger.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFRotation.h>
+#include <Inventor/fields/SoSFVec3f.h>
+
+class SoFieldSensor;
+class SoSensor;
+
+class MwSphereSensor : public MwNode<MwSphereSensor, SoRotateSphericalDragger> {
+public:
+    MwSphereSensor();
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    SoSFBool autoOffset;
+    SoSFBool enabled;
+    SoSFRotation offset;
+    SoSFRotation rotation_changed;
+    SoSFVec3f trackPoint_changed;
+
+    // Makes `node` the handle the user drags (a new empty group lets go of it).
+    void setSensedGeometry(SoNode *node);
+
+    static void isActiveChangedCB(void *data, SoSensor *sensor);
+    static void rotationChangedCB(void *data, SoSensor *sensor);
+
+protected:
+    ~MwSphereSensor() override;
+
+private:
+    SoFieldSensor *isActiveSensor = nullptr;
+    SoFieldSensor *rotationSensor = nullptr;
+};

@@ -1,0 +1,635 @@
+// Worlds in documents: the threaded load and its hand-overs, attach, saving
+// (header, support files, gzip, failures), pane layouts, modes and panes.
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QToolBar>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <stdexcept>
+
+#include <Inventor/SoDB.h>
+#include <Inventor/events/SoMouseButtonEvent.h>
+#include <Inventor/fields/SoMFString.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/nodes/SoEventCallback.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildView.h"
+#include "app/QbBuildViewer.h"
+#include "app/QbChildFrame.h"
+#include "app/QbMainFrame.h"
+#include "core/MwGzip.h"
+#include "core/MwRuntime.h"
+#include "nodes/KvsBackGroundSep.h"
+#include "platform/AppGlobals.h"
+#include "platform/DirectoryStack.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "res/CommandIds.h"
+
+namespace {
+
+void pump(int ms = 0)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <class Done>
+bool pumpUntil(Done done, int ms = 5000)
+{
+    for (int waited = 0; !done() && waited < ms; waited += 5)
+        pump(5);
+    return done();
+}
+
+SoSFBool *globalBool(const char *name) { return static_cast<SoSFBool *>(SoDB::getGlobalField(name)); }
+
+const char kBoxWorld[] = "#VRML V2.0 utf8\n"
+                         "DEF RED Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
+                         " geometry Box { } }\n"
+                         "Transform { children [ USE RED ] }\n";
+
+class DocTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QbBuildView::createGLWindows = false;
+        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
+        ui = std::make_unique<RecordingUi>();
+        CurrentFolder::set(dir.path());
+        ViewSuspendCount = 0;
+        if (SoSFBool *f = globalBool("MwTestMode"))
+            f->setValue(FALSE);
+        app = std::make_unique<QbBuildApp>();
+        StartOptions o;
+        o.screenDepth = 24;
+        o.showSplash = false;
+        o.showWindow = false;
+        ASSERT_TRUE(app->InitInstance(o));
+        QbBuildDoc::untitledSaveCounter = 1;
+    }
+    void TearDown() override
+    {
+        app.reset();
+        SoMfcDoc::FinishReleases();
+        SoMfcDoc::textLoader = [](const std::string &p) { return MwReader::loadWorldText(p); };
+        ui.reset();
+        QbBuildView::createGLWindows = true;
+    }
+    QString write(const QString &name, const QByteArray &text)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    QbBuildDoc *open(const QString &path, bool wait = true)
+    {
+        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+        if (doc && wait)
+            EXPECT_TRUE(pumpUntil([doc] { return !doc->loading; })) << path.toStdString();
+        return doc;
+    }
+    QbBuildDoc *openText(const QString &name, const QByteArray &text) { return open(write(name, text)); }
+    QbBuildDoc *newDoc() { return static_cast<QbBuildDoc *>(app->docManager.NewDocument()); }
+    QbMainFrame *frame() const { return app->mainFrame(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RecordingUi> ui;
+    std::unique_ptr<QbBuildApp> app;
+};
+
+// --- the read job ------------------------------------------------------------------
+
+TEST_F(DocTest, ClosingDuringTheReadAbandonsTheJobWhichItsThreadFreesOnce)
+{
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::atomic<int> calls{0};
+    SoMfcDoc::textLoader = [gate, &calls](const std::string &p) {
+        ++calls;
+        gate.wait();
+        return MwReader::loadWorldText(p);
+    };
+    const int liveBefore = SoMfcReadJob::live.load();
+    QbBuildDoc *doc = open(write(QStringLiteral("slow.wrl"), kBoxWorld), false);
+    ASSERT_TRUE(doc);
+    // Marked reading before the worker does anything.
+    EXPECT_EQ(doc->readState(), SoMfcReadJob::Reading);
+    EXPECT_EQ(MwRuntime::readState.load(), 1);
+    EXPECT_TRUE(doc->loading);
+    EXPECT_FALSE(CommandRouter::instance().update(CmdFileSave).enabled());
+    EXPECT_FALSE(doc->CanCloseFrame());
+    EXPECT_FALSE(doc->childFrame->close());
+
+    SoMfcReadJob *job = doc->readJob();
+    QPointer<QbBuildDoc> guard(doc);
+    doc->OnCloseDocument();
+    EXPECT_TRUE(app->docManager.documents().isEmpty());
+    EXPECT_EQ(job->state.load(), SoMfcReadJob::Abandoned);
+    EXPECT_EQ(MwRuntime::readState.load(), 0);
+    EXPECT_EQ(SoMfcReadJob::live.load(), liveBefore + 1);
+
+    release.set_value();
+    EXPECT_TRUE(pumpUntil([&] { return SoMfcReadJob::live.load() == liveBefore; }));
+    pump(20);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(SoMfcReadJob::live.load(), liveBefore);
+}
+
+TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
+{
+    SoMfcDoc::textLoader = [](const std::string &) -> MwWorldText { throw std::runtime_error("disk"); };
+    const QString path = write(QStringLiteral("bad.wrl"), kBoxWorld);
+    const QString other = write(QStringLiteral("other.wrl"), kBoxWorld);
+    app->docManager.addToRecentFileList(other);
+    QPointer<QbBuildDoc> doc = open(path, false);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
+    pump(20);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Critical Error Reading File"));
+    EXPECT_EQ(ui->messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(app->docManager.documents().isEmpty());
+    EXPECT_EQ(app->docManager.recentFiles().entries(), QStringList{RecentFileList::normalise(other)});
+    EXPECT_EQ(MwRuntime::readState.load(), 0);
+}
+
+TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
+{
+    QPointer<QbBuildDoc> doc = open(write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 } \n"), false);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
+    pump(20);
+    ASSERT_FALSE(ui->messages.isEmpty());
+    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File.")));
+    EXPECT_TRUE(app->docManager.documents().isEmpty());
+    // The program goes on: another world opens.
+    QbBuildDoc *good = openText(QStringLiteral("good.wrl"), kBoxWorld);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->root()->getNumChildren(), 2);
+}
+
+// --- attach ------------------------------------------------------------------------------
+
+TEST_F(DocTest, AttachShowsTheWorldInPickModeWithTheRootItem)
+{
+    QbBuildDoc *doc = openText(QStringLiteral("box.wrl"), kBoxWorld);
+    ASSERT_TRUE(doc && !doc->loading);
+    EXPECT_EQ(doc->readJob(), nullptr);
+    EXPECT_EQ(doc->root()->getNumChildren(), 2);
+    EXPECT_EQ(doc->GetScene(), reinterpret_cast<SoNode *>(doc->worldRoot()));
+    EXPECT_EQ(doc->viewerMode, ModePick);
+    for (int i = 0; i < 4; ++i) {
+        QbBuildViewer *v = doc->sceneView(i)->viewer();
+        EXPECT_EQ(v->GetViewerMode(), ModePick) << i;
+        EXPECT_FALSE(v->IsViewing()) << i;
+        EXPECT_EQ(v->GetPaneKind(), i);
+        EXPECT_TRUE(v->GetCamera()) << i;
+    }
+    QTreeWidget *tree = doc->GetTreeView();
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("box.wrl"));
+    EXPECT_EQ(frame()->currentDoc(), doc);
+    EXPECT_EQ(MwRuntime::readState.load(), 0);
+}
+
+TEST_F(DocTest, HeadlightsGoOnOnlyInWorldsWithoutLights)
+{
+    struct Case {
+        const char *world;
+        bool headlight;
+    } cases[] = {
+        {"#VRML V2.0 utf8\nShape { geometry Box { } }\n", true},
+        {"#VRML V2.0 utf8\nDirectionalLight { }\nShape { geometry Box { } }\n", false},
+        {"#VRML V2.0 utf8\nTransform { children [ Transform { children [ PointLight { } ] } ] }\n", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        QbBuildDoc *doc = openText(QStringLiteral("light%1.wrl").arg(n++), c.world);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(QbBuildDoc::HasLight(doc->GetRoot()), !c.headlight) << c.world;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(doc->sceneView(i)->viewer()->IsHeadlight(), c.headlight) << c.world << " pane " << i;
+    }
+}
+
+// --- saving -----------------------------------------------------------------------------------
+
+TEST_F(DocTest, ASavedWorldHasTheHeaderThenTheNodesAndSavesTheSameTwice)
+{
+    QbBuildDoc *doc = openText(QStringLiteral("in.wrl"), kBoxWorld);
+    ASSERT_TRUE(doc);
+    // A hidden node is written, and hidden again afterwards.
+    SoNode *hidden = doc->root()->getChild(1);
+    doc->HideNode(doc->root(), hidden);
+    EXPECT_EQ(doc->root()->findChild(hidden), -1);
+    doc->setModifiedFlag();
+    doc->undoStack << new UndoRecord;
+
+    const QString out1 = dir.filePath(QStringLiteral("out1.wrl"));
+    const QString out2 = dir.filePath(QStringLiteral("out2.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(out1));
+    ASSERT_TRUE(doc->OnSaveDocument(out2));
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_TRUE(doc->undoStack.isEmpty());
+    EXPECT_EQ(doc->root()->findChild(hidden), -1);
+
+    const QByteArray text = read(out1);
+    EXPECT_EQ(text, read(out2));
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[0], QByteArray("#VRML V2.0 utf8\r"));
+    EXPECT_EQ(lines[1], QByteArray("\r"));
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_TRUE(lines[i].startsWith('#')) << i;
+        EXPECT_TRUE(lines[i].endsWith('\r')) << i;
+        EXPECT_FALSE(lines[i].contains("http")) << i;
+    }
+    EXPECT_TRUE(lines[2].contains("Quorbel Builder 2.0"));
+    const int def = text.indexOf("DEF RED Shape");
+    const int use = text.indexOf("USE RED");
+    EXPECT_GT(def, text.indexOf("# "));
+    EXPECT_GT(use, def);
+
+    // The reader takes the file back with both nodes.
+    QbBuildDoc *again = open(out1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->root()->getNumChildren(), 2);
+}
+
+TEST_F(DocTest, ASaveThatCannotOpenItsFileKeepsTheChangesAndNamesTheFile)
+{
+    QbBuildDoc *doc = openText(QStringLiteral("keep.wrl"), kBoxWorld);
+    ASSERT_TRUE(doc);
+    doc->setModifiedFlag();
+    doc->undoStack << new UndoRecord;
+    const QString target = dir.filePath(QStringLiteral("missing/folder/x.wrl"));
+    EXPECT_FALSE(doc->OnSaveDocument(target));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(doc->undoStack.size(), 1);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages[0].text.contains(target));
+}
+
+TEST_F(DocTest, SaveAsGzipNamesCompressesAndLeavesNoTemporaryFiles)
+{
+    struct Case {
+        QString world;     // "" for an untitled document
+        QString proposed;  // what the dialog offers
+        QString chosen;
+    } cases[] = {
+        {QStringLiteral("g1.wrl"), dir.filePath(QStringLiteral("g1.wrl.gz")), dir.filePath(QStringLiteral("g1.wrl.gz"))},
+        {QStringLiteral("g2.wrz"), dir.filePath(QStringLiteral("g2.wrz")), dir.filePath(QStringLiteral("g2.wrz"))},
+        {QString(), QStringLiteral("vrml1.wrl.gz"), dir.filePath(QStringLiteral("vrml1.wrl.gz"))},
+    };
+    // Files that a careless save would overwrite.
+    write(QStringLiteral("tempgz.wrl"), "mine");
+    write(QStringLiteral("temp.gz"), "mine too");
+    for (const Case &c : cases) {
+        QbBuildDoc *doc = c.world.isEmpty() ? newDoc() : openText(c.world, kBoxWorld);
+        ASSERT_TRUE(doc);
+        ui->fileDialogs.clear();
+        ui->fileAnswers = {c.chosen};
+        CommandRouter::instance().execute(59182);
+        ASSERT_EQ(ui->fileDialogs.size(), 1);
+        EXPECT_EQ(ui->fileDialogs[0].title, QStringLiteral("Save As Gzip"));
+        EXPECT_EQ(ui->fileDialogs[0].fileName, c.proposed);
+        const QByteArray gz = read(c.chosen);
+        ASSERT_TRUE(mwIsGzipData(gz.constData(), size_t(gz.size()))) << c.chosen.toStdString();
+        std::string plain;
+        ASSERT_TRUE(mwGunzip(gz.constData(), size_t(gz.size()), plain));
+        // The compressor stores text lines with LF endings.
+        EXPECT_EQ(plain.rfind("#VRML V2.0 utf8\n\n# Quorbel Builder 2.0", 0), 0u) << plain.substr(0, 80);
+        doc->OnCloseDocument();
+    }
+    EXPECT_EQ(QbBuildDoc::untitledSaveCounter, 1);
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("tempgz.wrl"))), QByteArray("mine"));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("temp.gz"))), QByteArray("mine too"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".qbsave*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DocTest, UntitledSavesProposeNumberedNames)
+{
+    QbBuildDoc *doc = newDoc();
+    ASSERT_TRUE(doc);
+    ui->fileAnswers = {QString()};
+    doc->OnFileSave();
+    ASSERT_EQ(ui->fileDialogs.size(), 1);
+    EXPECT_EQ(ui->fileDialogs[0].fileName, QStringLiteral("vrml1.wrl"));
+    EXPECT_EQ(ui->fileDialogs[0].title, QStringLiteral("Save As"));
+    ui->fileAnswers = {dir.filePath(QStringLiteral("first.wrl"))};
+    doc->OnFileSave();
+    EXPECT_EQ(ui->fileDialogs[1].fileName, QStringLiteral("vrml1.wrl"));
+    EXPECT_EQ(doc->pathName(), dir.filePath(QStringLiteral("first.wrl")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("first.wrl"))));
+
+    QbBuildDoc *second = newDoc();
+    ui->fileAnswers = {QString()};
+    second->OnFileSave();
+    EXPECT_EQ(ui->fileDialogs[2].fileName, QStringLiteral("vrml2.wrl"));
+
+    // The title is the whole path when the path holds it.
+    doc->SetTitle(QStringLiteral("first.wrl"));
+    EXPECT_EQ(doc->shownTitle(), doc->pathName());
+    doc->SetTitle(QStringLiteral("other"));
+    EXPECT_EQ(doc->shownTitle(), QStringLiteral("other"));
+}
+
+TEST_F(DocTest, SupportFilesTravelIntoSubFoldersAndUrlsFollow)
+{
+    // Sources: the application's texture folder, the world's old folder.
+    write(QStringLiteral("Texture/t.gif"), "from the texture folder");
+    write(QStringLiteral("old/a/b.gif"), "from the old folder");
+    write(QStringLiteral("old/a/t.gif"), "not this one");
+    write(QStringLiteral("old/inl/part.wrl"), "#VRML V2.0 utf8\n");
+    write(QStringLiteral("new/texture/kept.gif"), "already there");
+    write(QStringLiteral("old/kept.gif"), "newer");
+    const QByteArray world = "#VRML V2.0 utf8\n"
+                             "Shape { appearance Appearance { texture ImageTexture { url [ \"http://x/y.gif\" ] } } }\n"
+                             "Shape { appearance Appearance { texture ImageTexture { url [ \"https://x/z.gif\" ] } } }\n"
+                             "Shape { appearance Appearance { texture ImageTexture { url [ \"a/b.gif\" \"a/c.gif\" ] } } }\n"
+                             "Shape { appearance Appearance { texture ImageTexture { url [ \"a/t.gif\" ] } } }\n"
+                             "Shape { appearance Appearance { texture ImageTexture { url [ \"kept.gif\" ] } } }\n"
+                             "Shape { appearance Appearance { texture ImageTexture { url [ \"gone/none.gif\" ] } } }\n"
+                             "Inline { url [ \"inl/part.wrl\" ] }\n";
+    QbBuildDoc *doc = openText(QStringLiteral("old/world.wrl"), world);
+    ASSERT_TRUE(doc);
+    const QString saved = dir.filePath(QStringLiteral("new/world.wrl"));
+    QDir().mkpath(dir.filePath(QStringLiteral("new")));
+    const QString before = CurrentFolder::get();
+    ASSERT_TRUE(doc->OnSaveDocument(saved));
+    EXPECT_EQ(CurrentFolder::get(), before);
+
+    const QByteArray text = read(saved);
+    for (const char *url : {"\"http://x/y.gif\"", "\"https://x/z.gif\"", "\"texture/b.gif\"", "\"a/c.gif\"",
+                            "\"texture/t.gif\"", "\"texture/kept.gif\"", "\"gone/none.gif\"", "\"part.wrl\""})
+        EXPECT_TRUE(text.contains(url)) << url << "\n" << text.constData();
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/b.gif"))), QByteArray("from the old folder"));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/t.gif"))), QByteArray("from the texture folder"));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/kept.gif"))), QByteArray("already there"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("new/part.wrl"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new/texture/none.gif"))));
+}
+
+// --- the frame ------------------------------------------------------------------------------
+
+TEST(PaneLayout, TableOfLayouts)
+{
+    struct Case {
+        int w, h;
+        bool hidden;
+        int layout;
+        PaneLayoutSizes expect;
+    } cases[] = {
+        {607, 415, false, 0, {200, 200, 200, 200, 200}},
+        {607, 415, true, 0, {0, 200, 200, 302, 302}},
+        {607, 415, false, 1, {200, 412, 0, 400, 0}},
+        {607, 415, true, 1, {0, 412, 0, 604, 0}},
+        {607, 415, false, 2, {200, 412, 0, 0, 400}},
+        {607, 415, false, 3, {200, 0, 412, 400, 0}},
+        {607, 415, true, 4, {0, 0, 412, 0, 604}},
+        {5, 2, false, 0, {0, 0, 0, 0, 0}},
+        {2, 1, true, 1, {0, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        const PaneLayoutSizes s = QbChildFrame::ComputeLayout(c.w, c.h, c.hidden, c.layout);
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " hidden " << c.hidden << " layout " << c.layout);
+        EXPECT_EQ(s.treeColumn, c.expect.treeColumn);
+        EXPECT_EQ(s.row0, c.expect.row0);
+        EXPECT_EQ(s.row1, c.expect.row1);
+        EXPECT_EQ(s.column0, c.expect.column0);
+        EXPECT_EQ(s.column1, c.expect.column1);
+    }
+}
+
+TEST_F(DocTest, ANewFrameShowsTheTreeAndTheMainPaneWithMainViewChecked)
+{
+    QbBuildDoc *doc = newDoc();
+    ASSERT_TRUE(doc);
+    QbChildFrame *f = doc->childFrame;
+    ASSERT_TRUE(f);
+    CommandRouter &r = CommandRouter::instance();
+    EXPECT_TRUE(r.update(CmdMainView).checked());
+    EXPECT_FALSE(r.update(CmdEqualizeViews).checked());
+    EXPECT_TRUE(r.update(CmdNodeTreeView).checked());
+    r.execute(CmdEqualizeViews);
+    EXPECT_EQ(f->paneLayout, QbChildFrame::LayoutEqualize);
+    EXPECT_TRUE(r.update(CmdEqualizeViews).checked());
+    r.execute(CmdNodeTreeView);
+    EXPECT_TRUE(f->treeHidden);
+    EXPECT_FALSE(r.update(CmdNodeTreeView).checked());
+    EXPECT_EQ(doc->GetTreeView()->topLevelItem(0)->text(0), QStringLiteral("New World"));
+}
+
+TEST_F(DocTest, TestModeAndKeyFrameModeFollowTheFocus)
+{
+    SoSFBool *testMode = globalBool("MwTestMode");
+    ASSERT_TRUE(testMode);
+    QbBuildDoc *a = openText(QStringLiteral("a.wrl"), kBoxWorld);
+    QbBuildDoc *b = openText(QStringLiteral("b.wrl"), kBoxWorld);
+    ASSERT_TRUE(a && b);
+    CommandRouter &r = CommandRouter::instance();
+
+    frame()->mdiArea()->setActiveSubWindow(a->childFrame);
+    r.execute(CmdTestMode);
+    EXPECT_TRUE(testMode->getValue());
+    EXPECT_EQ(a->testState(), 5);
+    r.execute(CmdTestMode);
+    EXPECT_FALSE(testMode->getValue());
+    EXPECT_EQ(a->testState(), 0);
+
+    // Leaving a world in test mode for another ends test mode.
+    r.execute(CmdTestMode);
+    ASSERT_TRUE(testMode->getValue());
+    b->childFrame->SyncFrame(true);
+    EXPECT_FALSE(testMode->getValue());
+    EXPECT_EQ(frame()->currentDoc(), b);
+
+    // Moving to a world in key-frame mode switches it on with its bars.
+    a->keyFrameMode = true;
+    a->childFrame->SyncFrame(true);
+    EXPECT_TRUE(testMode->getValue());
+    EXPECT_FALSE(frame()->toolBar(QbMainFrame::BarKeyFrame)->isHidden());
+    EXPECT_TRUE(frame()->toolBar(QbMainFrame::BarGeometry)->isHidden());
+    frame()->ExitKeyFrameMode();
+    testMode->setValue(FALSE);
+}
+
+TEST_F(DocTest, ViewerModeCommandsReachEveryPane)
+{
+    QbBuildDoc *doc = openText(QStringLiteral("m.wrl"), kBoxWorld);
+    ASSERT_TRUE(doc);
+    frame()->mdiArea()->setActiveSubWindow(doc->childFrame);
+    CommandRouter &r = CommandRouter::instance();
+    struct Case {
+        int command, mode;
+        bool viewing;
+    } cases[] = {
+        {CmdModeModel, ModeModel, true},
+        {CmdModeNavigation, ModeNavigation, true},
+        {CmdModePan, ModePan, true},
+        {CmdModePick, ModePick, false},
+    };
+    for (const Case &c : cases) {
+        r.execute(c.command);
+        EXPECT_EQ(doc->viewerMode, c.mode);
+        for (const Case &other : cases)
+            EXPECT_EQ(r.update(other.command).checked(), other.mode == c.mode) << c.command;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(doc->sceneView(i)->viewer()->GetViewerMode(), c.mode);
+            EXPECT_EQ(doc->sceneView(i)->viewer()->IsViewing(), c.viewing);
+        }
+    }
+}
+
+TEST_F(DocTest, BindableNodesAreBoundInEveryPane)
+{
+    QbBuildDoc *doc = openText(QStringLiteral("bg.wrl"),
+                               "#VRML V2.0 utf8\nDEF BG Background { skyColor 0 0 1 }\nShape { geometry Box { } }\n");
+    ASSERT_TRUE(doc);
+    SoNode *bg = SoNode::getByName("BG");
+    ASSERT_TRUE(bg);
+    static_cast<SoSFBool *>(bg->getField("set_bind"))->setValue(TRUE);
+    doc->BindNode(bg);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(reinterpret_cast<SoNode *>(doc->sceneView(i)->viewer()->GetBackgroundSeparator()->getBackground()), bg);
+    doc->ShowBindableNode(bg, false);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(doc->sceneView(i)->viewer()->GetBackgroundSeparator()->getBackground(), nullptr);
+}
+
+// --- panes -------------------------------------------------------------------------------------
+
+class PaneTest : public DocTest {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        doc = openText(QStringLiteral("pane.wrl"), kBoxWorld);
+        ASSERT_TRUE(doc);
+        callback = new SoEventCallback;
+        callback->addEventCallback(SoMouseButtonEvent::getClassTypeId(),
+                                   [](void *data, SoEventCallback *) { ++*static_cast<int *>(data); }, &sceneEvents);
+        doc->root()->insertChild(callback, 0);
+        main = doc->GetMainView();
+        main->resize(200, 200);
+    }
+    void press(QbBuildView *v, Qt::MouseButton b, bool down)
+    {
+        QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(50, 50),
+                      b, down ? b : Qt::NoButton, Qt::NoModifier);
+        if (down)
+            v->handleMousePress(&e);
+        else
+            v->handleMouseRelease(&e);
+    }
+    QbBuildDoc *doc = nullptr;
+    QbBuildView *main = nullptr;
+    SoEventCallback *callback = nullptr;
+    int sceneEvents = 0;
+};
+
+TEST_F(PaneTest, SmallPanesAreNotDrawnAndModalEndsNavigationSilently)
+{
+    QbBuildView *small = doc->GetTopBottomView();
+    small->resize(39, 200);
+    EXPECT_FALSE(small->OnDraw());
+    small->resize(200, 39);
+    EXPECT_FALSE(small->OnDraw());
+    EXPECT_TRUE(main->OnDraw());
+
+    ViewSuspendCount = 99;
+    EXPECT_FALSE(main->OnDraw());
+
+    // Flying in the top pane, then a modal box: the first pane drawn ends it.
+    CommandRouter::instance().execute(CmdModeNavigation);
+    doc->GetTopBottomView()->resize(200, 200);
+    press(doc->GetTopBottomView(), Qt::LeftButton, true);
+    EXPECT_TRUE(doc->GetTopBottomView()->flying());
+    CommandRouter::instance().execute(CmdModePick);
+    const int before = sceneEvents;
+    ViewSuspendCount = 1;
+    EXPECT_TRUE(doc->GetTopBottomView()->OnDraw());
+    EXPECT_EQ(ViewSuspendCount, 0);
+    EXPECT_FALSE(doc->GetTopBottomView()->flying());
+    EXPECT_EQ(sceneEvents, before);
+}
+
+TEST_F(PaneTest, RightPressOpensTheMenuAndLeftPressSpinsInModel)
+{
+    CommandRouter::instance().execute(CmdModePick);
+    press(main, Qt::RightButton, true);
+    EXPECT_EQ(sceneEvents, 0);
+    ASSERT_TRUE(main->lastContextMenu);
+    EXPECT_EQ(main->lastContextMenu->objectName(), QStringLiteral("255"));
+    const QList<QAction *> items = main->lastContextMenu->actions();
+    ASSERT_GE(items.size(), 5);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("P&ick"));
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_FALSE(items[1]->isChecked());
+    main->lastContextMenu->close();
+
+    // In Pick the scene gets the left button.
+    press(main, Qt::LeftButton, true);
+    press(main, Qt::LeftButton, false);
+    EXPECT_EQ(sceneEvents, 2);
+
+    CommandRouter::instance().execute(CmdModeModel);
+    QbBuildViewer *v = main->viewer();
+    press(main, Qt::LeftButton, true);
+    EXPECT_EQ(v->GetNavigationState(), QbBuildViewer::NavSpinning);
+    EXPECT_FALSE(main->flying());
+    press(main, Qt::LeftButton, false);
+    EXPECT_EQ(v->GetNavigationState(), QbBuildViewer::NavIdle);
+    EXPECT_EQ(sceneEvents, 2);
+}
+
+TEST_F(DocTest, ClosingAWorldLeavesNodesHeldElsewhereAlive)
+{
+    QbBuildDoc *doc = openText(QStringLiteral("held.wrl"),
+                               "#VRML V2.0 utf8\nDEF KEEP Shape { geometry DEF BOX Box { size 1 2 3 } }\n"
+                               "Transform { children [ CylinderSensor { } ] }\n");
+    ASSERT_TRUE(doc);
+    SoNode *box = SoNode::getByName("BOX");
+    ASSERT_TRUE(box);
+    box->ref();   // a library item, the paint material or an undo record
+    const int kept = SoMfcDoc::keptNodeCount();
+    doc->OnCloseDocument();
+    pump(0);
+    SoMfcDoc::FinishReleases();
+    EXPECT_FALSE(SoMfcDoc::ReleasePending());
+    EXPECT_EQ(box->getRefCount(), 1);
+    EXPECT_EQ(SoMfcDoc::keptNodeCount(), kept + 1);
+    box->unref();
+}
+
+}  // namespace

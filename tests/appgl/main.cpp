@@ -1,0 +1,26 @@
+// main() of the pane-drawing tests: the widget application (for the editor's
+// windows) only when tests run, so that listing them needs no display.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "core/MwRuntime.h"
+
+int main(int argc, char **argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; i++)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            listing = true;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    std::unique_ptr<QApplication> app;
+    if (!listing) {
+        app = std::make_unique<QApplication>(argc, argv);
+        MwRuntime::init();
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

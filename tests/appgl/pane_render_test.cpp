@@ -1,0 +1,147 @@
+// The editor's panes on a display: a world opened through the application is
+// read in the background, attached, and drawn by the main pane with its
+// camera; plain and gzip-compressed worlds, and one that does not parse.
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QOpenGLWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildView.h"
+#include "app/QbMainFrame.h"
+#include "core/MwGzip.h"
+#include "platform/AppGlobals.h"
+#include "platform/DirectoryStack.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "tests/support/gl/QbGl.h"
+
+namespace {
+
+void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+template <class Done>
+bool pumpUntil(Done done, int ms = 10000)
+{
+    for (int waited = 0; !done() && waited < ms; waited += 10)
+        pump(10);
+    return done();
+}
+
+const char kRedBox[] = "#VRML V2.0 utf8\n"
+                       "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+                       " geometry Box { size 2 2 2 } }\n";
+
+// Reddish pixels: red well above green and blue.
+int redPixels(const QImage &image)
+{
+    int n = 0;
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80)
+                ++n;
+        }
+    return n;
+}
+
+class PaneRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qbgl::available())
+            GTEST_SKIP() << "no GL display";
+        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        CurrentFolder::set(dir.path());
+        ui = std::make_unique<RecordingUi>();
+        ViewSuspendCount = 0;
+        app = std::make_unique<QbBuildApp>();
+        StartOptions o;
+        o.screenDepth = 24;
+        o.showSplash = false;
+        o.showWindow = true;
+        ASSERT_TRUE(app->InitInstance(o));
+        app->mainFrame()->resize(900, 700);
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->mainFrame()->close();
+        app.reset();
+        SoMfcDoc::FinishReleases();
+        ui.reset();
+    }
+    QString write(const QString &name, const QByteArray &text)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    }
+    // Opens the world, waits for the attach and grabs the main pane.
+    QImage openAndGrab(const QString &path)
+    {
+        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+        if (!doc)
+            return QImage();
+        if (!pumpUntil([doc] { return !doc->loading; }))
+            return QImage();
+        QbBuildView *main = doc->GetMainView();
+        auto *gl = qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
+        if (!gl)
+            return QImage();
+        pumpUntil([main] { return main->drawCount() > 0; }, 3000);
+        return gl->grabFramebuffer();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RecordingUi> ui;
+    std::unique_ptr<QbBuildApp> app;
+};
+
+TEST_F(PaneRender, TheMainPaneDrawsARedBoxFromPlainAndGzipWorlds)
+{
+    const QString plain = write(QStringLiteral("red.wrl"), kRedBox);
+    const QString gz = dir.filePath(QStringLiteral("red2.wrl.gz"));
+    QByteArray out = QFile::encodeName(gz);
+    ASSERT_EQ(gzip_file(QFile::encodeName(plain).constData(), out.data(), 0), 0);
+    ASSERT_TRUE(QFile::copy(gz, dir.filePath(QStringLiteral("red2.wrz"))));
+    for (const QString &path : {plain, dir.filePath(QStringLiteral("red2.wrz"))}) {
+        const QImage picture = openAndGrab(path);
+        ASSERT_FALSE(picture.isNull()) << path.toStdString();
+        EXPECT_GT(redPixels(picture), 200) << path.toStdString();
+        // The box sits in the middle of the pane.
+        const QRgb centre = picture.pixel(picture.width() / 2, picture.height() / 2);
+        EXPECT_GT(qRed(centre), 150) << path.toStdString();
+    }
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+TEST_F(PaneRender, AWorldThatDoesNotParseIsAnsweredAndTheProgramGoesOn)
+{
+    const QString broken = write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 }\n");
+    QPointer<Document> doc = app->OpenDocumentFile(broken);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
+    pump(50);
+    ASSERT_FALSE(ui->messages.isEmpty());
+    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File.")));
+    const QImage picture = openAndGrab(write(QStringLiteral("red.wrl"), kRedBox));
+    EXPECT_GT(redPixels(picture), 200);
+}
+
+}  // namespace
