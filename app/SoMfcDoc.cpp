@@ -11,6 +11,7 @@
 #include <exception>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "core/MwDataLink.h"
 #include "core/MwMessageSink.h"
@@ -41,10 +42,19 @@ const char kCriticalError[] = "Critical Error Reading File";
 // --- release of closed worlds ---------------------------------------------------
 
 struct ReleaseTask {
-    SoNode *scene = nullptr;     // referenced by the task
-    int nextChild = 0;
-    bool prepared = false;
-    SoNodeList done;             // references every node met
+    SoNode *scene = nullptr;          // referenced until its children are taken
+    std::vector<SoNode *> units;      // the world's top-level nodes, referenced
+    size_t nextUnit = 0;
+    std::vector<SoNode *> done;       // every node met, referenced
+    ~ReleaseTask()
+    {
+        if (scene)
+            scene->unref();
+        for (size_t i = nextUnit; i < units.size(); i++)
+            units[i]->unref();
+        for (SoNode *n : done)
+            n->unref();
+    }
 };
 
 std::deque<ReleaseTask *> g_releases;
@@ -57,23 +67,44 @@ SoNodeList &keptNodes()
     return *list;
 }
 
-void prepareChild(SoNode *child, SoNodeList &done)
+void takeUnit(ReleaseTask *task, SoNode *node)
 {
-    if (MwDataLink *link = MwRuntime::getDataLink(child)) {
-        link->prepareRelease(done);
+    if (!MwRuntime::getDataLink(node))
         return;
-    }
-    const SoType t = child->getTypeId();
-    if (t != SoSeparator::getClassTypeId() && t != SoGroup::getClassTypeId())
-        return;
-    SoGroup *g = static_cast<SoGroup *>(child);
-    for (int i = 0; i < g->getNumChildren(); i++)
-        if (MwDataLink *link = MwRuntime::getDataLink(g->getChild(i)))
-            link->prepareRelease(done);
-    g->removeAllChildren();
+    node->ref();
+    task->units.push_back(node);
 }
 
-// One slice of the oldest release; TRUE when that release has ended.
+// The world's top-level nodes (those of a plain group one level down too)
+// become units of work, and the scene lets go of them.
+void collectUnits(ReleaseTask *task)
+{
+    SoNode *scene = task->scene;
+    if (scene->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *g = static_cast<SoGroup *>(scene);
+        for (int i = 0; i < g->getNumChildren(); i++) {
+            SoNode *child = g->getChild(i);
+            if (MwRuntime::getDataLink(child)) {
+                takeUnit(task, child);
+                continue;
+            }
+            const SoType t = child->getTypeId();
+            if (t != SoSeparator::getClassTypeId() && t != SoGroup::getClassTypeId())
+                continue;
+            SoGroup *inner = static_cast<SoGroup *>(child);
+            for (int k = 0; k < inner->getNumChildren(); k++)
+                takeUnit(task, inner->getChild(k));
+            inner->removeAllChildren();
+        }
+        g->removeAllChildren();
+    }
+    task->scene = nullptr;
+    scene->unref();
+}
+
+// One slice of a release; TRUE when that release has ended. Each unit is
+// prepared with a list of its own, which keeps the bookkeeping small; a node
+// shared between units is simply prepared twice.
 bool releaseSlice(ReleaseTask *task, double budgetMs)
 {
     const Clock::time_point start = Clock::now();
@@ -81,29 +112,30 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
     SoDB::enableRealTimeSensor(FALSE);
     bool finished = false;
     try {
-        if (!task->prepared) {
-            SoGroup *g = task->scene->isOfType(SoGroup::getClassTypeId()) ? static_cast<SoGroup *>(task->scene)
-                                                                          : nullptr;
-            while (g && task->nextChild < g->getNumChildren() && msSince(start) < budgetMs)
-                prepareChild(g->getChild(task->nextChild++), task->done);
-            if (!g || task->nextChild >= g->getNumChildren()) {
-                if (g)
-                    g->removeAllChildren();
-                task->scene->unref();
-                task->scene = nullptr;
-                task->prepared = true;
+        if (task->scene)
+            collectUnits(task);
+        while (task->nextUnit < task->units.size() && msSince(start) < budgetMs) {
+            SoNode *unit = task->units[task->nextUnit++];
+            SoNodeList met;
+            if (MwDataLink *link = MwRuntime::getDataLink(unit))
+                link->prepareRelease(met);
+            for (int i = 0; i < met.getLength(); i++) {
+                met[i]->ref();
+                task->done.push_back(met[i]);
             }
+            met.truncate(0);
+            unit->unref();
         }
-        if (task->prepared) {
-            // Dropping the list's references frees what nobody else holds.
-            while (task->done.getLength() > 0 && msSince(start) < budgetMs) {
-                const int last = task->done.getLength() - 1;
-                SoNode *n = task->done[last];
+        if (task->nextUnit >= task->units.size()) {
+            // Dropping the references frees what nobody else holds.
+            while (!task->done.empty() && msSince(start) < budgetMs) {
+                SoNode *n = task->done.back();
+                task->done.pop_back();
                 if (!cylinder.isBad() && n->isOfType(cylinder))
                     keptNodes().append(n);
-                task->done.truncate(last);
+                n->unref();
             }
-            finished = task->done.getLength() == 0;
+            finished = task->done.empty();
         }
     } catch (...) {
         // What was not yet released stays in memory.
@@ -123,8 +155,6 @@ void runReleases()
     ReleaseTask *task = g_releases.front();
     if (releaseSlice(task, kReleaseSliceMs)) {
         g_releases.pop_front();
-        if (task->scene)
-            task->scene->unref();
         delete task;
     }
     scheduleRelease();
@@ -377,8 +407,6 @@ void SoMfcDoc::FinishReleases()
         ReleaseTask *task = g_releases.front();
         if (releaseSlice(task, 1e12)) {
             g_releases.pop_front();
-            if (task->scene)
-                task->scene->unref();
             delete task;
         }
     }

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -71,6 +72,22 @@ void makeWorlds()
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// Runs the event loop (deferred deletes included) until done() holds.
+template <class Done>
+void runUntil(Done done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start();
+    if (!done())
+        loop.exec();
+}
+
 void BM_ReadFileAlone(benchmark::State &state)
 {
     const QString path = state.range(0) ? g_gzip : g_plain;
@@ -112,18 +129,15 @@ void BM_OpenAttachRelease(benchmark::State &state)
         });
         tick.start();
         const auto t0 = Clock::now();
-        auto *doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        QEventLoop loop;
-        while (doc && doc->loading)
-            loop.processEvents(QEventLoop::AllEvents, 5);
+        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+        runUntil([&] { return !doc || !doc->loading; });
         const auto t1 = Clock::now();
         state.SetIterationTime(seconds(t0, t1));
         maxGap = std::max(maxGap, gap);
         if (doc) {
             const auto r0 = Clock::now();
             doc->OnCloseDocument();
-            while (SoMfcDoc::ReleasePending() || doc)
-                loop.processEvents(QEventLoop::AllEvents, 5), doc = nullptr;
+            runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
             release = std::max(release, seconds(r0, Clock::now()));
         }
     }

@@ -116,6 +116,14 @@ protected:
     }
     void finishConstruction() { this->isBuiltIn = TRUE; }
 
+    // Copies a field's value into a copy of the node, keeping whether it is
+    // still the default (so the copy writes what the original writes).
+    static void copyFieldValue(SoField &to, const SoField &from)
+    {
+        to.copyFrom(from);
+        to.setDefault(from.isDefault());
+    }
+
     static bool isFirstInstance() { return firstInstance; }
 
 private:

@@ -124,10 +124,12 @@ MwProto::~MwProto()
             if (p && p->registeredName == registeredName && p->nodeType != SoType::badType() &&
                 (!next || p->registration > next->registration))
                 next = p;
-        if (next)
+        if (next) {
             next->registerNodeType();
-        else
+        } else {
+            MwRuntime::unregisterVrmlName(nodeType);
             SoType::removeType(registeredName);
+        }
     }
 }
 
@@ -228,15 +230,19 @@ void MwProto::registerNodeType()
 {
     if (protoName.getLength() == 0)
         return;
-    // Names of the library's and the program's own classes are never taken.
-    const SoType existing = SoType::fromName(protoName);
+    // Instances are registered under a name of their own ("QbProto_" and the
+    // PROTO's name, which the reader maps the PROTO's name to), so a PROTO
+    // may be called like a library or program class ("Node", "Cube").
+    const SbName typeName(MwRuntime::protoTypeName(protoName.getString()).c_str());
+    const SoType existing = SoType::fromName(typeName);
     const SoType base = MwProtoInstance::getClassTypeId();
     if (existing != SoType::badType() && (existing == base || !existing.isDerivedFrom(base)))
         return;
-    nodeType = SoType::createType(base, protoName, factoryOf(slot),
+    nodeType = SoType::createType(base, typeName, factoryOf(slot),
                                   static_cast<uint16_t>(SoNode::getNextActionMethodIndex()));
     SoNode::incNextActionMethodIndex();
-    registeredName = protoName;
+    MwRuntime::registerVrmlName(nodeType, protoName.getString());
+    registeredName = typeName;
     registration = ++g_registrations;
     MwProtoInstance::registerInstanceType(nodeType);
 }

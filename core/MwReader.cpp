@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <fstream>
 
 void (*MwReader::routeResolver)(SoNode *, SbPList &) = nullptr;
@@ -123,6 +124,7 @@ std::string MwReader::rewriteText(const char *text, size_t length)
     const std::string routeName = MwRuntime::privateNameOf("ROUTE");
     const std::string protoName = MwRuntime::privateNameOf("PROTO");
     std::string word;
+    std::set<std::string> declaredProtos;
 
     // Characters that start something to look at; runs of the others
     // (numbers, blanks, brackets) are copied as they are.
@@ -186,12 +188,22 @@ std::string MwReader::rewriteText(const char *text, size_t length)
             } else if (word == "PROTO" && !protoName.empty()) {
                 out += protoName;
                 out += '{';
+                // Instances of this PROTO met further on are mapped to its
+                // type's name.
+                size_t k = skipBlanks(text, length, end);
+                size_t nameEnd = k;
+                while (nameEnd < length && isIdRest(static_cast<unsigned char>(text[nameEnd])))
+                    nameEnd++;
+                if (nameEnd > k)
+                    declaredProtos.insert(std::string(text + k, nameEnd - k));
                 i = end;
                 continue;
             } else {
                 const size_t k = skipBlanks(text, length, end);
                 if (k < length && text[k] == '{') {
-                    const std::string mapped = MwRuntime::privateNameOf(word.c_str());
+                    const std::string mapped = declaredProtos.count(word)
+                                                   ? MwRuntime::protoTypeName(word.c_str())
+                                                   : MwRuntime::privateNameOf(word.c_str());
                     if (!mapped.empty()) {
                         out += mapped;
                         i = end;

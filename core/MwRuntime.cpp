@@ -226,6 +226,22 @@ void MwRuntime::registerVrmlName(SoType type, const char *vrmlName)
     names().privateByName[vrmlName] = type.getName().getString();
 }
 
+void MwRuntime::unregisterVrmlName(SoType type)
+{
+    std::lock_guard<std::mutex> lock(names().mutex);
+    auto it = names().byType.find(type.getKey());
+    if (it == names().byType.end())
+        return;
+    auto byName = names().byName.find(it->second);
+    if (byName != names().byName.end() && byName->second == type) {
+        names().byName.erase(byName);
+        names().privateByName.erase(it->second);
+    }
+    names().byType.erase(it);
+}
+
+std::string MwRuntime::protoTypeName(const char *protoName) { return std::string("QbProto_") + (protoName ? protoName : ""); }
+
 std::string MwRuntime::privateNameOf(const char *vrmlName)
 {
     std::lock_guard<std::mutex> lock(names().mutex);

@@ -44,6 +44,10 @@ public:
     // this folder (empty: the per-user data folder).
     static void setFallbackLogFolder(const std::string &folder);
 
+    // The type name a PROTO's instances are registered under ("Door" gives
+    // "QbProto_Door"), so that a PROTO may share its name with a library type.
+    static std::string protoTypeName(const char *protoName);
+
     // --- reading worlds ---------------------------------------------------
     // Reads a world file (plain or gzip-compressed, or through the import
     // filter); returns a separator holding the world, not referenced, or
@@ -95,6 +99,7 @@ public:
     // library's own types keep theirs; reading maps VRML names to the private
     // ones and writing puts the VRML names back.
     static void registerVrmlName(SoType type, const char *vrmlName);
+    static void unregisterVrmlName(SoType type);
     static const char *vrmlNameOf(SoType type);          // nullptr if none
     static SoType typeFromVrmlName(const char *vrmlName); // badType if none
     // The private name the parser meets for a VRML node name (empty if none);

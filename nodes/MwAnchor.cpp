@@ -3,6 +3,7 @@
 MwAnchor::MwAnchor()
 {
     addMemberField(children, "children", MW_EXPOSED_FIELD);
+    bboxCenter.setValue(0, 0, 0);
     addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
     bboxSize.setValue(-1, -1, -1);
     addMemberField(bboxSize, "bboxSize", MW_FIELD);
@@ -29,11 +30,11 @@ void MwAnchor::initClass()
 MwAnchor *MwAnchor::duplicate() const
 {
     MwAnchor *copy = duplicateChildren();
-    copy->bboxCenter = bboxCenter.getValue();
-    copy->bboxSize = bboxSize.getValue();
-    copy->description = description.getValue();
-    copy->url = url;
-    copy->parameter = parameter;
+    copyFieldValue(copy->bboxCenter, bboxCenter);
+    copyFieldValue(copy->bboxSize, bboxSize);
+    copyFieldValue(copy->description, description);
+    copyFieldValue(copy->url, url);
+    copyFieldValue(copy->parameter, parameter);
     copy->setName(getName());
     finishDuplicate(copy);
     return copy;

@@ -13,6 +13,7 @@ MwBillboard::MwBillboard()
 {
     axisOfRotation.setValue(0, 1, 0);
     addMemberField(axisOfRotation, "axisOfRotation", MW_EXPOSED_FIELD);
+    bboxCenter.setValue(0, 0, 0);
     addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
     bboxSize.setValue(-1, -1, -1);
     addMemberField(bboxSize, "bboxSize", MW_FIELD);
@@ -39,9 +40,9 @@ void MwBillboard::initClass(const char *privateName, const char *vrmlName)
 MwBillboard *MwBillboard::duplicate() const
 {
     MwBillboard *copy = duplicateChildren();
-    copy->bboxCenter = bboxCenter.getValue();
-    copy->bboxSize = bboxSize.getValue();
-    copy->axisOfRotation = axisOfRotation.getValue();
+    copyFieldValue(copy->bboxCenter, bboxCenter);
+    copyFieldValue(copy->bboxSize, bboxSize);
+    copyFieldValue(copy->axisOfRotation, axisOfRotation);
     finishDuplicate(copy);
     return copy;
 }

@@ -4,6 +4,7 @@ MwCollision::MwCollision()
 {
     collide.setValue(TRUE);
     addMemberField(collide, "collide", MW_EXPOSED_FIELD);
+    bboxCenter.setValue(0, 0, 0);
     addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
     bboxSize.setValue(-1, -1, -1);
     addMemberField(bboxSize, "bboxSize", MW_FIELD);
@@ -27,10 +28,10 @@ void MwCollision::initClass()
 MwCollision *MwCollision::duplicate() const
 {
     MwCollision *copy = duplicateChildren();
-    copy->collide = collide.getValue();
-    copy->bboxCenter = bboxCenter.getValue();
-    copy->bboxSize = bboxSize.getValue();
-    copy->proxy = proxy.getValue();   // the copy shares the proxy
+    copyFieldValue(copy->collide, collide);
+    copyFieldValue(copy->bboxCenter, bboxCenter);
+    copyFieldValue(copy->bboxSize, bboxSize);
+    copyFieldValue(copy->proxy, proxy);   // the copy shares the proxy node
     finishDuplicate(copy);
     return copy;
 }

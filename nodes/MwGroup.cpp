@@ -2,6 +2,7 @@
 
 MwGroup::MwGroup()
 {
+    bboxCenter.setValue(0, 0, 0);
     addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
     bboxSize.setValue(-1, -1, -1);
     addMemberField(bboxSize, "bboxSize", MW_FIELD);
@@ -21,8 +22,8 @@ void MwGroup::initClass()
 MwGroup *MwGroup::duplicate() const
 {
     MwGroup *copy = duplicateChildren();
-    copy->bboxCenter = bboxCenter.getValue();
-    copy->bboxSize = bboxSize.getValue();
+    copyFieldValue(copy->bboxCenter, bboxCenter);
+    copyFieldValue(copy->bboxSize, bboxSize);
     finishDuplicate(copy);
     return copy;
 }

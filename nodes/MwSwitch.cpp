@@ -114,7 +114,7 @@ MwSwitch *MwSwitch::duplicate() const
 {
     MwSwitch *copy = new MwSwitch;
     MwRuntime::enableNotify(copy, FALSE);
-    copy->whichChoice = whichChoice.getValue();
+    copyFieldValue(copy->whichChoice, whichChoice);
     for (int i = 0; i < choice.getNum(); i++)
         copy->choice.set1Value(i, MwRuntime::copyNode(choice[i]));
     copy->syncChildren();

@@ -77,7 +77,7 @@ TEST(ProtoDefinition, ReadsRegistersAndWritesBack)
         EXPECT_EQ(p->getNumChildren(), 0);
         EXPECT_FALSE(p->bodyShown);
         EXPECT_GE(p->slot, 0);
-        EXPECT_EQ(SoType::fromName("Door"), p->nodeType);
+        EXPECT_EQ(MwRuntime::typeFromVrmlName("Door"), p->nodeType);
         EXPECT_TRUE(p->nodeType.isDerivedFrom(MwProtoInstance::getClassTypeId()));
         EXPECT_EQ(flat(qbtest::write(p)),
                   "PROTO Door [ exposedField SFBool open FALSE ] { " + flat(qbtest::write(p->body[0])) + " }");
@@ -345,7 +345,7 @@ TEST(ProtoInstance, DefinitionsOfOneNameInTwoWorldsStayApart)
     more->unref();
     copy->unref();
     delete first;
-    EXPECT_EQ(SoType::fromName("Door"), SoType::badType());
+    EXPECT_EQ(MwRuntime::typeFromVrmlName("Door"), SoType::badType());
 }
 
 TEST(ProtoInstance, ActionsTraverseTheBodyCopies)
