@@ -16,6 +16,8 @@ MwAnchor::MwAnchor()
     parameters.setValue("");
     addMemberField(parameters, "parameters", MW_INTERNAL);
     startListSensor();
+    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
+    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
     finishConstruction();
 }
 

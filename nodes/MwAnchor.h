@@ -17,6 +17,10 @@ public:
     static void initClass();
 
     MwChildren children;
+    // eventIns of every grouping node: worlds bind and route them; the
+    // editor changes children through its own operations.
+    MwChildren addChildren;
+    MwChildren removeChildren;
     SoSFVec3f bboxCenter;
     SoSFVec3f bboxSize;
     SoSFString description;

@@ -23,6 +23,8 @@ MwBillboard::MwBillboard()
     renderCaching.setValue(SoSeparator::OFF);
     matrixSetter = new SoTransform;
     matrixSetter->ref();
+    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
+    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
     finishConstruction();
 }
 

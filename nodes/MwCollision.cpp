@@ -14,6 +14,8 @@ MwCollision::MwCollision()
     collideTime.setValue(0.0);
     addMemberField(collideTime, "collideTime", MW_EVENT_OUT);
     startListSensor();
+    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
+    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
     finishConstruction();
 }
 

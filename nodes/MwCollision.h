@@ -23,6 +23,10 @@ public:
     SoSFVec3f bboxSize;
     SoSFNode proxy;
     MwChildren children;
+    // eventIns of every grouping node: worlds bind and route them; the
+    // editor changes children through its own operations.
+    MwChildren addChildren;
+    MwChildren removeChildren;
     SoSFTime collideTime;   // eventOut: worlds route from it; nothing sends it
 
     MwCollision *duplicate() const;

@@ -8,6 +8,8 @@ MwGroup::MwGroup()
     addMemberField(bboxSize, "bboxSize", MW_FIELD);
     addMemberField(children, "children", MW_EXPOSED_FIELD);
     startListSensor();
+    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
+    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
     finishConstruction();
 }
 

@@ -16,6 +16,10 @@ public:
     SoSFVec3f bboxCenter;
     SoSFVec3f bboxSize;
     MwChildren children;
+    // eventIns of every grouping node: worlds bind and route them; the
+    // editor changes children through its own operations.
+    MwChildren addChildren;
+    MwChildren removeChildren;
 
     MwGroup *duplicate() const;
 

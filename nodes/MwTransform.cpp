@@ -78,6 +78,8 @@ MwTransform::MwTransform()
         sensors[i]->attach(watched[i]);
     }
     lastBox.makeEmpty();
+    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
+    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
     finishConstruction();
 }
 

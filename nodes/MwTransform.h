@@ -34,6 +34,10 @@ public:
     SoSFRotation scaleOrientation;
     SoSFVec3f center;
     MwChildren children;
+    // eventIns of every grouping node: worlds bind and route them; the
+    // editor changes children through its own operations.
+    MwChildren addChildren;
+    MwChildren removeChildren;
 
     // Child operations on the VRML children (kept in step with the inner separator).
     void insertChild(SoNode *node, int index) override;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -40,6 +42,37 @@ std::string writeChildren(SoNode *root)
     for (int i = 0; i < sep->getNumChildren(); i++)
         nodes.push_back(sep->getChild(i));
     return "#VRML V2.0 utf8\n" + mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
+}
+
+// Two written worlds agree token by token; numbers may differ in their last
+// written digit (rotations pass through a quaternion on every read).
+bool sameWorldText(const std::string &a, const std::string &b)
+{
+    std::istringstream sa(a), sb(b);
+    std::string ta, tb;
+    while (true) {
+        const bool moreA = static_cast<bool>(sa >> ta);
+        const bool moreB = static_cast<bool>(sb >> tb);
+        if (moreA != moreB)
+            return false;
+        if (!moreA)
+            return true;
+        if (ta == tb)
+            continue;
+        // Trailing commas are part of the token in lists.
+        const bool commaA = !ta.empty() && ta.back() == ',';
+        const bool commaB = !tb.empty() && tb.back() == ',';
+        if (commaA != commaB)
+            return false;
+        char *endA = nullptr, *endB = nullptr;
+        const double x = std::strtod(ta.c_str(), &endA);
+        const double y = std::strtod(tb.c_str(), &endB);
+        if (endA == ta.c_str() || endB == tb.c_str() || (*endA && *endA != ',') || (*endB && *endB != ','))
+            return false;
+        const double scale = std::max(1.0, std::max(std::fabs(x), std::fabs(y)));
+        if (std::fabs(x - y) > 2e-5 * scale)
+            return false;
+    }
 }
 
 // Worlds whose text is known not to come back unchanged, with the reason.
@@ -109,7 +142,7 @@ TEST(Corpus, EveryWorldReadsAndAcceptedWorldsRoundTrip)
         const std::string third = roundTrip(second, file);
         if (isKnownUnstable(file))
             continue;
-        EXPECT_EQ(first, third) << file;
+        EXPECT_TRUE(sameWorldText(first, third)) << file << "\n--- first:\n" << first << "\n--- third:\n" << third;
     }
     MwCurrentFolder::set(saved);
     qbtest::clearMessages();
