@@ -251,9 +251,9 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
     return result;
 }
 
-SoNode *MwReader::readRewritten(const std::string &text, const std::string &worldPath)
+SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
 {
-    MwWorldParse parse(text, worldPath);
+    MwWorldParse parse(std::move(text), worldPath);
     while (parse.step(1e12) == MwWorldParse::Running) {
     }
     return parse.finish();
@@ -407,7 +407,7 @@ SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
     } else if (path) {
         MwWorldText text = MwReader::loadWorldText(path);
         if (text.ok)
-            result = MwReader::readRewritten(text.text, text.path);
+            result = MwReader::readRewritten(std::move(text.text), text.path);
     }
     int one = 1;
     if (!result) {

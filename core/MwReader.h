@@ -37,7 +37,7 @@ public:
     static std::string rewriteText(const char *text, size_t length);
 
     // Phases (b) and (c) at once, on already rewritten text.
-    static SoNode *readRewritten(const std::string &text, const std::string &worldPath);
+    static SoNode *readRewritten(std::string text, const std::string &worldPath);
 
     static void moveTopLightsFirst(SoNode *root);
     static void resolveRoutes(SoNode *root);
