@@ -222,6 +222,7 @@ bool QbBuildDoc::OnNewDocument()
 {
     if (!SoMfcDoc::OnNewDocument())
         return false;
+    untitledWorld = true;
     SoMfcRenderArea::RequestIdleProcessing();
     lightDraggersShown = globalValue("showLightDragger");
     if (QbBuildApp *app = QbBuildApp::instance()) {
@@ -256,7 +257,11 @@ bool QbBuildDoc::OnOpenDocument(const QString &path)
     m_readPath = path;
     setPathName(path);
     SetTitle(title());
-    return SoMfcDoc::OnOpenDocument(path);
+    const bool started = SoMfcDoc::OnOpenDocument(path);
+    for (int i = 0; i < 4; ++i)
+        if (QbBuildView *v = sceneView(i))
+            v->UpdateCursor();   // the wait cursor while the world is read
+    return started;
 }
 
 bool QbBuildDoc::AttachLoadedScene()

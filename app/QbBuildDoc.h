@@ -126,6 +126,7 @@ public:
     bool frameActive = false;
     bool keyFrameMode = false;
     bool loading = false;
+    bool untitledWorld = false;   // made by New and not saved yet
     AnimationGroup *currentAnimationGroup = nullptr;
     KeyFrameHostView *keyFrameView = nullptr;
     QPointer<QbChildFrame> childFrame;

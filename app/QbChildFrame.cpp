@@ -19,6 +19,7 @@
 #include "app/KeyFrameStandIn.h"
 #include "app/kit/SoMfcRenderArea.h"
 #include "core/MwRuntime.h"
+#include "platform/DirectoryStack.h"
 #include "res/CommandIds.h"
 
 namespace {
@@ -270,10 +271,23 @@ void QbChildFrame::SyncFrame(bool force)
 
 void QbChildFrame::OnSetFocus()
 {
-    if (QbBuildDoc *doc = m_doc.data()) {
-        SyncFrame(false);
-        *doc->testStateWord() = testModeField() ? 5 : 0;
+    QbBuildDoc *doc = m_doc.data();
+    if (!doc)
+        return;
+    // The active world's folder becomes current (an untitled world's is the
+    // base folder's "Worlds").
+    QString folder;
+    if (!doc->pathName().isEmpty())
+        DirectoryStack::GetFolder(doc->pathName(), folder);
+    else if (QbBuildApp *app = QbBuildApp::instance(); app && doc->untitledWorld)
+        folder = app->worldsFolder;
+    if (!folder.isEmpty()) {
+        DirectoryStack dirs;
+        dirs.Push(folder);
+        dirs.Pop();
     }
+    SyncFrame(false);
+    *doc->testStateWord() = testModeField() ? 5 : 0;
 }
 
 void QbChildFrame::OnKillFocus()

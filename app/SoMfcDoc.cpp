@@ -1,6 +1,7 @@
 #include "app/SoMfcDoc.h"
 
 #include <Inventor/SoDB.h>
+#include <Inventor/sensors/SoSensorManager.h>
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -126,6 +127,9 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
             met.truncate(0);
             unit->unref();
         }
+        // Cleared fields wake their sensors: run them now, the library's
+        // delay queue gets slow when thousands wait in it.
+        SoDB::getSensorManager()->processDelayQueue(FALSE);
         if (task->nextUnit >= task->units.size()) {
             // Dropping the references frees what nobody else holds.
             while (!task->done.empty() && msSince(start) < budgetMs) {
@@ -255,6 +259,7 @@ bool SoMfcDoc::OnOpenDocument(const QString &path)
         return false;
     auto *job = new SoMfcReadJob;
     job->path = path.toStdString();
+    job->loader = textLoader;
     // Marked reading before the worker exists, so that a close in between
     // hands the job to the worker rather than freeing it under it.
     job->state.store(SoMfcReadJob::Reading);
@@ -273,7 +278,7 @@ void SoMfcDoc::ReaderThread(SoMfcReadJob *job)
 {
     int next = SoMfcReadJob::Done;
     try {
-        job->text = textLoader(job->path);
+        job->text = job->loader(job->path);
     } catch (...) {
         next = SoMfcReadJob::Failed;
     }
@@ -298,14 +303,24 @@ void SoMfcDoc::ContinueLoad(double budgetMs)
     try {
         if (!job->parse) {
             if (MwRuntime::importFilter) {
-                // The import filter builds library nodes: main thread.
-                if (SoNode *imported = MwRuntime::readFile(job->path.c_str(), TRUE)) {
-                    job->scene = imported;
-                    job->scene->ref();
-                    setReadState();
+                // Imported formats build library nodes: main thread.
+                if (SoNode *imported = MwRuntime::importFilter(job->path.c_str())) {
+                    imported->ref();
+                    SoNode *scene = MwRuntime::importConverter ? MwRuntime::importConverter(imported) : imported;
+                    if (scene && scene->getTypeId() == SoSeparator::getClassTypeId()) {
+                        scene->ref();
+                        job->scene = scene;
+                    } else if (scene) {
+                        SoSeparator *sep = new SoSeparator;
+                        sep->ref();
+                        sep->addChild(scene);
+                        job->scene = sep;
+                    }
+                    imported->unref();
+                    if (!job->scene)
+                        job->state.store(SoMfcReadJob::Failed);
                     return;
                 }
-                setReadState();
             }
             if (!job->text.ok) {
                 job->state.store(SoMfcReadJob::Failed);
@@ -315,6 +330,9 @@ void SoMfcDoc::ContinueLoad(double budgetMs)
             job->text = MwWorldText();
         }
         const MwWorldParse::State s = job->parse->step(budgetMs);
+        // The new nodes' delay sensors run between slices: the library's
+        // delay queue gets slow when thousands wait in it.
+        SoDB::getSensorManager()->processDelayQueue(FALSE);
         if (s == MwWorldParse::Running)
             return;
         SoNode *scene = job->parse->finish();

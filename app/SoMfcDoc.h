@@ -27,6 +27,7 @@ struct SoMfcReadJob {
     // is Done. A Done job without a scene still has its parse to run.
     SoNode *scene = nullptr;
     MwWorldText text;                       // written by the worker before Done
+    std::function<MwWorldText(const std::string &)> loader;   // set before the worker starts
     std::unique_ptr<MwWorldParse> parse;    // main thread only
     SoMfcReadJob() { ++live; }
     ~SoMfcReadJob();

@@ -115,25 +115,28 @@ void BM_OpenAttachRelease(benchmark::State &state)
     o.showSplash = false;
     o.showWindow = false;
     app.InitInstance(o);
-    double maxGap = 0, release = 0;
+    double readGap = 0, attachGap = 0, release = 0;
     for (auto _ : state) {
-        // A 10 ms tick of our own notes how long the event loop went without one.
+        // A 10 ms tick of our own notes how long the event loop went without
+        // one: while the world is read, and across the attach at its end.
+        QPointer<QbBuildDoc> doc;
         Clock::time_point last = Clock::now();
-        double gap = 0;
         QTimer tick;
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const auto now = Clock::now();
+            double &gap = doc && doc->loading ? readGap : attachGap;
             gap = std::max(gap, seconds(last, now));
             last = now;
         });
         tick.start();
         const auto t0 = Clock::now();
-        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+        doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
         runUntil([&] { return !doc || !doc->loading; });
         const auto t1 = Clock::now();
         state.SetIterationTime(seconds(t0, t1));
-        maxGap = std::max(maxGap, gap);
+        runUntil([&] { return attachGap > 0; });
+        tick.stop();
         if (doc) {
             const auto r0 = Clock::now();
             doc->OnCloseDocument();
@@ -141,7 +144,8 @@ void BM_OpenAttachRelease(benchmark::State &state)
             release = std::max(release, seconds(r0, Clock::now()));
         }
     }
-    state.counters["max_tick_gap_ms"] = maxGap * 1000;
+    state.counters["read_tick_gap_ms"] = readGap * 1000;
+    state.counters["attach_tick_gap_ms"] = attachGap * 1000;
     state.counters["release_s"] = release;
 }
 

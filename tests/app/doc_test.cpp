@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QToolBar>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -164,6 +166,31 @@ TEST_F(DocTest, ClosingDuringTheReadAbandonsTheJobWhichItsThreadFreesOnce)
     EXPECT_EQ(SoMfcReadJob::live.load(), liveBefore);
 }
 
+TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
+{
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    SoMfcDoc::textLoader = [gate](const std::string &p) {
+        gate.wait();
+        return MwReader::loadWorldText(p);
+    };
+    QbBuildDoc *doc = open(write(QStringLiteral("progress.wrl"), kBoxWorld), false);
+    ASSERT_TRUE(doc);
+    MwRuntime::fileLength = 200;
+    MwRuntime::bytesRead = 100;
+    pump(30);
+    EXPECT_EQ(frame()->progressPercent, 50);
+    ASSERT_TRUE(frame()->progressBar());
+    EXPECT_EQ(frame()->progressBar()->value(), 50);
+    EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Processing: "));
+    release.set_value();
+    ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
+    pump(30);
+    EXPECT_EQ(frame()->progressPercent, 0);
+    EXPECT_FALSE(frame()->progressBar());
+    EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
+}
+
 TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
 {
     SoMfcDoc::textLoader = [](const std::string &) -> MwWorldText { throw std::runtime_error("disk"); };
@@ -257,7 +284,11 @@ TEST_F(DocTest, ASavedWorldHasTheHeaderThenTheNodesAndSavesTheSameTwice)
 
     const QString out1 = dir.filePath(QStringLiteral("out1.wrl"));
     const QString out2 = dir.filePath(QStringLiteral("out2.wrl"));
+    // Saving ends test mode first.
+    globalBool("MwTestMode")->setValue(TRUE);
     ASSERT_TRUE(doc->OnSaveDocument(out1));
+    EXPECT_FALSE(globalBool("MwTestMode")->getValue());
+    EXPECT_EQ(doc->testState(), 0);
     ASSERT_TRUE(doc->OnSaveDocument(out2));
     EXPECT_FALSE(doc->isModified());
     EXPECT_TRUE(doc->undoStack.isEmpty());
@@ -482,6 +513,17 @@ TEST_F(DocTest, TestModeAndKeyFrameModeFollowTheFocus)
     EXPECT_TRUE(frame()->toolBar(QbMainFrame::BarGeometry)->isHidden());
     frame()->ExitKeyFrameMode();
     testMode->setValue(FALSE);
+}
+
+TEST_F(DocTest, ActivatingAWorldMakesItsFolderCurrent)
+{
+    QbBuildDoc *titled = openText(QStringLiteral("sub/t.wrl"), kBoxWorld);
+    QbBuildDoc *untitled = newDoc();
+    ASSERT_TRUE(titled && untitled);
+    frame()->mdiArea()->setActiveSubWindow(titled->childFrame);
+    EXPECT_EQ(CurrentFolder::get(), dir.filePath(QStringLiteral("sub")));
+    frame()->mdiArea()->setActiveSubWindow(untitled->childFrame);
+    EXPECT_EQ(CurrentFolder::get() + QLatin1Char('/'), app->worldsFolder);
 }
 
 TEST_F(DocTest, ViewerModeCommandsReachEveryPane)

@@ -14,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <csignal>
+#include <utility>
+#include <vector>
 
 #include "core/MwGzip.h"
 
@@ -26,12 +30,57 @@ const char kRedBox[] = "#VRML V2.0 utf8\n"
                        "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
                        " geometry Box { size 2 2 2 } }\n";
 
-int redOnScreen()
+// The shown top-level windows of the process, largest first.
+std::vector<unsigned long> windowsOfProcess(qint64 pid)
+{
+    std::vector<std::pair<long, unsigned long>> found;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return {};
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+    Window rootReturn, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n; i++) {
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data) != Success || !data)
+                continue;
+            const long windowPid = items ? long(*reinterpret_cast<unsigned long *>(data)) : -1;
+            XFree(data);
+            XWindowAttributes a;
+            if (windowPid != pid || !XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            found.emplace_back(long(a.width) * a.height, children[i]);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(d);
+    std::sort(found.rbegin(), found.rend());
+    std::vector<unsigned long> windows;
+    for (const auto &f : found)
+        windows.push_back(f.second);
+    return windows;
+}
+
+unsigned long windowOfProcess(qint64 pid)
+{
+    const std::vector<unsigned long> w = windowsOfProcess(pid);
+    return w.empty() ? 0 : w.front();
+}
+
+// Reddish pixels in the program's main window.
+int redInWindowOf(qint64 pid)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const unsigned long window = windowOfProcess(pid);
+    if (!screen || !window)
         return 0;
-    const QImage img = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage img = screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
     int n = 0;
     for (int y = 0; y < img.height(); y += 2)
         for (int x = 0; x < img.width(); x += 2) {
@@ -42,26 +91,21 @@ int redOnScreen()
     return n;
 }
 
-// Presses Return in the window that has the keyboard focus.
-void pressReturn()
+// Presses Return in a window.
+void pressReturn(unsigned long window)
 {
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return;
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    if (focus > PointerRoot) {
-        for (bool down : {true, false}) {
-            XKeyEvent e{};
-            e.type = down ? KeyPress : KeyRelease;
-            e.display = d;
-            e.window = focus;
-            e.root = DefaultRootWindow(d);
-            e.same_screen = True;
-            e.keycode = XKeysymToKeycode(d, XK_Return);
-            XSendEvent(d, focus, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
-        }
+    for (bool down : {true, false}) {
+        XKeyEvent e{};
+        e.type = down ? KeyPress : KeyRelease;
+        e.display = d;
+        e.window = window;
+        e.root = DefaultRootWindow(d);
+        e.same_screen = True;
+        e.keycode = XKeysymToKeycode(d, XK_Return);
+        XSendEvent(d, window, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
     }
     XFlush(d);
     XCloseDisplay(d);
@@ -128,9 +172,9 @@ TEST_F(Program, OpensAndDrawsPlainAndGzipWorldsAndClosesCleanly)
     ASSERT_EQ(gzip_file(QFile::encodeName(plain).constData(), out.data(), 0), 0);
     for (const QString &world : {plain, gz}) {
         SCOPED_TRACE(world.toStdString());
-        ASSERT_EQ(redOnScreen(), 0);
         start(world);
-        EXPECT_TRUE(waitFor([] { return redOnScreen() > 200; }, 30000));
+        const qint64 pid = p.processId();
+        EXPECT_TRUE(waitFor([pid] { return redInWindowOf(pid) > 200; }, 30000));
         closeCleanly();
     }
 }
@@ -138,11 +182,11 @@ TEST_F(Program, OpensAndDrawsPlainAndGzipWorldsAndClosesCleanly)
 TEST_F(Program, AWorldThatDoesNotParseIsAnsweredAndTheProgramRuns)
 {
     start(write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 }\n"));
-    QThread::msleep(3000);
-    for (int i = 0; i < 3 && p.state() == QProcess::Running; ++i) {
-        pressReturn();
-        QThread::msleep(300);
-    }
+    const qint64 pid = p.processId();
+    // The main window and the message box.
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 30000));
+    pressReturn(windowsOfProcess(pid).back());
+    EXPECT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000));
     EXPECT_EQ(p.state(), QProcess::Running);
     closeCleanly();
 }
