@@ -8,6 +8,7 @@
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
+#include <Inventor/sensors/SoSensorManager.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -251,11 +252,23 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
     return result;
 }
 
+namespace {
+// Reads of files in progress on this thread (an Inline reads its world
+// inside the read of the world that holds it).
+thread_local int t_fileReads = 0;
+}  // namespace
+
 SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
 {
     MwWorldParse parse(std::move(text), worldPath);
-    while (parse.step(1e12) == MwWorldParse::Running) {
-    }
+    // The outermost file read runs the library's delay queue between slices:
+    // the sensors that reading wakes pile up in it otherwise, and adding to a
+    // long queue costs more the longer it gets. Nested and memory reads
+    // leave it alone (they run inside a node that is still being read).
+    const bool drain = t_fileReads == 1 && !worldPath.empty();
+    while (parse.step(drain ? 25.0 : 1e12) == MwWorldParse::Running)
+        if (drain)
+            SoDB::getSensorManager()->processDelayQueue(FALSE);
     return parse.finish();
 }
 
@@ -387,6 +400,10 @@ SoNode *wrapInSeparator(SoNode *result)
 
 SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
 {
+    struct Depth {
+        Depth() { ++t_fileReads; }
+        ~Depth() { --t_fileReads; }
+    } depth;
     readState = 1;
     errorShown = 0;
     SoNode *result = nullptr;
