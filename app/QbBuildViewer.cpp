@@ -12,6 +12,7 @@
 #include <Inventor/SoSceneManager.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodekits/SoBaseKit.h>
 #include <Inventor/fields/SoSFTime.h>
 #include <Inventor/lists/SoCallbackList.h>
 #include <Inventor/nodes/SoBaseColor.h>
@@ -44,17 +45,43 @@ const float kPi = 3.14159265358979f;
 bool isPerspective(const SoCamera *c) { return c && c->isOfType(SoPerspectiveCamera::getClassTypeId()); }
 bool isOrthographic(const SoCamera *c) { return c && c->isOfType(SoOrthographicCamera::getClassTypeId()); }
 
-// The first node of `type` (derived types included) under `root`.
-SoNode *findFirst(SoNode *root, SoType type)
+// The first Viewpoint, Background and Fog under `root` in traversal order,
+// found in one walk (a world of 100,000 nodes would otherwise be searched
+// three times for every pane). Like the library's search, it follows the
+// chosen child of a switch and does not look inside node kits.
+struct Bindables {
+    SoNode *viewpoint = nullptr;
+    SoNode *background = nullptr;
+    SoNode *fog = nullptr;
+    bool complete() const { return viewpoint && background && fog; }
+};
+
+void findBindables(SoNode *node, Bindables &found)
 {
-    if (!root)
-        return nullptr;
-    SoSearchAction sa;
-    sa.setType(type, TRUE);
-    sa.setInterest(SoSearchAction::FIRST);
-    sa.apply(root);
-    SoPath *path = sa.getPath();
-    return path ? path->getTail() : nullptr;
+    if (!node || found.complete())
+        return;
+    if (!found.viewpoint && node->isOfType(MwViewpoint::getClassTypeId()))
+        found.viewpoint = node;
+    if (!found.background && node->isOfType(MwBackground::getClassTypeId()))
+        found.background = node;
+    if (!found.fog && node->isOfType(MwFog::getClassTypeId()))
+        found.fog = node;
+    if (node->isOfType(SoBaseKit::getClassTypeId()) || !node->isOfType(SoGroup::getClassTypeId()))
+        return;
+    SoGroup *group = static_cast<SoGroup *>(node);
+    const int n = group->SoGroup::getNumChildren();
+    if (node->isOfType(SoSwitch::getClassTypeId())) {
+        const int which = static_cast<SoSwitch *>(node)->whichChild.getValue();
+        if (which == SO_SWITCH_ALL) {
+            for (int i = 0; i < n && !found.complete(); i++)
+                findBindables(group->SoGroup::getChild(i), found);
+        } else if (which >= 0 && which < n) {
+            findBindables(group->SoGroup::getChild(which), found);
+        }
+        return;
+    }
+    for (int i = 0; i < n && !found.complete(); i++)
+        findBindables(group->SoGroup::getChild(i), found);
 }
 
 // Sets a field only when the value differs, so that drawing does not
@@ -261,14 +288,16 @@ void QbBuildViewer::SetSceneGraph(SoNode *scene, short paneKind)
         setHeadlightPlaced(true);
 
     holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
-    if (SoNode *vp = findFirst(scene, MwViewpoint::getClassTypeId())) {
+    Bindables found;
+    findBindables(scene, found);
+    if (SoNode *vp = found.viewpoint) {
         static_cast<MwViewpoint *>(vp)->set_bind = TRUE;
         BindViewpoint(vp);
     }
     SaveHomePosition();
-    if (SoNode *bg = findFirst(scene, MwBackground::getClassTypeId()))
+    if (SoNode *bg = found.background)
         BindBackground(bg);
-    if (SoNode *fog = findFirst(scene, MwFog::getClassTypeId())) {
+    if (SoNode *fog = found.fog) {
         static_cast<MwFog *>(fog)->set_bind = TRUE;
         BindFog(fog);
     }
@@ -291,9 +320,11 @@ void QbBuildViewer::SetSceneGraph(SoNode *scene)
     }
     m_paneKind = PaneMain;
     m_root->addChild(scene);
-    if (SoNode *bg = findFirst(scene, MwBackground::getClassTypeId()))
+    Bindables found;
+    findBindables(scene, found);
+    if (SoNode *bg = found.background)
         BindBackground(bg);
-    if (SoNode *fog = findFirst(scene, MwFog::getClassTypeId())) {
+    if (SoNode *fog = found.fog) {
         static_cast<MwFog *>(fog)->set_bind = TRUE;
         BindFog(fog);
     }
@@ -303,7 +334,7 @@ void QbBuildViewer::SetSceneGraph(SoNode *scene)
     SetCamera(camera);
     m_ownCamera = true;
     holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
-    if (SoNode *vp = findFirst(scene, MwViewpoint::getClassTypeId())) {
+    if (SoNode *vp = found.viewpoint) {
         static_cast<MwViewpoint *>(vp)->set_bind = TRUE;
         BindViewpoint(vp);
     }
