@@ -62,7 +62,8 @@ run: deps
 
 bench: deps
 	$(MAKE) --no-print-directory build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.01 || exit 1; done
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; \
+	  echo "== $$b"; QB_BENCH_SMALL=1 ALSOFT_DRIVERS=null xvfb-run -a "$$b" --benchmark_min_time=0.01 || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
