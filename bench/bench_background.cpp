@@ -7,12 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #ifdef QB_BENCH_GL
-#include "tests/support/gl/QbGl.h"
+#include "bench/BenchGl.h"
 
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -99,11 +98,8 @@ int main(int argc, char **argv)
 {
 #ifdef QB_BENCH_GL
     // The off-screen context needs an application object, and that a display.
-    std::unique_ptr<QGuiApplication> app;
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        benchmark::AddCustomContext("background", "no display: the drawing benchmark is skipped");
+    std::unique_ptr<QGuiApplication> app =
+        benchgl::appIfDisplay(argc, argv, "background", "no display: the drawing benchmark is skipped");
 #endif
     benchmark::Initialize(&argc, argv);
     MwRuntime::init();

@@ -5,12 +5,10 @@
 #include "nodes/MwImportFilter.h"
 #include "nodes/MwLOD.h"
 #include "nodes/MwTransform.h"
+#include "bench/BenchGl.h"
 #include "tests/support/QbTest.h"
-#include "tests/support/gl/QbGl.h"
 
 #include <Inventor/nodes/SoSeparator.h>
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -76,23 +74,10 @@ void BM_DrawFiveHundredLods(benchmark::State &state)
         scene->addChild(n);
         n->unref();
     }
-    SoSeparator *root = qbgl::withCameraAndLight(scene, 256, 256);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(qbgl::render(root, 256, 256));
-    root->unref();
+    benchgl::timeFrames(state, scene, 256, 256);
 }
 BENCHMARK(BM_DrawFiveHundredLods)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    qbtest::startEngine();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchgl::runWithEngine(argc, argv); }

@@ -7,15 +7,13 @@
 #include "nodes/MwIndexedFaceSet.h"
 #include "nodes/MwMaterial.h"
 #include "nodes/MwShape.h"
+#include "bench/BenchGl.h"
 #include "tests/support/QbTest.h"
-#include "tests/support/gl/QbGl.h"
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -98,23 +96,10 @@ void BM_DrawTwoThousandShapes(benchmark::State &state)
         item->addChild(shape);
         scene->addChild(item);
     }
-    SoSeparator *root = qbgl::withCameraAndLight(scene, 256, 256);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(qbgl::render(root, 256, 256));
-    root->unref();
+    benchgl::timeFrames(state, scene, 256, 256);
 }
 BENCHMARK(BM_DrawTwoThousandShapes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    qbtest::startEngine();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchgl::runWithEngine(argc, argv); }

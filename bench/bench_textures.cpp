@@ -6,11 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 #ifdef QB_BENCH_GL
-#include "tests/support/gl/QbGl.h"
+#include "bench/BenchGl.h"
 
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -134,11 +133,8 @@ int main(int argc, char **argv)
 {
 #ifdef QB_BENCH_GL
     // The off-screen context needs an application object, and that a display.
-    std::unique_ptr<QGuiApplication> app;
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        benchmark::AddCustomContext("textures", "no display: the upload benchmark is skipped");
+    std::unique_ptr<QGuiApplication> app =
+        benchgl::appIfDisplay(argc, argv, "textures", "no display: the upload benchmark is skipped");
 #endif
     benchmark::Initialize(&argc, argv);
     MwRuntime::init();

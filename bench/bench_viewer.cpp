@@ -3,6 +3,7 @@
 // the cost of the per-frame clipping-plane pass.
 #include "app/QbBuildViewer.h"
 #include "app/kit/SoMfcGLBase.h"
+#include "bench/BenchGl.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SbViewportRegion.h>
@@ -160,12 +161,5 @@ BENCHMARK(BM_AutoClipping)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    qbtest::startEngine();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchgl::runWithEngine<QApplication>(argc, argv);
 }

@@ -1,30 +1,12 @@
 #include "nodes/MwCylinderSensor.h"
+#include "nodes/MwSensorSupport.h"
 
-#include <Inventor/SoDB.h>
-#include <Inventor/SoPath.h>
-#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/sensors/SoFieldSensor.h>
-
-namespace {
-bool testModeOn()
-{
-    auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
-    return f && f->getValue();
-}
-
-void setGeometry(SoNode *sensor, SoNode *group)
-{
-    static_cast<MwCylinderSensor *>(sensor)->setSensedGeometry(group);
-}
-
-void letGo(SoNode *sensor) { static_cast<MwCylinderSensor *>(sensor)->setSensedGeometry(new SoGroup); }
-}  // namespace
 
 void MwCylinderSensor::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode<MwCylinderSensor, SoRotateCylindricalDragger>::initClass(privateName, vrmlName);
-    MwRuntime::registerDragSensor(getClassTypeId(), &setGeometry);
-    MwRuntime::registerClearReferences(getClassTypeId(), &letGo);
+    MwSensorSupport::registerDragSensor<MwCylinderSensor>(getClassTypeId());
 }
 
 MwCylinderSensor::MwCylinderSensor()
@@ -50,10 +32,8 @@ MwCylinderSensor::MwCylinderSensor()
     owner = this;
     finishConstruction();
 
-    isActiveSensor = new SoFieldSensor(&MwCylinderSensor::isActiveChangedCB, this);
-    isActiveSensor->attach(&isActive);
-    rotationSensor = new SoFieldSensor(&MwCylinderSensor::rotationChangedCB, this);
-    rotationSensor->attach(&rotation);
+    isActiveSensor = MwSensorSupport::watchField(isActive, &MwCylinderSensor::isActiveChangedCB, this);
+    rotationSensor = MwSensorSupport::watchField(rotation, &MwCylinderSensor::rotationChangedCB, this);
 }
 
 MwCylinderSensor::~MwCylinderSensor()
@@ -64,13 +44,7 @@ MwCylinderSensor::~MwCylinderSensor()
 
 void MwCylinderSensor::setSensedGeometry(SoNode *node)
 {
-    if (!node)
-        return;
-    SoPath *path = new SoPath(node);
-    path->ref();
-    for (const char *part : {"rotator", "rotatorActive", "feedback", "feedbackActive"})
-        setPartAsPath(part, path);
-    path->unref();
+    MwSensorSupport::setDragHandle(this, node, {"rotator", "rotatorActive", "feedback", "feedbackActive"});
 }
 
 float MwCylinderSensor::angle() const
@@ -84,14 +58,14 @@ float MwCylinderSensor::angle() const
 void MwCylinderSensor::isActiveChangedCB(void *data, SoSensor *)
 {
     auto *self = static_cast<MwCylinderSensor *>(data);
-    if (testModeOn())
+    if (MwSensorSupport::testModeOn())
         self->offset.setValue(self->angle());
 }
 
 void MwCylinderSensor::rotationChangedCB(void *data, SoSensor *)
 {
     auto *self = static_cast<MwCylinderSensor *>(data);
-    if (!testModeOn() || !self->enabled.getValue())
+    if (!MwSensorSupport::testModeOn() || !self->enabled.getValue())
         return;
     float a = self->angle();
     const float lo = self->minAngle.getValue();

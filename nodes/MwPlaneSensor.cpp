@@ -1,21 +1,9 @@
 #include "nodes/MwPlaneSensor.h"
+#include "nodes/MwSensorSupport.h"
 
-#include <Inventor/SoDB.h>
-#include <Inventor/SoPath.h>
-#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
 namespace {
-bool testModeOn()
-{
-    auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
-    return f && f->getValue();
-}
-
-void setGeometry(SoNode *sensor, SoNode *group) { static_cast<MwPlaneSensor *>(sensor)->setSensedGeometry(group); }
-
-void letGo(SoNode *sensor) { static_cast<MwPlaneSensor *>(sensor)->setSensedGeometry(new SoGroup); }
-
 // One axis: limited to [lo, hi] only when hi > lo.
 float clampAxis(float v, float lo, float hi)
 {
@@ -32,8 +20,7 @@ float clampAxis(float v, float lo, float hi)
 void MwPlaneSensor::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode<MwPlaneSensor, SoTranslate2Dragger>::initClass(privateName, vrmlName);
-    MwRuntime::registerDragSensor(getClassTypeId(), &setGeometry);
-    MwRuntime::registerClearReferences(getClassTypeId(), &letGo);
+    MwSensorSupport::registerDragSensor<MwPlaneSensor>(getClassTypeId());
 }
 
 MwPlaneSensor::MwPlaneSensor()
@@ -57,10 +44,8 @@ MwPlaneSensor::MwPlaneSensor()
     owner = this;
     finishConstruction();
 
-    isActiveSensor = new SoFieldSensor(&MwPlaneSensor::isActiveChangedCB, this);
-    isActiveSensor->attach(&isActive);
-    translationSensor = new SoFieldSensor(&MwPlaneSensor::translationChangedCB, this);
-    translationSensor->attach(&translation);
+    isActiveSensor = MwSensorSupport::watchField(isActive, &MwPlaneSensor::isActiveChangedCB, this);
+    translationSensor = MwSensorSupport::watchField(translation, &MwPlaneSensor::translationChangedCB, this);
 }
 
 MwPlaneSensor::~MwPlaneSensor()
@@ -71,14 +56,8 @@ MwPlaneSensor::~MwPlaneSensor()
 
 void MwPlaneSensor::setSensedGeometry(SoNode *node)
 {
-    if (!node)
-        return;
-    SoPath *path = new SoPath(node);
-    path->ref();
-    for (const char *part :
-         {"translator", "translatorActive", "feedback", "feedbackActive", "xAxisFeedback", "yAxisFeedback"})
-        setPartAsPath(part, path);
-    path->unref();
+    MwSensorSupport::setDragHandle(
+        this, node, {"translator", "translatorActive", "feedback", "feedbackActive", "xAxisFeedback", "yAxisFeedback"});
 }
 
 void MwPlaneSensor::write(SoWriteAction *action)
@@ -91,14 +70,14 @@ void MwPlaneSensor::write(SoWriteAction *action)
 void MwPlaneSensor::isActiveChangedCB(void *data, SoSensor *)
 {
     auto *self = static_cast<MwPlaneSensor *>(data);
-    if (testModeOn())
+    if (MwSensorSupport::testModeOn())
         self->offset.setValue(self->translation.getValue());
 }
 
 void MwPlaneSensor::translationChangedCB(void *data, SoSensor *)
 {
     auto *self = static_cast<MwPlaneSensor *>(data);
-    if (!testModeOn() || !self->enabled.getValue())
+    if (!MwSensorSupport::testModeOn() || !self->enabled.getValue())
         return;
     const SbVec3f t = self->translation.getValue();
     const SbVec2f lo = self->minPosition.getValue();

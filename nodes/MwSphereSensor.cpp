@@ -1,27 +1,12 @@
 #include "nodes/MwSphereSensor.h"
+#include "nodes/MwSensorSupport.h"
 
-#include <Inventor/SoDB.h>
-#include <Inventor/SoPath.h>
-#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/sensors/SoFieldSensor.h>
-
-namespace {
-bool testModeOn()
-{
-    auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
-    return f && f->getValue();
-}
-
-void setGeometry(SoNode *sensor, SoNode *group) { static_cast<MwSphereSensor *>(sensor)->setSensedGeometry(group); }
-
-void letGo(SoNode *sensor) { static_cast<MwSphereSensor *>(sensor)->setSensedGeometry(new SoGroup); }
-}  // namespace
 
 void MwSphereSensor::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode<MwSphereSensor, SoRotateSphericalDragger>::initClass(privateName, vrmlName);
-    MwRuntime::registerDragSensor(getClassTypeId(), &setGeometry);
-    MwRuntime::registerClearReferences(getClassTypeId(), &letGo);
+    MwSensorSupport::registerDragSensor<MwSphereSensor>(getClassTypeId());
 }
 
 MwSphereSensor::MwSphereSensor()
@@ -38,10 +23,8 @@ MwSphereSensor::MwSphereSensor()
     addMemberField(trackPoint_changed, "trackPoint_changed", MW_EVENT_OUT);
     finishConstruction();
 
-    isActiveSensor = new SoFieldSensor(&MwSphereSensor::isActiveChangedCB, this);
-    isActiveSensor->attach(&isActive);
-    rotationSensor = new SoFieldSensor(&MwSphereSensor::rotationChangedCB, this);
-    rotationSensor->attach(&rotation);
+    isActiveSensor = MwSensorSupport::watchField(isActive, &MwSphereSensor::isActiveChangedCB, this);
+    rotationSensor = MwSensorSupport::watchField(rotation, &MwSphereSensor::rotationChangedCB, this);
 }
 
 MwSphereSensor::~MwSphereSensor()
@@ -52,13 +35,7 @@ MwSphereSensor::~MwSphereSensor()
 
 void MwSphereSensor::setSensedGeometry(SoNode *node)
 {
-    if (!node)
-        return;
-    SoPath *path = new SoPath(node);
-    path->ref();
-    for (const char *part : {"rotator", "rotatorActive", "feedback", "feedbackActive"})
-        setPartAsPath(part, path);
-    path->unref();
+    MwSensorSupport::setDragHandle(this, node, {"rotator", "rotatorActive", "feedback", "feedbackActive"});
 }
 
 void MwSphereSensor::isActiveChangedCB(void *data, SoSensor *)
@@ -70,6 +47,6 @@ void MwSphereSensor::isActiveChangedCB(void *data, SoSensor *)
 void MwSphereSensor::rotationChangedCB(void *data, SoSensor *)
 {
     auto *self = static_cast<MwSphereSensor *>(data);
-    if (self->enabled.getValue() && testModeOn())
+    if (self->enabled.getValue() && MwSensorSupport::testModeOn())
         self->rotation_changed.setValue(self->rotation.getValue());
 }

@@ -3,27 +3,13 @@
 // into view and leaving it.
 #pragma once
 
-#include "core/MwNodeClass.h"
+#include "nodes/MwBoxSensor.h"
 
-#include <Inventor/fields/SoSFBool.h>
-#include <Inventor/fields/SoSFTime.h>
-#include <Inventor/fields/SoSFVec3f.h>
-
-class MwVisibilitySensor : public MwNode<MwVisibilitySensor, SoNode> {
+class MwVisibilitySensor : public MwBoxSensor<MwVisibilitySensor> {
 public:
     MwVisibilitySensor();
 
-    SoSFVec3f center;
-    SoSFVec3f size;
-    SoSFBool enabled;
-    SoSFBool isActive;
-    SoSFTime enterTime;
-    SoSFTime exitTime;
-
     void doAction(SoAction *action) override;
-    void GLRender(SoGLRenderAction *action) override;
-    void callback(SoCallbackAction *action) override;
-    void getBoundingBox(SoGetBoundingBoxAction *action) override;
 
 protected:
     ~MwVisibilitySensor() override;

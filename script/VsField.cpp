@@ -193,6 +193,17 @@ void VsSFFloat::store(const VsValue &v)
 
 // ---------------------------------------------------------------- SF float arrays
 
+// Element `index` of a wrapper's floats as a number; FALSE outside them.
+static bool readFloatElement(const VsField &wrapper, int index, VsValue &out)
+{
+    int n = 0;
+    const float *f = wrapper.floatData(n);
+    if (!f || index < 0 || index >= n)
+        return false;
+    out.setNumber(f[index]);
+    return true;
+}
+
 const float *VsSFFloatArray::floatData(int &count) const
 {
     count = 0;
@@ -219,15 +230,7 @@ void VsSFFloatArray::read()
     m_value = VsValue::array(VsValue::FloatArray, &m_array);
 }
 
-bool VsSFFloatArray::readElement(int index, VsValue &out) const
-{
-    int n = 0;
-    const float *f = floatData(n);
-    if (!f || index < 0 || index >= n)
-        return false;
-    out.setNumber(f[index]);
-    return true;
-}
+bool VsSFFloatArray::readElement(int index, VsValue &out) const { return readFloatElement(*this, index, out); }
 
 void VsSFFloatArray::setFloats(const float *f)
 {
@@ -337,6 +340,62 @@ static bool elementIndexOk(int index)
     return index >= 0 && index <= VsField::MaxElementIndex;
 }
 
+static void growCount(VsArray &array, int index)
+{
+    if (array.count < index + 1)
+        array.count = index + 1;
+}
+
+// Whole-array assignment of the list wrappers: the elements of `v` (an array
+// of `kind`, else nothing happens) up to the first missing one, each made a
+// field value by `convert`, become the field's values. The elements are kept
+// while the field changes: they may hold its own nodes and texts.
+template <class Field, class T, class Convert>
+static void storeArray(SoField *field, VsArray &array, const VsValue &v, VsValue::Kind kind, Convert convert)
+{
+    if (v.kind() != kind)
+        return;
+    VsField *src = v.arrayRecord()->owner;
+    int n = v.arrayRecord()->count;
+    std::vector<VsValue> keep;
+    VsValue e;
+    for (int i = 0; i < n && src->readElement(i, e); ++i)
+        keep.push_back(e);
+    std::vector<T> values;
+    values.reserve(keep.size());
+    for (const VsValue &k : keep)
+        values.push_back(convert(k));
+    static_cast<Field *>(field)->setValues(0, int(values.size()), values.data());
+    array.count = int(values.size());
+}
+
+// One element of a list wrapper: values below `index` the field lacks become
+// `blank`, then the element is set.
+template <class Field, class Blank, class T>
+static void storeOne(SoField *field, VsArray &array, int index, const Blank &blank, const T &value)
+{
+    auto *f = static_cast<Field *>(field);
+    if (f->getNum() < index) {
+        std::vector<Blank> fill(std::size_t(index - f->getNum()), blank);
+        f->setValues(f->getNum(), int(fill.size()), fill.data());
+    }
+    f->set1Value(index, value);
+    growCount(array, index);
+}
+
+// The floats of a vector-valued list field, W floats a value.
+template <class Field>
+static const float *vectorFloats(const SoField *field)
+{
+    return static_cast<const Field *>(field)->getValues(0)->getValue();
+}
+
+template <class Field, int W>
+static void setVectorFloats(SoField *field, int start, int count, const float *values)
+{
+    static_cast<Field *>(field)->setValues(start, count, reinterpret_cast<const float(*)[W]>(values));
+}
+
 // ---------------------------------------------------------------- MFInt32
 
 bool VsMFInt::readElement(int index, VsValue &out) const
@@ -349,32 +408,15 @@ bool VsMFInt::readElement(int index, VsValue &out) const
 
 void VsMFInt::store(const VsValue &v)
 {
-    if (v.kind() != VsValue::IntArray)
-        return;
-    VsField *src = v.arrayRecord()->owner;
-    int n = v.arrayRecord()->count;
-    std::vector<int32_t> tmp;
-    tmp.reserve(std::size_t(n));
-    VsValue e;
-    for (int i = 0; i < n && src->readElement(i, e); ++i)
-        tmp.push_back(static_cast<int32_t>(e.number()));
-    auto *f = static_cast<SoMFInt32 *>(m_field);
-    f->setValues(0, int(tmp.size()), tmp.data());
-    m_array.count = int(tmp.size());
+    storeArray<SoMFInt32, int32_t>(m_field, m_array, v, arrayKind(),
+                                   [](const VsValue &e) { return static_cast<int32_t>(e.number()); });
 }
 
 void VsMFInt::storeElement(const VsValue &v, int index)
 {
     if (!v.isNumber() || !elementIndexOk(index))
         return;
-    auto *f = static_cast<SoMFInt32 *>(m_field);
-    if (f->getNum() < index) {
-        std::vector<int32_t> zeros(std::size_t(index - f->getNum()), 0);
-        f->setValues(f->getNum(), int(zeros.size()), zeros.data());
-    }
-    f->set1Value(index, vsToInt32(v.number()));
-    if (m_array.count < index + 1)
-        m_array.count = index + 1;
+    storeOne<SoMFInt32>(m_field, m_array, index, int32_t(0), vsToInt32(v.number()));
 }
 
 // ---------------------------------------------------------------- MF floats
@@ -385,15 +427,7 @@ const float *VsMFFloatBase::floatData(int &count) const
     return m_field ? rawFloats() : nullptr;
 }
 
-bool VsMFFloatBase::readElement(int index, VsValue &out) const
-{
-    int n = 0;
-    const float *f = floatData(n);
-    if (!f || index < 0 || index >= n)
-        return false;
-    out.setNumber(f[index]);
-    return true;
-}
+bool VsMFFloatBase::readElement(int index, VsValue &out) const { return readFloatElement(*this, index, out); }
 
 void VsMFFloatBase::store(const VsValue &v)
 {
@@ -435,8 +469,7 @@ void VsMFFloatBase::storeElement(const VsValue &v, int index)
     std::memcpy(tmp, src, sizeof(float) * std::size_t(m_width));
     fillGap(index);
     setFloats(index, 1, tmp);
-    if (m_array.count < index + 1)
-        m_array.count = index + 1;
+    growCount(m_array, index);
 }
 
 void VsMFFloat::storeElement(const VsValue &v, int index)
@@ -445,8 +478,7 @@ void VsMFFloat::storeElement(const VsValue &v, int index)
         return;
     fillGap(index);
     static_cast<SoMFFloat *>(m_field)->set1Value(index, static_cast<float>(v.number()));
-    if (m_array.count < index + 1)
-        m_array.count = index + 1;
+    growCount(m_array, index);
 }
 
 const float *VsMFFloat::rawFloats() const { return static_cast<SoMFFloat *>(m_field)->getValues(0); }
@@ -456,48 +488,32 @@ void VsMFFloat::setFloats(int start, int count, const float *values)
     static_cast<SoMFFloat *>(m_field)->setValues(start, count, values);
 }
 
-const float *VsMFColor::rawFloats() const
-{
-    return static_cast<SoMFColor *>(m_field)->getValues(0)->getValue();
-}
+const float *VsMFColor::rawFloats() const { return vectorFloats<SoMFColor>(m_field); }
 
 void VsMFColor::setFloats(int start, int count, const float *values)
 {
-    static_cast<SoMFColor *>(m_field)->setValues(start, count,
-                                                 reinterpret_cast<const float(*)[3]>(values));
+    setVectorFloats<SoMFColor, 3>(m_field, start, count, values);
 }
 
-const float *VsMFVec2f::rawFloats() const
-{
-    return static_cast<SoMFVec2f *>(m_field)->getValues(0)->getValue();
-}
+const float *VsMFVec2f::rawFloats() const { return vectorFloats<SoMFVec2f>(m_field); }
 
 void VsMFVec2f::setFloats(int start, int count, const float *values)
 {
-    static_cast<SoMFVec2f *>(m_field)->setValues(start, count,
-                                                 reinterpret_cast<const float(*)[2]>(values));
+    setVectorFloats<SoMFVec2f, 2>(m_field, start, count, values);
 }
 
-const float *VsMFVec3f::rawFloats() const
-{
-    return static_cast<SoMFVec3f *>(m_field)->getValues(0)->getValue();
-}
+const float *VsMFVec3f::rawFloats() const { return vectorFloats<SoMFVec3f>(m_field); }
 
 void VsMFVec3f::setFloats(int start, int count, const float *values)
 {
-    static_cast<SoMFVec3f *>(m_field)->setValues(start, count,
-                                                 reinterpret_cast<const float(*)[3]>(values));
+    setVectorFloats<SoMFVec3f, 3>(m_field, start, count, values);
 }
 
-const float *VsMFRotation::rawFloats() const
-{
-    return static_cast<SoMFRotation *>(m_field)->getValues(0)->getValue();
-}
+const float *VsMFRotation::rawFloats() const { return vectorFloats<SoMFRotation>(m_field); }
 
 void VsMFRotation::setFloats(int start, int count, const float *values)
 {
-    static_cast<SoMFRotation *>(m_field)->setValues(start, count,
-                                                    reinterpret_cast<const float(*)[4]>(values));
+    setVectorFloats<SoMFRotation, 4>(m_field, start, count, values);
 }
 
 // ---------------------------------------------------------------- MFNode
@@ -512,19 +528,8 @@ bool VsMFVoid::readElement(int index, VsValue &out) const
 
 void VsMFVoid::store(const VsValue &v)
 {
-    if (v.kind() != VsValue::NodeArray)
-        return;
-    VsField *src = v.arrayRecord()->owner;
-    int n = v.arrayRecord()->count;
-    std::vector<VsValue> keep;   // holds the nodes while the field changes
-    VsValue e;
-    for (int i = 0; i < n && src->readElement(i, e); ++i)
-        keep.push_back(e);
-    std::vector<const SoNode *> nodes;
-    for (const VsValue &k : keep)
-        nodes.push_back(k.nodePtr());
-    static_cast<SoMFNode *>(m_field)->setValues(0, int(nodes.size()), nodes.data());
-    m_array.count = int(nodes.size());
+    storeArray<SoMFNode, const SoNode *>(m_field, m_array, v, arrayKind(),
+                                         [](const VsValue &e) -> const SoNode * { return e.nodePtr(); });
 }
 
 void VsMFVoid::storeElement(const VsValue &v, int index)
@@ -532,14 +537,7 @@ void VsMFVoid::storeElement(const VsValue &v, int index)
     if (!v.isNode() || !elementIndexOk(index))
         return;
     VsValue keep = v;
-    auto *f = static_cast<SoMFNode *>(m_field);
-    if (f->getNum() < index) {
-        std::vector<const SoNode *> empty(std::size_t(index - f->getNum()), nullptr);
-        f->setValues(f->getNum(), int(empty.size()), empty.data());
-    }
-    f->set1Value(index, keep.nodePtr());
-    if (m_array.count < index + 1)
-        m_array.count = index + 1;
+    storeOne<SoMFNode>(m_field, m_array, index, static_cast<const SoNode *>(nullptr), keep.nodePtr());
 }
 
 // ---------------------------------------------------------------- MFString
@@ -554,16 +552,8 @@ bool VsMFString::readElement(int index, VsValue &out) const
 
 void VsMFString::store(const VsValue &v)
 {
-    if (v.kind() != VsValue::StringArray)
-        return;
-    VsField *src = v.arrayRecord()->owner;
-    int n = v.arrayRecord()->count;
-    std::vector<SbString> tmp;
-    VsValue e;
-    for (int i = 0; i < n && src->readElement(i, e); ++i)
-        tmp.emplace_back(e.text());
-    static_cast<SoMFString *>(m_field)->setValues(0, int(tmp.size()), tmp.data());
-    m_array.count = int(tmp.size());
+    storeArray<SoMFString, SbString>(m_field, m_array, v, arrayKind(),
+                                     [](const VsValue &e) { return SbString(e.text()); });
 }
 
 void VsMFString::storeElement(const VsValue &v, int index)
@@ -571,12 +561,5 @@ void VsMFString::storeElement(const VsValue &v, int index)
     if (!v.isString() || !elementIndexOk(index))
         return;
     SbString text(v.text());
-    auto *f = static_cast<SoMFString *>(m_field);
-    if (f->getNum() < index) {
-        std::vector<SbString> empty(std::size_t(index - f->getNum()));
-        f->setValues(f->getNum(), int(empty.size()), empty.data());
-    }
-    f->set1Value(index, text);
-    if (m_array.count < index + 1)
-        m_array.count = index + 1;
+    storeOne<SoMFString>(m_field, m_array, index, SbString(), text);
 }

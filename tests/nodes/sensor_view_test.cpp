@@ -229,11 +229,13 @@ TEST(SensorNodes, ReadAndWriteTheirFields)
         MwRuntime::clearNodeReferences(copy);
         copy->unref();
         // The drag sensors' isActive is the dragger's own: routable, never written.
-        if (MwDataLink *link = MwRuntime::getDataLink(n))
-            if (MwFieldLink *e = link->findLinkByName("isActive"))
+        if (MwDataLink *link = MwRuntime::getDataLink(n)) {
+            if (MwFieldLink *e = link->findLinkByName("isActive")) {
                 EXPECT_EQ(e->own, n->isOfType(MwCylinderSensor::getClassTypeId())
                                       || n->isOfType(MwPlaneSensor::getClassTypeId()) ? 2 : 1)
                     << text;
+            }
+        }
         MwRuntime::clearNodeReferences(n);
         n->unref();
     }
