@@ -212,8 +212,11 @@ void QbChildFrame::OnTimer()
                 main->SetStatusMessage(QStringLiteral("Processing: "));
             }
             main->SetStatusMessage(QStringLiteral("Processing: "));
-        } else if (main->progressPercent != 0) {
+            main->loadShown = true;
+        } else if (main->progressPercent != 0 || main->loadShown) {
+            // The read is over (even one that never got past 0%).
             main->progressPercent = 0;
+            main->loadShown = false;
             main->SetStatusMessage(QStringLiteral("Press F1 for Help"));
         }
     }

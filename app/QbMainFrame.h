@@ -62,6 +62,7 @@ public:
     void SetManipulatorText(const QString &text);
     void SetSpeedText(int speed);
     int progressPercent = 0;
+    bool loadShown = false;   // "Processing: " is on show for a read
 
     // The clock: " h:mm AM " on a 12-hour clock.
     static QString ClockText(int hour, int minute);

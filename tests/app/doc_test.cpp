@@ -191,6 +191,24 @@ TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
     EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
 }
 
+TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
+{
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    SoMfcDoc::textLoader = [gate](const std::string &p) {
+        gate.wait();
+        return MwReader::loadWorldText(p);
+    };
+    QbBuildDoc *doc = open(write(QStringLiteral("quiet.wrl"), kBoxWorld), false);
+    ASSERT_TRUE(doc);
+    pump(30);
+    EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Processing: "));
+    release.set_value();
+    ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
+    pump(30);
+    EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
+}
+
 TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
 {
     SoMfcDoc::textLoader = [](const std::string &) -> MwWorldText { throw std::runtime_error("disk"); };
