@@ -1,6 +1,7 @@
 // The Shape's side of drawing a texture with an alpha channel, with a
 // stand-in texture class that records what the Shape asked of it.
 #include "nodes/MwAppearance.h"
+#include "nodes/MwImageTexture.h"
 #include "nodes/MwMaterial.h"
 #include "nodes/MwShape.h"
 #include "tests/support/QbTest.h"
@@ -94,6 +95,31 @@ TEST(ShapeAlpha, BlendWithColoursAlphaTestWithoutAndNeitherLeftOn)
         tex->blend = -1;
         qbgl::render(root, 64, 64);
         EXPECT_EQ(tex->blend, -1);
+        root->unref();
+        shape->unref();
+    }
+}
+
+// The same with the program's own image texture: a four-component image
+// under a Material draws blended, without colours with the alpha test, and
+// the Shape leaves neither switched on.
+TEST(ShapeAlpha, RealImageTextureFollowsTheShapesChoice)
+{
+    ASSERT_TRUE(qbgl::available());
+    for (const char *material : {"material Material { }", ""}) {
+        SoNode *shape = qbtest::parseOne(std::string("Shape { appearance Appearance { ") + material +
+                                         " texture ImageTexture { } } geometry Box { } }");
+        ASSERT_NE(shape, nullptr);
+        MwAppearance *app = static_cast<MwAppearance *>(static_cast<MwShape *>(shape)->appearance.getValue());
+        MwImageTexture *tex = static_cast<MwImageTexture *>(app->texture.getValue());
+        ASSERT_NE(tex, nullptr);
+        const unsigned char texels[] = {255, 0, 0, 0, 255, 0, 0, 255};
+        tex->image.setValue(SbVec2s(2, 1), 4, texels);
+        SoSeparator *root = qbgl::withCameraAndLight(shape);
+        qbgl::render(root, 64, 64, Qt::black, nullptr, &recordState);
+        EXPECT_EQ(tex->blendAlpha, *material ? TRUE : FALSE) << material;
+        EXPECT_FALSE(g_blendAfter) << material;
+        EXPECT_FALSE(g_alphaTestAfter) << material;
         root->unref();
         shape->unref();
     }
