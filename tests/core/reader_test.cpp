@@ -1,3 +1,4 @@
+#include "TestNodes.h"
 #include "core/MwCurrentFolder.h"
 #include "core/MwGzip.h"
 #include "core/MwReader.h"
@@ -187,8 +188,11 @@ TEST(Rewrite, ExternalPrototypesGiveTheirNotice)
 
 TEST(Rewrite, FailedTopLevelObjectFreesEverything)
 {
-    const std::string text = "#VRML V2.0 utf8\nWorldInfo { } WorldInfo { title \"a\" } NoSuchNode { }\n";
+    TestNode::registerOnce();
+    const int before = TestNode::liveCount;
+    const std::string text = "#VRML V2.0 utf8\nTestNode { } TestNode { children TestNode { } } NoSuchNode { }\n";
     EXPECT_EQ(MwRuntime::readBuffer(text.data(), static_cast<int>(text.size())), nullptr);
+    EXPECT_EQ(TestNode::liveCount, before);   // the nodes read before the failure are gone
 }
 
 TEST(Phases, SlicedParseGivesTheSameSceneAsOneRead)
