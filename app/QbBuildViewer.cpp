@@ -801,6 +801,22 @@ void QbBuildViewer::SpinCamera(const SbVec2f &normalizedPos)
     m_camera->position = newPosition;
 }
 
+// Moves the camera by `a` along one of its own axes (row 0 right, 1 up,
+// 2 backwards of its orientation matrix); with a bound viewpoint the move is
+// kept as an offset from it.
+void QbBuildViewer::slideCamera(int axis, float a)
+{
+    SbMatrix mx;
+    mx.setRotate(m_camera->orientation.getValue());
+    const SbVec3f delta = a * SbVec3f(mx[axis][0], mx[axis][1], mx[axis][2]);
+    if (m_boundViewpoint) {
+        m_positionOffset += delta;
+        m_camera->position = viewpointPosition() + m_positionOffset;
+    } else {
+        m_camera->position = m_camera->position.getValue() + delta;
+    }
+}
+
 void QbBuildViewer::MoveForward(float a)
 {
     if (!m_camera)
@@ -810,45 +826,19 @@ void QbBuildViewer::MoveForward(float a)
         ortho->height = ortho->height.getValue() * std::pow(2.0f, a);
         return;
     }
-    SbMatrix mx;
-    mx.setRotate(m_camera->orientation.getValue());
-    const SbVec3f dir(-mx[2][0], -mx[2][1], -mx[2][2]);
-    if (m_boundViewpoint) {
-        m_positionOffset += a * dir;
-        m_camera->position = viewpointPosition() + m_positionOffset;
-    } else {
-        m_camera->position = m_camera->position.getValue() + a * dir;
-    }
+    slideCamera(2, -a);
 }
 
 void QbBuildViewer::MoveRight(float a)
 {
-    if (!m_camera)
-        return;
-    SbMatrix mx;
-    mx.setRotate(m_camera->orientation.getValue());
-    const SbVec3f axis(mx[0][0], mx[0][1], mx[0][2]);
-    if (m_boundViewpoint) {
-        m_positionOffset += a * axis;
-        m_camera->position = viewpointPosition() + m_positionOffset;
-    } else {
-        m_camera->position = m_camera->position.getValue() + a * axis;
-    }
+    if (m_camera)
+        slideCamera(0, a);
 }
 
 void QbBuildViewer::MoveUp(float a)
 {
-    if (!m_camera)
-        return;
-    SbMatrix mx;
-    mx.setRotate(m_camera->orientation.getValue());
-    const SbVec3f axis(mx[1][0], mx[1][1], mx[1][2]);
-    if (m_boundViewpoint) {
-        m_positionOffset += a * axis;
-        m_camera->position = viewpointPosition() + m_positionOffset;
-    } else {
-        m_camera->position = m_camera->position.getValue() + a * axis;
-    }
+    if (m_camera)
+        slideCamera(1, a);
 }
 
 void QbBuildViewer::Turn(float angle)

@@ -135,6 +135,7 @@ public:
     QCursor SetModeCursor();
 
 private:
+    void slideCamera(int axis, float a);
     void setHeadlightPlaced(bool on);
     void installCamera(SoCamera *camera);
     void interactionStarted();

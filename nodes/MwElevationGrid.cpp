@@ -58,30 +58,11 @@ void growFilled(SoMFColor &list, int num)
 
 }  // namespace
 
-// The generated face set: the library's own, kept from reading outside the
-// lists its indices point into (a normal or texture-coordinate node of the
-// file may hold fewer values than the grid has points).
-class MwGridFaceSet : public MwGuardedShape<SoIndexedFaceSet> {
-    SO_NODE_HEADER(MwGridFaceSet);
-
-public:
-    static void initClass() { SO_NODE_INIT_CLASS(MwGridFaceSet, SoIndexedFaceSet, "IndexedFaceSet"); }
-    MwGridFaceSet() : MwGuardedShape(false)
-    {
-        SO_NODE_CONSTRUCTOR(MwGridFaceSet);
-        guard.watch(this);
-    }
-
-protected:
-    ~MwGridFaceSet() override {}
-};
-
-SO_NODE_SOURCE(MwGridFaceSet)
 
 void MwElevationGrid::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode::initClass(privateName, vrmlName);
-    MwGridFaceSet::initClass();
+    MwCheckedFaceSet::initClass();
     const SoType t = getClassTypeId();
     MwShape::registerGeometryType(t, TRUE);
     MwRuntime::registerClearReferences(t, [](SoNode *n) {
@@ -123,7 +104,7 @@ MwElevationGrid::MwElevationGrid()
     hints = new SoShapeHints;
     coords = new SoCoordinate3;
     binding = new SoMaterialBinding;
-    faceSet = new MwGridFaceSet;
+    faceSet = new MwCheckedFaceSet;
     hints->ref();
     coords->ref();
     binding->ref();

@@ -8,7 +8,9 @@
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoIndexedShape.h>
+#include <Inventor/nodes/SoSubNode.h>
 
 // A library indexed shape whose rendering, picking and callback traversals go
 // through an MwIndexGuard: where the guard finds indices outside the lists
@@ -52,6 +54,19 @@ protected:
     ~MwGuardedShape() override {}
 
     MwIndexGuard guard;
+};
+
+// The library face set that IndexedFaceSet and ElevationGrid build: the
+// library's own, kept from reading outside the lists its indices point into.
+class MwCheckedFaceSet : public MwGuardedShape<SoIndexedFaceSet> {
+    SO_NODE_HEADER(MwCheckedFaceSet);
+
+public:
+    static void initClass();
+    MwCheckedFaceSet();
+
+protected:
+    ~MwCheckedFaceSet() override;
 };
 
 namespace mwfaceset {

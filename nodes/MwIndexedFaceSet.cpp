@@ -206,10 +206,10 @@ SoIndexedShape *MwIndexGuard::begin(SoAction *action, SoIndexedShape *shape)
     k.coords = on(SoCoordinateElement::getClassStackIndex()) ? SoCoordinateElement::getInstance(state)->getNum() : 0;
     const bool colours = on(SoLazyElement::getClassStackIndex()) && on(SoMaterialBindingElement::getClassStackIndex());
     k.colours = colours ? SoLazyElement::getInstance(state)->getNumDiffuse() : 0;
-    k.mbind = colours ? SoMaterialBindingElement::get(state) : OVERALL;
+    k.mbind = colours ? int(SoMaterialBindingElement::get(state)) : int(OVERALL);
     const bool normals = on(SoNormalElement::getClassStackIndex()) && on(SoNormalBindingElement::getClassStackIndex());
     k.normals = normals ? SoNormalElement::getInstance(state)->getNum() : 0;
-    k.nbind = normals ? SoNormalBindingElement::get(state) : OVERALL;
+    k.nbind = normals ? int(SoNormalBindingElement::get(state)) : int(OVERALL);
     const bool tex = on(SoMultiTextureCoordinateElement::getClassStackIndex());
     k.texType = tex ? SoMultiTextureCoordinateElement::getType(state, 0) : SoMultiTextureCoordinateElement::DEFAULT;
     k.texCoords = tex ? SoMultiTextureCoordinateElement::getInstance(state)->getNum(0) : 0;
@@ -265,23 +265,21 @@ void MwIndexGuard::end(SoAction *action)
     pushed = false;
 }
 
-// The library face set that the node builds: the library's own, guarded.
-class MwCheckedFaceSet : public MwGuardedShape<SoIndexedFaceSet> {
-    SO_NODE_HEADER(MwCheckedFaceSet);
-
-public:
-    static void initClass() { SO_NODE_INIT_CLASS(MwCheckedFaceSet, SoIndexedFaceSet, "IndexedFaceSet"); }
-    MwCheckedFaceSet() : MwGuardedShape(false)
-    {
-        SO_NODE_CONSTRUCTOR(MwCheckedFaceSet);
-        guard.watch(this);
-    }
-
-protected:
-    ~MwCheckedFaceSet() override {}
-};
-
 SO_NODE_SOURCE(MwCheckedFaceSet)
+
+void MwCheckedFaceSet::initClass()
+{
+    if (getClassTypeId() == SoType::badType())
+        SO_NODE_INIT_CLASS(MwCheckedFaceSet, SoIndexedFaceSet, "IndexedFaceSet");
+}
+
+MwCheckedFaceSet::MwCheckedFaceSet() : MwGuardedShape(false)
+{
+    SO_NODE_CONSTRUCTOR(MwCheckedFaceSet);
+    guard.watch(this);
+}
+
+MwCheckedFaceSet::~MwCheckedFaceSet() {}
 
 // ---------------------------------------------------------------------------
 // MwIndexedFaceSet

@@ -45,11 +45,8 @@ MwPixelTexture::~MwPixelTexture()
 
 SbBool MwPixelTexture::readInstance(SoInput *in, unsigned short flags)
 {
-    SbBool ok = MwNode::readInstance(in, flags);
-    if (!repeatS.getValue())
-        wrapS = SoTexture2::CLAMP;
-    if (!repeatT.getValue())
-        wrapT = SoTexture2::CLAMP;
+    const SbBool ok = MwNode::readInstance(in, flags);
+    MwTextureGL::clampUnlessRepeated(this, repeatS.getValue(), repeatT.getValue());
     return ok;
 }
 

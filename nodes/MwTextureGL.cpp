@@ -1,5 +1,7 @@
 #include "nodes/MwTextureGL.h"
 
+#include <Inventor/nodes/SoTexture2.h>
+
 #include "nodes/MwDocumentState.h"
 
 #include <Inventor/elements/SoGLCacheContextElement.h>
@@ -99,4 +101,12 @@ void MwTextureObjects::release()
     for (const auto &e : m_names)
         MwTextureGL::queueDelete(e.first, e.second);
     m_names.clear();
+}
+
+void MwTextureGL::clampUnlessRepeated(SoTexture2 *texture, bool repeatS, bool repeatT)
+{
+    if (!repeatS)
+        texture->wrapS = SoTexture2::CLAMP;
+    if (!repeatT)
+        texture->wrapT = SoTexture2::CLAMP;
 }

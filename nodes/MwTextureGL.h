@@ -14,6 +14,7 @@
 #include <vector>
 
 class SoState;
+class SoTexture2;
 
 class MwTextureGL {
 public:
@@ -24,6 +25,8 @@ public:
     // Called by every texture node's constructor: a display-list sharing
     // mode of 3 switches texture objects off for the rest of the run.
     static void checkShareListMode();
+    // After reading: a texture that does not repeat clamps in that direction.
+    static void clampUnlessRepeated(SoTexture2 *texture, bool repeatS, bool repeatT);
 
     // The share group (the library's cache context) of the draw in `state`.
     static uint32_t contextOf(SoState *state);

@@ -114,8 +114,9 @@ protected:
     QbBuildDoc *open(const QString &path, bool wait = true)
     {
         auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
-        if (doc && wait)
+        if (doc && wait) {
             EXPECT_TRUE(pumpUntil([doc] { return !doc->loading; })) << path.toStdString();
+        }
         return doc;
     }
     QbBuildDoc *openText(const QString &name, const QByteArray &text) { return open(write(name, text)); }

@@ -15,8 +15,6 @@
 
 #include <GL/gl.h>
 
-namespace {
-
 class FakeAlphaTexture : public SoNode {
     SO_NODE_HEADER(FakeAlphaTexture);
 
@@ -49,6 +47,8 @@ public:
 };
 
 SO_NODE_SOURCE(FakeAlphaTexture)
+
+namespace {
 
 GLboolean g_blendAfter, g_alphaTestAfter;
 void recordState(SoGLRenderAction *)

@@ -96,7 +96,7 @@ struct ConverterCase {
     std::string scene;
     const char *structure;
     std::function<void(SoNode *)> check;
-    std::function<void(SoNode *)> prepare;
+    std::function<void(SoNode *)> prepare = nullptr;   // optional
 };
 
 TEST(ImportConverter, Table)
@@ -337,8 +337,9 @@ TEST_F(ImportFilter, GeometryFilesBecomeShapesWithTheirMaterials)
         EXPECT_GE(static_cast<MwCoordinate *>(fs->coord.getValue())->point.getNum(), 3);
         MwMaterial *mat = static_cast<MwMaterial *>(appearanceOf(shapes[0])->material.getValue());
         ASSERT_TRUE(mat);
-        if (c.diffuse != SbColor(0, 0, 0))
+        if (c.diffuse != SbColor(0, 0, 0)) {
             EXPECT_TRUE(mat->diffuseColor[0].equals(c.diffuse, 1e-3f));
+        }
         // The world is written as VRML 2.0 nodes.
         const std::string out = qbtest::write(world);
         EXPECT_NE(out.find("NavigationInfo"), std::string::npos);
