@@ -174,7 +174,9 @@ TEST_F(Program, OpensAndDrawsPlainAndGzipWorldsAndClosesCleanly)
         SCOPED_TRACE(world.toStdString());
         start(world);
         const qint64 pid = p.processId();
-        EXPECT_TRUE(waitFor([pid] { return redInWindowOf(pid) > 200; }, 30000));
+        EXPECT_TRUE(waitFor([pid] { return redInWindowOf(pid) > 200; }, 30000))
+            << "state " << p.state() << ", exit " << p.exitCode() << ":\n"
+            << p.readAllStandardError().constData();
         closeCleanly();
     }
 }
