@@ -1,5 +1,10 @@
 #include "core/MwOutput.h"
 
+#include "core/MwRuntime.h"
+
+#include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/nodes/SoNode.h>
+
 MwOutput::MwOutput() { setFloatPrecision(6); }
 
 void MwOutput::indent()
@@ -8,18 +13,22 @@ void MwOutput::indent()
     // (two blanks a level) and lay the level out our way.
     captured = 0;
     SoOutput::indent();
-    int level = captured / 2;
+    const int level = captured / 2;
     captured = -1;
-    while (level > 1) {
-        SoOutput::write('\t');
-        level -= 2;
-    }
-    if (level == 1)
-        SoOutput::write("    ");
+    static const char blanks[] = "                                                                ";
+    int width = level * 4;
+    const int chunk = static_cast<int>(sizeof blanks) - 1;
+    for (; width > chunk; width -= chunk)
+        SoOutput::write(blanks);
+    SoOutput::write(blanks + (chunk - width));
 }
+
+// The library would begin the text with its own header line (again after
+// every new file or buffer): the text starts with what is written first.
 
 void MwOutput::write(const char c)
 {
+    wroteHeader = TRUE;
     if (captured >= 0) {
         if (c == ' ')
             captured++;
@@ -32,10 +41,29 @@ void MwOutput::write(const char c)
 
 void MwOutput::write(const char *s)
 {
+    wroteHeader = TRUE;
     if (captured >= 0) {
         for (; *s; ++s)
             write(*s);
         return;
     }
     SoOutput::write(s);
+}
+
+void MwOutput::writeHeader(const char *text)
+{
+    if (text && *text)
+        write(text);
+}
+
+void MwOutput::writeNodes(SoNode *const *nodes, int count)
+{
+    MwRuntime::clearWrittenNodes();
+    for (int i = 0; i < count; i++) {
+        if (!nodes[i])
+            continue;
+        SoWriteAction wa(this);
+        wa.apply(nodes[i]);
+    }
+    MwRuntime::clearWrittenNodes();
 }

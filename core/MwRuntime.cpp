@@ -4,6 +4,7 @@
 #include "core/MwDataLink.h"
 #include "core/MwMessageSink.h"
 #include "core/MwMultipleFields.h"
+#include "core/MwOutput.h"
 
 #include <Inventor/SoInput.h>
 #include <Inventor/errors/SoError.h>
@@ -377,6 +378,27 @@ void MwRuntime::clearNodeReferences(SoNode *node)
                 static_cast<SoSFNode *>(e->field)->setValue(nullptr);
         }
     }
+}
+
+// --- writing worlds ----------------------------------------------------------------
+
+SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const *nodes, int count)
+{
+    FILE *file = path ? std::fopen(path, "wb") : nullptr;
+    if (!file)
+        return FALSE;
+    static constexpr size_t kBuffer = 1 << 20;
+    std::setvbuf(file, nullptr, _IOFBF, kBuffer);
+    bool ok;
+    {
+        MwOutput out;
+        out.setFilePointer(file);
+        out.writeHeader(header);
+        out.writeNodes(nodes, count);
+        ok = std::ferror(file) == 0;
+    }
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? TRUE : FALSE;
 }
 
 // --- node bodies -------------------------------------------------------------------

@@ -61,6 +61,12 @@ public:
     static SoNode *(*importFilter)(const char *path);
     static SoNode *(*importConverter)(SoNode *imported);
 
+    // --- writing worlds ---------------------------------------------------
+    // Writes a world file: `header` as it stands, then the nodes in order,
+    // streamed to the file as they are written. FALSE when the file cannot
+    // be opened or written.
+    static SbBool writeFile(const char *path, const char *header, SoNode *const *nodes, int count);
+
     // --- node dispatch ---------------------------------------------------
     static MwDataLink *getDataLink(const SoNode *node);
     static SoNode *copyNode(SoNode *node);
