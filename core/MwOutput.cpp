@@ -5,7 +5,10 @@
 #include <Inventor/actions/SoWriteAction.h>
 #include <Inventor/nodes/SoNode.h>
 
-MwOutput::MwOutput() { setFloatPrecision(6); }
+#include <algorithm>
+#include <charconv>
+
+MwOutput::MwOutput() = default;
 
 void MwOutput::indent()
 {
@@ -13,7 +16,10 @@ void MwOutput::indent()
     // (two blanks a level) and lay the level out our way.
     captured = 0;
     SoOutput::indent();
-    const int level = captured / 2;
+    // Deeper lines keep the deepest indentation, so that the text of a deeply
+    // nested world grows with its depth, not with the square of it.
+    static constexpr int kDeepest = 96;
+    const int level = std::min(captured / 2, kDeepest);
     captured = -1;
     static const char blanks[] = "                                                                ";
     int width = level * 4;
@@ -48,6 +54,24 @@ void MwOutput::write(const char *s)
         return;
     }
     SoOutput::write(s);
+}
+
+void MwOutput::write(const float f)
+{
+    if (isBinary()) {
+        SoOutput::write(f);
+        return;
+    }
+    std::string text;
+    mwAppendFloat(text, f);
+    write(text.c_str());
+}
+
+void mwAppendFloat(std::string &text, float value)
+{
+    char buf[32];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    text.append(buf, r.ptr);
 }
 
 void MwOutput::writeHeader(const char *text)

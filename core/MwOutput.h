@@ -2,11 +2,18 @@
 
 #include <Inventor/SoOutput.h>
 
+#include <string>
+
 class SoNode;
+
+// Appends a float in the fewest digits that read back as the same float, so
+// that an unedited value is written as it was read and a second save writes
+// the same text.
+void mwAppendFloat(std::string &text, float value);
 
 // The output every VRML text is written through: four blanks for every
 // indentation level (blanks only, so a saved world is indented one way),
-// floats with six significant digits, and no library header: the text begins
+// floats in the fewest digits that read back unchanged, and no library header: the text begins
 // with whatever the caller writes first (`writeHeader`).
 class MwOutput : public SoOutput {
 public:
@@ -14,6 +21,7 @@ public:
     void indent() override;
     void write(const char c) override;
     void write(const char *s) override;
+    void write(const float f) override;
     using SoOutput::write;
 
     // Writes `text` as the first thing of the output, as it stands.

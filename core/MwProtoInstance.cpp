@@ -337,23 +337,11 @@ SbBool MwProtoInstance::writeHeader(SoOutput *out)
 void MwProtoInstance::write(SoWriteAction *action)
 {
     SoOutput *out = action->getOutput();
-    // The body copies are neither counted nor written.
-    const SbBool notify = SoNode::enableNotify(FALSE);
-    SoGroup *keep = new SoGroup;
-    keep->ref();
-    for (int i = 0; i < getNumChildren(); i++)
-        keep->addChild(getChild(i));
-    removeAllChildren();
-
+    // The body copies (the children) are neither counted nor written.
     if (out->getStage() == SoOutput::COUNT_REFS) {
         addWriteReference(out, FALSE);
     } else if (!writeHeader(out)) {
         writeFields(out, TRUE);
         MwDataLink::writeFooter(out);
     }
-
-    for (int i = 0; i < keep->getNumChildren(); i++)
-        addChild(keep->getChild(i));
-    keep->unref();
-    SoNode::enableNotify(notify);
 }

@@ -8,6 +8,8 @@
 
 #include <Inventor/SoInput.h>
 #include <Inventor/errors/SoError.h>
+#include <Inventor/errors/SoReadError.h>
+#include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoGroup.h>
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <unordered_set>
 #include <sys/stat.h>
 #include <vector>
@@ -372,6 +375,7 @@ void MwRuntime::clearNodeReferences(SoNode *node)
         fn(node);
     if (MwDataLink *link = getDataLink(node)) {
         for (MwFieldLink *e : link->entries) {
+            MwRotationText::forget(e->field);
             if (e->field->isOfType(SoMFNode::getClassTypeId()))
                 static_cast<SoMFNode *>(e->field)->deleteValues(0);
             else if (e->field->isOfType(SoSFNode::getClassTypeId()))
@@ -431,6 +435,8 @@ int readInto(SoInput *in, MwFieldLink *entry)
     if (!tmp.read(in, entry->name))
         return 2;
     Lib *target = static_cast<Lib *>(entry->field);
+    if (std::is_same<Lib, SoMFRotation>::value)
+        MwRotationText::move(&tmp, target);
     if (*target == static_cast<const Lib &>(tmp))
         return 1;
     target->deleteValues(0);
@@ -439,6 +445,17 @@ int readInto(SoInput *in, MwFieldLink *entry)
     return 1;
 }
 }  // namespace
+
+int MwRuntime::readRotation(SoInput *in, SoField *field, const SbName &name)
+{
+    SbRotation r;
+    if (!MwRotationText::read(in, field, 0, r)) {
+        SoReadError::post(in, "Couldn't read rotation value of field \"%s\"", name.getString());
+        return 2;
+    }
+    static_cast<SoSFRotation *>(field)->setValue(r);
+    return 1;
+}
 
 int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
 {
@@ -457,5 +474,8 @@ int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
         return readInto<SoMFRotation, MwMFRotation>(in, entry);
     if (t == SoMFInt32::getClassTypeId())
         return readInto<SoMFInt32, MwMFInt32>(in, entry);
+    // Rotations keep the axis and angle they were written with.
+    if (t == SoSFRotation::getClassTypeId())
+        return readRotation(in, entry->field, entry->name);
     return 0;
 }

@@ -593,8 +593,8 @@ SbBool MwElevationGrid::readInstance(SoInput *in, unsigned short)
 
 void MwElevationGrid::write(SoWriteAction *action)
 {
-    // The generated children are not part of the VRML node.
-    SoGroup::removeAllChildren();
+    // The generated children are not part of the VRML node: only the fields
+    // are written.
     MwRuntime::enableNotify(this, FALSE);
     if (!countingPass(action)) {
         SoOutput *out = action->getOutput();
@@ -629,10 +629,6 @@ void MwElevationGrid::write(SoWriteAction *action)
         }
     }
     MwRuntime::enableNotify(this, TRUE);
-    SoGroup::addChild(hints);
-    SoGroup::addChild(coords);
-    SoGroup::addChild(binding);
-    SoGroup::addChild(faceSet);
 }
 
 void MwElevationGrid::traverseDataNodes(SoAction *action)

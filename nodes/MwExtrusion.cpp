@@ -473,8 +473,8 @@ SbBool MwExtrusion::readInstance(SoInput *in, unsigned short)
 
 void MwExtrusion::write(SoWriteAction *action)
 {
-    // The generated children are not part of the VRML node.
-    SoGroup::removeAllChildren();
+    // The generated children are not part of the VRML node: only the fields
+    // are written.
     if (!countingPass(action)) {
         SoOutput *out = action->getOutput();
         if (!MwDataLink::writeHeader(out, this)) {
@@ -493,9 +493,6 @@ void MwExtrusion::write(SoWriteAction *action)
             MwDataLink::writeFooter(out);
         }
     }
-    SoNode *generated[4] = {hints, coords, texCoords, faceSet};
-    for (SoNode *n : generated)
-        SoGroup::addChild(n);
 }
 
 void MwExtrusion::buildIfNeeded()
