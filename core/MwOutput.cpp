@@ -67,6 +67,20 @@ void MwOutput::write(const float f)
     write(text.c_str());
 }
 
+void MwOutput::write(const double d)
+{
+    if (isBinary()) {
+        SoOutput::write(d);
+        return;
+    }
+    // Fifteen digits: the library's reader may miss the last bits of a
+    // longer number, which would then change from one save to the next.
+    char buf[32];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::general, 15);
+    *r.ptr = '\0';
+    write(buf);
+}
+
 void mwAppendFloat(std::string &text, float value)
 {
     char buf[32];

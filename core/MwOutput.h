@@ -22,6 +22,7 @@ public:
     void write(const char c) override;
     void write(const char *s) override;
     void write(const float f) override;
+    void write(const double d) override;
     using SoOutput::write;
 
     // Writes `text` as the first thing of the output, as it stands.
