@@ -20,14 +20,6 @@
 
 namespace {
 
-std::string saveText(SoGroup *root)
-{
-    std::vector<SoNode *> nodes;
-    for (int i = 0; i < root->getNumChildren(); i++)
-        nodes.push_back(root->getChild(i));
-    return mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
-}
-
 // Opens VRML text (routes connected, sensors run) and saves it again;
 // "<refused>" when it does not read.
 std::string resave(const std::string &text)
@@ -36,7 +28,7 @@ std::string resave(const std::string &text)
     if (!root)
         return "<refused>";
     qbtest::drainSensors();
-    std::string out = saveText(root);
+    std::string out = qbtest::writeChildren(root);
     root->unref();
     return out;
 }
@@ -99,7 +91,7 @@ TEST(Writer, EditedRotationsAreWrittenFromTheirValue)
     SoSFRotation *rotation = static_cast<SoSFRotation *>(root->getChild(0)->getField("rotation"));
     ASSERT_NE(rotation, nullptr);
     rotation->setValue(SbVec3f(0, 0, 2), 0.5f);
-    const std::string text = saveText(root);
+    const std::string text = qbtest::writeChildren(root);
     EXPECT_NE(text.find("rotation 0 0 1  0.5\n"), std::string::npos) << text;
     EXPECT_EQ(resave(text), text);
     root->unref();
@@ -129,7 +121,7 @@ TEST(Writer, ShapeKeepsItsGeometryBesideAProtoAppearance)
     ASSERT_EQ(shape->getNumChildren(), 2);
     EXPECT_EQ(shape->getChild(0), shape->appearance.getValue());
     EXPECT_EQ(shape->getChild(1), shape->geometry.getValue());
-    const std::string text = saveText(root);
+    const std::string text = qbtest::writeChildren(root);
     EXPECT_NE(text.find("appearance RedApp {"), std::string::npos) << text;
     EXPECT_NE(text.find("geometry Box {\n                size 1 2 3\n"), std::string::npos) << text;
     EXPECT_EQ(resave(text), text);
@@ -155,7 +147,7 @@ TEST(Writer, RoutedExtrusionDrawsAndSavesItsOwnSpine)
     box.apply(tipper);
     EXPECT_FALSE(box.getBoundingBox().isEmpty());
     EXPECT_GT(box.getBoundingBox().getMax()[0] - box.getBoundingBox().getMin()[0], 1.0f);
-    const std::string text = saveText(root);
+    const std::string text = qbtest::writeChildren(root);
     EXPECT_NE(text.find("spine [ -0.6 0.35 0,"), std::string::npos) << text;
     EXPECT_EQ(resave(text), text);
     root->unref();
@@ -195,9 +187,9 @@ TEST(Writer, WritingLeavesTheSceneUntouched)
     SoNodeSensor sensor([](void *data, SoSensor *) { ++*static_cast<int *>(data); }, &changes);
     sensor.setPriority(0);
     sensor.attach(root);
-    const std::string first = saveText(root);
+    const std::string first = qbtest::writeChildren(root);
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(saveText(root), first);
+    EXPECT_EQ(qbtest::writeChildren(root), first);
     EXPECT_EQ(changes, 0);
     sensor.detach();
     root->unref();
@@ -236,10 +228,10 @@ TEST(Writer, WorldFileIsHeaderAndNodesStreamedToTheFile)
     std::vector<SoNode *> nodes{root->getChild(0), root->getChild(1)};
     const char *header = "#VRML V2.0 utf8\r\n\r\n# saved\r\n";
     ASSERT_TRUE(MwRuntime::writeFile(path.c_str(), header, nodes.data(), 2));
-    EXPECT_EQ(qbtest::readFile(path), header + saveText(root));
+    EXPECT_EQ(qbtest::readFile(path), header + qbtest::writeChildren(root));
     // Saved twice, the same DEF and USE.
     ASSERT_TRUE(MwRuntime::writeFile(path.c_str(), header, nodes.data(), 2));
-    EXPECT_EQ(qbtest::readFile(path), header + saveText(root));
+    EXPECT_EQ(qbtest::readFile(path), header + qbtest::writeChildren(root));
     EXPECT_FALSE(MwRuntime::writeFile((folder + "/missing/saved.wrl").c_str(), header, nodes.data(), 2));
     root->unref();
 }

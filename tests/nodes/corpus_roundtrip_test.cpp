@@ -23,22 +23,6 @@
 
 namespace {
 
-std::vector<std::string> corpusWorlds()
-{
-    std::vector<std::string> files;
-    std::ifstream index(std::string(QB_CORPUS) + "/INDEX.tsv");
-    std::string line;
-    std::getline(index, line);   // column names
-    while (std::getline(index, line)) {
-        const std::string file = line.substr(0, line.find('\t'));
-        const size_t dot = file.rfind('.');
-        const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
-        if (ext == ".wrl" || ext == ".wrz" || ext == ".gz")
-            files.push_back(file);
-    }
-    return files;
-}
-
 // Worlds known not to come back unchanged yet, with the reason. A listed
 // world that round-trips fails the test, so that the entry goes.
 const std::map<std::string, std::string> &knownToChange()
@@ -50,15 +34,6 @@ const std::map<std::string, std::string> &knownToChange()
          "a PROTO declared inside a node's body is not kept when read"},
     };
     return worlds;
-}
-
-std::string save(SoNode *world)
-{
-    SoGroup *root = static_cast<SoGroup *>(world);
-    std::vector<SoNode *> nodes;
-    for (int i = 0; i < root->getNumChildren(); i++)
-        nodes.push_back(root->getChild(i));
-    return mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
 }
 
 // What a world holds, independent of how it is written: every distinct node
@@ -121,7 +96,7 @@ std::string listed(const std::multiset<std::string> &items)
 
 TEST(CorpusRoundTrip, OneSaveIsWhatEveryLaterSaveWrites)
 {
-    const std::vector<std::string> worlds = corpusWorlds();
+    const std::vector<std::string> worlds = qbtest::corpusWorlds();
     if (worlds.empty())
         GTEST_SKIP() << "no corpus at " << QB_CORPUS;
     const std::string saved = MwCurrentFolder::get();
@@ -135,7 +110,7 @@ TEST(CorpusRoundTrip, OneSaveIsWhatEveryLaterSaveWrites)
             continue;
         world->ref();
         qbtest::drainSensors();
-        const std::string first = save(world);
+        const std::string first = qbtest::writeChildren(world);
         const Contents read = contentsOf(world);
 
         // The saved world is opened from its own folder, as the user would.
@@ -146,7 +121,7 @@ TEST(CorpusRoundTrip, OneSaveIsWhatEveryLaterSaveWrites)
         if (again) {
             again->ref();
             qbtest::drainSensors();
-            const std::string second = save(again);
+            const std::string second = qbtest::writeChildren(again);
             const Contents reread = contentsOf(again);
             const auto known = knownToChange().find(file);
             if (known != knownToChange().end()) {
