@@ -27,6 +27,8 @@ MwDataLink::~MwDataLink()
 {
     disconnectRoutes(TRUE);
     for (MwFieldLink *e : entries) {
+        if (e->type.isDerivedFrom(SoSFRotation::getClassTypeId()) || e->type.isDerivedFrom(SoMFRotation::getClassTypeId()))
+            MwRotationText::forget(e->field);
         if (e->own == 0)
             delete e->field;
         delete e;

@@ -375,7 +375,6 @@ void MwRuntime::clearNodeReferences(SoNode *node)
         fn(node);
     if (MwDataLink *link = getDataLink(node)) {
         for (MwFieldLink *e : link->entries) {
-            MwRotationText::forget(e->field);
             if (e->field->isOfType(SoMFNode::getClassTypeId()))
                 static_cast<SoMFNode *>(e->field)->deleteValues(0);
             else if (e->field->isOfType(SoSFNode::getClassTypeId()))
@@ -432,8 +431,10 @@ template <class Lib, class Mw>
 int readInto(SoInput *in, MwFieldLink *entry)
 {
     Mw tmp;
-    if (!tmp.read(in, entry->name))
+    if (!tmp.read(in, entry->name)) {
+        MwRotationText::forget(&tmp);
         return 2;
+    }
     Lib *target = static_cast<Lib *>(entry->field);
     if (std::is_same<Lib, SoMFRotation>::value)
         MwRotationText::move(&tmp, target);
