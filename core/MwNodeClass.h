@@ -18,8 +18,6 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
 
-#include <type_traits>
-
 template <class Derived, class Base>
 class MwNode : public Base, public MwDataLink {
 public:
