@@ -1,7 +1,9 @@
 // Starts the real program on the test run's X server, waits for its main
 // window, checks what it shows, asks it to close and checks its exit.
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,4 +56,15 @@ TEST(Smoke, StartsShowsTheMainWindowAndClosesCleanly)
     EXPECT_TRUE(written.contains(QStringLiteral("WindowPos=")));
     EXPECT_TRUE(written.contains(QStringLiteral("Beta Version=28")));
     EXPECT_TRUE(written.contains(QStringLiteral("[ToolBars]")));
+}
+
+TEST(Smoke, HelpPageSitsWhereTheHelpCommandLooks)
+{
+    const QFileInfo program(QStringLiteral(QBBUILD_PATH));
+    QFile page(program.dir().filePath(QStringLiteral("help/index.html")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    for (const char *topic : {"Opening a world", "The four panes", "Test mode", "Saving",
+                              "What the program does not do yet"})
+        EXPECT_TRUE(html.contains(topic)) << topic;
 }
