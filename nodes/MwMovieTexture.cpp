@@ -145,7 +145,7 @@ void MwMovieTexture::openMovie()
     CMediaGraph *g = mediaGraph;
     if (!g->Open(path.c_str()) || !g->ReplaceVideoRenderer())
         return;
-    if (MwAudioClip::soundAvailable)
+    if (MwAudioClip::ensureSound())
         g->ReplaceAudioRenderer();
     g->SetPowerOfTwo(true);
     if (!g->SetupVideo())
