@@ -244,6 +244,8 @@ void MwImageTexture::GLRender(SoGLRenderAction *action)
     SoCacheElement::invalidate(state);
     const uint32_t context = MwTextureGL::contextOf(state);
     MwTextureGL::flushDeletes(context);
+    if (MwTextureGL::texturesOff(state, this))
+        return;
 
     SbVec2s size;
     int c = 0;

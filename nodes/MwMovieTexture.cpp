@@ -179,6 +179,10 @@ void MwMovieTexture::uploadFrame()
 void MwMovieTexture::GLRender(SoGLRenderAction *action)
 {
     SoState *state = action->getState();
+    if (MwTextureGL::texturesOff(state, this)) {
+        SoCacheElement::invalidate(state);
+        return;
+    }
     // New frames arrive between draws: never cached.
     SoCacheElement::invalidate(state);
     SbVec2s size;

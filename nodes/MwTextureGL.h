@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class SoNode;
 class SoState;
 class SoTexture2;
 
@@ -27,6 +28,11 @@ public:
     static void checkShareListMode();
     // After reading: a texture that does not repeat clamps in that direction.
     static void clampUnlessRepeated(SoTexture2 *texture, bool repeatS, bool repeatT);
+
+    // TRUE when the draw asks for no textures (texture quality 0, as the
+    // viewer's no-texture styles set it); texturing is then switched off for
+    // what follows and the node draws nothing.
+    static bool texturesOff(SoState *state, SoNode *node);
 
     // The share group (the library's cache context) of the draw in `state`.
     static uint32_t contextOf(SoState *state);
