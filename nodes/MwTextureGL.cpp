@@ -70,9 +70,9 @@ void MwTextureGL::flushDeletes(uint32_t context)
         glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
 }
 
-int MwTextureGL::roundSide(int side)
+int MwTextureGL::roundSide(int side, int largest)
 {
-    int p = 256;
+    int p = largest;
     while (p > 2 && side < p)
         p >>= 1;
     return p;

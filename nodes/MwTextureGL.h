@@ -43,8 +43,9 @@ public:
     // current. Texture nodes call it at the start of their draw.
     static void flushDeletes(uint32_t context);
 
-    // A side of an uploaded image: rounded down to a power of two in 2 … 256.
-    static int roundSide(int side);
+    // A side of an uploaded image: rounded down to a power of two in
+    // 2 … `largest` (256 for the world's textures).
+    static int roundSide(int side, int largest = 256);
     // The pixel format of an image with `components` (1 to 4), else 0.
     static unsigned formatOf(int components);
 };

@@ -116,4 +116,36 @@ TEST_F(PaneViews, EverySidePaneShowsTheFacesTowardItsCamera)
     }
 }
 
+// A banded sky over a ground: the main pane's horizon sits at half the pane
+// height for an eye at y = 1, and the orthographic side panes show sky above
+// and ground below too (not one flat colour, no black bar under the object).
+TEST_F(PaneViews, BackgroundsShowTheirHorizonInEveryPane)
+{
+    QImage panes[4];
+    ASSERT_TRUE(openAndGrab("#VRML V2.0 utf8\n"
+                            "Viewpoint { position 0 1 10 }\n"
+                            "Background { skyColor [0 0 1, 0 1 0, 1 0 0] skyAngle [0.8, 1.6]"
+                            " groundColor [0.3 0.2 0.1, 0.5 0.5 0.5] groundAngle [1.57] }\n"
+                            "Shape { appearance Appearance { material Material { diffuseColor 1 1 1 } } geometry Box {} }\n",
+                            panes));
+    auto isSky = [](QRgb p) { return qRed(p) > 150 && qBlue(p) < 80; };            // red near the horizon
+    auto isGround = [](QRgb p) {   // grey
+        return qAbs(qRed(p) - qGreen(p)) < 20 && qAbs(qRed(p) - qBlue(p)) < 30 && qRed(p) > 90;
+    };
+    // The first ground row in the main pane's left column.
+    const QImage &main = panes[0];
+    int horizon = -1;
+    for (int y = 0; y < main.height() && horizon < 0; ++y)
+        if (isGround(main.pixel(2, y)))
+            horizon = y;
+    EXPECT_NEAR(horizon, main.height() / 2, main.height() / 50 + 2);
+    for (int i : {2, 3}) {
+        const QImage &side = panes[i];
+        const int w = side.width(), h = side.height();
+        EXPECT_TRUE(isSky(side.pixel(2, h / 2 - 10))) << "pane " << i << std::hex << " " << side.pixel(2, h / 2 - 10);
+        EXPECT_TRUE(isGround(side.pixel(2, h / 2 + 10))) << "pane " << i << std::hex << " " << side.pixel(2, h / 2 + 10);
+        EXPECT_TRUE(isGround(side.pixel(w / 2, h - 3))) << "pane " << i << std::hex << " " << side.pixel(w / 2, h - 3);
+    }
+}
+
 }  // namespace

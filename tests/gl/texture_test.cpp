@@ -289,3 +289,30 @@ TEST_F(TextureDraw, TextureQualityZeroDrawsWithoutTheTexture)
         scene->unref();
     }
 }
+
+// A Background's panorama face keeps more of a large image than the world's
+// textures, and is filtered smoothly without wrapping.
+TEST_F(TextureDraw, PanoramaFacesKeepLargeImagesAndFilterSmoothly)
+{
+    for (bool panorama : {false, true}) {
+        MwImageTexture *tex = new MwImageTexture;
+        tex->alwaysTextured = panorama;
+        setImage(tex, 1024, 512, 3, {10, 20, 30});
+        SoSeparator *scene = texturedCube(tex);
+        scene->ref();
+        draw(scene);
+        ASSERT_NE(tex->getTextureName(), 0u);
+        const TexLevel t = inspect(tex->getTextureName());
+        EXPECT_EQ(t.w, panorama ? 1024 : 256);
+        EXPECT_EQ(t.h, panorama ? 512 : 256);
+        qbgl::makeCurrent();
+        glBindTexture(GL_TEXTURE_2D, tex->getTextureName());
+        GLint mag = 0, wrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(mag, panorama ? GL_LINEAR : GL_NEAREST);
+        EXPECT_EQ(wrap, panorama ? GLint(0x812F) /* clamp to edge */ : GL_REPEAT);
+        scene->unref();
+    }
+}
