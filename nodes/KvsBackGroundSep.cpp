@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdio>
 
 SO_NODE_SOURCE(KvsBackGroundSep)
 

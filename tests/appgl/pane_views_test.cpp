@@ -67,13 +67,14 @@ protected:
     // Opens `text` with all four panes shown and grabs each pane.
     bool openAndGrab(const QByteArray &text, QImage panes[4])
     {
-        QFile f(dir.filePath(QStringLiteral("world.wrl")));
+        QFile f(dir.filePath(QStringLiteral("world%1.wrl").arg(worlds++)));
         f.open(QIODevice::WriteOnly);
         f.write(text);
         f.close();
         auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(f.fileName()));
         if (!doc || !pumpUntil([doc] { return !doc->loading; }))
             return false;
+        lastDoc = doc;
         doc->childFrame->paneLayout = QbChildFrame::LayoutEqualize;
         doc->childFrame->Relayout();
         pump(100);
@@ -91,6 +92,8 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<RecordingUi> ui;
     std::unique_ptr<QbBuildApp> app;
+    int worlds = 0;
+    QbBuildDoc *lastDoc = nullptr;
 };
 
 // A red box facing the right pane's camera and a blue sphere behind it: the
@@ -146,6 +149,26 @@ TEST_F(PaneViews, BackgroundsShowTheirHorizonInEveryPane)
         EXPECT_TRUE(isGround(side.pixel(2, h / 2 + 10))) << "pane " << i << std::hex << " " << side.pixel(2, h / 2 + 10);
         EXPECT_TRUE(isGround(side.pixel(w / 2, h - 3))) << "pane " << i << std::hex << " " << side.pixel(w / 2, h - 3);
     }
+}
+
+// A clear shape (screen-door transparency stipples it away) leaves the GL
+// stipple on for the next frame: the sky must still be drawn in every frame.
+TEST_F(PaneViews, AClearShapeDoesNotBlankTheSkyOfLaterFrames)
+{
+    QImage panes[4];
+    ASSERT_TRUE(openAndGrab("#VRML V2.0 utf8\n"
+                            "Viewpoint { position 0 0 6 }\n"
+                            "Background { skyColor [1 1 1, 0.8 0.8 0.8] skyAngle [1.6] groundColor [0.6 0.6 0.6] }\n"
+                            "Shape { appearance Appearance { material Material { transparency 1 } } geometry Box {} }\n",
+                            panes));
+    QbBuildView *main = lastDoc->GetMainView();
+    auto *gl = qobject_cast<QOpenGLWidget *>(main->glWindow());
+    const int draws = main->drawCount();
+    gl->update();
+    pumpUntil([&] { return main->drawCount() > draws; }, 3000);
+    const QImage later = gl->grabFramebuffer();
+    EXPECT_EQ(qbgl::countPixels(later, Qt::black, 20), 0);
+    EXPECT_GT(qbgl::countPixels(later, QColor(204, 204, 204), 30), later.width() * later.height() / 4);
 }
 
 }  // namespace
