@@ -179,9 +179,17 @@ void LibraryItem::MakeUniqueFileName()
     }
 }
 
+std::string LibraryItem::itemFileText(SoNode *root)
+{
+    MwRuntime::clearWrittenNodes();
+    std::string text = kHeader + mwWriteVrml(&root, 1);
+    MwRuntime::clearWrittenNodes();
+    return text;
+}
+
 bool LibraryItem::writeItemFile(SoNode *root)
 {
-    const std::string text = kHeader + mwWriteVrml(&root, 1);
+    const std::string text = itemFileText(root);
     auto tryWrite = [&text](const std::string &stored) {
         if (stored.empty() || !LibraryPaths::insideBase(stored))
             return false;
@@ -238,22 +246,48 @@ void TextureLibraryItem::setImageFileName(const std::string &name)
         static_cast<SoTexture2 *>(m_node)->filename.setValue(name.c_str());
 }
 
+SoSeparator *TextureLibraryItem::itemTree() const
+{
+    SoSeparator *root = new SoSeparator;
+    SoTexture2 *texture = new SoTexture2;
+    texture->filename.setValue(imageFileName().c_str());
+    texture->setName(m_node->getName());
+    root->addChild(texture);
+    return root;
+}
+
 bool TextureLibraryItem::SaveFile()
 {
     MwRuntime::clearWrittenNodes();
     if (!m_node)
         return true;
-    SoSeparator *root = new SoSeparator;
+    SoSeparator *root = itemTree();
     root->ref();
-    SoTexture2 *texture = new SoTexture2;
-    texture->filename.setValue(imageFileName().c_str());
-    texture->setName(m_node->getName());
-    root->addChild(texture);
     const bool ok = writeItemFile(root);
     root->unref();
     MwRuntime::clearWrittenNodes();
     modified = 0;
     return ok;
+}
+
+void TextureLibraryItem::ChooseItemFile(const std::string &imagePath)
+{
+    const std::string name = MakeWrlFileName(imagePath);
+    const std::string folder = LibraryPaths::typeFolder(LibCatTexture);
+    filePath = folder + name;
+    if (!m_node || name.empty())
+        return;
+    SoSeparator *root = itemTree();
+    root->ref();
+    const std::string text = itemFileText(root);
+    root->unref();
+    for (int n = 1; FileExistsAt(filePath); ++n) {
+        std::ifstream f(LibraryPaths::onDisk(filePath), std::ios::binary);
+        const std::string onDisk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (onDisk == text)
+            break;   // the same item file: shared
+        filePath = folder + numberedName(name, n);
+    }
 }
 
 SoNode *TextureLibraryItem::FindImageTexture(SoGroup *group)

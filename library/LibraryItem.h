@@ -8,6 +8,7 @@
 class LibraryFile;
 class SoGroup;
 class SoNode;
+class SoSeparator;
 class SoTexture2;
 
 // The first word of each record of a library file.
@@ -81,6 +82,8 @@ protected:
     // then becomes the file path (empty when both fail). Only paths inside
     // the base folder are written.
     bool writeItemFile(SoNode *root);
+    // The text of an item file holding root.
+    static std::string itemFileText(SoNode *root);
     // The world reader on the item's file path; the root, referenced, or none.
     SoNode *readItemFile() const;
 
@@ -102,12 +105,21 @@ public:
     // image: another of the same name gets a number) and points the node at
     // the copy.
     void CopyImageIntoLibrary();
+    // The item file of an image: the texture folder + MakeWrlFileName (image
+    // path). When a file of that name holds another item, the first
+    // numbered name that is free or holds this very item ("brick1.wrl").
+    // Called once the node names its image in the library.
+    void ChooseItemFile(const std::string &imagePath);
     // The first ImageTexture at any depth under group, or none.
     static SoNode *FindImageTexture(SoGroup *group);
 
     // The texture node's image file name ("" without a node).
     std::string imageFileName() const;
     void setImageFileName(const std::string &name);
+
+private:
+    // The tree the item file holds: a Separator with a Texture2 naming the image.
+    SoSeparator *itemTree() const;
 };
 
 class MaterialLibraryItem : public LibraryItem {

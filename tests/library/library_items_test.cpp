@@ -249,6 +249,28 @@ TEST_F(LibraryItemTest, ImagesCopiedIntoTheLibraryAreNeverReplaced)
     EXPECT_EQ(add("C:\\old\\BRICK.GIF"), "Texture\\BRICK.GIF");
 }
 
+TEST_F(LibraryItemTest, TextureItemsOfImagesThatDifferInTheirExtensionKeepTheirOwnFiles)
+{
+    useBase();
+    auto add = [this](const std::string &image) {
+        TextureLibraryItem item;
+        item.setNode(new SoTexture2);
+        item.getNode()->setName("Brick");
+        item.setImageFileName(image);
+        item.ChooseItemFile(image);
+        if (!item.FileExists(true))
+            item.SaveFile();
+        return std::make_pair(item.filePath, item.imageFileName());
+    };
+    EXPECT_EQ(add("Texture\\brick.gif").first, base + "/Texture/brick.wrl");
+    EXPECT_EQ(add("Texture\\brick.jpg").first, base + "/Texture/brick1.wrl");
+    EXPECT_EQ(add("Texture\\brick.gif").first, base + "/Texture/brick.wrl");   // the same item shares its file
+    TextureLibraryItem jpg;
+    jpg.filePath = base + "/Texture/brick1.wrl";
+    jpg.LoadFile();
+    EXPECT_EQ(jpg.imageFileName(), "Texture\\brick.jpg");
+}
+
 TEST_F(LibraryItemTest, FilesOutsideTheBaseFolderAreNeitherWrittenNorDeleted)
 {
     const std::string elsewhere = outside + "/Material/evil.QZN";
