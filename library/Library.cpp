@@ -18,16 +18,9 @@
 #include "platform/Ui.h"
 
 namespace {
-const char kPlaceholder[] = "New Library Item";
 constexpr short kMagic = short(0xFF01);
 
-bool sameIgnoringCase(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-                  return std::tolower(x) == std::tolower(y);
-              });
-}
+using LibraryPaths::sameIgnoringCase;
 
 // The base folder current for the life of the object.
 class LibraryDirectory {
@@ -226,7 +219,7 @@ LibraryItem *Library::NewItem()
     LibraryItem *item = createItem();
     SoNode *node = newEmptyNode();
     item->setNode(node);
-    item->description = kPlaceholder;
+    item->description = LibraryItem::kPlaceholderDescription;
     if (categoryIndex() != LibCatTexture)
         item->filePath = LibraryPaths::typeFolder(categoryIndex()) + "new.wrl";
     items.AddSorted(item);

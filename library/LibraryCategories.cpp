@@ -16,13 +16,7 @@ const char *const kDefaultFiles[4] = {"MATERIAL.LIB", "OBJECT.LIB", "TEXTURE.LIB
 
 QString q(const std::string &s) { return QString::fromStdString(s); }
 
-bool sameIgnoringCase(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-                  return std::tolower(x) == std::tolower(y);
-              });
-}
+using LibraryPaths::sameIgnoringCase;
 }  // namespace
 
 const char *LibraryCategories::kindKey(int index)

@@ -24,14 +24,16 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char kPlaceholder[] = "New Library Item";
 const char kHeader[] = "#VRML V2.0 utf8\n\n";
 
-std::string lowerCase(std::string s)
+using LibraryPaths::lowerCase;
+
+// The first child of what a reader returned, or none.
+SoNode *firstChild(SoNode *root)
 {
-    for (char &c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    if (!root || !root->isOfType(SoGroup::getClassTypeId()) || static_cast<SoGroup *>(root)->getNumChildren() == 0)
+        return nullptr;
+    return static_cast<SoGroup *>(root)->getChild(0);
 }
 
 // The bytes of two files are the same.
@@ -84,7 +86,7 @@ void LibraryItem::ApplyDefName(const std::string &name)
 
 void LibraryItem::ShowMissingFileMessage() const
 {
-    if (description == kPlaceholder)
+    if (description == kPlaceholderDescription)
         return;
     showMessage(QStringLiteral("This item's related file no longer exists. \n"
                                "You may Edit the current item's path, or Delete the item"),
@@ -213,6 +215,25 @@ bool LibraryItem::writeItemFile(SoNode *root)
     return false;
 }
 
+bool LibraryItem::saveInSeparator(SoNode *child)
+{
+    SoSeparator *root = new SoSeparator;
+    root->ref();
+    root->addChild(child);
+    const bool ok = writeItemFile(root);
+    root->unref();
+    return ok;
+}
+
+void LibraryItem::loadFirstChild()
+{
+    if (SoNode *root = readItemFile()) {
+        if (SoNode *first = firstChild(root))
+            setNode(first);
+        root->unref();
+    }
+}
+
 SoNode *LibraryItem::readItemFile() const
 {
     if (filePath.empty())
@@ -258,14 +279,12 @@ SoSeparator *TextureLibraryItem::itemTree() const
 
 bool TextureLibraryItem::SaveFile()
 {
-    MwRuntime::clearWrittenNodes();
     if (!m_node)
         return true;
     SoSeparator *root = itemTree();
     root->ref();
     const bool ok = writeItemFile(root);
     root->unref();
-    MwRuntime::clearWrittenNodes();
     modified = 0;
     return ok;
 }
@@ -317,9 +336,7 @@ void TextureLibraryItem::LoadFile()
     }
     SoNode *root = readItemFile();
     if (root) {
-        SoNode *first = root->isOfType(SoGroup::getClassTypeId()) && static_cast<SoGroup *>(root)->getNumChildren() > 0
-                            ? static_cast<SoGroup *>(root)->getChild(0)
-                            : nullptr;
+        SoNode *first = firstChild(root);
         if (first && first->isOfType(SoTexture2::getClassTypeId())) {
             setNode(first);
         } else {
@@ -389,19 +406,8 @@ void TextureLibraryItem::CopyImageIntoLibrary()
 
 // --- materials, objects, transforms -----------------------------------------------------
 
-bool MaterialLibraryItem::SaveFile()
-{
-    MwRuntime::clearWrittenNodes();
-    if (!m_node)
-        return true;
-    SoSeparator *root = new SoSeparator;
-    root->ref();
-    root->addChild(m_node->copy());
-    const bool ok = writeItemFile(root);
-    root->unref();
-    MwRuntime::clearWrittenNodes();
-    return ok;
-}
+// A copy of the material at this moment.
+bool MaterialLibraryItem::SaveFile() { return !m_node || saveInSeparator(m_node->copy()); }
 
 void MaterialLibraryItem::LoadFile()
 {
@@ -414,23 +420,10 @@ void MaterialLibraryItem::LoadFile()
         }
         filePath = candidate;
     }
-    if (SoNode *root = readItemFile()) {
-        SoGroup *group = root->isOfType(SoGroup::getClassTypeId()) ? static_cast<SoGroup *>(root) : nullptr;
-        if (group && group->getNumChildren() > 0)
-            setNode(group->getChild(0));
-        root->unref();
-    }
+    loadFirstChild();
 }
 
-bool ObjectLibraryItem::SaveFile()
-{
-    MwRuntime::clearWrittenNodes();
-    if (!m_node)
-        return true;
-    const bool ok = writeItemFile(m_node);
-    MwRuntime::clearWrittenNodes();
-    return ok;
-}
+bool ObjectLibraryItem::SaveFile() { return !m_node || writeItemFile(m_node); }
 
 void ObjectLibraryItem::LoadFile()
 {
@@ -450,28 +443,11 @@ bool ObjectLibraryItem::CopyFromFile(const std::string &source)
     return fs::copy_file(LibraryPaths::onDisk(source), disk, fs::copy_options::none, ec);
 }
 
-bool TransformLibraryItem::SaveFile()
-{
-    MwRuntime::clearWrittenNodes();
-    if (!m_node)
-        return true;
-    SoSeparator *root = new SoSeparator;
-    root->ref();
-    root->addChild(m_node);
-    const bool ok = writeItemFile(root);
-    root->unref();
-    MwRuntime::clearWrittenNodes();
-    return ok;
-}
+bool TransformLibraryItem::SaveFile() { return !m_node || saveInSeparator(m_node); }
 
 void TransformLibraryItem::LoadFile()
 {
-    if (SoNode *root = readItemFile()) {
-        SoGroup *group = root->isOfType(SoGroup::getClassTypeId()) ? static_cast<SoGroup *>(root) : nullptr;
-        if (group && group->getNumChildren() > 0)
-            setNode(group->getChild(0));
-        root->unref();
-    }
+    loadFirstChild();
 }
 
 // --- the list -------------------------------------------------------------------------------

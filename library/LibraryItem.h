@@ -28,6 +28,9 @@ enum LibraryCategoryIndex { LibCatMaterial = 0, LibCatObject = 1, LibCatTexture 
 
 class LibraryItem {
 public:
+    // The description of the placeholder item a library makes (NewItem).
+    static constexpr const char *kPlaceholderDescription = "New Library Item";
+
     virtual ~LibraryItem();
 
     // The record, then the item file. FALSE when a write failed.
@@ -82,7 +85,12 @@ protected:
     // then becomes the file path (empty when both fail). Only paths inside
     // the base folder are written.
     bool writeItemFile(SoNode *root);
-    // The text of an item file holding root.
+    // Writes a Separator holding child.
+    bool saveInSeparator(SoNode *child);
+    // Keeps the first child of what the item file holds (nothing read: the
+    // node stays).
+    void loadFirstChild();
+    // The text of an item file holding root (DEF/USE named afresh).
     static std::string itemFileText(SoNode *root);
     // The world reader on the item's file path; the root, referenced, or none.
     SoNode *readItemFile() const;

@@ -13,14 +13,6 @@ namespace {
 std::string g_base;
 std::string g_types[4];   // material, object, texture, transform
 
-bool sameIgnoringCase(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-                  return std::tolower(x) == std::tolower(y);
-              });
-}
-
 // "a/../b" and "." left as they are: only the spelling of names is looked up.
 fs::path matchCase(const fs::path &path)
 {
@@ -36,7 +28,7 @@ fs::path matchCase(const fs::path &path)
             bool matched = false;
             for (fs::directory_iterator it(found.empty() ? fs::path(".") : found, ec), end; !ec && it != end;
                  it.increment(ec)) {
-                if (sameIgnoringCase(it->path().filename().string(), name)) {
+                if (LibraryPaths::sameIgnoringCase(it->path().filename().string(), name)) {
                     next = found / it->path().filename();
                     matched = true;
                     break;
@@ -137,4 +129,19 @@ std::string LibraryPaths::fileNamePart(const std::string &path)
 {
     const size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string LibraryPaths::lowerCase(std::string text)
+{
+    for (char &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool LibraryPaths::sameIgnoringCase(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+                  return std::tolower(x) == std::tolower(y);
+              });
 }

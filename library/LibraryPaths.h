@@ -36,4 +36,9 @@ bool removeInsideBase(const std::string &stored);
 // The part of path after its last "/" or "\" (the whole path without one).
 std::string fileNamePart(const std::string &path);
 
+// Names and descriptions compare without regard to case (ASCII letters, as
+// the files' 8-bit texts are compared).
+std::string lowerCase(std::string text);
+bool sameIgnoringCase(const std::string &a, const std::string &b);
+
 }  // namespace LibraryPaths

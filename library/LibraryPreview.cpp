@@ -30,11 +30,14 @@ SoLightModel *lightModel(SoLightModel::Model model)
     return m;
 }
 
-SoDirectionalLight *light(float x, float y, float z)
+// The two directional lights of the texture, material and transform previews.
+void addTwoLights(SoGroup *root)
 {
-    SoDirectionalLight *l = new SoDirectionalLight;
-    l->direction.setValue(x, y, z);
-    return l;
+    for (float x : {0.556f, -0.556f}) {
+        SoDirectionalLight *l = new SoDirectionalLight;
+        l->direction.setValue(x, -0.623f, -0.551f);
+        root->addChild(l);
+    }
 }
 
 SoComplexity *complexity()
@@ -74,8 +77,7 @@ SoSeparator *checkerboardScene()
     mesh->verticesPerRow = 3;
     root->addChild(mesh);
     root->addChild(lightModel(SoLightModel::PHONG));
-    root->addChild(light(0.556f, -0.623f, -0.551f));
-    root->addChild(light(-0.556f, -0.623f, -0.551f));
+    addTwoLights(root);
     return root;
 }
 
@@ -190,8 +192,7 @@ void TransformLibrary::BuildPreviewScene()
     root->addChild(complexity());
     root->addChild(lightModel(SoLightModel::BASE_COLOR));
     root->addChild(lightModel(SoLightModel::PHONG));
-    root->addChild(light(0.556f, -0.623f, -0.551f));
-    root->addChild(light(-0.556f, -0.623f, -0.551f));
+    addTwoLights(root);
     previewNode = newEmptyNode();
     root->addChild(previewNode);
     root->addChild(axisTripod(false));
