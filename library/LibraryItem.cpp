@@ -197,11 +197,12 @@ bool LibraryItem::writeItemFile(SoNode *root)
             return false;
         const std::string disk = LibraryPaths::onDisk(stored);
         LibraryPaths::makeParentFolders(disk);
-        std::FILE *f = std::fopen(disk.c_str(), "wb");
-        if (!f)
+        // Written beside the old file, which it replaces once complete.
+        LibraryFile file;
+        if (!file.openTemporaryBeside(disk))
             return false;
-        const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        return (std::fclose(f) == 0) && ok;
+        file.writeBytes(text.data(), text.size());
+        return file.commit();
     };
     if (tryWrite(filePath))
         return true;
