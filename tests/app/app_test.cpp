@@ -31,6 +31,7 @@
 
 #include "app/KeyFrameStandIn.h"
 #include "app/LibraryStandIn.h"
+#include "library/LibraryCategories.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
@@ -580,19 +581,18 @@ TEST_F(AppTest, LibraryCategoriesLoadAndSaveThroughTheProfile)
     p.writeString(QStringLiteral("Material_Category2"), QStringLiteral("Name"), QStringLiteral("/l/Wood.lib"));
     p.writeString(QStringLiteral("Material_Category2"), QStringLiteral("Desc"), QStringLiteral("Wood"));
     ASSERT_TRUE(start());
-    // Read at start-up from the preferred category; a section without "Desc" is skipped.
-    EXPECT_EQ(app->materialLibrary->fileName, QStringLiteral("/l/Pref.lib"));
-    EXPECT_EQ(app->materialLibrary->readCount, 1);
+    // Start-up reads nothing while a library has no category file; a section
+    // without "Desc" is skipped.
+    EXPECT_TRUE(app->materialLibrary->fileName.empty());
+    EXPECT_EQ(app->materialLibrary->items.GetCount(), 0);
     const Profile back(p.path());
     EXPECT_EQ(back.getInt(QStringLiteral("Lib_Categories"), QStringLiteral("Material_Category"), 0), 2);
     EXPECT_EQ(back.getString(QStringLiteral("Material_Category1"), QStringLiteral("Desc")), QStringLiteral("Wood"));
     LibraryCategories again;
-    ASSERT_EQ(again.list(0).size(), 2);
-    EXPECT_EQ(again.list(0)[0].description, QStringLiteral("Metals"));
-    EXPECT_EQ(again.list(0)[1].description, QStringLiteral("Wood"));
+    EXPECT_EQ(again.GetDescriptions(0), (std::vector<std::string>{"Metals", "Wood"}));
     EXPECT_EQ(back.getString(QStringLiteral("Texture_Category0"), QStringLiteral("Name")),
               app->textureFolder + QStringLiteral("TEXTURE.LIB"));
-    EXPECT_EQ(LibraryItem::GetFileName(QStringLiteral("C:\\lib\\obj\\a.wrl")), QStringLiteral("a.wrl"));
+    EXPECT_EQ(LibraryItem::GetFileName("C:\\lib\\obj\\a.wrl"), "a.wrl");
 }
 
 TEST_F(AppTest, BarMenuAndAnimationRoot)
