@@ -58,6 +58,8 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
 
     void SetStatusMessage(const QString &text);
+    // Puts the idle text back in place of a transient message.
+    void OnIdlePass();
     void SetModeText(const QString &text);
     void SetManipulatorText(const QString &text);
     void SetSpeedText(int speed);
@@ -147,4 +149,5 @@ private:
     QList<QAction *> m_recentActions;
     QPointer<QbBuildDoc> m_currentDoc;
     WindowPlacement m_placement;
+    bool m_transientMessage = false;
 };
