@@ -421,7 +421,8 @@ void QbMainFrame::placeProgressBar()
     const QRect pane = m_pane0->geometry();
     const int gap = 4;
     const int x = pane.left() + m_pane0->contentsRect().left() + EstimateTextWidth(QStringLiteral("Processing: ")) + gap;
-    m_progressBar->setGeometry(x, pane.top() + 2, std::max(10, pane.right() - x), std::max(4, pane.height() - 4));
+    // A pane too narrow for a bar gets none rather than one over the next pane.
+    m_progressBar->setGeometry(x, pane.top() + 2, std::max(0, pane.right() + 1 - x), std::max(4, pane.height() - 4));
 }
 
 void QbMainFrame::resizeEvent(QResizeEvent *event)
