@@ -31,10 +31,6 @@
 #include <Inventor/projectors/SbSphereSheetProjector.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
-#include <QPainter>
-#include <functional>
-#include <QPixmap>
-
 #include <GL/gl.h>
 
 #include <cmath>

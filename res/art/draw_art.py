@@ -322,10 +322,6 @@ def book(s, cover, emblem):
     emblem()
 
 
-def mini_cube(s, x, y, k, pal=BLUE):
-    box(s, x, y, k, pal)
-
-
 def mini_checker(s, x, y, w, n=3, c1='#ffffff', c2='#4a5560'):
     cell = w / n
     rect(s, x, y, w, w, c1, INK, 0.8)
@@ -1106,12 +1102,6 @@ def draw_continuous(s):
 
 # ---------------------------------------------------------------- cursors (32)
 
-def cur(draw, w=32):
-    def d(s):
-        draw(s)
-    return d
-
-
 def outlined(s, d, sw=2):
     path(s, d, 'none', '#ffffff', sw + 2.4)
     path(s, d, 'none', '#000000', sw)
@@ -1122,7 +1112,6 @@ def cursor_pan(s):
 
 
 def cursor_fly(s):
-    walker_big = 'M16,3 L16,29'
     poly(s, [(16, 2), (25, 13), (19.5, 13), (19.5, 29), (12.5, 29), (12.5, 13), (7, 13)], '#ffffff', '#000000', 1.4)
     for y in (19, 23, 27):
         line(s, 3, y, 9, y, '#000000', 1.4)
@@ -1202,26 +1191,19 @@ def button_face(s, w, h, pressed):
         path(s, 'M1.5,%g L%g,%g L%g,1.5' % (h - 1.5, w - 1.5, h - 1.5, w - 1.5), 'none', '#9aa3ad', 1)
 
 
-def spin_half(up, pressed):
+def arrow_button(w, h, triangle, pressed):
+    # A button face with a black triangle that moves down-right when pressed.
     def d(s):
-        button_face(s, 16, 10, pressed)
+        button_face(s, w, h, pressed)
         o = 1 if pressed else 0
-        if up:
-            poly(s, [(4.5 + o, 7 + o), (11.5 + o, 7 + o), (8 + o, 3 + o)], '#000000', None)
-        else:
-            poly(s, [(4.5 + o, 3 + o), (11.5 + o, 3 + o), (8 + o, 7 + o)], '#000000', None)
+        poly(s, [(x + o, y + o) for x, y in triangle], '#000000', None)
     return d
 
 
-def repeat_button(right, pressed):
-    def d(s):
-        button_face(s, 16, 16, pressed)
-        o = 1 if pressed else 0
-        if right:
-            poly(s, [(6 + o, 4 + o), (11 + o, 8 + o), (6 + o, 12 + o)], '#000000', None)
-        else:
-            poly(s, [(10 + o, 4 + o), (5 + o, 8 + o), (10 + o, 12 + o)], '#000000', None)
-    return d
+SPIN_UP = [(4.5, 7), (11.5, 7), (8, 3)]
+SPIN_DOWN = [(4.5, 3), (11.5, 3), (8, 7)]
+SCROLL_RIGHT = [(6, 4), (11, 8), (6, 12)]
+SCROLL_LEFT = [(10, 4), (5, 8), (10, 12)]
 
 
 def pane_button(symbol, pressed):
@@ -1400,10 +1382,10 @@ CURSORS = {
 }
 
 BITMAPS = {
-    216: (16, 10, spin_half(False, False)), 218: (16, 10, spin_half(False, True)),
-    219: (16, 10, spin_half(True, False)), 217: (16, 10, spin_half(True, True)),
-    401: (16, 16, repeat_button(True, False)), 402: (16, 16, repeat_button(True, True)),
-    404: (16, 16, repeat_button(False, False)), 405: (16, 16, repeat_button(False, True)),
+    216: (16, 10, arrow_button(16, 10, SPIN_DOWN, False)), 218: (16, 10, arrow_button(16, 10, SPIN_DOWN, True)),
+    219: (16, 10, arrow_button(16, 10, SPIN_UP, False)), 217: (16, 10, arrow_button(16, 10, SPIN_UP, True)),
+    401: (16, 16, arrow_button(16, 16, SCROLL_RIGHT, False)), 402: (16, 16, arrow_button(16, 16, SCROLL_RIGHT, True)),
+    404: (16, 16, arrow_button(16, 16, SCROLL_LEFT, False)), 405: (16, 16, arrow_button(16, 16, SCROLL_LEFT, True)),
     240: (24, 21, pane_button(pb_viewpoints, False)), 251: (24, 21, pane_button(pb_viewpoints, True)),
     241: (24, 21, pane_button(pb_switch, False)), 249: (24, 21, pane_button(pb_switch, True)),
     243: (24, 21, pane_button(pb_headlight, False)), 247: (24, 21, pane_button(pb_headlight, True)),
