@@ -115,6 +115,8 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
 {
     setObjectName(QStringLiteral("QbMainFrame"));
     setWindowTitle(qbString(128));
+    // The program's icon for this window and, by default, every other one.
+    QApplication::setWindowIcon(qbAppIcon());
     setWindowIcon(qbAppIcon());
     clock = [] { return QTime::currentTime(); };
     m_mdi = new QMdiArea(this);
@@ -132,7 +134,7 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
         if (!keys.isEmpty())
             CommandRouter::instance().action(t.id)->setShortcut(QKeySequence(keys));
     }
-    connect(&CommandRouter::instance(), &CommandRouter::idlePassed, this, &QbMainFrame::OnIdlePass);
+    connect(&CommandRouter::instance(), &CommandRouter::idlePassed, this, &QbMainFrame::onIdlePass);
     if (m_app)
         connect(&m_app->docManager, &DocManager::documentRemoved, this, [this] {
             // No world left: no viewer mode to show.
@@ -405,7 +407,7 @@ void QbMainFrame::SetStatusMessage(const QString &text)
     m_progressBar->setValue(progressPercent);
 }
 
-void QbMainFrame::OnIdlePass()
+void QbMainFrame::onIdlePass()
 {
     if (m_transientMessage && progressPercent == 0 && !loadShown && m_pane0) {
         m_transientMessage = false;

@@ -58,8 +58,6 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
 
     void SetStatusMessage(const QString &text);
-    // Puts the idle text back in place of a transient message.
-    void OnIdlePass();
     void SetModeText(const QString &text);
     void SetManipulatorText(const QString &text);
     void SetSpeedText(int speed);
@@ -130,6 +128,8 @@ private:
     void setPaneText(int id, const QString &text);
     int EstimateTextWidth(const QString &text) const;
     void placeProgressBar();
+    // Puts the idle text back in place of a transient message.
+    void onIdlePass();
     void openHelp();
     bool setBarShown(int barId, bool show);
     int barIndexOfId(int barId) const;
