@@ -20,6 +20,19 @@ namespace {
 // previous, play/stop, next, last frame, ramp up, down, even, continuous play.
 constexpr int kTimeBarFirst = 35002, kTimeBarLast = 35012;
 
+// The geometry editors' tool bars: resource, first and last command.
+struct EditorBar {
+    int resource, first, last;
+};
+const EditorBar kEditorBars[] = {
+    {3441, 33785, 33792},   // colour painter
+    {3442, 33779, 33784},   // elevation grid
+    {391, 33761, 33774},    // face set
+    {3444, 57397, 57406},   // extrusion cross-section
+    {3446, 57407, 57420},   // extrusion spine
+    {3445, 57393, 57396},   // extrusion scale and rotation
+};
+
 struct CursorDef {
     int id;
     QPoint hotSpot;
@@ -74,6 +87,9 @@ QVector<ArtEntry> buildTable()
                 t.push_back({ArtKind::Command, id, QSize(16, 16)});
     for (int id = kTimeBarFirst; id <= kTimeBarLast; ++id)
         t.push_back({ArtKind::Command, id, QSize(16, 16)});
+    for (const EditorBar &bar : kEditorBars)
+        for (int id = bar.first; id <= bar.last; ++id)
+            t.push_back({ArtKind::Command, id, QSize(16, 16), bar.resource});
     for (int code = 0; code < kTreeImages; ++code)
         t.push_back({ArtKind::Tree, code, QSize(16, 16)});
     for (const CursorDef &c : kCursors)

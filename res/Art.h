@@ -18,10 +18,13 @@ struct ArtEntry {
     ArtKind kind;
     int id;          // command id, tree image index or resource number
     QSize size;      // size in use, in device-independent pixels
+    int window = 0;  // a command's: 0 the main window, else its editor's tool-bar resource
 };
 
-// Every picture the program names: the tool-bar images (by command), the 81
-// tree images, the cursors, the bitmaps and the icons.
+// Every picture the program names: the tool-bar images (by command: the main
+// window's bars, the Time Bar's and the geometry editors'), the 81 tree
+// images, the cursors, the bitmaps and the icons. The editors' buttons share
+// a picture where they do the same thing (Model, Zoom, Undo, ...).
 const QVector<ArtEntry> &qbArtTable();
 const ArtEntry *qbArtEntry(ArtKind kind, int id);
 // The picture of an entry at its size times scale; a null image when the

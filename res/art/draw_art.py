@@ -1318,6 +1318,154 @@ def icon_script(s):
     s.add('</g>')
 
 
+# ---------------------------------------------------------------- geometry editors' tool bars
+
+def outline_with_vertices(s, pts, closed=True, colour='#2a62c9', marks=None):
+    poly(s, pts, 'none', colour, 1.3, closed)
+    for k, (x, y) in enumerate(pts):
+        fill = (marks or {}).get(k, '#ffffff')
+        rect(s, x - 1.4, y - 1.4, 2.8, 2.8, fill, INK, 0.7)
+
+
+def small_brush(s):
+    brush(s, RED[1], 6, -1, 0.6)
+
+
+def ed_paint_vertex(s):
+    outline_with_vertices(s, [(2.5, 13.5), (7, 4), (11.5, 13.5)], True, '#8a97a6', {1: RED[1]})
+    small_brush(s)
+
+
+def ed_paint_face(s):
+    poly(s, [(2.5, 13.5), (7, 4), (11.5, 13.5)], RED[1], INK, 1)
+    small_brush(s)
+
+
+def ed_eyedropper(s):
+    s.add('<g transform="rotate(45 8 8)">')
+    rect(s, 6.5, 0.5, 3, 4, INK, None, 0, 1)
+    path(s, 'M5.5,4.5 L10.5,4.5 L10.5,5.5 L9.2,5.5 L9.2,12.5 L8,15 L6.8,12.5 L6.8,5.5 L5.5,5.5 Z', '#ffffff', INK, 0.9)
+    s.add('</g>')
+    circle(s, 3, 13, 1.6, RED[1], None)
+
+
+def ed_zoom(s):
+    magnifier(s, 6.5, 6.5, 4.8)
+
+
+def ed_zoom_inout(s):
+    magnifier(s, 6.5, 6.5, 4.8)
+    line(s, 6.5, 3.5, 6.5, 9.5, INK, 1)
+    arrowhead(s, 6.5, 2.9, -90, 2.4)
+    arrowhead(s, 6.5, 10.1, 90, 2.4)
+
+
+def ed_reset(s):
+    pb_reset(s, False)
+
+
+def ed_undo(s, forward=False):
+    t = 'transform="scale(-1 1) translate(-16 0)"' if forward else ''
+    s.add('<g %s>' % t)
+    path(s, 'M4,7 L10,7 C13,7 14.5,9 14.5,11 C14.5,13 13,14.5 10,14.5 L7,14.5', 'none', '#2a62c9', 1.8)
+    poly(s, [(0.8, 7), (5.5, 3), (5.5, 11)], '#2a62c9', '#2a62c9', 0.6)
+    s.add('</g>')
+
+
+def ed_revert(s):
+    outline_with_vertices(s, [(6, 11), (8.5, 6.5), (11, 11)], True, '#8a97a6')
+    arc_arrow(s, 8.5, 9, 6.5, 6, 60, 330, '#d0342c', 1.4, 3)
+
+
+def ed_select(s):
+    rect(s, 5.5, 5.5, 9, 9, 'none', '#2a62c9', 0.9, 0, 'stroke-dasharray="1.5,1"')
+    pick_arrow(s, -2, -0.5, 0.85)
+
+
+def ed_select_vertices(s):
+    outline_with_vertices(s, [(7, 14), (11, 6.5), (15, 14)], True, '#8a97a6', {1: '#00d0d0'})
+    pick_arrow(s, -2, -0.5, 0.85)
+
+
+def ed_cut_face(s):
+    poly(s, [(1.5, 14.5), (7, 6), (12.5, 14.5)], '#9cc3f2', INK, 0.9)
+    scissors(s, False, 0.6, 6.5, 0)
+
+
+def ed_triangle(s):
+    outline_with_vertices(s, [(2.5, 13.5), (8, 2.5), (13.5, 13.5)])
+
+
+def ed_circle(s):
+    outline_with_vertices(s, [(round(8 + 6 * math.cos(math.radians(a)), 2), round(8 + 6 * math.sin(math.radians(a)), 2))
+                              for a in range(0, 360, 45)])
+
+
+def ed_square(s):
+    outline_with_vertices(s, [(2.5, 2.5), (13.5, 2.5), (13.5, 13.5), (2.5, 13.5)])
+
+
+def ed_semicircle(s):
+    outline_with_vertices(s, [(round(8 + 6.5 * math.cos(math.radians(a)), 2), round(11 - 6.5 * math.sin(math.radians(a)), 2))
+                              for a in range(0, 181, 45)], False)
+
+
+def ed_segment(s):
+    outline_with_vertices(s, [(2.5, 13.5), (13.5, 2.5)], False)
+
+
+def ed_connect(s):
+    pts = [(2.5, 12.5), (5, 3.5), (11, 3.5), (13.5, 12.5)]
+    line(s, 2.5, 12.5, 13.5, 12.5, '#2e9e3e', 1.3, 'stroke-dasharray="1.6,1.2"')
+    outline_with_vertices(s, pts, False, '#2a62c9', {0: '#00d0d0', 3: '#00d0d0'})
+
+
+def ed_insert_vertex(s):
+    outline_with_vertices(s, [(1.5, 13), (5, 4.5), (12.5, 4.5)], False)
+    line(s, 12, 10, 12, 15.5, '#2e9e3e', 1.8)
+    line(s, 9.2, 12.8, 14.8, 12.8, '#2e9e3e', 1.8)
+
+
+def ed_remove_every_other(s):
+    pts = [(1.5, 12), (4.5, 4), (8, 11), (11.5, 4), (14.5, 12)]
+    outline_with_vertices(s, pts, False)
+    for x, y in (pts[1], pts[3]):
+        line(s, x - 2, y - 2, x + 2, y + 2, '#d0342c', 1.3)
+        line(s, x - 2, y + 2, x + 2, y - 2, '#d0342c', 1.3)
+
+
+def ed_remove_selected(s):
+    outline_with_vertices(s, [(1.5, 13), (5, 4), (10.5, 8)], False, '#2a62c9', {2: '#00d0d0'})
+    line(s, 9.5, 12.8, 15, 12.8, '#d0342c', 1.8)
+
+
+EDITOR_PICTURES = {
+    'paint_vertex': ed_paint_vertex, 'paint_face': ed_paint_face, 'eyedropper': ed_eyedropper,
+    'zoom': ed_zoom, 'zoom_inout': ed_zoom_inout, 'reset': ed_reset, 'undo': ed_undo,
+    'redo': lambda s: ed_undo(s, True), 'revert': ed_revert, 'select': ed_select,
+    'select_vertices': ed_select_vertices, 'cut_face': ed_cut_face, 'triangle': ed_triangle,
+    'circle': ed_circle, 'square': ed_square, 'semicircle': ed_semicircle, 'segment': ed_segment,
+    'connect': ed_connect, 'insert_vertex': ed_insert_vertex, 'remove_every_other': ed_remove_every_other,
+    'remove_selected': ed_remove_selected,
+}
+# Pictures the editors share with the main window's buttons.
+EDITOR_SAME = {'model': 32905, 'cone': 34805, 'box': 34804, 'sphere': 34812, 'cylinder': 34806}
+
+# Each editor's tool bar: its first command id and its buttons' pictures in order.
+EDITOR_BARS = {
+    3441: (33785, ['paint_vertex', 'paint_face', 'eyedropper', 'model', 'zoom', 'reset', 'undo', 'redo']),
+    3442: (33779, ['select', 'model', 'zoom', 'reset', 'undo', 'redo']),
+    391: (33761, ['select', 'model', 'zoom', 'cut_face', 'triangle', 'circle', 'square', 'cone', 'box',
+                  'sphere', 'cylinder', 'reset', 'undo', 'redo']),
+    3444: (57397, ['select_vertices', 'zoom_inout', 'triangle', 'circle', 'square', 'insert_vertex',
+                   'remove_every_other', 'reset', 'remove_selected', 'revert']),
+    3446: (57407, ['select_vertices', 'model', 'zoom_inout', 'triangle', 'circle', 'square', 'semicircle',
+                   'segment', 'connect', 'insert_vertex', 'remove_every_other', 'reset', 'remove_selected',
+                   'revert']),
+    3445: (57393, ['select_vertices', 'model', 'zoom_inout', 'reset']),
+}
+
+
 # ---------------------------------------------------------------- tables
 
 COMMANDS = {
@@ -1408,6 +1556,16 @@ def write(folder, name, w, h, draw):
 
 for cid, d in COMMANDS.items():
     write('command', cid, 16, 16, d)
+COMMAND_SAME = {}
+drawn = dict(EDITOR_SAME)
+for bar, (first, keys) in EDITOR_BARS.items():
+    for k, key in enumerate(keys):
+        if key in drawn:
+            COMMAND_SAME[first + k] = drawn[key]
+        else:
+            drawn[key] = first + k
+            write('command', first + k, 16, 16, EDITOR_PICTURES[key])
+            COMMANDS[first + k] = EDITOR_PICTURES[key]
 for code, d in TREE.items():
     write('tree', code, 16, 16, d)
 for cid, d in CURSORS.items():
@@ -1427,6 +1585,8 @@ with open(os.path.join(OUT, '..', 'art.qrc'), 'w') as f:
             entries.append(('art/%s/%s.svg' % (folder, k), 'art/%s/%s.svg' % (folder, k)))
     for code, cid in TREE_SAME.items():
         entries.append(('art/tree/%d.svg' % code, 'art/command/%d.svg' % cid))
+    for cid, same in COMMAND_SAME.items():
+        entries.append(('art/command/%d.svg' % cid, 'art/command/%d.svg' % same))
     for alias, fname in sorted(entries, key=lambda e: (e[0].split('/')[1], int(e[0].split('/')[2][:-4]))):
         if alias == fname:
             f.write('  <file>%s</file>\n' % fname)

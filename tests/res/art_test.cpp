@@ -44,12 +44,20 @@ TEST(Art, TheTableNamesEveryToolBarButtonAndAllTreeImages)
     for (int code = 0; code <= 80; ++code)
         EXPECT_TRUE(qbArtEntry(ArtKind::Tree, code)) << code;
     EXPECT_FALSE(qbArtEntry(ArtKind::Tree, 81));
+    // The Time Bar's eleven buttons and the face-set editor's fourteen.
+    for (int id = 35002; id <= 35012; ++id)
+        EXPECT_TRUE(qbArtEntry(ArtKind::Command, id)) << id;
+    for (int id = 33761; id <= 33774; ++id)
+        ASSERT_TRUE(qbArtEntry(ArtKind::Command, id)) << id;
+    EXPECT_EQ(qbArtEntry(ArtKind::Command, 33762)->window, 391);
     EXPECT_TRUE(qbRenderArt(ArtKind::Command, CmdFileClose).isNull());   // a menu-only command
 }
 
 // Every picture renders at 1x and 2x to something that is drawn (not blank,
 // not one flat colour), and no two pictures of a kind are the same: no
-// placeholder serves two commands, two node types or two cursors.
+// placeholder serves two commands, two node types or two cursors. Only the
+// buttons of different windows may share a picture (an editor's Model button
+// and the main window's).
 TEST(Art, EveryPictureIsDrawnAndDiffersFromEveryOther)
 {
     QVector<QPair<const ArtEntry *, QImage>> done;
@@ -72,7 +80,7 @@ TEST(Art, EveryPictureIsDrawnAndDiffersFromEveryOther)
         }
         const QImage img = qbRenderArt(e.kind, e.id, 1.0);
         for (const auto &other : done)
-            if (other.first->kind == e.kind && other.first->size == e.size)
+            if (other.first->kind == e.kind && other.first->size == e.size && other.first->window == e.window)
                 EXPECT_GT(differingPixels(img, other.second), 4)
                     << what.toStdString() << " looks like " << other.first->id;
         done.push_back({&e, img});
