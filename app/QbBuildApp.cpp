@@ -158,11 +158,13 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     }
     m_mainFrame->setAcceptDrops(true);
 
-    if (!fileArg.isEmpty())
-        OpenDocumentFile(fileArg);
-
+    // The main window is shown first: a document window maximized inside a
+    // hidden main window never carries its path into the main title.
     if (options.showWindow)
         m_mainFrame->showPlaced();
+
+    if (!fileArg.isEmpty())
+        OpenDocumentFile(fileArg);
 
     SoInput::addDirectoryLast(folderPrefix.toLocal8Bit().constData());
 

@@ -321,8 +321,20 @@ void QbBuildViewer::ViewAll()
         BindViewpoint(m_boundViewpoint);
         return;
     }
-    if (m_userScene)
+    if (m_userScene) {
         m_camera->viewAll(m_userScene, viewport(), 1.0f);
+        if (isOrthographic(m_camera)) {
+            // The library puts an orthographic camera on the scene's bounding
+            // sphere, so the near plane (0.35, see AdjustCameraClippingPlanes)
+            // would cut away whatever faces the camera. Stepping back along
+            // the view does not change an orthographic picture.
+            const float back = 1.0f;
+            SbVec3f dir;
+            m_camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+            m_camera->position = m_camera->position.getValue() - dir * back;
+            m_camera->focalDistance = m_camera->focalDistance.getValue() + back;
+        }
+    }
     AdjustCameraClippingPlanes();
     m_camera->touch();
 }

@@ -771,7 +771,12 @@ void QbMainFrame::OnFileClose()
 
 void QbMainFrame::openHelp()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
+    // Beside the program in the build tree; under share/ once installed.
+    const QString dir = QCoreApplication::applicationDirPath();
+    QString path = dir + QStringLiteral("/help/index.html");
+    const QString installed = dir + QStringLiteral("/../share/qbbuild/help/index.html");
+    if (!QFileInfo::exists(path) && QFileInfo::exists(installed))
+        path = QFileInfo(installed).canonicalFilePath();
     if (QFileInfo::exists(path))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     else

@@ -67,6 +67,7 @@ MwBackground::MwBackground()
     for (int i = 0; i < 6; i++) {
         faceTextures[i] = new MwImageTexture;
         faceTextures[i]->ref();
+        faceTextures[i]->alwaysTextured = TRUE;
         faceTextures[i]->url.connectFrom(faceUrls[i]);
     }
 
