@@ -23,6 +23,7 @@
 #include "app/kit/SoMfcEvents.h"
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
+#include "res/Art.h"
 #include "res/CommandIds.h"
 
 bool QbBuildView::createGLWindows = true;
@@ -311,7 +312,10 @@ void QbBuildView::UpdateCursor()
     if (theLibraryDrag.active && theLibraryDrag.kind != LibDragNone) {
         if (m_doc && m_doc->frameActive)
             m_doc->SuspendManipulator();
-        target->setCursor(Qt::DragCopyCursor);
+        static const int kDragCursors[] = {0, 389, 388, 390};   // texture, material, object
+        const int kind = theLibraryDrag.kind;
+        target->setCursor(kind >= LibDragTexture && kind <= LibDragObject ? qbCursor(kDragCursors[kind])
+                                                                          : QCursor(Qt::DragCopyCursor));
         return;
     }
     target->setCursor(m_viewer->SetModeCursor());
