@@ -162,6 +162,15 @@ double textToDouble(const QString &text, int maxChars)
     return n.isEmpty() ? 0.0 : n.toDouble();
 }
 
+bool readDouble(const QString &text, double &out, int maxChars)
+{
+    const QString n = numberPrefix(text, maxChars, false);
+    if (n.isEmpty())
+        return false;
+    out = n.toDouble();
+    return true;
+}
+
 long textToLong(const QString &text, int maxChars)
 {
     const QString n = numberPrefix(text, maxChars, true);

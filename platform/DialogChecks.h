@@ -35,6 +35,9 @@ QVector<FileFilter> filtersFromPairs(const QString &pairs);
 // Only the first maxChars characters are read (-1: all).
 double textToDouble(const QString &text, int maxChars = -1);
 long textToLong(const QString &text, int maxChars = -1);
+// As textToDouble, but false (out untouched) when the text starts with no
+// number (what scanf's "%f" refuses).
+bool readDouble(const QString &text, double &out, int maxChars = -1);
 
 // Runs a dialog modally through the UI service; IdOk or IdCancel.
 int runDialog(QDialog *dialog);

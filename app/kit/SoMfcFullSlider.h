@@ -20,11 +20,11 @@ public:
     // false (nothing changes) outside 0..1.
     bool SetValue(float v);
     // The text read as a number ("%f") when it lies in 0..1 (shown again in the
-    // display format), else -1.
+    // display format, and kept as lastValue), else -1.
     float GetValue();
     // What leaving the field does: a character other than a digit or '.'
     // shows "Please enter a valid value" and keeps the text (still editing);
-    // a number outside 0..1 shows it and puts back the last parsed value; a
+    // a number outside 0..1 shows it and puts back the last good value; a
     // good number is shown in the display format.
     void leave();
 
