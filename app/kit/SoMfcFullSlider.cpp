@@ -37,11 +37,23 @@ bool SoMfcFloatEdit::SetValue(float v)
     return true;
 }
 
+namespace {
+// Only digits and the point: "0,3" is no 0, and "-0" no number at all.
+bool digitsAndPoint(const QString &t)
+{
+    for (QChar c : t)
+        if (!(c.isDigit() || c == QLatin1Char('.')))
+            return false;
+    return true;
+}
+}  // namespace
+
 float SoMfcFloatEdit::GetValue()
 {
     double v;
     float result = -1.0f;
-    if (readDouble(text(), v, 31) && v >= 0.0 && v <= 1.0) {
+    const QString t = text().left(31);
+    if (digitsAndPoint(t) && readDouble(t, v) && v >= 0.0 && v <= 1.0) {
         setText(display(float(v)));
         result = float(v);
         // Only a good value is kept: it is what a refused text goes back to.
@@ -53,11 +65,9 @@ float SoMfcFloatEdit::GetValue()
 void SoMfcFloatEdit::leave()
 {
     const QString t = text().left(31);
-    for (QChar c : t) {
-        if (!(c.isDigit() || c == QLatin1Char('.'))) {
-            showMessage(QStringLiteral("Please enter a valid value"), MsgIcon::None, MsgOk);
-            return;
-        }
+    if (!digitsAndPoint(t)) {
+        showMessage(QStringLiteral("Please enter a valid value"), MsgIcon::None, MsgOk);
+        return;
     }
     const double v = textToDouble(t);
     if (v < 0.0 || v > 1.0) {

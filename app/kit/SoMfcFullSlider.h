@@ -19,8 +19,8 @@ public:
 
     // false (nothing changes) outside 0..1.
     bool SetValue(float v);
-    // The text read as a number ("%f") when it lies in 0..1 (shown again in the
-    // display format, and kept as lastValue), else -1.
+    // The text as a number when it is made of digits and a point only and lies
+    // in 0..1 (shown again in the display format, and kept as lastValue), else -1.
     float GetValue();
     // What leaving the field does: a character other than a digit or '.'
     // shows "Please enter a valid value" and keeps the text (still editing);
