@@ -41,16 +41,6 @@ QColor toQColor(const SbColor &c)
     return QColor(byte(c[0]), byte(c[1]), byte(c[2]));
 }
 
-void sunkenEdge(QPainter &p, const QRect &r)
-{
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(Qt::white);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-}
-
 // One triangle with per-vertex colours, sampled at pixel centres.
 void fillTriangle(QImage &img, const QPointF (&p)[3], const SbColor (&c)[3])
 {

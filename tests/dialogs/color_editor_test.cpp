@@ -191,8 +191,9 @@ TEST_F(ColorEditor, TypedNumbers)
         row->CommitEdit();
         settle();
         EXPECT_EQ(ui.messages.size(), c.refused ? 1 : 0) << c.typed;
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(ui.messages[0].text, kInvalid);
+        }
         EXPECT_EQ(edit->text(), QLatin1String(c.after)) << c.typed;
         EXPECT_EQ(row->value(), c.value) << c.typed;
         EXPECT_EQ(row->track()->value(), int(c.value * 100)) << c.typed;
