@@ -483,6 +483,15 @@ void SoMfcColorEditor::Repaint()
     update();
 }
 
+void SoMfcColorEditor::paintEvent(QPaintEvent *e)
+{
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    const QWidget *boxes[3] = {m_wheel, m_newSwatch, m_oldSwatch};
+    for (const QWidget *w : boxes)
+        drawSunkenEdge(p, w->geometry().adjusted(-2, -2, 1, 1));
+}
+
 void SoMfcColorEditor::LoadColor(const SoMfcColorValue &color)
 {
     if (color == m_current)
