@@ -160,6 +160,33 @@ QPixmap arrow(int direction, QColor colour)   // 0 up, 1 down, 2 left, 3 right
     return pm;
 }
 
+// One half of the spin control: a 16 x 11 button face, raised or pressed,
+// with an arrow up or down.
+QPixmap spinHalf(bool up, bool pressed)
+{
+    QPixmap pm(16, 11);
+    pm.fill(QColor(212, 208, 200));
+    QPainter p(&pm);
+    const QColor light = Qt::white, dark(128, 128, 128);
+    p.setPen(pressed ? dark : light);
+    p.drawLine(0, 0, 15, 0);
+    p.drawLine(0, 0, 0, 10);
+    p.setPen(pressed ? light : dark);
+    p.drawLine(0, 10, 15, 10);
+    p.drawLine(15, 0, 15, 10);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const double d = pressed ? 1 : 0;
+    QPolygonF t;
+    if (up)
+        t << QPointF(8 + d, 3 + d) << QPointF(12 + d, 7.5 + d) << QPointF(4 + d, 7.5 + d);
+    else
+        t << QPointF(4 + d, 3.5 + d) << QPointF(12 + d, 3.5 + d) << QPointF(8 + d, 8 + d);
+    p.drawPolygon(t);
+    return pm;
+}
+
 } // namespace
 
 QIcon qbCommandIcon(int commandId) { return QIcon(commandPixmap(commandId)); }
@@ -187,10 +214,10 @@ QPixmap qbBitmap(int id)
         p.drawLine(7, 11, 12, 4);
         return pm;
     }
-    case 216: return arrow(0, Qt::black);
-    case 217: return arrow(1, Qt::black);
-    case 218: return arrow(2, Qt::black);
-    case 219: return arrow(3, Qt::black);
+    case 216: return spinHalf(false, false);
+    case 217: return spinHalf(true, true);
+    case 218: return spinHalf(false, true);
+    case 219: return spinHalf(true, false);
     case 128: {
         QPixmap pm = blank(32, 32);
         QPainter p(&pm);
