@@ -313,3 +313,20 @@ TEST_F(ColorEditor, TheWheelIsDrawnOncePerRun)
     EXPECT_NEAR(middle.red(), 128, 3);
     EXPECT_NEAR(middle.blue(), 128, 3);
 }
+
+TEST_F(ColorEditor, WysiwygRampsShowTheColourItself)
+{
+    SoMfcColorEditor e(nullptr, QString(), SbColor(0.5f, 0.25f, 0.0f));   // 0x004080
+    e.OnInitDialog();
+    e.OnDisplayMode(1039);
+    using Stops = QVector<uint32_t>;
+    EXPECT_EQ(e.row(0)->track()->stops(), Stops({0x000000u, 0x0000FFu}));
+    EXPECT_EQ(e.row(4)->track()->stops(), Stops({0xFFFFFFu, 0x0080FFu}));   // to the normalised colour
+    e.OnWysiwyg(true);
+    EXPECT_EQ(e.row(0)->track()->stops(), Stops({0x004000u, 0x0040FFu}));
+    EXPECT_EQ(e.row(1)->track()->stops(), Stops({0x000080u, 0x00FF80u}));
+    EXPECT_EQ(e.row(4)->track()->stops(), Stops({0xFFFFFFu, 0x004080u}));
+    // The hue ramp at the colour's value (c = 127).
+    EXPECT_EQ(e.row(3)->track()->stops(),
+              Stops({0x7Fu, 0x7F7Fu, 0x7F00u, 0x7F7F00u, 0x7F0000u, 0x7F007Fu, 0x7Fu}));
+}
