@@ -38,9 +38,11 @@ int differingPixels(const QImage &a, const QImage &b)
 TEST(Art, TheTableNamesEveryToolBarButtonAndAllTreeImages)
 {
     for (const ToolBarDef &bar : qbToolBars())
-        for (int id : bar.buttons)
-            if (id)
+        for (int id : bar.buttons) {
+            if (id) {
                 EXPECT_TRUE(qbArtEntry(ArtKind::Command, id)) << bar.title << " " << id;
+            }
+        }
     for (int code = 0; code <= 80; ++code)
         EXPECT_TRUE(qbArtEntry(ArtKind::Tree, code)) << code;
     EXPECT_FALSE(qbArtEntry(ArtKind::Tree, 81));
@@ -79,10 +81,12 @@ TEST(Art, EveryPictureIsDrawnAndDiffersFromEveryOther)
             EXPECT_GE(colours.size(), 2) << what.toStdString() << " at " << scale;
         }
         const QImage img = qbRenderArt(e.kind, e.id, 1.0);
-        for (const auto &other : done)
-            if (other.first->kind == e.kind && other.first->size == e.size && other.first->window == e.window)
+        for (const auto &other : done) {
+            if (other.first->kind == e.kind && other.first->size == e.size && other.first->window == e.window) {
                 EXPECT_GT(differingPixels(img, other.second), 4)
                     << what.toStdString() << " looks like " << other.first->id;
+            }
+        }
         done.push_back({&e, img});
     }
 }
