@@ -21,6 +21,8 @@
 #include "app/SplashWindow.h"
 #include "app/UiMessageSink.h"
 #include "core/MwRuntime.h"
+#include "library/LibraryCategories.h"
+#include "library/LibraryPaths.h"
 #include "platform/AppGlobals.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
@@ -144,6 +146,9 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     objectFolder = folders.object;
     xformFolder = folders.xform;
     worldsFolder = folders.worlds;
+    LibraryPaths::setFolders(baseFolder.toStdString(), textureFolder.toStdString(),
+                             materialFolder.toStdString(), objectFolder.toStdString(),
+                             xformFolder.toStdString());
 
     docTemplate = new QbBuildDocTemplate;
     docManager.AddDocTemplate(docTemplate);
@@ -158,11 +163,13 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     }
     m_mainFrame->setAcceptDrops(true);
 
-    if (!fileArg.isEmpty())
-        OpenDocumentFile(fileArg);
-
+    // The main window is shown first: a document window maximized inside a
+    // hidden main window never carries its path into the main title.
     if (options.showWindow)
         m_mainFrame->showPlaced();
+
+    if (!fileArg.isEmpty())
+        OpenDocumentFile(fileArg);
 
     SoInput::addDirectoryLast(folderPrefix.toLocal8Bit().constData());
 
@@ -238,9 +245,9 @@ void QbBuildApp::OnAppAbout()
 
 void QbBuildApp::ShutdownLibraries()
 {
-    if (textureLibrary) textureLibrary->itemList.DeleteAll();
-    if (materialLibrary) materialLibrary->itemList.DeleteAll();
-    if (objectLibrary) objectLibrary->itemList.DeleteAll();
+    if (textureLibrary) textureLibrary->items.DeleteAll();
+    if (materialLibrary) materialLibrary->items.DeleteAll();
+    if (objectLibrary) objectLibrary->items.DeleteAll();
     delete textureLibrary;
     delete materialLibrary;
     delete objectLibrary;

@@ -23,6 +23,7 @@
 #include "app/kit/SoMfcEvents.h"
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
+#include "res/Art.h"
 #include "res/CommandIds.h"
 
 bool QbBuildView::createGLWindows = true;
@@ -33,7 +34,9 @@ class QbBuildViewGL : public SoMfcGLWidget {
 public:
     QbBuildViewGL(QbBuildView *view, SoMfcGLBase *client) : SoMfcGLWidget(view, client), m_view(view)
     {
-        setMouseTracking(false);
+        // Every move counts, not only drags: a touch sensor under the
+        // pointer must hear of it (isOver) before any button is pressed.
+        setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
 
@@ -311,7 +314,10 @@ void QbBuildView::UpdateCursor()
     if (theLibraryDrag.active && theLibraryDrag.kind != LibDragNone) {
         if (m_doc && m_doc->frameActive)
             m_doc->SuspendManipulator();
-        target->setCursor(Qt::DragCopyCursor);
+        static const int kDragCursors[] = {0, 389, 388, 390};   // texture, material, object
+        const int kind = theLibraryDrag.kind;
+        target->setCursor(kind >= LibDragTexture && kind <= LibDragObject ? qbCursor(kDragCursors[kind])
+                                                                          : QCursor(Qt::DragCopyCursor));
         return;
     }
     target->setCursor(m_viewer->SetModeCursor());

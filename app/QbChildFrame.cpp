@@ -20,6 +20,7 @@
 #include "app/kit/SoMfcRenderArea.h"
 #include "core/MwRuntime.h"
 #include "platform/DirectoryStack.h"
+#include "res/Art.h"
 #include "res/CommandIds.h"
 
 namespace {
@@ -53,6 +54,7 @@ QbChildFrame::QbChildFrame(QbBuildDoc *doc) : m_doc(doc)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("QbChildFrame"));
+    setWindowIcon(qbAppIcon());
     setMinimumSize(0, 0);
 
     m_outer = new QSplitter(Qt::Horizontal);

@@ -115,6 +115,8 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
 {
     setObjectName(QStringLiteral("QbMainFrame"));
     setWindowTitle(qbString(128));
+    // The program's icon for this window and, by default, every other one.
+    QApplication::setWindowIcon(qbAppIcon());
     setWindowIcon(qbAppIcon());
     clock = [] { return QTime::currentTime(); };
     m_mdi = new QMdiArea(this);
@@ -132,6 +134,13 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
         if (!keys.isEmpty())
             CommandRouter::instance().action(t.id)->setShortcut(QKeySequence(keys));
     }
+    connect(&CommandRouter::instance(), &CommandRouter::idlePassed, this, &QbMainFrame::onIdlePass);
+    if (m_app)
+        connect(&m_app->docManager, &DocManager::documentRemoved, this, [this] {
+            // No world left: no viewer mode to show.
+            if (m_app->docManager.documents().isEmpty())
+                SetModeText(QString());
+        });
     CommandRouter::instance().setChainProvider([this] {
         QVector<CommandTarget *> chain;
         if (QbChildFrame *f = activeChildFrame()) {
@@ -295,6 +304,7 @@ void QbMainFrame::createStatusBar()
     sb->setObjectName(QStringLiteral("59393"));
     m_pane0 = new QLabel(qbString(StrIdleMessage), sb);
     m_pane0->setObjectName(QStringLiteral("0"));
+    m_pane0->installEventFilter(this);
     sb->addWidget(m_pane0, 1);
     const int ids[4] = {PaneManipulator, PaneMode, PaneSpeed, PaneClock};
     for (int i = 0; i < 4; ++i) {
@@ -356,10 +366,11 @@ void QbMainFrame::SetSpeedText(int speed)
     setPaneText(PaneSpeed, QStringLiteral("Speed: ") + QString::number(speed));
 }
 
+// The width the status line's font gives the text (an estimate from the
+// average character width would let the bar cover the end of the text).
 int QbMainFrame::EstimateTextWidth(const QString &text) const
 {
-    const QFontMetrics fm(statusBar()->font());
-    return int(0.9 * fm.averageCharWidth() * text.size());
+    return QFontMetrics(m_pane0 ? m_pane0->font() : statusBar()->font()).horizontalAdvance(text);
 }
 
 void QbMainFrame::SetStatusMessage(const QString &text)
@@ -373,8 +384,14 @@ void QbMainFrame::SetStatusMessage(const QString &text)
             m_progressBar = nullptr;
         }
         m_pane0->setText(text);
+        // Anything but the idle text and the load's own text gives way to the
+        // idle text at the next idle pass.
+        m_transientMessage = text != qbString(StrIdleMessage) && text != QLatin1String("Processing: ");
+        if (m_transientMessage)
+            RequestIdleProcessing();
         return;
     }
+    m_transientMessage = false;
     if (!m_progressBar) {
         m_progressBar = new QProgressBar(statusBar());
         m_progressBar->setObjectName(QStringLiteral("progress"));
@@ -390,13 +407,24 @@ void QbMainFrame::SetStatusMessage(const QString &text)
     m_progressBar->setValue(progressPercent);
 }
 
+void QbMainFrame::onIdlePass()
+{
+    if (m_transientMessage && progressPercent == 0 && !loadShown && m_pane0) {
+        m_transientMessage = false;
+        m_pane0->setText(qbString(StrIdleMessage));
+    }
+}
+
+// The bar starts just after "Processing: " and runs to the pane's right edge.
 void QbMainFrame::placeProgressBar()
 {
     if (!m_progressBar || !m_pane0)
         return;
     const QRect pane = m_pane0->geometry();
-    const int x = pane.left() + EstimateTextWidth(QStringLiteral("Processing: "));
-    m_progressBar->setGeometry(x, pane.top() + 2, std::max(10, pane.right() - x), std::max(4, pane.height() - 4));
+    const int gap = 4;
+    const int x = pane.left() + m_pane0->contentsRect().left() + EstimateTextWidth(QStringLiteral("Processing: ")) + gap;
+    // A pane too narrow for a bar gets none rather than one over the next pane.
+    m_progressBar->setGeometry(x, pane.top() + 2, std::max(0, pane.right() + 1 - x), std::max(4, pane.height() - 4));
 }
 
 void QbMainFrame::resizeEvent(QResizeEvent *event)
@@ -484,6 +512,8 @@ bool QbMainFrame::toolTipsShown(int bar) const
 
 bool QbMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_pane0 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeProgressBar();
     // Tool tips and fly-by prompts of the bars follow the tool-tip setting.
     if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip) {
         if (auto *w = qobject_cast<QWidget *>(watched))
@@ -741,7 +771,12 @@ void QbMainFrame::OnFileClose()
 
 void QbMainFrame::openHelp()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
+    // Beside the program in the build tree; under share/ once installed.
+    const QString dir = QCoreApplication::applicationDirPath();
+    QString path = dir + QStringLiteral("/help/index.html");
+    const QString installed = dir + QStringLiteral("/../share/qbbuild/help/index.html");
+    if (!QFileInfo::exists(path) && QFileInfo::exists(installed))
+        path = QFileInfo(installed).canonicalFilePath();
     if (QFileInfo::exists(path))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     else

@@ -128,6 +128,8 @@ private:
     void setPaneText(int id, const QString &text);
     int EstimateTextWidth(const QString &text) const;
     void placeProgressBar();
+    // Puts the idle text back in place of a transient message.
+    void onIdlePass();
     void openHelp();
     bool setBarShown(int barId, bool show);
     int barIndexOfId(int barId) const;
@@ -147,4 +149,5 @@ private:
     QList<QAction *> m_recentActions;
     QPointer<QbBuildDoc> m_currentDoc;
     WindowPlacement m_placement;
+    bool m_transientMessage = false;
 };
