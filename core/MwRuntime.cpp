@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <unordered_set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 int MwRuntime::classesInitialised = 0;
@@ -385,11 +386,10 @@ void MwRuntime::clearNodeReferences(SoNode *node)
 
 // --- writing worlds ----------------------------------------------------------------
 
-SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const *nodes, int count)
+namespace {
+
+bool writeWorld(FILE *file, const char *header, SoNode *const *nodes, int count)
 {
-    FILE *file = path ? std::fopen(path, "wb") : nullptr;
-    if (!file)
-        return FALSE;
     static constexpr size_t kBuffer = 1 << 20;
     std::setvbuf(file, nullptr, _IOFBF, kBuffer);
     bool ok;
@@ -398,10 +398,52 @@ SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const 
         out.setFilePointer(file);
         out.writeHeader(header);
         out.writeNodes(nodes, count);
-        ok = std::ferror(file) == 0;
+        ok = std::fflush(file) == 0 && std::ferror(file) == 0;
     }
-    ok = std::fclose(file) == 0 && ok;
-    return ok ? TRUE : FALSE;
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const *nodes, int count)
+{
+    if (!path || !*path)
+        return FALSE;
+    // The world is written beside the file and replaces it once complete, so
+    // a save that fails half-way (a full disk) leaves the old file whole. The
+    // file keeps its permissions; a link is followed to the file it names.
+    std::string target = path;
+    if (char *real = ::realpath(path, nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    struct stat old;
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    std::string temp = target + ".qbsave-XXXXXX";
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) {
+        // No new file can be made in the folder: write the file in place.
+        FILE *file = std::fopen(target.c_str(), "wb");
+        return file && writeWorld(file, header, nodes, count) ? TRUE : FALSE;
+    }
+    if (existed)
+        ::fchmod(fd, old.st_mode & 07777);
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    FILE *file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return FALSE;
+    }
+    if (!writeWorld(file, header, nodes, count) || std::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // --- node bodies -------------------------------------------------------------------

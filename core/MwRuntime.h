@@ -63,8 +63,9 @@ public:
 
     // --- writing worlds ---------------------------------------------------
     // Writes a world file: `header` as it stands, then the nodes in order,
-    // streamed to the file as they are written. FALSE when the file cannot
-    // be opened or written.
+    // streamed to the file as they are written. The text goes to a new file
+    // beside it that replaces the file once complete. FALSE when the file
+    // cannot be opened or written; the old file is then left as it was.
     static SbBool writeFile(const char *path, const char *header, SoNode *const *nodes, int count);
 
     // --- node dispatch ---------------------------------------------------

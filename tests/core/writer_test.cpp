@@ -16,7 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -233,5 +239,42 @@ TEST(Writer, WorldFileIsHeaderAndNodesStreamedToTheFile)
     ASSERT_TRUE(MwRuntime::writeFile(path.c_str(), header, nodes.data(), 2));
     EXPECT_EQ(qbtest::readFile(path), header + qbtest::writeChildren(root));
     EXPECT_FALSE(MwRuntime::writeFile((folder + "/missing/saved.wrl").c_str(), header, nodes.data(), 2));
+    root->unref();
+}
+
+TEST(Writer, AFailedSaveLeavesTheOldFileWhole)
+{
+    std::string big = "Group { children [\n";
+    for (int i = 0; i < 2000; i++)
+        big += "Transform { translation 1 2 3 children Shape { geometry Box {} } }\n";
+    big += "] }\n";
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n" + big);
+    ASSERT_NE(root, nullptr);
+    SoNode *world = root->getChild(0);
+    const std::string folder = qbtest::makeTempFolder();
+    const std::string path = folder + "/world.wrl";
+    std::ofstream(path) << "#VRML V2.0 utf8\nWorldInfo { }\n";
+    ::chmod(path.c_str(), 0640);
+
+    // Files may not grow past 4 KB: the save runs out of room half-way.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const SbBool ok = MwRuntime::writeFile(path.c_str(), "#VRML V2.0 utf8\n", &world, 1);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(qbtest::readFile(path), "#VRML V2.0 utf8\nWorldInfo { }\n");
+
+    // Saved in full, the file keeps its permissions and no other file stays.
+    ASSERT_TRUE(MwRuntime::writeFile(path.c_str(), "#VRML V2.0 utf8\n", &world, 1));
+    EXPECT_EQ(qbtest::readFile(path), "#VRML V2.0 utf8\n" + qbtest::write(world));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     root->unref();
 }
