@@ -9,6 +9,8 @@
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/SoDB.h>
+#include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -145,6 +147,14 @@ TEST(Writer, RoutedExtrusionDrawsAndSavesItsOwnSpine)
     SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n" + world);
     ASSERT_NE(root, nullptr);
     qbtest::drainSensors();
+    // The editor switches test mode off when a world opens, and on and off
+    // again when the user tries it without events reaching the Extrusion.
+    SoSFBool *testMode = static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"));
+    ASSERT_NE(testMode, nullptr);
+    for (SbBool on : {FALSE, TRUE, FALSE}) {
+        testMode->setValue(on);
+        qbtest::drainSensors();
+    }
     MwExtrusion *tipper = static_cast<MwExtrusion *>(SoNode::getByName("Tipper"));
     ASSERT_NE(tipper, nullptr);
     ASSERT_EQ(tipper->spine.getNum(), 3);
