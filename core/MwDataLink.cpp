@@ -1,5 +1,7 @@
 #include "core/MwDataLink.h"
 
+#include "core/MwReader.h"
+
 #include "core/MwRuntime.h"
 
 #include <Inventor/SoInput.h>
@@ -379,6 +381,11 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
         if (token.getString()[0] == '}') {
             in->putBack(token.getString());
             break;
+        }
+        // Between fields only ROUTE and PROTO statements may stand.
+        if (!MwReader::isBodyStatement(token.getString())) {
+            MwReader::refuseBodyToken(in, token.getString(), link->owner);
+            return FALSE;
         }
         in->putBack(token.getString());
         if (!link->statements.appendOne(in))

@@ -1,6 +1,7 @@
 #include "core/MwMultipleFields.h"
 
 #include "core/MwDataLink.h"
+#include "core/MwProto.h"
 #include "core/MwRuntime.h"
 
 #include <Inventor/SbName.h>
@@ -328,7 +329,7 @@ ListEntry classify(const SoNode *node, SbBool &ownLine)
         return ListEntry::Skip;
     const char *vrml = MwRuntime::vrmlNameOf(node->getTypeId());
     if (vrml && strcmp(vrml, "PROTO") == 0) {
-        if (node->getName().getLength() == 0)
+        if (static_cast<const MwProto *>(node)->protoName.getLength() == 0)
             return ListEntry::Hidden;
         ownLine = TRUE;
         return ListEntry::Write;

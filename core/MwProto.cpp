@@ -209,6 +209,18 @@ SbBool MwProto::readInstance(SoInput *in, unsigned short)
     return ok;
 }
 
+void MwProto::keepBodyStatements(MwDataLink *link, SoMFNode &list)
+{
+    int at = 0;
+    for (int i = 0; i < link->statements.getNum(); i++) {
+        SoNode *n = link->statements[i];
+        if (!isProto(n))
+            continue;
+        list.insertSpace(at, 1);
+        list.set1Value(at++, n);
+    }
+}
+
 // --- registration ----------------------------------------------------------------------
 
 void MwProto::takeSlot()

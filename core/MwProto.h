@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class SoMFNode;
+
 class MwProtoInstance;
 
 class MwProto : public MwNode<MwProto, SoGroup> {
@@ -45,6 +47,11 @@ public:
     SoField *getField(const SbName &name) const override;
 
     virtual SoNode *duplicate();
+
+    // PROTO statements met in a grouping node's body between its fields
+    // move, in their order, to the front of the node's child list, so that
+    // they stay in the scene and are written before the instances using them.
+    static void keepBodyStatements(MwDataLink *link, SoMFNode &list);
     void copyFrom(MwProto *source);
 
     void registerProto();

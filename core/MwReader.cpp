@@ -2,20 +2,24 @@
 
 #include "core/MwDataLink.h"
 #include "core/MwGzip.h"
+#include "core/MwMessageSink.h"
 #include "core/MwPathResolver.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/sensors/SoSensorManager.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <set>
 #include <fstream>
+#include <sys/stat.h>
 
 void (*MwReader::routeResolver)(SoNode *, SbPList &) = nullptr;
 SoNode *(*MwRuntime::importFilter)(const char *) = nullptr;
@@ -66,6 +70,67 @@ size_t skipBlanks(const char *t, size_t n, size_t i)
     return i;
 }
 
+size_t skipBlanksAndComments(const char *t, size_t n, size_t i)
+{
+    for (;;) {
+        i = skipBlanks(t, n, i);
+        if (i >= n || t[i] != '#')
+            return i;
+        while (i < n && t[i] != '\n' && t[i] != '\r')
+            i++;
+    }
+}
+
+// The first run of characters outside strings and comments, without a blank
+// or comma, of `limit` characters or more (`n` when there is none).
+size_t findLongToken(const char *t, size_t n, size_t limit)
+{
+    size_t runStart = 0;
+    bool inRun = false;
+    for (size_t i = 0; i < n; i++) {
+        const char c = t[i];
+        if (c == '"') {
+            inRun = false;
+            for (i++; i < n && t[i] != '"'; i++)
+                if (t[i] == '\\')
+                    i++;
+            continue;
+        }
+        if (c == '#') {
+            inRun = false;
+            while (i < n && t[i] != '\n' && t[i] != '\r')
+                i++;
+            continue;
+        }
+        if (isBlank(c) || c == ',') {
+            inRun = false;
+            continue;
+        }
+        if (!inRun) {
+            inRun = true;
+            runStart = i;
+        }
+        if (i + 1 - runStart >= limit)
+            return runStart;
+    }
+    return n;
+}
+
+// 1-based line of `pos` in `t`.
+int lineOf(const char *t, size_t pos)
+{
+    int line = 1;
+    for (size_t i = 0; i < pos; i++)
+        if (t[i] == '\n')
+            line++;
+    return line;
+}
+
+// The library knows types of its own under names no VRML node has
+// ("Separator", "Cube"); a type name that is neither a VRML node nor a PROTO
+// gets this prefix, so the library refuses it as unknown.
+const char kUnknownType[] = "QbUnknown_";
+
 // "ROUTE a.b TO c.d" at `i` (just after "ROUTE"): the braced form the ROUTE
 // class reads, or false when the statement does not have that shape.
 bool rewriteRoute(const char *t, size_t n, size_t &i, const std::string &routeName, std::string &out)
@@ -99,25 +164,60 @@ bool startsWith(const char *t, size_t n, const char *prefix)
     return n >= m && std::strncmp(t, prefix, m) == 0;
 }
 
+// "#VRML V2.0 …" (any blanks after "#VRML") or the draft's "#VRML Draft #2 V2.0 …".
+bool isVrml2Header(const char *t, size_t n)
+{
+    if (!startsWith(t, n, "#VRML"))
+        return false;
+    size_t i = 5;
+    while (i < n && (t[i] == ' ' || t[i] == '\t'))
+        i++;
+    if (i == 5)
+        return false;
+    return startsWith(t + i, n - i, "V2.0") || startsWith(t + i, n - i, "Draft #2 V2.0");
+}
+
+// Refusal of a text whose header is not VRML 2.0: its first line.
+std::string otherHeader(const char *t, size_t n)
+{
+    size_t end = 0;
+    while (end < n && end < 40 && t[end] != '\n' && t[end] != '\r')
+        end++;
+    return "the header \"" + std::string(t, end) + "\" is not VRML 2.0";
+}
+
 }  // namespace
 
-std::string MwReader::rewriteText(const char *text, size_t length)
+std::string MwReader::rewriteText(const char *text, size_t length, std::string *error)
 {
     std::string out;
-    out.reserve(length + length / 16 + 64);
     size_t i = 0;
     // A UTF-8 byte-order mark before the header is dropped.
     if (startsWith(text, length, "\xEF\xBB\xBF")) {
         text += 3;
         length -= 3;
     }
+    const size_t longToken = findLongToken(text, length, kMaxToken);
+    if (longToken < length) {
+        if (error)
+            *error = "line " + std::to_string(lineOf(text, longToken)) + ": a name or value of " +
+                     std::to_string(kMaxToken) + " characters or more";
+        return std::string();
+    }
+    out.reserve(length + length / 16 + 64);
     // The VRML 2.0 header gives way to the private one; text without a
-    // header gets it too. Other headers (library files) stay.
-    if (startsWith(text, length, "#VRML V2.0") || startsWith(text, length, "#VRML Draft #2 V2.0")) {
+    // header gets it too. A header of another version or format is refused:
+    // the library would read such text by other rules.
+    if (isVrml2Header(text, length)) {
         while (i < length && text[i] != '\n' && text[i] != '\r')
             i++;
         out += MW_PRIVATE_HEADER;
-    } else if (!startsWith(text, length, "#")) {
+    } else if (startsWith(text, length, "#VRML") || startsWith(text, length, "#Inventor") ||
+               startsWith(text, length, "#X3D") || startsWith(text, length, MW_PRIVATE_HEADER)) {
+        if (error)
+            *error = otherHeader(text, length);
+        return std::string();
+    } else {
         out += MW_PRIVATE_HEADER;
         out += '\n';
     }
@@ -200,19 +300,23 @@ std::string MwReader::rewriteText(const char *text, size_t length)
                 i = end;
                 continue;
             } else {
-                const size_t k = skipBlanks(text, length, end);
+                const size_t k = skipBlanksAndComments(text, length, end);
                 if (k < length && text[k] == '{') {
                     const std::string mapped = declaredProtos.count(word)
                                                    ? MwRuntime::protoTypeName(word.c_str())
                                                    : MwRuntime::privateNameOf(word.c_str());
-                    if (!mapped.empty()) {
-                        out += mapped;
-                        i = end;
-                        continue;
-                    }
+                    if (mapped.empty())
+                        out += kUnknownType;
+                    out += mapped.empty() ? word : mapped;
+                    i = end;
+                    continue;
                 }
             }
             out += word;
+            // The library reads a name up to the next blank: "USE A]" would
+            // name "A]".
+            if (end < length && (text[end] == ']' || text[end] == '}'))
+                out += ' ';
             i = end;
             continue;
         }
@@ -222,32 +326,138 @@ std::string MwReader::rewriteText(const char *text, size_t length)
     return out;
 }
 
+// --- problems of one read ---------------------------------------------------------
+
+namespace {
+
+// The report of the outermost file read on this thread: reads nested in it
+// (an Inline's world, PROTO body copies) add to it, so the user hears of a
+// world once.
+thread_local MwReadReport *t_report = nullptr;
+
+void tellUser(const MwReadReport &report)
+{
+    if (report.first.empty() || MwRuntime::errorShown.load())
+        return;
+    MwRuntime::errorShown = 1;
+    MwMessageSink::postMessage(report.first);
+}
+
+// Collects the problems of a file read when no read around it does, and
+// tells the user at its end.
+class ReportScope {
+public:
+    explicit ReportScope(const std::string &path)
+    {
+        if (t_report)
+            return;
+        own_.path = path;
+        t_report = &own_;
+    }
+    ~ReportScope()
+    {
+        if (t_report != &own_)
+            return;
+        t_report = nullptr;
+        tellUser(own_);
+    }
+    ReportScope(const ReportScope &) = delete;
+    ReportScope &operator=(const ReportScope &) = delete;
+
+private:
+    MwReadReport own_;
+};
+
+// "Error Reading File" for a file that never reached the parser.
+void refuseFile(const std::string &path, const std::string &why)
+{
+    MwReader::reportProblem("Reading: " + path + ": " + why, "Error Reading File. \n" + path + ": " + why + ".");
+}
+
+}  // namespace
+
+void MwReader::reportProblem(const std::string &logLine, const std::string &boxLine)
+{
+    MwRuntime::appendToErrorLog(logLine);
+    if (!t_report) {
+        MwReadReport once;
+        once.first = boxLine;
+        tellUser(once);
+        return;
+    }
+    if (t_report->first.empty())
+        t_report->first = boxLine;
+}
+
+bool MwReader::collectingProblems() { return t_report != nullptr; }
+
 MwWorldText MwReader::loadWorldText(const std::string &path)
 {
+    ReportScope report(path);
     MwWorldText result;
     result.path = path;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        refuseFile(path, std::string("cannot be opened: ") + std::strerror(errno));
+        return result;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        refuseFile(path, "is a folder, not a world file");
+        return result;
+    }
     std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f)
+    if (!f) {
+        refuseFile(path, std::string("cannot be opened: ") + std::strerror(errno));
         return result;
+    }
     const std::streamoff size = f.tellg();
-    if (size <= 0)
+    if (size <= 0) {
+        refuseFile(path, size == 0 ? "the file is empty" : "cannot be read");
         return result;
+    }
     std::string data(static_cast<size_t>(size), '\0');
     f.seekg(0);
-    if (!f.read(&data[0], size))
+    if (!f.read(&data[0], size)) {
+        refuseFile(path, "cannot be read");
         return result;
+    }
+    f.close();
     if (mwIsGzipData(data.data(), data.size())) {
         std::string expanded, why;
         if (!mwGunzip(data.data(), data.size(), expanded, &why)) {
-            MwRuntime::appendToErrorLog("Parsing: read error: " + path + ": " + why);
+            refuseFile(path, "the compressed data is damaged (" + why + ")");
             return result;
         }
         data.swap(expanded);
-        if (data.empty())
+        std::string().swap(expanded);
+        if (data.empty()) {
+            refuseFile(path, "the file is empty");
             return result;
+        }
+    }
+    // A world file must say it is VRML 2.0; anything else (a picture renamed
+    // .wrl, a VRML 1.0 world) would be read by other rules.
+    const char *text = data.data();
+    size_t length = data.size();
+    if (startsWith(text, length, "\xEF\xBB\xBF")) {
+        text += 3;
+        length -= 3;
+    }
+    if (!isVrml2Header(text, length)) {
+        if (startsWith(text, length, "#VRML") || startsWith(text, length, "#Inventor")) {
+            refuseFile(path, otherHeader(text, length));
+        } else {
+            refuseFile(path, "is not a VRML 2.0 world (it does not begin with \"#VRML V2.0\")");
+        }
+        return result;
     }
     MwRuntime::fileLength = static_cast<int>(data.size() > 0x7fffffff ? 0x7fffffff : data.size());
-    result.text = rewriteText(data.data(), data.size());
+    std::string why;
+    result.text = rewriteText(data.data(), data.size(), &why);
+    if (result.text.empty()) {
+        refuseFile(path, why);
+        return result;
+    }
     result.ok = true;
     return result;
 }
@@ -314,12 +524,128 @@ void MwReader::resolveRoutes(SoNode *root)
     }
 }
 
+// --- node bodies ----------------------------------------------------------------------
+
+bool MwReader::isBodyStatement(const char *token)
+{
+    static const std::string route = MwRuntime::privateNameOf("ROUTE") + "{";
+    static const std::string proto = MwRuntime::privateNameOf("PROTO") + "{";
+    const size_t n = std::strlen(token);
+    return (route.size() > 1 && startsWith(token, n, route.c_str())) ||
+           (proto.size() > 1 && startsWith(token, n, proto.c_str())) || startsWith(token, n, "EXTERNPROT{");
+}
+
+void MwReader::refuseBodyToken(SoInput *in, const char *token, const SoNode *node)
+{
+    std::string name = token;
+    name = name.substr(0, name.find('{'));
+    const char *vrml = node ? MwRuntime::vrmlNameOf(node->getTypeId()) : nullptr;
+    const std::string where = vrml ? vrml : node ? node->getTypeId().getName().getString() : "a node";
+    const bool isNode = name == "DEF" || name == "USE" || startsWith(name.c_str(), name.size(), kUnknownType) ||
+                        SoType::fromName(name.c_str()) != SoType::badType();
+    if (isNode)
+        SoReadError::post(in, "A node (%s) without a field name in %s", name.c_str(), where.c_str());
+    else
+        SoReadError::post(in, "Unknown field \"%s\" in %s", name.c_str(), where.c_str());
+}
+
+// --- the library's input ------------------------------------------------------------
+
+SbBool MwInput::read(SbString &s)
+{
+    if (isBinary())
+        return SoInput::read(s);
+    char c = 0;
+    if (!SoInput::read(c))   // skips blanks and comments
+        return FALSE;
+    if (c != '"') {
+        putBack(c);
+        return SoInput::read(s);
+    }
+    // VRML 2.0 escapes \" and \\; any other backslash stands for itself
+    // (file names written with backslashes).
+    std::string value;
+    for (;;) {
+        if (!get(c)) {
+            SoReadError::post(this, "Missing terminating quote-character (\")");
+            return FALSE;
+        }
+        if (c == '"')
+            break;
+        if (c == '\\') {
+            char next = 0;
+            if (!get(next)) {
+                SoReadError::post(this, "Missing terminating quote-character (\")");
+                return FALSE;
+            }
+            if (next != '"' && next != '\\')
+                value += c;
+            value += next;
+            continue;
+        }
+        value += c;
+    }
+    s = value.c_str();
+    return TRUE;
+}
+
+SbBool MwInput::read(SbName &n, SbBool validIdent)
+{
+    // A quoted token becomes a name too: refuse one the library's name
+    // table cannot hold (bare tokens that long never reach here).
+    if (!validIdent && !isBinary()) {
+        char c = 0;
+        if (!SoInput::read(c))
+            return FALSE;
+        putBack(c);
+        if (c == '"') {
+            SbString s;
+            if (!read(s))
+                return FALSE;
+            if (static_cast<size_t>(s.getLength()) >= MwReader::kMaxToken) {
+                SoReadError::post(this, "A name of %d characters or more", static_cast<int>(MwReader::kMaxToken));
+                return FALSE;
+            }
+            n = SbName(s.getString());
+            return TRUE;
+        }
+    }
+    return SoInput::read(n, validIdent);
+}
+
+void MwInput::getLocationString(SbString &string) const
+{
+    SoInput::getLocationString(string);
+    if (path_.empty())
+        return;
+    std::string text = string.getString();
+    const size_t at = text.find("<memory>");
+    if (at != std::string::npos) {
+        text.replace(at, 8, path_);
+        string = text.c_str();
+    }
+}
+
+SoBase *MwInput::findReference(const SbName &name) const
+{
+    SoBase *base = SoInput::findReference(name);
+    // A node is referenced from the moment its body is done (by the field,
+    // list or world that holds it); one without a reference is still being
+    // read, and a USE of it would make the node part of itself.
+    if (base && base->getRefCount() == 0) {
+        SoReadError::post(this, "USE %s names a node that is still being read", name.getString());
+        return nullptr;
+    }
+    return base;
+}
+
 // --- phases (b) and (c) -----------------------------------------------------------
 
 MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath)
     : text_(std::move(rewrittenText)), path_(std::move(worldPath))
 {
-    in_ = new SoInput;
+    report_.path = path_;
+    in_ = new MwInput(path_);
     in_->setBuffer(text_.data(), text_.size());
     root_ = new SoSeparator;
     root_->ref();
@@ -340,6 +666,10 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     const Clock::time_point start = Clock::now();
     if (!path_.empty())
         MwPathResolver::pushBaseFolder(MwPathResolver::BaseFolderScope::folderOf(path_));
+    // A file read collects its problems unless a read around it does.
+    const bool collect = !path_.empty() && !t_report;
+    if (collect)
+        t_report = &report_;
     do {
         SoNode *node = nullptr;
         if (!SoDB::read(in_, node)) {
@@ -355,6 +685,8 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         }
         root_->addChild(node);
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
+    if (collect)
+        t_report = nullptr;
     if (!path_.empty())
         MwPathResolver::popBaseFolder();
     return state_;
@@ -362,6 +694,8 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
 
 SoNode *MwWorldParse::finish()
 {
+    tellUser(report_);
+    report_.first.clear();
     if (state_ != Done) {
         if (root_) {
             root_->unref();
@@ -404,6 +738,7 @@ SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
         Depth() { ++t_fileReads; }
         ~Depth() { --t_fileReads; }
     } depth;
+    ReportScope report(path ? path : "");
     readState = 1;
     errorShown = 0;
     SoNode *result = nullptr;
@@ -447,7 +782,13 @@ SoNode *MwRuntime::readBuffer(const char *text, int length)
     if (!text || length <= 0) {
         return nullptr;
     }
-    SoNode *result = MwReader::readRewritten(MwReader::rewriteText(text, static_cast<size_t>(length)), std::string());
+    std::string why;
+    std::string rewritten = MwReader::rewriteText(text, static_cast<size_t>(length), &why);
+    if (rewritten.empty()) {
+        MwRuntime::appendToErrorLog("Parsing: read error: " + why + "\n\tOccurred in <memory>");
+        return nullptr;
+    }
+    SoNode *result = MwReader::readRewritten(std::move(rewritten), std::string());
     if (!result) {
         if (!nested)
             errorShown = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <Inventor/SbBasic.h>
+#include <Inventor/SoInput.h>
 
 #include <string>
 
@@ -34,7 +35,28 @@ public:
     // blanks, VRML node names in node-type position become the private names
     // of the program's classes, PROTO, EXTERNPROTO and ROUTE statements take
     // the forms their classes read.
-    static std::string rewriteText(const char *text, size_t length);
+    // Text the library must not see (a token of kMaxToken characters or
+    // more, which overflows its name table) gives an empty result and the
+    // reason in `error`.
+    static std::string rewriteText(const char *text, size_t length, std::string *error = nullptr);
+    static constexpr size_t kMaxToken = 65000;
+
+    // A problem that leaves the world read incompletely or not at all:
+    // `logLine` goes to "error.log"; the first problem of a file read is
+    // told to the user once, when that read ends (`boxLine` names the file
+    // and says what went wrong). Outside a file read it is told at once.
+    static void reportProblem(const std::string &logLine, const std::string &boxLine);
+    // TRUE while a file read is collecting problems on this thread.
+    static bool collectingProblems();
+
+    // A node body holds fields and, between them, ROUTE and PROTO
+    // statements. TRUE when `token` (read where a field name may stand)
+    // starts one of those statements.
+    static bool isBodyStatement(const char *token);
+    // Posts the read error for a token in `node`'s body that is neither a
+    // field of it nor a statement: an unknown field, or a node without a
+    // field name (VRML 1.0 style).
+    static void refuseBodyToken(SoInput *in, const char *token, const SoNode *node);
 
     // Phases (b) and (c) at once, on already rewritten text.
     static SoNode *readRewritten(std::string text, const std::string &worldPath);
@@ -45,6 +67,29 @@ public:
     // Installed by the ROUTE class: connects a route read from text whose two
     // ends are still unset, looking node names up in `nodes`.
     static void (*routeResolver)(SoNode *route, SbPList &nodes);
+};
+
+// The library's input over rewritten VRML 2.0 text: strings with VRML's
+// escapes, locations that name the world file, and no USE of a node whose
+// body is still being read.
+class MwInput : public SoInput {
+public:
+    explicit MwInput(std::string worldPath) : path_(std::move(worldPath)) {}
+    SbBool read(SbString &s) override;
+    SbBool read(SbName &n, SbBool validIdent = FALSE) override;
+    using SoInput::read;
+    void getLocationString(SbString &string) const override;
+    SoBase *findReference(const SbName &name) const override;
+
+private:
+    std::string path_;
+};
+
+// What went wrong in one read of a world file (the first problem is what the
+// user is told).
+struct MwReadReport {
+    std::string path;
+    std::string first;
 };
 
 // Phases (b) and (c) of one world.
@@ -69,7 +114,8 @@ public:
 private:
     std::string text_;
     std::string path_;
-    SoInput *in_ = nullptr;
+    MwInput *in_ = nullptr;
     SoSeparator *root_ = nullptr;
     State state_ = Running;
+    MwReadReport report_;
 };

@@ -1,5 +1,6 @@
 #include "nodes/MwChildList.h"
 
+#include "core/MwProto.h"
 #include "core/MwRuntime.h"
 
 #include <Inventor/SoOutput.h>
@@ -15,6 +16,7 @@ void MwChildList::rebuild(SoGroup *group, const SoMFNode &list)
 
 void MwChildList::takeRouteStatements(MwDataLink *link, SoMFNode &list)
 {
+    MwProto::keepBodyStatements(link, list);
     for (int i = 0; i < link->statements.getNum(); i++) {
         SoNode *n = link->statements[i];
         if (MwRuntime::isRoute(n))
