@@ -626,13 +626,21 @@ void MwInput::getLocationString(SbString &string) const
     }
 }
 
+namespace {
+thread_local int t_scriptBodies = 0;
+}  // namespace
+
+MwReader::ScriptBody::ScriptBody() { ++t_scriptBodies; }
+MwReader::ScriptBody::~ScriptBody() { --t_scriptBodies; }
+bool MwReader::ScriptBody::active() { return t_scriptBodies > 0; }
+
 SoBase *MwInput::findReference(const SbName &name) const
 {
     SoBase *base = SoInput::findReference(name);
     // A node is referenced from the moment its body is done (by the field,
     // list or world that holds it); one without a reference is still being
     // read, and a USE of it would make the node part of itself.
-    if (base && base->getRefCount() == 0) {
+    if (base && base->getRefCount() == 0 && !MwReader::ScriptBody::active()) {
         SoReadError::post(this, "USE %s names a node that is still being read", name.getString());
         return nullptr;
     }

@@ -58,6 +58,18 @@ public:
     // field name (VRML 1.0 style).
     static void refuseBodyToken(SoInput *in, const char *token, const SoNode *node);
 
+    // While a Script's body is read on this thread: its node fields may
+    // name the Script itself and the nodes around it (VRML allows that
+    // there, and nowhere else).
+    class ScriptBody {
+    public:
+        ScriptBody();
+        ~ScriptBody();
+        ScriptBody(const ScriptBody &) = delete;
+        ScriptBody &operator=(const ScriptBody &) = delete;
+        static bool active();
+    };
+
     // Phases (b) and (c) at once, on already rewritten text.
     static SoNode *readRewritten(std::string text, const std::string &worldPath);
 

@@ -1,5 +1,7 @@
 #include "core/MwScript.h"
 
+#include "core/MwReader.h"
+
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 
@@ -76,7 +78,11 @@ void MwScript::initClass(const char *privateName, const char *vrmlName)
 
 SbBool MwScript::readInstance(SoInput *in, unsigned short)
 {
-    const SbBool ok = MwDataLink::readInstance(in);
+    SbBool ok;
+    {
+        MwReader::ScriptBody scriptBody;
+        ok = MwDataLink::readInstance(in);
+    }
     createInterpreter();
     return ok;
 }
