@@ -1,5 +1,6 @@
 #include "core/MwDataLink.h"
 
+#include "core/MwProto.h"
 #include "core/MwReader.h"
 
 #include "core/MwRuntime.h"
@@ -584,6 +585,8 @@ int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)
 {
     enableNotify(FALSE);
     out->incrementIndent();
+    if (nodeSyntax)
+        MwProto::writeBodyStatements(out, statements);
     for (MwFieldLink *e : entries) {
         out->setStage(SoOutput::WRITE);
         out->incrementIndent();

@@ -3,6 +3,7 @@
 #include "core/MwDataLink.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
+#include "core/MwVrmlText.h"
 
 #include <Inventor/SbName.h>
 #include <Inventor/SoInput.h>
@@ -159,15 +160,7 @@ SbBool MwMFString::read1Value(SoInput *in, int idx)
 
 void MwMFString::write1Value(SoOutput *out, int idx) const
 {
-    const char *s = values[idx].getString();
-    SbString quoted("\"");
-    for (; *s; ++s) {
-        if (*s == '"')
-            quoted += '\\';
-        quoted += *s;
-    }
-    quoted += '"';
-    out->write(quoted.getString());
+    out->write(mwQuotedString(values[idx].getString()).c_str());
 }
 
 void MwMFString::setValue(const char *text)

@@ -221,6 +221,19 @@ void MwProto::keepBodyStatements(MwDataLink *link, SoMFNode &list)
     }
 }
 
+void MwProto::writeBodyStatements(SoOutput *out, const SoMFNode &statements)
+{
+    for (int i = 0; i < statements.getNum(); i++) {
+        SoNode *n = statements[i];
+        if (!isProto(n))
+            continue;
+        out->incrementIndent();
+        out->indent();
+        n->writeInstance(out);
+        out->decrementIndent();
+    }
+}
+
 // --- registration ----------------------------------------------------------------------
 
 void MwProto::takeSlot()

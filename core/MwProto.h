@@ -12,6 +12,7 @@
 #include <vector>
 
 class SoMFNode;
+class SoOutput;
 
 class MwProtoInstance;
 
@@ -52,6 +53,9 @@ public:
     // move, in their order, to the front of the node's child list, so that
     // they stay in the scene and are written before the instances using them.
     static void keepBodyStatements(MwDataLink *link, SoMFNode &list);
+    // Writes the PROTO statements that another node's body holds between
+    // its fields, before the fields (whose values may be instances).
+    static void writeBodyStatements(SoOutput *out, const SoMFNode &statements);
     void copyFrom(MwProto *source);
 
     void registerProto();

@@ -331,7 +331,26 @@ TEST(Syntax, ValidVrmlReads)
     ASSERT_EQ(w->info.getNum(), 2);
     EXPECT_STREQ(w->info[0].getString(), "x\"\n y");
     EXPECT_STREQ(w->info[1].getString(), "C:\\dir");   // a lone backslash stands for itself
+
+    // Written back, every string reads as the same value.
+    SoNode *again = qbtest::parseOne("#VRML V2.0 utf8\n" + qbtest::write(w));
+    ASSERT_NE(again, nullptr) << qbtest::write(w);
+    MwWorldInfo *v = static_cast<MwWorldInfo *>(again);
+    EXPECT_EQ(v->title.getValue(), w->title.getValue());
+    EXPECT_TRUE(v->info == w->info);
+    again->unref();
     root->unref();
+}
+
+TEST(Syntax, ScriptFieldsMayNameTheNodesAroundThem)
+{
+    for (const char *text : {"DEF S Script { field SFNode me USE S }",
+                             "DEF G Transform { children [ Script { field MFNode g [ USE G ] } ] }"}) {
+        SoSeparator *root = qbtest::parse(std::string("#VRML V2.0 utf8\n") + text);
+        EXPECT_NE(root, nullptr) << text;
+        if (root)
+            root->unref();
+    }
 }
 
 TEST(Syntax, ProtoDeclaredInANodeBody)
@@ -365,14 +384,26 @@ TEST(Syntax, ProtoDeclaredInANodeBody)
     EXPECT_EQ(static_cast<MwMaterial *>(mat)->diffuseColor[0], SbColor(0, 0, 1));
     root->unref();
 
-    // Written back before the instance that uses it, and stable from then on.
-    const size_t proto = written.find("PROTO Tint");
-    ASSERT_NE(proto, std::string::npos) << written;
-    EXPECT_LT(proto, written.find("Tint {")) << written;
-    SoSeparator *again = qbtest::parse("#VRML V2.0 utf8\n" + written);
-    ASSERT_NE(again, nullptr) << written;
-    EXPECT_EQ(qbtest::write(again->getChild(0)), written);
-    again->unref();
+    // Written back before the instance that uses it, and stable from then
+    // on; in a grouping node's body and in any other node's.
+    const std::string inShape = "#VRML V2.0 utf8\n"
+                                "Shape {\n"
+                                "  PROTO Tint [ field SFColor c 1 0 0 ] { Material { diffuseColor IS c } }\n"
+                                "  appearance Appearance { material Tint { c 0 1 0 } }\n"
+                                "}\n";
+    SoNode *inShapeRoot = qbtest::parseOne(inShape);
+    ASSERT_NE(inShapeRoot, nullptr);
+    const std::string shapeWritten = qbtest::write(inShapeRoot);
+    inShapeRoot->unref();
+    for (const std::string &once : {written, shapeWritten}) {
+        const size_t proto = once.find("PROTO Tint");
+        ASSERT_NE(proto, std::string::npos) << once;
+        EXPECT_LT(proto, once.find("Tint {")) << once;
+        SoSeparator *again = qbtest::parse("#VRML V2.0 utf8\n" + once);
+        ASSERT_NE(again, nullptr) << once;
+        EXPECT_EQ(qbtest::write(again->getChild(0)), once);
+        again->unref();
+    }
 }
 
 TEST(Syntax, HostileTextIsRefusedCleanly)
