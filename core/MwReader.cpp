@@ -378,6 +378,11 @@ void refuseFile(const std::string &path, const std::string &why)
 
 void MwReader::reportProblem(const std::string &logLine, const std::string &boxLine)
 {
+    reportProblem(logLine, boxLine, std::string::npos);
+}
+
+void MwReader::reportProblem(const std::string &logLine, const std::string &boxLine, size_t contextAt)
+{
     MwRuntime::appendToErrorLog(logLine);
     if (!t_report) {
         MwReadReport once;
@@ -385,8 +390,18 @@ void MwReader::reportProblem(const std::string &logLine, const std::string &boxL
         tellUser(once);
         return;
     }
-    if (t_report->first.empty())
+    if (t_report->first.empty()) {
         t_report->first = boxLine;
+        t_report->contextAt = contextAt;
+    }
+}
+
+void MwReader::addProblemContext(const std::string &context)
+{
+    if (!t_report || t_report->contextAt == std::string::npos)
+        return;
+    t_report->first.insert(t_report->contextAt, context);
+    t_report->contextAt = std::string::npos;
 }
 
 bool MwReader::collectingProblems() { return t_report != nullptr; }

@@ -46,6 +46,11 @@ public:
     // told to the user once, when that read ends (`boxLine` names the file
     // and says what went wrong). Outside a file read it is told at once.
     static void reportProblem(const std::string &logLine, const std::string &boxLine);
+    // Completes the first problem of the current file read with where it was
+    // met, when that problem asked for it (an unknown node type is followed
+    // by the library's word on the field that held it).
+    static void reportProblem(const std::string &logLine, const std::string &boxLine, size_t contextAt);
+    static void addProblemContext(const std::string &context);
     // TRUE while a file read is collecting problems on this thread.
     static bool collectingProblems();
 
@@ -102,6 +107,7 @@ private:
 struct MwReadReport {
     std::string path;
     std::string first;
+    size_t contextAt = std::string::npos;   // where `first` awaits its context
 };
 
 // Phases (b) and (c) of one world.

@@ -247,10 +247,16 @@ void MwRuntime::readErrorCB(const SoError *error, void *)
     if (what.compare(0, prefix.size(), prefix) == 0)
         what.erase(0, prefix.size());
     const std::string where = locationOf(text);
-    const std::string box = "Error Parsing File. \n" + (where.empty() ? std::string() : where + ": ") + what +
-                            "\nParsing errors were recorded in Error.log file.";
+    const std::string head = "Error Parsing File. \n" + (where.empty() ? std::string() : where + ": ") + what;
+    const std::string box = head + "\nParsing errors were recorded in Error.log file.";
     if (MwReader::collectingProblems()) {
-        MwReader::reportProblem(text, box);
+        // An unknown node type: the library's next word names the field and
+        // the node it was met in.
+        static const std::string held = "Couldn't read value for field ";
+        if (what.compare(0, held.size(), held) == 0)
+            MwReader::addProblemContext(" (in field " + what.substr(held.size()) + ")");
+        const bool unknownNode = what.find("not recognized") != std::string::npos;
+        MwReader::reportProblem(text, box, unknownNode ? head.size() : std::string::npos);
         return;
     }
     appendToErrorLog(text);

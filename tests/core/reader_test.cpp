@@ -283,7 +283,8 @@ TEST_F(Reader, ParseErrorsNameFileLineFieldAndNode)
     qbtest::clearMessages();
     EXPECT_EQ(read(writeFile(folder + "/n.wrl", "#VRML V2.0 utf8\nShape { geometry Cube { } }\n")), nullptr);
     ASSERT_EQ(qbtest::messages().size(), 1u);
-    EXPECT_NE(qbtest::messages()[0].text.find("line 2: Node type ``Cube'' not recognized"), std::string::npos)
+    EXPECT_NE(qbtest::messages()[0].text.find("line 2: Node type ``Cube'' not recognized. (in field \"geometry\" of Shape)"),
+              std::string::npos)
         << qbtest::messages()[0].text;
     EXPECT_EQ(qbtest::readFile(folder + "/error.log").find("Mw"), std::string::npos);
 }
