@@ -14,6 +14,7 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -81,51 +82,6 @@ size_t skipBlanksAndComments(const char *t, size_t n, size_t i)
     }
 }
 
-// The first run of characters outside strings and comments, without a blank
-// or comma, of `limit` characters or more (`n` when there is none).
-size_t findLongToken(const char *t, size_t n, size_t limit)
-{
-    size_t runStart = 0;
-    bool inRun = false;
-    for (size_t i = 0; i < n; i++) {
-        const char c = t[i];
-        if (c == '"') {
-            inRun = false;
-            for (i++; i < n && t[i] != '"'; i++)
-                if (t[i] == '\\')
-                    i++;
-            continue;
-        }
-        if (c == '#') {
-            inRun = false;
-            while (i < n && t[i] != '\n' && t[i] != '\r')
-                i++;
-            continue;
-        }
-        if (isBlank(c) || c == ',') {
-            inRun = false;
-            continue;
-        }
-        if (!inRun) {
-            inRun = true;
-            runStart = i;
-        }
-        if (i + 1 - runStart >= limit)
-            return runStart;
-    }
-    return n;
-}
-
-// 1-based line of `pos` in `t`.
-int lineOf(const char *t, size_t pos)
-{
-    int line = 1;
-    for (size_t i = 0; i < pos; i++)
-        if (t[i] == '\n')
-            line++;
-    return line;
-}
-
 // The library knows types of its own under names no VRML node has
 // ("Separator", "Cube"); a type name that is neither a VRML node nor a PROTO
 // gets this prefix, so the library refuses it as unknown.
@@ -188,44 +144,133 @@ std::string otherHeader(const char *t, size_t n)
 
 }  // namespace
 
-std::string MwReader::rewriteText(const char *text, size_t length, std::string *error)
+namespace {
+
+// The rewrite, fed the text in pieces so that a file need not be in memory
+// twice: each call rewrites what it can and leaves the rest (an item that
+// may run on into the next piece) for the next call.
+class Rewriter {
+public:
+    // `requireHeader`: the text must begin with the VRML 2.0 header (files);
+    // otherwise text without a header is taken as VRML 2.0 (memory).
+    Rewriter(std::string &out, bool requireHeader)
+        : out_(out), requireHeader_(requireHeader), routeName_(MwRuntime::privateNameOf("ROUTE")),
+          protoName_(MwRuntime::privateNameOf("PROTO"))
+    {
+    }
+
+    // Rewrites text[0, length) into the output, all of it when `final`.
+    // Returns the count of bytes consumed; after a failure, error() says why.
+    size_t feed(const char *text, size_t length, bool final);
+    const std::string &error() const { return error_; }
+
+private:
+    size_t header(const char *text, size_t length);
+    bool fail(const std::string &why)
+    {
+        error_ = why;
+        return false;
+    }
+    bool checkTokens();
+
+    std::string &out_;
+    bool requireHeader_;
+    bool headerDone_ = false;
+    bool headerLineAdded_ = false;
+    std::string routeName_, protoName_;
+    std::string word_;
+    std::set<std::string> declaredProtos_;
+    std::string error_;
+    // The scan of the output for tokens too long for the library.
+    size_t scanned_ = 0;
+    size_t run_ = 0;
+    bool inString_ = false, inComment_ = false, escaped_ = false;
+};
+
+// Lookahead kept back from the end of a piece: every item but strings and
+// comments (which look for their own end) fits in it.
+constexpr size_t kLookahead = 256 * 1024;
+
+size_t Rewriter::header(const char *text, size_t length)
 {
-    std::string out;
     size_t i = 0;
     // A UTF-8 byte-order mark before the header is dropped.
-    if (startsWith(text, length, "\xEF\xBB\xBF")) {
-        text += 3;
-        length -= 3;
-    }
-    const size_t longToken = findLongToken(text, length, kMaxToken);
-    if (longToken < length) {
-        if (error)
-            *error = "line " + std::to_string(lineOf(text, longToken)) + ": a name or value of " +
-                     std::to_string(kMaxToken) + " characters or more";
-        return std::string();
-    }
-    out.reserve(length + length / 16 + 64);
+    if (startsWith(text, length, "\xEF\xBB\xBF"))
+        i = 3;
     // The VRML 2.0 header gives way to the private one; text without a
     // header gets it too. A header of another version or format is refused:
     // the library would read such text by other rules.
-    if (isVrml2Header(text, length)) {
+    if (isVrml2Header(text + i, length - i)) {
         while (i < length && text[i] != '\n' && text[i] != '\r')
             i++;
-        out += MW_PRIVATE_HEADER;
-    } else if (startsWith(text, length, "#VRML") || startsWith(text, length, "#Inventor") ||
-               startsWith(text, length, "#X3D") || startsWith(text, length, MW_PRIVATE_HEADER)) {
-        if (error)
-            *error = otherHeader(text, length);
-        return std::string();
+        out_ += MW_PRIVATE_HEADER;
+    } else if (startsWith(text + i, length - i, "#VRML") || startsWith(text + i, length - i, "#Inventor") ||
+               startsWith(text + i, length - i, "#X3D") ||
+               startsWith(text + i, length - i, MW_PRIVATE_HEADER)) {
+        fail(otherHeader(text + i, length - i));
+        return 0;
+    } else if (requireHeader_) {
+        fail("is not a VRML 2.0 world (it does not begin with \"#VRML V2.0\")");
+        return 0;
     } else {
-        out += MW_PRIVATE_HEADER;
-        out += '\n';
+        out_ += MW_PRIVATE_HEADER;
+        out_ += '\n';
+        headerLineAdded_ = true;
     }
+    headerDone_ = true;
+    return i;
+}
 
-    const std::string routeName = MwRuntime::privateNameOf("ROUTE");
-    const std::string protoName = MwRuntime::privateNameOf("PROTO");
-    std::string word;
-    std::set<std::string> declaredProtos;
+// A run of characters without a blank outside strings and comments becomes
+// one name for the library, whose name table overflows at 65,535.
+bool Rewriter::checkTokens()
+{
+    const char *t = out_.data();
+    for (size_t i = scanned_; i < out_.size(); i++) {
+        const char c = t[i];
+        if (inComment_) {
+            inComment_ = c != '\n' && c != '\r';
+            continue;
+        }
+        if (inString_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == '"')
+                inString_ = false;
+            continue;
+        }
+        if (c == '"' || c == '#' || isBlank(c)) {
+            inString_ = c == '"';
+            inComment_ = c == '#';
+            run_ = 0;
+            continue;
+        }
+        if (++run_ >= MwReader::kMaxToken) {
+            scanned_ = out_.size();
+            const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+            return fail("line " + std::to_string(lines) + ": a name or value of " +
+                        std::to_string(MwReader::kMaxToken) + " characters or more");
+        }
+    }
+    scanned_ = out_.size();
+    return true;
+}
+
+size_t Rewriter::feed(const char *text, size_t length, bool final)
+{
+    if (!error_.empty())
+        return 0;
+    size_t i = 0;
+    if (!headerDone_) {
+        if (!final && length < 64)
+            return 0;   // the header is not all there yet
+        i = header(text, length);
+        if (!error_.empty())
+            return 0;
+    }
+    std::string &out = out_;
 
     // Characters that start something to look at; runs of the others
     // (numbers, blanks, brackets) are copied as they are.
@@ -239,6 +284,8 @@ std::string MwReader::rewriteText(const char *text, size_t length, std::string *
     } special;
 
     while (i < length) {
+        if (!final && length - i < kLookahead)
+            break;
         if (!special.table[static_cast<unsigned char>(text[i])]) {
             size_t end = i + 1;
             while (end < length && !special.table[static_cast<unsigned char>(text[end])])
@@ -249,19 +296,24 @@ std::string MwReader::rewriteText(const char *text, size_t length, std::string *
         }
         const char c = text[i];
         if (c == '#') {
-            while (i < length && text[i] != '\n' && text[i] != '\r')
-                out += text[i++];
+            size_t end = i;
+            while (end < length && text[end] != '\n' && text[end] != '\r')
+                end++;
+            if (end == length && !final)
+                break;
+            out.append(text + i, end - i);
+            i = end;
             continue;
         }
         if (c == '"') {
-            out += text[i++];
-            while (i < length && text[i] != '"') {
-                if (text[i] == '\\' && i + 1 < length)
-                    out += text[i++];
-                out += text[i++];
-            }
-            if (i < length)
-                out += text[i++];
+            size_t end = i + 1;
+            while (end < length && text[end] != '"')
+                end += text[end] == '\\' && end + 1 < length ? 2 : 1;
+            if (end >= length && !final)
+                break;
+            end = std::min(end + 1, length);
+            out.append(text + i, end - i);
+            i = end;
             continue;
         }
         if (c == ',') {
@@ -273,21 +325,21 @@ std::string MwReader::rewriteText(const char *text, size_t length, std::string *
             size_t end = i + 1;
             while (end < length && isIdRest(static_cast<unsigned char>(text[end])))
                 end++;
-            word.assign(text + i, end - i);
-            if (word == "ROUTE") {
+            word_.assign(text + i, end - i);
+            if (word_ == "ROUTE") {
                 size_t k = end;
-                if (!routeName.empty() && rewriteRoute(text, length, k, routeName, out)) {
+                if (!routeName_.empty() && rewriteRoute(text, length, k, routeName_, out)) {
                     i = k;
                     continue;
                 }
-            } else if (word == "EXTERNPROTO") {
+            } else if (word_ == "EXTERNPROTO") {
                 // Not supported: the library meets an unknown type whose
                 // message leads to the external-prototype notice.
                 out += "EXTERNPROT{";
                 i = end;
                 continue;
-            } else if (word == "PROTO" && !protoName.empty()) {
-                out += protoName;
+            } else if (word_ == "PROTO" && !protoName_.empty()) {
+                out += protoName_;
                 out += '{';
                 // Instances of this PROTO met further on are mapped to its
                 // type's name.
@@ -296,23 +348,23 @@ std::string MwReader::rewriteText(const char *text, size_t length, std::string *
                 while (nameEnd < length && isIdRest(static_cast<unsigned char>(text[nameEnd])))
                     nameEnd++;
                 if (nameEnd > k)
-                    declaredProtos.insert(std::string(text + k, nameEnd - k));
+                    declaredProtos_.insert(std::string(text + k, nameEnd - k));
                 i = end;
                 continue;
             } else {
                 const size_t k = skipBlanksAndComments(text, length, end);
                 if (k < length && text[k] == '{') {
-                    const std::string mapped = declaredProtos.count(word)
-                                                   ? MwRuntime::protoTypeName(word.c_str())
-                                                   : MwRuntime::privateNameOf(word.c_str());
+                    const std::string mapped = declaredProtos_.count(word_)
+                                                   ? MwRuntime::protoTypeName(word_.c_str())
+                                                   : MwRuntime::privateNameOf(word_.c_str());
                     if (mapped.empty())
                         out += kUnknownType;
-                    out += mapped.empty() ? word : mapped;
+                    out += mapped.empty() ? word_ : mapped;
                     i = end;
                     continue;
                 }
             }
-            out += word;
+            out += word_;
             // The library reads a name up to the next blank: "USE A]" would
             // name "A]".
             if (end < length && (text[end] == ']' || text[end] == '}'))
@@ -322,6 +374,24 @@ std::string MwReader::rewriteText(const char *text, size_t length, std::string *
         }
         out += c;
         i++;
+    }
+    if (!checkTokens())
+        return 0;
+    return i;
+}
+
+}  // namespace
+
+std::string MwReader::rewriteText(const char *text, size_t length, std::string *error)
+{
+    std::string out;
+    out.reserve(length + length / 16 + 64);
+    Rewriter rewriter(out, false);
+    rewriter.feed(text, length, true);
+    if (!rewriter.error().empty()) {
+        if (error)
+            *error = rewriter.error();
+        return std::string();
     }
     return out;
 }
@@ -420,59 +490,83 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
         refuseFile(path, "is a folder, not a world file");
         return result;
     }
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    std::ifstream f(path, std::ios::binary);
     if (!f) {
         refuseFile(path, std::string("cannot be opened: ") + std::strerror(errno));
         return result;
     }
-    const std::streamoff size = f.tellg();
-    if (size <= 0) {
-        refuseFile(path, size == 0 ? "the file is empty" : "cannot be read");
+    if (st.st_size <= 0) {
+        refuseFile(path, "the file is empty");
         return result;
     }
-    std::string data(static_cast<size_t>(size), '\0');
+    const size_t size = static_cast<size_t>(st.st_size);
+
+    // The file (or its expansion) goes through the rewrite piece by piece:
+    // only the rewritten text is held whole.
+    std::string &out = result.text;
+    Rewriter rewriter(out, true);
+    std::string pending;
+    size_t total = 0;
+    auto feed = [&](const char *piece, size_t n, bool final) {
+        pending.append(piece, n);
+        total += n;
+        const size_t used = rewriter.feed(pending.data(), pending.size(), final);
+        if (!rewriter.error().empty())
+            return false;
+        pending.erase(0, used);
+        return true;
+    };
+    constexpr size_t kPiece = 1 << 20;
+    std::string piece(std::min(size, kPiece), '\0');
+    f.read(&piece[0], static_cast<std::streamsize>(std::min<size_t>(2, size)));
+    const bool packed = mwIsGzipData(piece.data(), static_cast<size_t>(f.gcount()));
     f.seekg(0);
-    if (!f.read(&data[0], size)) {
-        refuseFile(path, "cannot be read");
-        return result;
-    }
-    f.close();
-    if (mwIsGzipData(data.data(), data.size())) {
-        std::string expanded, why;
-        if (!mwGunzip(data.data(), data.size(), expanded, &why)) {
+    bool ok = true;
+    if (packed) {
+        // The compressed data is held whole; the last member's size gives
+        // the expanded size of the usual single-member file.
+        std::string data(size, '\0');
+        if (!f.read(&data[0], static_cast<std::streamsize>(size))) {
+            refuseFile(path, "cannot be read");
+            return result;
+        }
+        const unsigned char *tail = reinterpret_cast<const unsigned char *>(data.data()) + size - 4;
+        const size_t expanded = size >= 18 ? (tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24) : 0;
+        out.reserve(expanded + expanded / 16 + 64);
+        std::string why;
+        ok = mwGunzipEach(
+            data.data(), size, [&](const char *p, size_t n) { return feed(p, n, false); }, &why);
+        if (!ok && rewriter.error().empty()) {
             refuseFile(path, "the compressed data is damaged (" + why + ")");
             return result;
         }
-        data.swap(expanded);
-        std::string().swap(expanded);
-        if (data.empty()) {
+        if (ok && total == 0) {
             refuseFile(path, "the file is empty");
             return result;
         }
-    }
-    // A world file must say it is VRML 2.0; anything else (a picture renamed
-    // .wrl, a VRML 1.0 world) would be read by other rules.
-    const char *text = data.data();
-    size_t length = data.size();
-    if (startsWith(text, length, "\xEF\xBB\xBF")) {
-        text += 3;
-        length -= 3;
-    }
-    if (!isVrml2Header(text, length)) {
-        if (startsWith(text, length, "#VRML") || startsWith(text, length, "#Inventor")) {
-            refuseFile(path, otherHeader(text, length));
-        } else {
-            refuseFile(path, "is not a VRML 2.0 world (it does not begin with \"#VRML V2.0\")");
+    } else {
+        out.reserve(size + size / 16 + 64);
+        while (ok && f) {
+            f.read(&piece[0], static_cast<std::streamsize>(piece.size()));
+            const size_t got = static_cast<size_t>(f.gcount());
+            if (got == 0 && !f.eof())
+                break;
+            ok = feed(piece.data(), got, false);
         }
+        if (ok && !f.eof()) {
+            refuseFile(path, "cannot be read");
+            std::string().swap(out);
+            return result;
+        }
+    }
+    if (ok)
+        ok = feed(nullptr, 0, true);
+    if (!ok) {
+        refuseFile(path, rewriter.error());
+        std::string().swap(out);
         return result;
     }
-    MwRuntime::fileLength = static_cast<int>(data.size() > 0x7fffffff ? 0x7fffffff : data.size());
-    std::string why;
-    result.text = rewriteText(data.data(), data.size(), &why);
-    if (result.text.empty()) {
-        refuseFile(path, why);
-        return result;
-    }
+    MwRuntime::fileLength = static_cast<int>(total > 0x7fffffff ? 0x7fffffff : total);
     result.ok = true;
     return result;
 }

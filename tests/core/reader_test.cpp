@@ -441,3 +441,30 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
     }
     MwCurrentFolder::set(saved);
 }
+
+// A file is rewritten piece by piece (so that its text is not held twice);
+// the pieces must give what the whole text gives, whatever an item a piece
+// boundary cuts through.
+TEST_F(Reader, WorldFilesRewriteInPiecesAsAWhole)
+{
+    std::string text = "#VRML V2.0 utf8\nPROTO Late [ field SFFloat f 0 ] { Group { } }\n";
+    const std::string longString(300 * 1024, 's');
+    int n = 0;
+    while (text.size() < 3 * 1024 * 1024) {
+        const std::string id = std::to_string(n++);
+        text += "DEF T" + id + " Transform # a note, with \"quotes\"\n{ children [USE T0]}\n";
+        text += "WorldInfo { info [ \"a, \\\"b\\\" \\\\\", \"" + (n % 40 == 0 ? longString : id) + "\" ] }\n";
+        text += "ROUTE T" + id + ".translation_changed TO T0.set_translation\nLate { f " + id + " }\n";
+    }
+    const std::string path = writeFile(folder + "/big.wrl", text);
+    const std::string whole = MwReader::rewriteText(text.data(), text.size());
+    ASSERT_FALSE(whole.empty());
+    const MwWorldText plain = MwReader::loadWorldText(path);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_TRUE(plain.text == whole);
+    writeFile(folder + "/big.wrl.gz", gzipText(folder, text));
+    const MwWorldText packed = MwReader::loadWorldText(folder + "/big.wrl.gz");
+    ASSERT_TRUE(packed.ok);
+    EXPECT_TRUE(packed.text == whole);
+    EXPECT_TRUE(qbtest::messages().empty());
+}
