@@ -315,6 +315,7 @@ void MwDataLink::releaseFieldNodes(SoNodeList &done)
 
 SbBool MwDataLink::readInstance(SoInput *in)
 {
+    MwReader::NodeBody body(owner);
     MwRuntime::enableNotify(owner, FALSE);
     SbBool ok = readFields(in, this);
     MwRuntime::enableNotify(owner, TRUE);

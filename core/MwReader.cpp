@@ -736,20 +736,44 @@ void MwInput::getLocationString(SbString &string) const
 }
 
 namespace {
-thread_local int t_scriptBodies = 0;
+thread_local std::vector<SoNode *> t_openBodies;
 }  // namespace
 
-MwReader::ScriptBody::ScriptBody() { ++t_scriptBodies; }
-MwReader::ScriptBody::~ScriptBody() { --t_scriptBodies; }
-bool MwReader::ScriptBody::active() { return t_scriptBodies > 0; }
+MwReader::NodeBody::NodeBody(SoNode *node) { t_openBodies.push_back(node); }
+MwReader::NodeBody::~NodeBody() { t_openBodies.pop_back(); }
+
+bool MwReader::NodeBody::isOpen(const SoBase *node)
+{
+    return std::find(t_openBodies.begin(), t_openBodies.end(), node) != t_openBodies.end();
+}
+
+SoNode *MwReader::NodeBody::innermost() { return t_openBodies.empty() ? nullptr : t_openBodies.back(); }
+
+MwInput::~MwInput()
+{
+    for (SoBase *base : held_)
+        base->unref();
+}
+
+void MwInput::addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict)
+{
+    SoInput::addReference(name, base, addToGlobalDict);
+    if (base) {
+        base->ref();
+        held_.push_back(base);
+    }
+}
 
 SoBase *MwInput::findReference(const SbName &name) const
 {
     SoBase *base = SoInput::findReference(name);
-    // A node is referenced from the moment its body is done (by the field,
-    // list or world that holds it); one without a reference is still being
-    // read, and a USE of it would make the node part of itself.
-    if (base && base->getRefCount() == 0 && !MwReader::ScriptBody::active()) {
+    // A USE inside the node it names would make the node part of itself;
+    // only a Script's own fields may name the nodes around it (VRML allows
+    // that there).
+    const SoNode *inner = MwReader::NodeBody::innermost();
+    const char *innerName = inner ? MwRuntime::vrmlNameOf(inner->getTypeId()) : nullptr;
+    const bool inScript = innerName && std::strcmp(innerName, "Script") == 0;
+    if (base && MwReader::NodeBody::isOpen(base) && !inScript) {
         SoReadError::post(this, "USE %s names a node that is still being read", name.getString());
         return nullptr;
     }
@@ -811,6 +835,10 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
 
 SoNode *MwWorldParse::finish()
 {
+    // The input lets go of its DEF names while the root still holds the
+    // scene.
+    delete in_;
+    in_ = nullptr;
     tellUser(report_);
     report_.first.clear();
     if (state_ != Done) {

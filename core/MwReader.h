@@ -11,6 +11,7 @@
 #include <Inventor/SoInput.h>
 
 #include <string>
+#include <vector>
 
 class SbPList;
 class SoInput;
@@ -63,16 +64,17 @@ public:
     // field name (VRML 1.0 style).
     static void refuseBodyToken(SoInput *in, const char *token, const SoNode *node);
 
-    // While a Script's body is read on this thread: its node fields may
-    // name the Script itself and the nodes around it (VRML allows that
-    // there, and nowhere else).
-    class ScriptBody {
+    // Marks a node's body as being read (on this thread) for as long as it
+    // lives: a USE of such a node inside it would make the node part of
+    // itself.
+    class NodeBody {
     public:
-        ScriptBody();
-        ~ScriptBody();
-        ScriptBody(const ScriptBody &) = delete;
-        ScriptBody &operator=(const ScriptBody &) = delete;
-        static bool active();
+        explicit NodeBody(SoNode *node);
+        ~NodeBody();
+        NodeBody(const NodeBody &) = delete;
+        NodeBody &operator=(const NodeBody &) = delete;
+        static bool isOpen(const SoBase *node);
+        static SoNode *innermost();
     };
 
     // Phases (b) and (c) at once, on already rewritten text.
@@ -92,14 +94,21 @@ public:
 class MwInput : public SoInput {
 public:
     explicit MwInput(std::string worldPath) : path_(std::move(worldPath)) {}
+    ~MwInput() override;
+    MwInput(const MwInput &) = delete;
+    MwInput &operator=(const MwInput &) = delete;
     SbBool read(SbString &s) override;
     SbBool read(SbName &n, SbBool validIdent = FALSE) override;
     using SoInput::read;
     void getLocationString(SbString &string) const override;
+    // A DEF name keeps its node alive for the whole read, also when the
+    // field that held the node is given another value before a USE of it.
+    void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
     SoBase *findReference(const SbName &name) const override;
 
 private:
     std::string path_;
+    std::vector<SoBase *> held_;
 };
 
 // What went wrong in one read of a world file (the first problem is what the

@@ -1,7 +1,5 @@
 #include "core/MwScript.h"
 
-#include "core/MwReader.h"
-
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 
@@ -78,11 +76,7 @@ void MwScript::initClass(const char *privateName, const char *vrmlName)
 
 SbBool MwScript::readInstance(SoInput *in, unsigned short)
 {
-    SbBool ok;
-    {
-        MwReader::ScriptBody scriptBody;
-        ok = MwDataLink::readInstance(in);
-    }
+    const SbBool ok = MwDataLink::readInstance(in);
     createInterpreter();
     return ok;
 }

@@ -343,6 +343,20 @@ TEST(Syntax, ValidVrmlReads)
     root->unref();
 }
 
+TEST(Syntax, ADefNameOutlivesTheValueItWasGiven)
+{
+    // The first geometry is replaced before the USE: the name still holds it.
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n"
+                                      "Shape { geometry DEF A Box { } geometry Sphere { } }\n"
+                                      "Shape { geometry USE A }\n");
+    ASSERT_NE(root, nullptr);
+    MwDataLink *second = MwRuntime::getDataLink(root->getChild(1));
+    SoNode *box = static_cast<SoSFNode *>(second->findLinkByName("geometry")->field)->getValue();
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(vrmlName(box), "Box");
+    root->unref();
+}
+
 TEST(Syntax, ScriptFieldsMayNameTheNodesAroundThem)
 {
     for (const char *text : {"DEF S Script { field SFNode me USE S }",
