@@ -292,19 +292,22 @@ TEST_F(Reader, ParseErrorsNameFileLineFieldAndNode)
 TEST_F(Reader, AWorldWithAFailedInlineReadsAndSaysSoOnce)
 {
     writeFile(folder + "/broken.wrl", "#VRML V2.0 utf8\nShape { geometry Box { size } }\n");
+    writeFile(folder + "/old.wrl", "#VRML V1.0 ascii\nSwitch { DEF A Cube { } }\nUSE A\n");
     const std::string path = writeFile(folder + "/w.wrl", "#VRML V2.0 utf8\n"
                                                           "Inline { url \"gone.wrl\" }\n"
                                                           "Inline { url \"broken.wrl\" }\n"
+                                                          "Inline { url \"old.wrl\" }\n"
                                                           "WorldInfo { }\n");
     SoNode *world = read(path);
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(static_cast<SoSeparator *>(world)->getNumChildren(), 3);
+    EXPECT_EQ(static_cast<SoSeparator *>(world)->getNumChildren(), 4);
     world->unref();
     ASSERT_EQ(qbtest::messages().size(), 1u);
     EXPECT_NE(qbtest::messages()[0].text.find("gone.wrl: cannot be opened"), std::string::npos)
         << qbtest::messages()[0].text;
     const std::string log = qbtest::readFile(folder + "/error.log");
     EXPECT_NE(log.find("Occurred at line   2 in " + folder + "/broken.wrl"), std::string::npos) << log;
+    EXPECT_NE(log.find(folder + "/old.wrl: the header \"#VRML V1.0 ascii\" is not VRML 2.0"), std::string::npos) << log;
 }
 
 // --- VRML 2.0 text that must read, and text that must be refused --------------------
