@@ -82,10 +82,7 @@ size_t skipBlanksAndComments(const char *t, size_t n, size_t i)
     }
 }
 
-// The library knows types of its own under names no VRML node has
-// ("Separator", "Cube"); a type name that is neither a VRML node nor a PROTO
-// gets this prefix, so the library refuses it as unknown.
-const char kUnknownType[] = "QbUnknown_";
+const char *const kUnknownType = MwReader::kUnknownTypePrefix;
 
 // "ROUTE a.b TO c.d" at `i` (just after "ROUTE"): the braced form the ROUTE
 // class reads, or false when the statement does not have that shape.
@@ -524,14 +521,19 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
     bool ok = true;
     if (packed) {
         // The compressed data is held whole; the last member's size gives
-        // the expanded size of the usual single-member file.
+        // the expanded size of the usual single-member file (believed up to
+        // a ratio that text reaches, as the field may say anything).
         std::string data(size, '\0');
         if (!f.read(&data[0], static_cast<std::streamsize>(size))) {
             refuseFile(path, "cannot be read");
             return result;
         }
-        const unsigned char *tail = reinterpret_cast<const unsigned char *>(data.data()) + size - 4;
-        const size_t expanded = size >= 18 ? (tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24) : 0;
+        size_t expanded = 0;
+        if (size >= 18) {
+            const unsigned char *tail = reinterpret_cast<const unsigned char *>(data.data()) + size - 4;
+            expanded = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
+        }
+        expanded = std::min(expanded, size * 32);
         out.reserve(expanded + expanded / 16 + 64);
         std::string why;
         ok = mwGunzipEach(

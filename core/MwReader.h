@@ -41,6 +41,10 @@ public:
     // reason in `error`.
     static std::string rewriteText(const char *text, size_t length, std::string *error = nullptr);
     static constexpr size_t kMaxToken = 65000;
+    // The library knows types of its own under names no VRML node has
+    // ("Separator", "Cube"): a type name that is neither a VRML node nor a
+    // PROTO gets this prefix, so that the library refuses it as unknown.
+    static constexpr const char *kUnknownTypePrefix = "QbUnknown_";
 
     // A problem that leaves the world read incompletely or not at all:
     // `logLine` goes to "error.log"; the first problem of a file read is

@@ -166,7 +166,7 @@ bool isNameChar(char c)
 // and unknown types with the reader's prefix: the user reads VRML names.
 std::string withVrmlNames(const std::string &text)
 {
-    static const std::string unknown = "QbUnknown_";
+    static const std::string unknown = MwReader::kUnknownTypePrefix;
     std::string out;
     out.reserve(text.size());
     size_t i = 0;

@@ -242,6 +242,7 @@ TEST_F(Reader, RefusedFilesNameThemselvesAndTheReason)
         {"folder.wrl", "", "is a folder"},
         {"picture.wrl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "is not a VRML 2.0 world"},
         {"cut.wrl.gz", gz.substr(0, gz.size() - 12), "compressed data is damaged"},
+        {"huge.wrl.gz", gz.substr(0, gz.size() - 4) + "\xff\xff\xff\xff", "compressed data is damaged"},
         {"old.wrl", "#VRML V1.0 ascii\nSeparator { Cube { } }\n", "\"#VRML V1.0 ascii\" is not VRML 2.0"},
         {"long.wrl", "#VRML V2.0 utf8\nDEF " + std::string(70000, 'n') + " Group { }\n", "65000 characters"},
     };
