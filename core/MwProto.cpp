@@ -209,16 +209,11 @@ SbBool MwProto::readInstance(SoInput *in, unsigned short)
     return ok;
 }
 
-void MwProto::keepBodyStatements(MwDataLink *link, SoMFNode &list)
+void MwProto::keepOnlyProtoStatements(SoMFNode &statements)
 {
-    int at = 0;
-    for (int i = 0; i < link->statements.getNum(); i++) {
-        SoNode *n = link->statements[i];
-        if (!isProto(n))
-            continue;
-        list.insertSpace(at, 1);
-        list.set1Value(at++, n);
-    }
+    for (int i = statements.getNum(); i-- > 0;)
+        if (!isProto(statements[i]))
+            statements.deleteValues(i, 1);
 }
 
 void MwProto::writeBodyStatements(SoOutput *out, const SoMFNode &statements)

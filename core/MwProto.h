@@ -49,12 +49,11 @@ public:
 
     virtual SoNode *duplicate();
 
-    // PROTO statements met in a grouping node's body between its fields
-    // move, in their order, to the front of the node's child list, so that
-    // they stay in the scene and are written before the instances using them.
-    static void keepBodyStatements(MwDataLink *link, SoMFNode &list);
-    // Writes the PROTO statements that another node's body holds between
-    // its fields, before the fields (whose values may be instances).
+    // A node's body may hold PROTO statements between its fields: they stay
+    // among its statements (everything else there is dropped) ...
+    static void keepOnlyProtoStatements(SoMFNode &statements);
+    // ... and are written in the body, before the fields (whose values may
+    // be instances of them).
     static void writeBodyStatements(SoOutput *out, const SoMFNode &statements);
     void copyFrom(MwProto *source);
 

@@ -16,13 +16,12 @@ void MwChildList::rebuild(SoGroup *group, const SoMFNode &list)
 
 void MwChildList::takeRouteStatements(MwDataLink *link, SoMFNode &list)
 {
-    MwProto::keepBodyStatements(link, list);
     for (int i = 0; i < link->statements.getNum(); i++) {
         SoNode *n = link->statements[i];
         if (MwRuntime::isRoute(n))
             list.set1Value(list.getNum(), n);
     }
-    link->statements.deleteValues(0);
+    MwProto::keepOnlyProtoStatements(link->statements);
 }
 
 void MwChildList::writeBody(SoNode *node, MwDataLink *link, const SoMFNode &list, SoWriteAction *action)

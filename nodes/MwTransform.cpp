@@ -1,4 +1,5 @@
 #include "nodes/MwTransform.h"
+
 #include "core/MwProto.h"
 
 #include <Inventor/SbRotation.h>
@@ -222,12 +223,11 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
     sensors[CHILDREN]->detach();
     const SbBool ok = MwNode::readInstance(in, flags);
     MwRuntime::moveLightsFirst(&children);
-    MwProto::keepBodyStatements(this, children);
     for (int i = 0; i < statements.getNum(); i++)
         if (MwRuntime::isRoute(statements[i]))
             children.set1Value(children.getNum(), statements[i]);
     SoGroup::removeAllChildren();
-    statements.deleteValues(0);
+    MwProto::keepOnlyProtoStatements(statements);
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
     fillInner();

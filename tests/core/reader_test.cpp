@@ -418,6 +418,8 @@ TEST(Syntax, ProtoDeclaredInANodeBody)
         const size_t proto = once.find("PROTO Tint");
         ASSERT_NE(proto, std::string::npos) << once;
         EXPECT_LT(proto, once.find("Tint {")) << once;
+        // In the body, before the fields, as it was read.
+        EXPECT_LT(proto, std::min(once.find("children"), once.find("appearance"))) << once;
         SoSeparator *again = qbtest::parse("#VRML V2.0 utf8\n" + once);
         ASSERT_NE(again, nullptr) << once;
         EXPECT_EQ(qbtest::write(again->getChild(0)), once);
