@@ -407,7 +407,10 @@ void tellUser(const MwReadReport &report)
     if (report.first.empty() || MwRuntime::errorShown.load())
         return;
     MwRuntime::errorShown = 1;
-    MwMessageSink::postMessage(report.first);
+    if (report.opened && !report.path.empty())
+        MwMessageSink::postMessage(report.first + "\n" + report.path + " was opened without it.");
+    else
+        MwMessageSink::postMessage(report.first);
 }
 
 // Collects the problems of a file read when no read around it does, and
@@ -428,6 +431,8 @@ public:
         t_report = nullptr;
         tellUser(own_);
     }
+    // The read gave a world, whatever it had to leave out.
+    void opened() { own_.opened = true; }
     ReportScope(const ReportScope &) = delete;
     ReportScope &operator=(const ReportScope &) = delete;
 
@@ -841,6 +846,7 @@ SoNode *MwWorldParse::finish()
     // scene.
     delete in_;
     in_ = nullptr;
+    report_.opened = state_ == Done;
     tellUser(report_);
     report_.first.clear();
     if (state_ != Done) {
@@ -916,6 +922,7 @@ SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
     }
     result = wrapInSeparator(result);
     readState.compare_exchange_strong(one, 0);
+    report.opened();
     return result;
 }
 

@@ -121,6 +121,7 @@ struct MwReadReport {
     std::string path;
     std::string first;
     size_t contextAt = std::string::npos;   // where `first` awaits its context
+    bool opened = false;                     // the world was read all the same
 };
 
 // Phases (b) and (c) of one world.

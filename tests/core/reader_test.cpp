@@ -304,8 +304,9 @@ TEST_F(Reader, AWorldWithAFailedInlineReadsAndSaysSoOnce)
     EXPECT_EQ(static_cast<SoSeparator *>(world)->getNumChildren(), 4);
     world->unref();
     ASSERT_EQ(qbtest::messages().size(), 1u);
-    EXPECT_NE(qbtest::messages()[0].text.find("gone.wrl: cannot be opened"), std::string::npos)
-        << qbtest::messages()[0].text;
+    const std::string box = qbtest::messages()[0].text;
+    EXPECT_NE(box.find("gone.wrl: cannot be opened"), std::string::npos) << box;
+    EXPECT_EQ(box.substr(box.rfind('\n') + 1), path + " was opened without it.");
     const std::string log = qbtest::readFile(folder + "/error.log");
     EXPECT_NE(log.find("Occurred at line   2 in " + folder + "/broken.wrl"), std::string::npos) << log;
     EXPECT_NE(log.find(folder + "/old.wrl: the header \"#VRML V1.0 ascii\" is not VRML 2.0"), std::string::npos) << log;
