@@ -1,0 +1,26 @@
+// The GIF reader. The output flags and the alpha wish follow from the
+// input's length, so that every combination is tried.
+#include "nodes/MwGifReader.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > INT_MAX)
+        return 0;
+    const unsigned flags = size & 3;
+    const SbBool wantAlpha = (size & 4) ? TRUE : FALSE;
+    int width = 0, height = 0, components = 0;
+    unsigned char *pixels = readGifImage(data, int(size), &width, &height, flags, wantAlpha, &components);
+    if (pixels) {
+        // Touch the last pixel so that a short output shows.
+        const size_t bytes = size_t(width) * size_t(height) * size_t(components);
+        if (bytes > 0 && pixels[bytes - 1] == 0x5A)
+            pixels[0] = 0;
+        std::free(pixels);
+    }
+    return 0;
+}
