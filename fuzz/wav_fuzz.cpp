@@ -1,5 +1,6 @@
 // WAV images as sound tracks read them: parsed, then prepared, played,
-// refilled and stopped on a loopback sound device (no sound card needed).
+// refilled and stopped with volume, pan and frequency set, on a loopback
+// sound device (no sound card needed).
 #include "media/CSoundSystem.h"
 #include "media/SoundTrack.h"
 
@@ -26,11 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!track.IsOk())
         return 0;
     if (track.Prepare()) {
+        track.SetVolume(5000);
+        track.SetPan(-3000);
+        track.SetFrequency(22050);
         track.Play();
         track.Refill();
         track.Pause();
         track.Continue();
         track.Refill();
+        track.PlayedMs();
+        track.QueuedBytes();
         track.Stop();
         track.ReleaseBuffer();
     }
