@@ -7,6 +7,7 @@
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoField.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
@@ -43,4 +44,16 @@ void fuzz::startEngine()
         return true;
     }();
     (void)started;
+}
+
+void fuzz::checkAndFreeImage(unsigned char *pixels, int width, int height, int components)
+{
+    if (!pixels)
+        return;
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * std::size_t(components);
+    if (bytes > 0) {
+        volatile unsigned char last = pixels[bytes - 1];
+        (void)last;
+    }
+    std::free(pixels);
 }

@@ -9,4 +9,8 @@ namespace fuzz {
 // folder) leads to /dev/null, so that long runs leave nothing behind.
 void startEngine();
 
+// Reads the last byte of a decoded image, so that an output shorter than
+// width x height x components shows, and frees it (nullptr is fine).
+void checkAndFreeImage(unsigned char *pixels, int width, int height, int components);
+
 }  // namespace fuzz

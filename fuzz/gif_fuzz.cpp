@@ -1,11 +1,11 @@
 // The GIF reader. The output flags and the alpha wish follow from the
 // input's length, so that every combination is tried.
+#include "fuzz/FuzzSupport.h"
 #include "nodes/MwGifReader.h"
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -15,12 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const SbBool wantAlpha = (size & 4) ? TRUE : FALSE;
     int width = 0, height = 0, components = 0;
     unsigned char *pixels = readGifImage(data, int(size), &width, &height, flags, wantAlpha, &components);
-    if (pixels) {
-        // Touch the last pixel so that a short output shows.
-        const size_t bytes = size_t(width) * size_t(height) * size_t(components);
-        if (bytes > 0 && pixels[bytes - 1] == 0x5A)
-            pixels[0] = 0;
-        std::free(pixels);
-    }
+    fuzz::checkAndFreeImage(pixels, width, height, components);
     return 0;
 }
