@@ -354,7 +354,11 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
                     const std::string mapped = declaredProtos_.count(word_)
                                                    ? MwRuntime::protoTypeName(word_.c_str())
                                                    : MwRuntime::privateNameOf(word_.c_str());
-                    if (mapped.empty())
+                    // The program's own files (library items, the
+                    // clipboard) hold their nodes in the library's separator
+                    // and keep texture items as its texture node; any other
+                    // name that is no VRML node is refused as unknown.
+                    if (mapped.empty() && word_ != "Separator" && word_ != "Texture2")
                         out += kUnknownType;
                     out += mapped.empty() ? word_ : mapped;
                     i = end;

@@ -443,7 +443,7 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
         {"DEF " + std::string(MwReader::kMaxToken, 'n') + " Group { }", "65000 characters"},
         {"WorldInfo { \"" + std::string(MwReader::kMaxToken, 'q') + "\" 1 }", "65000 characters"},
         {"#VRML V1.0 ascii\nSeparator { }", "\"#VRML V1.0 ascii\" is not VRML 2.0"},
-        {"Separator { Cube { } }", "Separator"},
+        {"Group { children Cube { } }", "Cube"},
     };
     const std::string folder = qbtest::makeTempFolder();
     const std::string saved = MwCurrentFolder::get();
