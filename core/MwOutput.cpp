@@ -1,7 +1,9 @@
 #include "core/MwOutput.h"
 
 #include "core/MwRuntime.h"
+#include "core/MwVrmlText.h"
 
+#include <Inventor/SbString.h>
 #include <Inventor/actions/SoWriteAction.h>
 #include <Inventor/nodes/SoNode.h>
 
@@ -104,4 +106,13 @@ void MwOutput::writeNodes(SoNode *const *nodes, int count)
         wa.apply(nodes[i]);
     }
     MwRuntime::clearWrittenNodes();
+}
+
+void MwOutput::write(const SbString &s)
+{
+    if (isBinary()) {
+        SoOutput::write(s);
+        return;
+    }
+    write(mwQuotedString(s.getString()).c_str());
 }

@@ -23,6 +23,8 @@ public:
     void write(const char *s) override;
     void write(const float f) override;
     void write(const double d) override;
+    // String values, quoted and escaped as VRML 2.0 reads them.
+    void write(const SbString &s) override;
     using SoOutput::write;
 
     // Writes `text` as the first thing of the output, as it stands.

@@ -30,8 +30,6 @@ const std::map<std::string, std::string> &knownToChange()
     static const std::map<std::string, std::string> worlds = {
         {"openvrml/models/rotation_toy.wrl",
          "reading puts a group's lights first in reverse order, so every save swaps them"},
-        {"openvrml/tests/vrml97/good/proto-in-proto-default-value.wrl",
-         "a PROTO declared inside a node's body is not kept when read"},
     };
     return worlds;
 }

@@ -245,6 +245,20 @@ TEST_F(VsFields, FloatsToVectorsCopyWholeVectorsOnly)
     EXPECT_EQ((*mv)[0], SbVec3f(1, 2, 3));
 }
 
+// An empty vector list has no value storage at all: copying it must not
+// reach into it.
+TEST_F(VsFields, EmptyVectorListsCopyAsEmpty)
+{
+    mv->setNum(0);
+    run("mv = mv; mf = mv;");
+    EXPECT_EQ(mv->getNum(), 0);
+    const float one[] = {4};
+    mf->setValues(0, 1, one);
+    run("mf = mv;");
+    EXPECT_EQ(mf->getNum(), 1);
+    EXPECT_EQ((*mf)[0], 4.0f);
+}
+
 TEST_F(VsFields, ElementAssignmentGrowsTheField)
 {
     const int32_t three[] = {1, 2, 3};
