@@ -41,6 +41,14 @@ std::string resave(const std::string &text)
     return out;
 }
 
+std::string repeated(const std::string &text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
 size_t count(const std::string &text, const std::string &word)
 {
     size_t n = 0;
@@ -215,21 +223,13 @@ TEST(Writer, ManyUsesAndDeepNestingSave)
 {
     // A group used 4,095 times and groups nested 4,000 deep are written
     // once each in full, every other use as USE.
-    std::string uses = "DEF G Group { children [ Shape { geometry Box {} } ] }\nGroup { children [\n";
-    for (int i = 0; i < 4095; i++)
-        uses += "Transform { translation 1 0 0 children USE G }\n";
-    uses += "] }\n";
-    const std::string usesText = resave(uses);
+    const std::string usesText = resave("DEF G Group { children [ Shape { geometry Box {} } ] }\nGroup { children [\n" +
+                                        repeated("Transform { translation 1 0 0 children USE G }\n", 4095) + "] }\n");
     EXPECT_EQ(count(usesText, "USE G\n"), 4095u);
     EXPECT_EQ(count(usesText, "Box {"), 1u);
 
-    std::string nested;
-    for (int i = 0; i < 4000; i++)
-        nested += "Group { children [ ";
-    nested += "Shape { geometry Box {} }";
-    for (int i = 0; i < 4000; i++)
-        nested += " ] }";
-    const std::string nestedText = resave(nested);
+    const std::string nestedText =
+        resave(repeated("Group { children [ ", 4000) + "Shape { geometry Box {} }" + repeated(" ] }", 4000));
     EXPECT_EQ(count(nestedText, "Group {"), 4000u);
     // Deep lines keep the deepest indentation: the text grows with the depth.
     EXPECT_LT(nestedText.size(), 5000000u);
@@ -254,11 +254,9 @@ TEST(Writer, WorldFileIsHeaderAndNodesStreamedToTheFile)
 
 TEST(Writer, AFailedSaveLeavesTheOldFileWhole)
 {
-    std::string big = "Group { children [\n";
-    for (int i = 0; i < 2000; i++)
-        big += "Transform { translation 1 2 3 children Shape { geometry Box {} } }\n";
-    big += "] }\n";
-    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n" + big);
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\nGroup { children [\n" +
+                                      repeated("Transform { translation 1 2 3 children Shape { geometry Box {} } }\n", 2000) +
+                                      "] }\n");
     ASSERT_NE(root, nullptr);
     SoNode *world = root->getChild(0);
     const std::string folder = qbtest::makeTempFolder();
