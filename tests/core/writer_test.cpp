@@ -11,6 +11,7 @@
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -174,6 +175,19 @@ TEST(Writer, RoutedExtrusionDrawsAndSavesItsOwnSpine)
     const std::string text = qbtest::writeChildren(root);
     EXPECT_NE(text.find("spine [ -0.6 0.35 0,"), std::string::npos) << text;
     EXPECT_EQ(resave(text), text);
+
+    // A test run moves the spine; leaving test mode gives it back.
+    testMode->setValue(TRUE);
+    qbtest::drainSensors();
+    static_cast<SoSFFloat *>(SoNode::getByName("Lift")->getField("set_fraction"))->setValue(1.0f);
+    for (int i = 0; i < 3; i++)
+        qbtest::drainSensors();
+    ASSERT_EQ(tipper->spine.getNum(), 3);
+    EXPECT_EQ(tipper->spine[2], SbVec3f(0, 3, 0));
+    testMode->setValue(FALSE);
+    for (int i = 0; i < 3; i++)
+        qbtest::drainSensors();
+    EXPECT_EQ(qbtest::writeChildren(root), text);
     root->unref();
 }
 
