@@ -5,6 +5,8 @@
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <chrono>
@@ -15,7 +17,7 @@
 #include <vector>
 
 #include "core/MwDataLink.h"
-#include "core/MwMessageSink.h"
+#include "core/MwGzip.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 #include "platform/DirectoryStack.h"
@@ -281,11 +283,11 @@ void SoMfcDoc::ReaderThread(SoMfcReadJob *job)
         job->text = job->loader(job->path);
     } catch (...) {
         next = SoMfcReadJob::Failed;
+        // Told to the user with the failed open, which names the file.
+        job->failure = kCriticalError;
     }
     int reading = SoMfcReadJob::Reading;
     const bool handedOver = job->state.compare_exchange_strong(reading, next);
-    if (next == SoMfcReadJob::Failed)
-        MwMessageSink::postMessage(kCriticalError);
     if (!handedOver)
         delete job;   // abandoned: the document is gone
 }
@@ -350,16 +352,47 @@ void SoMfcDoc::ContinueLoad(double budgetMs)
         job->scene->ref();
     } catch (...) {
         job->parse.reset();
+        job->failure = kCriticalError;
         job->state.store(SoMfcReadJob::Failed);
-        MwMessageSink::postMessage(kCriticalError);
     }
 }
 
 void SoMfcDoc::TakeFailedLoad()
 {
-    if (m_job && m_job->state.load() == SoMfcReadJob::Failed)
+    if (m_job && m_job->state.load() == SoMfcReadJob::Failed) {
+        m_readFailure = QString::fromStdString(m_job->failure);
         m_job->state.store(SoMfcReadJob::Idle);
+    }
     endLoad();
+}
+
+QString SoMfcDoc::ReadFailureReason(const QString &path, const QStringList &reported)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("It is a folder, not a world file.");
+    if (!info.exists())
+        return QStringLiteral("The file does not exist.");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The file cannot be read.");
+    QByteArray data = file.readAll();
+    if (data.isEmpty())
+        return QStringLiteral("The file is empty.");
+    if (mwIsGzipData(data.constData(), size_t(data.size()))) {
+        std::string expanded, why;
+        if (!mwGunzip(data.constData(), size_t(data.size()), expanded, &why))
+            return QStringLiteral("Its compressed data is damaged or incomplete (%1).")
+                .arg(QString::fromStdString(why));
+        if (expanded.empty())
+            return QStringLiteral("The file is empty.");
+        data = QByteArray::fromStdString(expanded);
+    }
+    if (!reported.isEmpty())
+        return reported.join(QLatin1Char('\n'));
+    if (!data.startsWith("#VRML V2.0"))
+        return QStringLiteral("It is not a VRML 2.0 world.");
+    return QStringLiteral("Nothing in it could be read.");
 }
 
 SoNode *SoMfcDoc::TakeLoadedScene()

@@ -221,7 +221,7 @@ TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     pump(20);
     ASSERT_EQ(ui->messages.size(), 1);
-    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Critical Error Reading File"));
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Cannot open ") + path + QStringLiteral("\nCritical Error Reading File"));
     EXPECT_EQ(ui->messages[0].icon, MsgIcon::Exclamation);
     EXPECT_TRUE(app->docManager.documents().isEmpty());
     EXPECT_EQ(app->docManager.recentFiles().entries(), QStringList{RecentFileList::normalise(other)});
@@ -230,12 +230,15 @@ TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
 
 TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
 {
-    QPointer<QbBuildDoc> doc = open(write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 } \n"), false);
+    const QString path = write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 } \n");
+    QPointer<QbBuildDoc> doc = open(path, false);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     pump(20);
-    ASSERT_FALSE(ui->messages.isEmpty());
-    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File.")));
+    // One box: the file and the parser's own words.
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral("\nError Parsing File.")))
+        << ui->messages[0].text.toStdString();
     EXPECT_TRUE(app->docManager.documents().isEmpty());
     // The program goes on: another world opens.
     QbBuildDoc *good = openText(QStringLiteral("good.wrl"), kBoxWorld);

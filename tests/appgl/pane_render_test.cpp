@@ -139,7 +139,7 @@ TEST_F(PaneRender, AWorldThatDoesNotParseIsAnsweredAndTheProgramGoesOn)
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     pump(50);
     ASSERT_FALSE(ui->messages.isEmpty());
-    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File.")));
+    EXPECT_TRUE(ui->messages[0].text.contains(QStringLiteral("Error Parsing File.")));
     const QImage picture = openAndGrab(write(QStringLiteral("red.wrl"), kRedBox));
     EXPECT_GT(redPixels(picture), 200);
 }
