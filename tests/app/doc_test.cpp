@@ -697,3 +697,43 @@ TEST_F(DocTest, ClosingAWorldLeavesNodesHeldElsewhereAlive)
 }
 
 }  // namespace
+
+// Every failed open: the document goes, one box names the file and says why,
+// and the status line is idle again.
+TEST_F(DocTest, AFailedOpenNamesTheFileAndWhyInOneBox)
+{
+    const QString plain = write(QStringLiteral("box.wrl"), kBoxWorld);
+    QByteArray gzPath = QFile::encodeName(dir.filePath(QStringLiteral("box.wrl.gz")));
+    ASSERT_EQ(gzip_file(QFile::encodeName(plain).constData(), gzPath.data(), 0), 0);
+    const std::string gz = read(QFile::decodeName(gzPath)).toStdString();
+    ASSERT_GT(gz.size(), 20u);
+    QDir().mkpath(dir.filePath(QStringLiteral("folder.wrl")));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"empty.wrl", QByteArray(), "The file is empty."},
+        {"picture.wrl", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24), "It is not a VRML 2.0 world."},
+        {"cut.wrl.gz", QByteArray::fromStdString(gz.substr(0, gz.size() / 2)), "Its compressed data is damaged or incomplete"},
+        {"folder.wrl", QByteArray(), "It is a folder, not a world file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->messages.clear();
+        const QString path = QString::fromLatin1(c.name) == QLatin1String("folder.wrl")
+                                 ? dir.filePath(QStringLiteral("folder.wrl"))
+                                 : write(QString::fromLatin1(c.name), c.bytes);
+        QPointer<QbBuildDoc> doc = open(path, false);
+        ASSERT_TRUE(doc);
+        EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
+        pump(150);
+        ASSERT_EQ(ui->messages.size(), 1);
+        EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Cannot open ") + path + QLatin1Char('\n') +
+                                                    QLatin1String(c.why)))
+            << ui->messages[0].text.toStdString();
+        EXPECT_TRUE(app->docManager.documents().isEmpty());
+        EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
+        EXPECT_EQ(frame()->progressBar(), nullptr);
+    }
+}
