@@ -19,6 +19,7 @@
 
 #include <Inventor/errors/SoDebugError.h>
 
+#include "app/PanePrinter.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
@@ -109,6 +110,14 @@ TEST(MenuTable, PaneCommandsMapToTheirPaneAndStyle)
     EXPECT_FALSE(qbFindPaneCommand(CmdFileSave, &pane));
     // Seven still and eight in-motion styles a pane.
     EXPECT_EQ(qbPaneStyleCommands().size(), 4 * 15);
+}
+
+TEST(PanePrinter, ThePictureFitsThePageInProportionAtTheTop)
+{
+    const QRect page(0, 0, 1000, 1400);
+    EXPECT_EQ(PanePrinter::placement(QSize(200, 100), page), QRect(0, 0, 1000, 500));
+    EXPECT_EQ(PanePrinter::placement(QSize(100, 280), page), QRect(250, 0, 500, 1400));
+    EXPECT_TRUE(PanePrinter::placement(QSize(0, 10), page).isNull());
 }
 
 class MenuTest : public ::testing::Test {
