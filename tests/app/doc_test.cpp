@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QToolBar>
 #include <QMouseEvent>
@@ -18,11 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
 
 #include <Inventor/SoDB.h>
+#include <Inventor/errors/SoDebugError.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
 #include <Inventor/fields/SoMFString.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -35,6 +39,7 @@
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
+#include "app/SoMfcDocEnum.h"
 #include "core/MwGzip.h"
 #include "core/MwRuntime.h"
 #include "nodes/KvsBackGroundSep.h"
@@ -43,6 +48,7 @@
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
+#include "res/Menus.h"
 
 namespace {
 
@@ -696,7 +702,149 @@ TEST_F(DocTest, ClosingAWorldLeavesNodesHeldElsewhereAlive)
     box->unref();
 }
 
-}  // namespace
+// --- the menu bar with worlds ---------------------------------------------------
+
+bool enabled(int id) { return CommandRouter::instance().update(id).enabled(); }
+CmdUi state(int id) { return CommandRouter::instance().update(id); }
+
+// The menu-bar action of a command, searched through every sub-menu.
+QAction *menuAction(QbMainFrame *frame, int id)
+{
+    std::function<QAction *(const QList<QAction *> &)> find = [&](const QList<QAction *> &actions) -> QAction * {
+        for (QAction *a : actions) {
+            if (a->menu()) {
+                if (QAction *hit = find(a->menu()->actions()))
+                    return hit;
+            } else if (a->data().toInt() == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    return find(frame->menuBar()->actions());
+}
+
+TEST_F(DocTest, TheMenuBarCarriesEveryTableItemWithItsTextAndShortcut)
+{
+    QStringList titles;
+    for (QAction *a : frame()->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Insert", "&Libraries", "&Window", "&Help"}));
+    for (int id : qbMenuCommandIds())
+        EXPECT_TRUE(menuAction(frame(), id)) << id << " is not in the menu bar";
+    const struct { int id; const char *text; const char *keys; } rows[] = {
+        {CmdFileSaveAsGzip, "Save As &Gzip....", ""},
+        {CmdFilePrint, "&Print...", "Ctrl+P"},
+        {CmdFileOpen, "&Open...", "Ctrl+O"},
+        {CmdEditUndo, "&Undo", "Ctrl+Z"},
+        {CmdEditPaste, "&Paste", "Ctrl+V"},
+        {CmdHelpTopics, "&Help Topics", "F1"},
+        {CmdInsertNavigationInfo, "&Navigation Info", ""},
+        {32963, "S&mooth Shading", ""},
+    };
+    for (const auto &r : rows) {
+        QAction *a = menuAction(frame(), r.id);
+        ASSERT_TRUE(a) << r.id;
+        EXPECT_EQ(a->text(), QString::fromLatin1(r.text)) << r.id;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(r.keys))) << r.id;
+    }
+}
+
+TEST_F(DocTest, UpdateRulesWithoutAndWithAWorld)
+{
+    // No world: only what needs none is offered.
+    for (int id : std::initializer_list<int>{CmdFileSaveAsGzip, CmdFilePrint, CmdFilePrintPreview, CmdWindowCascade, CmdWindowTileVert,
+                   32966, 32944, CmdInsertBox})
+        EXPECT_FALSE(enabled(id)) << id;
+    for (int id : {CmdFileNew, CmdFileOpen, CmdFilePrintSetup, CmdHeadlight, CmdAppAbout})
+        EXPECT_TRUE(enabled(id)) << id;
+
+    QbBuildDoc *doc = open(write(QStringLiteral("a.wrl"), kBoxWorld));
+    ASSERT_TRUE(doc);
+    for (int id : std::initializer_list<int>{CmdFileSaveAsGzip, CmdWindowCascade, CmdWindowTileHorz, 32966, 33013, 32929})
+        EXPECT_TRUE(enabled(id)) << id;
+    // Switching sides and the viewpoint list are not offered here; printing
+    // needs a pane's picture, which a run without windows has not.
+    for (int id : std::initializer_list<int>{32924, CmdViewpoints, CmdFilePrint})
+        EXPECT_FALSE(enabled(id)) << id;
+
+    // A style command sets its pane's style, and the check mark follows.
+    QbBuildViewer *top = doc->sceneView(1)->viewer();
+    ASSERT_TRUE(CommandRouter::instance().execute(32962));   // top/bottom, in motion, Hidden Line
+    EXPECT_EQ(top->GetDrawStyle(1), 1);
+    EXPECT_TRUE(state(32962).checked());
+    EXPECT_FALSE(state(32961).checked());
+    EXPECT_EQ(doc->sceneView(0)->viewer()->GetDrawStyle(1), 2) << "another pane changed";
+
+    QbBuildViewer *main = doc->sceneView(0)->viewer();
+    const bool lit = main->IsHeadlight();
+    ASSERT_TRUE(CommandRouter::instance().execute(CmdHeadlight));
+    EXPECT_NE(main->IsHeadlight(), lit);
+    EXPECT_EQ(state(CmdHeadlight).checked(), !lit);
+
+    // While a world loads its pane commands wait; Save As Gzip has no rule.
+    doc->loading = true;
+    EXPECT_FALSE(enabled(32966));
+    EXPECT_TRUE(enabled(CmdFileSaveAsGzip));
+    doc->loading = false;
+}
+
+TEST_F(DocTest, TheWindowMenuListsTheOpenWorlds)
+{
+    QbBuildDoc *a = open(write(QStringLiteral("a.wrl"), kBoxWorld));
+    QbBuildDoc *b = open(write(QStringLiteral("b.wrl"), kBoxWorld));
+    ASSERT_TRUE(a && b);
+    frame()->rebuildWindowList();
+    QList<QAction *> items = frame()->windowListActions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + a->pathName());
+    EXPECT_EQ(items[1]->text(), QStringLiteral("&2 ") + b->pathName());
+    EXPECT_TRUE(items[1]->isChecked());
+    items[0]->trigger();
+    EXPECT_EQ(frame()->mdiArea()->activeSubWindow(), static_cast<QMdiSubWindow *>(a->childFrame.data()));
+
+    QPointer<QbBuildDoc> gone(b);
+    b->OnCloseDocument();
+    pumpUntil([&] { return gone.isNull(); });
+    frame()->rebuildWindowList();
+    ASSERT_EQ(frame()->windowListActions().size(), 1);
+    EXPECT_EQ(frame()->windowListActions()[0]->text(), QStringLiteral("&1 ") + a->pathName());
+}
+
+TEST_F(DocTest, TheEnumeratorReturnsEachOpenDocumentOnce)
+{
+    SoMfcDocEnum none;
+    EXPECT_EQ(none.GetNextDoc(), nullptr);
+
+    QbBuildDoc *a = open(write(QStringLiteral("a.wrl"), kBoxWorld));
+    QbBuildDoc *b = open(write(QStringLiteral("b.wrl"), kBoxWorld));
+    QbBuildDoc *c = open(write(QStringLiteral("c.wrl"), kBoxWorld));
+    SoMfcDocEnum docs;
+    EXPECT_EQ(docs.GetNextDoc(), a);
+    SoMfcDocEnum copy(&app->docManager);
+    copy = docs;   // takes the position
+    EXPECT_EQ(docs(), b);
+    EXPECT_EQ(copy(), b);
+    // A world closed during the walk is not handed out.
+    QPointer<QbBuildDoc> gone(c);
+    c->OnCloseDocument();
+    pumpUntil([&] { return gone.isNull(); });
+    EXPECT_EQ(docs.GetNextDoc(), nullptr);
+    docs.Rewind();
+    EXPECT_EQ(docs.GetNextDoc(), a);
+    EXPECT_EQ(docs.GetNextDoc(), b);
+    EXPECT_EQ(docs.GetNextDoc(), nullptr);
+}
+
+TEST_F(DocTest, TheLibrarysOwnWarningsGoToTheErrorLog)
+{
+    SoDebugError::postWarning("SoTexture2::filenameSensorCB", "Image file 'gone.png' could not be read");
+    QFile log(dir.filePath(QStringLiteral("error.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(
+        "Parsing: warning in SoTexture2::filenameSensorCB(): Image file 'gone.png' could not be read"));
+}
+
 
 // Every failed open: the document goes, one box names the file and says why,
 // and the status line is idle again.
@@ -737,3 +885,5 @@ TEST_F(DocTest, AFailedOpenNamesTheFileAndWhyInOneBox)
         EXPECT_EQ(frame()->progressBar(), nullptr);
     }
 }
+
+}  // namespace
