@@ -886,4 +886,28 @@ TEST_F(DocTest, AFailedOpenNamesTheFileAndWhyInOneBox)
     }
 }
 
+// A pane's context menu sends the same commands as the menu bar's pane menu.
+TEST_F(PaneTest, ThePaneMenuSendsThePanesOwnCommands)
+{
+    QbBuildView *top = doc->GetTopBottomView();
+    top->resize(200, 200);
+    press(top, Qt::RightButton, true);
+    ASSERT_TRUE(top->lastContextMenu);
+    QMenu *motion = nullptr;
+    for (QAction *a : top->lastContextMenu->actions())
+        if (a->menu() && a->text() == QLatin1String("&Rendering"))
+            motion = a->menu()->actions().value(1)->menu();
+    ASSERT_TRUE(motion);
+    QAction *hidden = nullptr;
+    for (QAction *a : motion->actions())
+        if (a->text() == QLatin1String("&Hidden Line"))
+            hidden = a;
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->data().toInt(), 32962);
+    EXPECT_TRUE(menuAction(frame(), 32962));
+    hidden->trigger();
+    EXPECT_EQ(top->viewer()->GetDrawStyle(1), 1);
+    top->lastContextMenu->close();
+}
+
 }  // namespace
