@@ -340,6 +340,7 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     const Clock::time_point start = Clock::now();
     if (!path_.empty())
         MwPathResolver::pushBaseFolder(MwPathResolver::BaseFolderScope::folderOf(path_));
+    const std::string outerSource = MwRuntime::setReadSource(path_);
     do {
         SoNode *node = nullptr;
         if (!SoDB::read(in_, node)) {
@@ -355,6 +356,7 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         }
         root_->addChild(node);
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
+    MwRuntime::setReadSource(outerSource);
     if (!path_.empty())
         MwPathResolver::popBaseFolder();
     return state_;

@@ -153,9 +153,25 @@ void MwRuntime::appendToErrorLog(const std::string &line)
     }
 }
 
+namespace {
+thread_local std::string t_readSource;
+}
+
+std::string MwRuntime::setReadSource(const std::string &path)
+{
+    std::string previous = std::move(t_readSource);
+    t_readSource = path;
+    return previous;
+}
+
 void MwRuntime::readErrorCB(const SoError *error, void *)
 {
     std::string text = error ? error->getDebugString().getString() : "";
+    // The parser reads the rewritten text from memory: name the world file.
+    static const std::string memory = "<memory>";
+    const size_t source = t_readSource.empty() ? std::string::npos : text.rfind(memory);
+    if (source != std::string::npos)
+        text.replace(source, memory.size(), t_readSource);
     // The library's name at the start of the message gives way to "Parsing:".
     size_t at = text.find("Inventor");
     if (at != std::string::npos) {

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,6 +136,23 @@ protected:
 static const char kTwoErrors[] = "#VRML V2.0 utf8\n"
                                  "WorldInfo { title 1 2 }\n"
                                  "WorldInfo { title }\n";
+
+TEST_F(ErrorLog, AFileReadNamesTheWorldFileNotMemory)
+{
+    const std::string path = folder + "/two.wrl";
+    {
+        std::ofstream out(path);
+        out << kTwoErrors;
+    }
+    SoNode *root = MwRuntime::readFile(path.c_str(), FALSE);
+    if (root) {
+        root->ref();
+        root->unref();
+    }
+    const std::string text = log();
+    EXPECT_NE(text.find("Occurred at line   2 in " + path), std::string::npos) << text;
+    EXPECT_EQ(text.find("<memory>"), std::string::npos) << text;
+}
 
 TEST_F(ErrorLog, FileReadLogsEveryMessageAndShowsOneBox)
 {
