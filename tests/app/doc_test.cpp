@@ -41,6 +41,7 @@
 #include "app/QbMainFrame.h"
 #include "app/SoMfcDocEnum.h"
 #include "core/MwGzip.h"
+#include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
 #include "nodes/KvsBackGroundSep.h"
 #include "platform/AppGlobals.h"
@@ -908,6 +909,30 @@ TEST_F(PaneTest, ThePaneMenuSendsThePanesOwnCommands)
     hidden->trigger();
     EXPECT_EQ(top->viewer()->GetDrawStyle(1), 1);
     top->lastContextMenu->close();
+}
+
+// What the scene core says while a world is read waits for the read's end:
+// after a good read it is shown as it was said, once.
+TEST_F(DocTest, AMessageDuringAGoodReadIsShownWhenTheReadEnds)
+{
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    SoMfcDoc::textLoader = [gate](const std::string &p) {
+        gate.wait();
+        return MwReader::loadWorldText(p);
+    };
+    QbBuildDoc *doc = open(write(QStringLiteral("slow.wrl"), kBoxWorld), false);
+    ASSERT_TRUE(doc);
+    MwMessageSink::postMessage("A note from the scene");
+    pump(50);
+    EXPECT_TRUE(ui->messages.isEmpty());
+    release.set_value();
+    ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
+    ASSERT_TRUE(pumpUntil([&] { return !ui->messages.isEmpty(); }, 2000));
+    pump(100);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("A note from the scene"));
+    EXPECT_EQ(app->docManager.documents().size(), 1);
 }
 
 }  // namespace
