@@ -370,7 +370,7 @@ void QbBuildApp::closeFailedDocument(QbBuildDoc *doc)
         docManager.removeRecentPath(path);
     if (m_mainFrame)
         m_mainFrame->EndLoadStatus();
-    showMessage(QStringLiteral("Cannot open %1\n%2").arg(path, SoMfcDoc::ReadFailureReason(path, reported)));
+    showMessage(SoMfcDoc::FailedOpenMessage(path, reported));
 }
 
 void QbBuildApp::LogLibraryMessage(const SoError *error, void *)

@@ -5,8 +5,6 @@
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoSeparator.h>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <chrono>
@@ -17,7 +15,6 @@
 #include <vector>
 
 #include "core/MwDataLink.h"
-#include "core/MwGzip.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 #include "platform/DirectoryStack.h"
@@ -366,33 +363,14 @@ void SoMfcDoc::TakeFailedLoad()
     endLoad();
 }
 
-QString SoMfcDoc::ReadFailureReason(const QString &path, const QStringList &reported)
+QString SoMfcDoc::FailedOpenMessage(const QString &path, const QStringList &reported)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return QStringLiteral("It is a folder, not a world file.");
-    if (!info.exists())
-        return QStringLiteral("The file does not exist.");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The file cannot be read.");
-    QByteArray data = file.readAll();
-    if (data.isEmpty())
-        return QStringLiteral("The file is empty.");
-    if (mwIsGzipData(data.constData(), size_t(data.size()))) {
-        std::string expanded, why;
-        if (!mwGunzip(data.constData(), size_t(data.size()), expanded, &why))
-            return QStringLiteral("Its compressed data is damaged or incomplete (%1).")
-                .arg(QString::fromStdString(why));
-        if (expanded.empty())
-            return QStringLiteral("The file is empty.");
-        data = QByteArray::fromStdString(expanded);
-    }
-    if (!reported.isEmpty())
-        return reported.join(QLatin1Char('\n'));
-    if (!data.startsWith("#VRML V2.0"))
-        return QStringLiteral("It is not a VRML 2.0 world.");
-    return QStringLiteral("Nothing in it could be read.");
+    // The reader's own words, when they name the file, say it all.
+    for (const QString &r : reported)
+        if (r.contains(path))
+            return reported.join(QLatin1Char('\n'));
+    return QStringLiteral("Cannot open ") + path + QLatin1Char('\n') +
+           (reported.isEmpty() ? QStringLiteral("Nothing in it could be read.") : reported.join(QLatin1Char('\n')));
 }
 
 SoNode *SoMfcDoc::TakeLoadedScene()

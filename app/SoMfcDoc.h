@@ -72,10 +72,9 @@ public:
     void TakeFailedLoad();
     // What the failed read itself said went wrong (empty when it said nothing).
     QString readFailure() const { return m_readFailure; }
-    // Why a world file could not be opened, in the user's words: a problem
-    // of the file itself first, then what the read reported, then a look at
-    // its first line.
-    static QString ReadFailureReason(const QString &path, const QStringList &reported);
+    // The one box of a failed open: the reader's own words when they name
+    // the file, else the file's name and what the read said.
+    static QString FailedOpenMessage(const QString &path, const QStringList &reported);
     // Frees a Done job and returns its scene (referenced once, the caller
     // takes that reference); nullptr when no scene is ready.
     SoNode *TakeLoadedScene();

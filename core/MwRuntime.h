@@ -37,10 +37,6 @@ public:
 
     // Installed as the library's read-error handler.
     static void readErrorCB(const SoError *error, void *data);
-    // The file whose text is being parsed on this thread (empty: none); the
-    // handler names it where the library only knows "<memory>". Returns the
-    // name it replaces, for nested reads to put back.
-    static std::string setReadSource(const std::string &path);
 
     // Appends one line to "error.log" (as the read-error handler does).
     static void appendToErrorLog(const std::string &line);

@@ -244,8 +244,8 @@ TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
     pump(20);
     // One box: the file and the parser's own words.
     ASSERT_EQ(ui->messages.size(), 1);
-    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral("\nError Parsing File.")))
-        << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File."))) << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(ui->messages[0].text.contains(path)) << ui->messages[0].text.toStdString();
     EXPECT_TRUE(app->docManager.documents().isEmpty());
     // The program goes on: another world opens.
     QbBuildDoc *good = openText(QStringLiteral("good.wrl"), kBoxWorld);
@@ -862,10 +862,10 @@ TEST_F(DocTest, AFailedOpenNamesTheFileAndWhyInOneBox)
         QByteArray bytes;
         const char *why;
     } cases[] = {
-        {"empty.wrl", QByteArray(), "The file is empty."},
-        {"picture.wrl", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24), "It is not a VRML 2.0 world."},
-        {"cut.wrl.gz", QByteArray::fromStdString(gz.substr(0, gz.size() / 2)), "Its compressed data is damaged or incomplete"},
-        {"folder.wrl", QByteArray(), "It is a folder, not a world file."},
+        {"empty.wrl", QByteArray(), "the file is empty"},
+        {"picture.wrl", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24), "is not a VRML 2.0 world"},
+        {"cut.wrl.gz", QByteArray::fromStdString(gz.substr(0, gz.size() / 2)), "compressed data is damaged"},
+        {"folder.wrl", QByteArray(), "is a folder"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -878,9 +878,8 @@ TEST_F(DocTest, AFailedOpenNamesTheFileAndWhyInOneBox)
         EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
         pump(150);
         ASSERT_EQ(ui->messages.size(), 1);
-        EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Cannot open ") + path + QLatin1Char('\n') +
-                                                    QLatin1String(c.why)))
-            << ui->messages[0].text.toStdString();
+        EXPECT_TRUE(ui->messages[0].text.contains(path)) << ui->messages[0].text.toStdString();
+        EXPECT_TRUE(ui->messages[0].text.contains(QLatin1String(c.why))) << ui->messages[0].text.toStdString();
         EXPECT_TRUE(app->docManager.documents().isEmpty());
         EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
         EXPECT_EQ(frame()->progressBar(), nullptr);

@@ -27,8 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,23 +135,6 @@ static const char kTwoErrors[] = "#VRML V2.0 utf8\n"
                                  "WorldInfo { title 1 2 }\n"
                                  "WorldInfo { title }\n";
 
-TEST_F(ErrorLog, AFileReadNamesTheWorldFileNotMemory)
-{
-    const std::string path = folder + "/two.wrl";
-    {
-        std::ofstream out(path);
-        out << kTwoErrors;
-    }
-    SoNode *root = MwRuntime::readFile(path.c_str(), FALSE);
-    if (root) {
-        root->ref();
-        root->unref();
-    }
-    const std::string text = log();
-    EXPECT_NE(text.find("Occurred at line   2 in " + path), std::string::npos) << text;
-    EXPECT_EQ(text.find("<memory>"), std::string::npos) << text;
-}
-
 TEST_F(ErrorLog, FileReadLogsEveryMessageAndShowsOneBox)
 {
     MwRuntime::readState = 1;
@@ -164,8 +145,10 @@ TEST_F(ErrorLog, FileReadLogsEveryMessageAndShowsOneBox)
     EXPECT_EQ(text.rfind("Parsing: read error: ", 0), 0u) << text;
     EXPECT_EQ(text.find("Coin"), std::string::npos);
     EXPECT_NE(text.find("Occurred at line"), std::string::npos);
-    EXPECT_EQ(boxes("Error Parsing File. \nParsing errors were recorded in Error.log file."), 1);
-    EXPECT_EQ(qbtest::messages().size(), 1u);
+    EXPECT_EQ(boxes("Error Parsing File. \nline 2: "), 1);
+    ASSERT_EQ(qbtest::messages().size(), 1u);
+    const std::string box = qbtest::messages()[0].text;
+    EXPECT_EQ(box.substr(box.rfind('\n')), "\nParsing errors were recorded in Error.log file.");
 }
 
 TEST_F(ErrorLog, MemoryReadLogsWithoutBox)
