@@ -118,6 +118,17 @@ protected:
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+    // Reads wait in their thread until the promise is kept.
+    static std::promise<void> holdReads()
+    {
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
+        SoMfcDoc::textLoader = [gate](const std::string &p) {
+            gate.wait();
+            return MwReader::loadWorldText(p);
+        };
+        return release;
+    }
     QbBuildDoc *open(const QString &path, bool wait = true)
     {
         auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
@@ -176,12 +187,7 @@ TEST_F(DocTest, ClosingDuringTheReadAbandonsTheJobWhichItsThreadFreesOnce)
 
 TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 {
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    SoMfcDoc::textLoader = [gate](const std::string &p) {
-        gate.wait();
-        return MwReader::loadWorldText(p);
-    };
+    std::promise<void> release = holdReads();
     QbBuildDoc *doc = open(write(QStringLiteral("progress.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
     MwRuntime::fileLength = 200;
@@ -201,12 +207,7 @@ TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 
 TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
 {
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    SoMfcDoc::textLoader = [gate](const std::string &p) {
-        gate.wait();
-        return MwReader::loadWorldText(p);
-    };
+    std::promise<void> release = holdReads();
     QbBuildDoc *doc = open(write(QStringLiteral("quiet.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
     pump(30);
@@ -914,12 +915,7 @@ TEST_F(PaneTest, ThePaneMenuSendsThePanesOwnCommands)
 // after a good read it is shown as it was said, once.
 TEST_F(DocTest, AMessageDuringAGoodReadIsShownWhenTheReadEnds)
 {
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    SoMfcDoc::textLoader = [gate](const std::string &p) {
-        gate.wait();
-        return MwReader::loadWorldText(p);
-    };
+    std::promise<void> release = holdReads();
     QbBuildDoc *doc = open(write(QStringLiteral("slow.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
     MwMessageSink::postMessage("A note from the scene");
