@@ -16,6 +16,7 @@
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
 #include "app/QbMainFrame.h"
+#include "app/SoMfcDocEnum.h"
 #include "app/KeyFrameStandIn.h"
 #include "app/kit/SoMfcRenderArea.h"
 #include "core/MwRuntime.h"
@@ -236,9 +237,9 @@ void QbChildFrame::OnTimer()
     }
     if (!doc->loading) {
         // Every child's tick serves the views of all documents.
-        QbBuildApp *app = QbBuildApp::instance();
-        if (app) {
-            for (Document *d : app->docManager.documents())
+        if (QbBuildApp::instance()) {
+            SoMfcDocEnum docs;
+            while (Document *d = docs.GetNextDoc())
                 if (auto *bd = qobject_cast<QbBuildDoc *>(d))
                     for (int i = 0; i < 4; ++i)
                         if (QbBuildView *v = bd->sceneView(i))

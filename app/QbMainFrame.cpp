@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QOpenGLWidget>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -28,7 +30,12 @@
 #include "app/KeyFrameStandIn.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
+#include "app/PanePrinter.h"
+#include "app/QbBuildView.h"
+#include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
+#include "app/kit/SoMfcRenderArea.h"
+#include "app/SoMfcDocEnum.h"
 #include "app/SplashWindow.h"
 #include "app/ToolBarsDlg.h"
 #include "core/MwDataLink.h"
@@ -39,6 +46,7 @@
 #include "platform/Ui.h"
 #include "res/Art.h"
 #include "res/CommandIds.h"
+#include "res/Menus.h"
 #include "res/Strings.h"
 
 std::function<void()> QbMainFrame::initSound = [] {};
@@ -213,44 +221,89 @@ bool QbMainFrame::OnCreate()
 void QbMainFrame::createMenus()
 {
     CommandRouter &r = CommandRouter::instance();
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    for (int id : {CmdFileNew, CmdFileOpen, CmdFileClose, CmdFileSave, CmdFileSaveAs})
-        m_fileMenu->addAction(r.action(id));
-    m_recentMenuAnchor = nullptr;
-    m_fileMenu->addSeparator();
-    for (int i = 0; i < 8; ++i) {
-        QAction *a = r.action(CmdFileMru1 + i);
-        a->setVisible(false);
-        m_recentActions << a;
-        m_fileMenu->addAction(a);
+    std::function<void(QMenu *, const QVector<MenuItem> &)> fill = [&](QMenu *menu,
+                                                                      const QVector<MenuItem> &items) {
+        for (const MenuItem &m : items) {
+            switch (m.kind) {
+            case MenuItem::Command:
+                menu->addAction(r.action(m.id));
+                break;
+            case MenuItem::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItem::Popup: {
+                QMenu *sub = menu->addMenu(QString::fromLatin1(m.text));
+                fill(sub, m.items);
+                r.watchMenu(sub);
+                break;
+            }
+            case MenuItem::RecentFiles:
+                for (int i = 0; i < 8; ++i) {
+                    QAction *a = r.action(CmdFileMru1 + i);
+                    a->setVisible(false);
+                    m_recentActions << a;
+                    menu->addAction(a);
+                }
+                break;
+            case MenuItem::WindowList:
+                m_windowListSeparator = menu->addSeparator();
+                m_windowMenu = menu;
+                connect(menu, &QMenu::aboutToShow, this, &QbMainFrame::rebuildWindowList);
+                break;
+            }
+        }
+    };
+    for (const MenuItem &top : qbMenuBar()) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(top.text));
+        fill(menu, top.items);
+        r.watchMenu(menu);
+        if (!m_fileMenu)
+            m_fileMenu = menu;
     }
-    m_fileMenu->addSeparator();
-    m_fileMenu->addAction(r.action(CmdAppExit));
-    r.watchMenu(m_fileMenu);
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    for (int id : {CmdEditCut, CmdEditCopy, CmdEditPaste})
-        edit->addAction(r.action(id));
-    r.watchMenu(edit);
-
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->addAction(r.action(CmdToolBarsDialog));
-    view->addAction(r.action(CmdBarStatus));
-    view->addSeparator();
-    view->addAction(r.action(CmdKeyFrameMode));
-    view->addAction(r.action(CmdTestMode));
-    r.watchMenu(view);
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(r.action(CmdHelpTopics));
-    help->addSeparator();
-    help->addAction(r.action(CmdAppAbout));
-    r.watchMenu(help);
-
-    if (m_app)
+    if (m_app) {
         connect(&m_app->docManager, &DocManager::recentFilesChanged, this,
                 &QbMainFrame::rebuildRecentFileMenu);
+        connect(&m_app->docManager, &DocManager::documentAdded, this, &QbMainFrame::rebuildWindowList);
+        connect(&m_app->docManager, &DocManager::documentRemoved, this, &QbMainFrame::rebuildWindowList);
+    }
     rebuildRecentFileMenu();
+    rebuildWindowList();
+}
+
+QList<QAction *> QbMainFrame::windowListActions() const { return m_windowActions; }
+
+void QbMainFrame::rebuildWindowList()
+{
+    if (!m_windowMenu)
+        return;
+    qDeleteAll(m_windowActions);
+    m_windowActions.clear();
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    int n = 0;
+    SoMfcDocEnum docs(m_app ? &m_app->docManager : nullptr);
+    while (Document *d = docs.GetNextDoc()) {
+        auto *doc = qobject_cast<QbBuildDoc *>(d);
+        QbChildFrame *frame = doc ? doc->childFrame.data() : nullptr;
+        if (!frame)
+            continue;
+        ++n;
+        QString name = doc->pathName().isEmpty() ? frame->windowTitle() : doc->pathName();
+        name.replace(QLatin1Char('&'), QLatin1String("&&"));
+        auto *a = new QAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(name) : name, m_windowMenu);
+        a->setCheckable(true);
+        a->setChecked(frame == active);
+        QPointer<QbChildFrame> target(frame);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target) {
+                m_mdi->setActiveSubWindow(target);
+                target->setFocus();
+            }
+        });
+        m_windowMenu->addAction(a);
+        m_windowActions << a;
+    }
+    m_windowListSeparator->setVisible(n > 0);
 }
 
 void QbMainFrame::rebuildRecentFileMenu()
@@ -405,6 +458,15 @@ void QbMainFrame::SetStatusMessage(const QString &text)
     if (m_pane0->text() != QLatin1String("Processing: "))
         m_pane0->setText(QStringLiteral("Processing: "));
     m_progressBar->setValue(progressPercent);
+}
+
+void QbMainFrame::EndLoadStatus()
+{
+    if (MwRuntime::readState.load() != 0)
+        return;   // another world is still being read: its frame's tick shows it
+    progressPercent = 0;
+    loadShown = false;
+    SetStatusMessage(qbString(StrIdleMessage));
 }
 
 void QbMainFrame::onIdlePass()
@@ -793,7 +855,6 @@ bool QbMainFrame::handlesCommand(int id) const
 {
     switch (id) {
     case CmdFileClose:
-    case CmdHeadlight:
     case CmdHelpTopics:
     case CmdHelpIndex:
     case CmdHelpFinder:
@@ -865,9 +926,99 @@ bool QbMainFrame::onUpdate(int id, CmdUi &ui)
             ui.SetCheck(doc->keyFrameView->editWindowVisible());
         }
         return true;
+    case CmdFilePrint:
+    case CmdFilePrintDirect:
+    case CmdFilePrintPreview:
+        ui.Enable(printView() != nullptr);
+        return true;
+    case CmdFilePrintSetup:
+        ui.Enable(true);
+        return true;
+    case CmdWindowCascade:
+    case CmdWindowTileHorz:
+    case CmdWindowTileVert:
+    case CmdWindowArrange:
+        ui.Enable(!m_mdi->subWindowList().isEmpty());
+        return true;
     default:
-        return false;
+        return onUpdatePaneCommand(id, ui);
     }
+}
+
+// The scene view of a pane of the current world; nullptr without one or
+// while the world loads.
+QbBuildView *QbMainFrame::paneView(int pane) const
+{
+    QbBuildDoc *doc = currentDoc();
+    if (!doc || doc->loading || !activeChildFrame())
+        return nullptr;
+    return doc->sceneView(pane);
+}
+
+QbBuildView *QbMainFrame::printView() const
+{
+    // The pane that holds the keyboard focus, else the main pane.
+    QbBuildView *view = paneView(0);
+    QWidget *focus = QApplication::focusWidget();
+    for (int pane = 1; pane < 4 && focus; ++pane)
+        if (QbBuildView *v = paneView(pane))
+            if (v->isAncestorOf(focus))
+                view = v;
+    return view && view->glWindow() ? view : nullptr;
+}
+
+QImage QbMainFrame::panePicture(QbBuildView *view) const
+{
+    auto *gl = view ? qobject_cast<QOpenGLWidget *>(view->glWindow()) : nullptr;
+    return gl ? gl->grabFramebuffer() : QImage();
+}
+
+bool QbMainFrame::onUpdatePaneCommand(int id, CmdUi &ui)
+{
+    int pane = 0;
+    const PaneStyleCommand *style = nullptr;
+    if (!qbFindPaneCommand(id, &pane, &style))
+        return false;
+    QbBuildView *view = paneView(pane);
+    const PaneCommandIds &ids = qbPaneCommands(pane);
+    if (id == CmdHeadlight && !currentDoc()) {
+        ui.Enable(true);   // does nothing visible without a world
+        return true;
+    }
+    // Switching sides and the viewpoint list belong to the pane bar and the
+    // Viewpoints dialog.
+    if (!view || id == ids.switchView || id == ids.viewpoints) {
+        ui.Enable(false);
+        return true;
+    }
+    ui.Enable(true);
+    if (style)
+        ui.SetCheck(view->viewer()->GetDrawStyle(style->which) == style->style);
+    else if (id == ids.headlight)
+        ui.SetCheck(view->viewer()->IsHeadlight());
+    return true;
+}
+
+bool QbMainFrame::onPaneCommand(int id)
+{
+    int pane = 0;
+    const PaneStyleCommand *style = nullptr;
+    if (!qbFindPaneCommand(id, &pane, &style))
+        return false;
+    QbBuildView *view = paneView(pane);
+    if (!view)
+        return true;   // the headlight without a world: nothing visible
+    SoMfcRenderArea::RequestIdleProcessing();
+    QbBuildViewer *viewer = view->viewer();
+    const PaneCommandIds &ids = qbPaneCommands(pane);
+    if (style)
+        viewer->SetDrawStyle(style->which, style->style);
+    else if (id == ids.headlight)
+        viewer->SetHeadlight(!viewer->IsHeadlight());
+    else if (id == ids.resetViewer)
+        viewer->ResetToHomePosition();
+    viewer->Redraw();
+    return true;
 }
 
 bool QbMainFrame::onCommand(int id)
@@ -898,12 +1049,48 @@ bool QbMainFrame::onCommand(int id)
         }
         return true;
     case CmdFileClose: OnFileClose(); return true;
-    case CmdHeadlight: return true;
     case CmdHelpTopics: case CmdDefaultHelp: case CmdContextHelp: OnHelpContents(); return true;
     case CmdHelpIndex: OnHelpIndex(); return true;
     case CmdHelpFinder: OnHelpFinder(); return true;
-    default: return false;
+    case CmdFilePrint: PanePrinter::print(this, panePicture(printView())); return true;
+    case CmdFilePrintDirect: PanePrinter::printDirect(panePicture(printView())); return true;
+    case CmdFilePrintPreview: PanePrinter::printPreview(this, panePicture(printView())); return true;
+    case CmdFilePrintSetup: PanePrinter::printSetup(this); return true;
+    case CmdWindowCascade: m_mdi->cascadeSubWindows(); return true;
+    case CmdWindowTileHorz: m_mdi->tileSubWindows(); return true;
+    case CmdWindowTileVert: tileVertically(); return true;
+    case CmdWindowArrange: arrangeMinimized(); return true;
+    default: return onPaneCommand(id);
     }
+}
+
+// The world windows side by side, each the full height of the area.
+void QbMainFrame::tileVertically()
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : m_mdi->subWindowList())
+        if (!w->isMinimized() && w->isVisible())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int width = area.width() / int(windows.size());
+    for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(area.left() + i * width, area.top(), width, area.height());
+    }
+}
+
+// The minimised world windows in a row along the bottom of the area.
+void QbMainFrame::arrangeMinimized()
+{
+    const QRect area = m_mdi->viewport()->rect();
+    int x = area.left();
+    for (QMdiSubWindow *w : m_mdi->subWindowList())
+        if (w->isMinimized()) {
+            w->move(x, area.bottom() - w->height() + 1);
+            x += w->width();
+        }
 }
 
 // --- closing --------------------------------------------------------------------

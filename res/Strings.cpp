@@ -3,6 +3,7 @@
 #include <map>
 
 #include "res/CommandIds.h"
+#include "res/Menus.h"
 
 QString qbString(int id)
 {
@@ -26,13 +27,46 @@ QString qbString(int id)
 
 const QVector<CommandText> &qbCommandTexts()
 {
-    static const QVector<CommandText> texts = {
+    static const QVector<CommandText> texts = [] {
+    QVector<CommandText> t = {
         {CmdFileNew, "&New\tCtrl+N", "Create a new world\nNew"},
         {CmdFileOpen, "&Open...\tCtrl+O", "Open an existing world\nOpen"},
         {CmdFileClose, "&Close", "Close the active world\nClose"},
         {CmdFileSave, "&Save\tCtrl+S", "Save the active world\nSave"},
         {CmdFileSaveAs, "Save &As...", "Save the active world with a new name\nSave As"},
         {CmdFilePrintSetup, "P&rint Setup...", "Change the printer and printing options\nPrint Setup"},
+        {CmdFileSaveAsGzip, "Save As &Gzip....", "Save the active world compressed with gzip\nSave As Gzip"},
+        {CmdFilePrint, "&Print...\tCtrl+P", "Print the active pane\nPrint"},
+        {CmdFilePrintDirect, "&Print", "Print the active pane on the current printer\nPrint"},
+        {CmdFilePrintPreview, "Print Pre&view", "Display the active pane as it will be printed\nPrint Preview"},
+        {CmdEditUndo, "&Undo\tCtrl+Z", "Undo the last action\nUndo"},
+        {CmdEditDelete, "&Delete", "Delete the selected node\nDelete"},
+        {CmdEditItem, "&Edit", "Edit the selected item\nEdit"},
+        {CmdHide, "&Hide", "Hide the selected node\nHide"},
+        {CmdShow, "&Show", "Show the selected node again\nShow"},
+        {CmdAddToMaterialLibrary, "&Material", "Add the selected material to the material library\nAdd To Material Library"},
+        {CmdAddToObjectLibrary, "&Object", "Add the selected node to the object library\nAdd To Object Library"},
+        {CmdAddToTextureLibrary, "&Texture", "Add the selected texture to the texture library\nAdd To Texture Library"},
+        {CmdInsertIS, "&Is", "Connect the selected field to a PROTO interface field\nIS"},
+        {CmdShowProtoChildren, "Show &Proto Children", "Show or hide the body of the selected PROTO\nProto Children"},
+        {CmdExpandAll, "E&xpand All Children", "Expand every branch below the selection\nExpand All"},
+        {CmdCollapseAll, "&Collapse All Children", "Collapse every branch below the selection\nCollapse All"},
+        {CmdOpenMaterialLibrary, "&Material Library", "Open a material library\nOpen Material Library"},
+        {CmdOpenObjectLibrary, "&Object Library", "Open an object library\nOpen Object Library"},
+        {CmdOpenTextureLibrary, "&Texture Library", "Open a texture library\nOpen Texture Library"},
+        {CmdMovementSpeed, "M&ovement Speed", "Set the movement speed\nMovement Speed"},
+        {CmdIncreaseSpeed, "Inc Movement Speed", "Increase the movement speed\nInc Movement Speed"},
+        {CmdDecreaseSpeed, "Dec Movement Speed", "Decrease the movement speed\nDec Movement Speed"},
+        {CmdManipBoundingBox, "&Bounding Box", "Set the manipulator to a bounding box manipulator\nBounding Box"},
+        {CmdManipHandleBox, "&Handle Box", "Set the manipulator to a handle box manipulator. (translation, and non uniform scaling)\nHandle Box"},
+        {CmdManipPositionBall, "&Position Ball", "Set the manipulator to a position ball manipulator\nPosition Ball"},
+        {CmdManipTrackBall, "&Track Ball", "Set the manipulator to a track ball manipulator\nTrack Ball"},
+        {CmdManipTabBox, "&Tab Box", "Set the manipulator to a tab box manipulator\nTab Box"},
+        {CmdViewpoints, "&Viewpoints...", "Access/Edit the viewer position list.\nViewer Position List"},
+        {CmdWindowCascade, "&Cascade", "Arrange the world windows so they overlap\nCascade Windows"},
+        {CmdWindowTileHorz, "&Tile Horizontally", "Arrange the world windows as non-overlapping tiles\nTile Windows"},
+        {CmdWindowTileVert, "Tile &Vertically", "Arrange the world windows side by side\nTile Windows"},
+        {CmdWindowArrange, "&Arrange Icons", "Arrange the icons of minimised world windows\nArrange Icons"},
         {CmdAppExit, "E&xit", "Quit the application; prompts to save worlds\nExit"},
         {CmdAppAbout, "&About Quorbel Builder...", "Display program information, version number and copyright\nAbout"},
         {CmdEditCut, "Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard\nCut"},
@@ -43,57 +77,57 @@ const QVector<CommandText> &qbCommandTexts()
         {CmdHelpFinder, "&Find Help", "Search the Help\nFind Help"},
         {CmdContextHelp, "&What's This?\tShift+F1", "Display help for clicked buttons, menus and windows\nHelp"},
         {CmdDefaultHelp, "Help", "Display help for the current task\nHelp"},
-        {CmdModePick, "&Pick", "Pick objects in the scene\nPick"},
+        {CmdModePick, "P&ick", "Pick objects in the scene\nPick"},
         {CmdModeModel, "&Model", "Examine the model\nModel"},
         {CmdModePan, "P&an", "Pan the view\nPan"},
         {CmdModeNavigation, "&Navigation", "Walk through the world\nNavigation"},
         {CmdModeColor, "&Color", "Paint materials onto shapes\nColor Mode"},
         {CmdKeyFrameMode, "&KeyFrame Mode", "Animate fields by key frames\nKeyFrame Mode"},
-        {CmdTestMode, "&Test Mode", "Run the world\nTest Mode"},
+        {CmdTestMode, "&Test", "Run the world\nTest Mode"},
         {CmdMaterialLibrary, "&Material Library", "Show the material library\nMaterial Library"},
         {CmdObjectLibrary, "&Object Library", "Show the object library\nObject Library"},
         {CmdTextureLibrary, "&Texture Library", "Show the texture library\nTexture Library"},
         {CmdManipUniversal, "&Universal", "Universal manipulator\nUniversal Manipulator"},
         {CmdManipCenterBall, "&Center Ball", "Centre-ball manipulator\nCenter Ball Manipulator"},
         {CmdLightManipulators, "&Light Manipulators", "Show manipulators on lights\nLight Manipulators"},
-        {CmdHeadlight, "&Headlight", "Switch the headlight\nHeadlight"},
+        {CmdHeadlight, "&Headlight", "Toggle the headlight on or off.\nToggle Headlight"},
         {CmdNodeTreeView, "&Node Tree View", "Show or hide the node tree\nNode Tree"},
         {CmdEqualizeViews, "&Equalize Views", "Give the four panes equal size\nEqualize Views"},
         {CmdMainView, "&Main View", "Enlarge the main pane\nMain View"},
         {CmdTopBottomView, "Top/&Bottom View", "Enlarge the top/bottom pane\nTop/Bottom View"},
         {CmdLeftRightView, "&Left/Right View", "Enlarge the left/right pane\nLeft/Right View"},
         {CmdFrontBackView, "&Front/Back View", "Enlarge the front/back pane\nFront/Back View"},
-        {CmdInsertAudioClip, "&AudioClip", "Insert an AudioClip node\nAudioClip"},
-        {CmdInsertSound, "&Sound", "Insert a Sound node\nSound"},
-        {CmdInsertScript, "S&cript", "Insert a Script node\nScript"},
-        {CmdInsertWorldInfo, "&WorldInfo", "Insert a WorldInfo node\nWorldInfo"},
-        {CmdInsertDirectionalLight, "&DirectionalLight", "Insert a DirectionalLight node\nDirectionalLight"},
-        {CmdInsertPointLight, "&PointLight", "Insert a PointLight node\nPointLight"},
-        {CmdInsertSpotLight, "S&potLight", "Insert a SpotLight node\nSpotLight"},
+        {CmdInsertAudioClip, "&Audio Clip", "Insert an AudioClip node\nAudioClip"},
+        {CmdInsertSound, "S&ound", "Insert a Sound node\nSound"},
+        {CmdInsertScript, "&Script", "Insert a Script node\nScript"},
+        {CmdInsertWorldInfo, "&World Info", "Insert a WorldInfo node\nWorldInfo"},
+        {CmdInsertDirectionalLight, "&Directional Light", "Insert a DirectionalLight node\nDirectionalLight"},
+        {CmdInsertPointLight, "&Point Light", "Insert a PointLight node\nPointLight"},
+        {CmdInsertSpotLight, "&Spot Light", "Insert a SpotLight node\nSpotLight"},
         {CmdInsertBackground, "&Background", "Insert a Background node\nBackground"},
         {CmdInsertFog, "&Fog", "Insert a Fog node\nFog"},
-        {CmdInsertNavigationInfo, "&NavigationInfo", "Insert a NavigationInfo node\nNavigationInfo"},
+        {CmdInsertNavigationInfo, "&Navigation Info", "Insert a NavigationInfo node\nNavigationInfo"},
         {CmdInsertViewpoint, "&Viewpoint", "Insert a Viewpoint node\nViewpoint"},
         {CmdInsertRoute, "&Route", "Insert a ROUTE\nRoute"},
-        {CmdInsertUse, "&USE", "Insert a USE of a node\nUSE"},
-        {CmdInsertProto, "P&ROTO", "Insert a PROTO\nPROTO"},
-        {CmdInsertProtoInstance, "PROTO &Instance", "Insert a PROTO instance\nPROTO Instance"},
-        {CmdInsertShape, "&Shape", "Insert a Shape node\nShape"},
+        {CmdInsertUse, "&Use", "Insert a USE of a node\nUSE"},
+        {CmdInsertProto, "&Prototype", "Insert a PROTO\nPROTO"},
+        {CmdInsertProtoInstance, "Prototype &Instance", "Insert a PROTO instance\nPROTO Instance"},
+        {CmdInsertShape, "S&hape", "Insert a Shape node\nShape"},
         {CmdInsertAppearance, "&Appearance", "Insert an Appearance node\nAppearance"},
-        {CmdInsertFontStyle, "&FontStyle", "Insert a FontStyle node\nFontStyle"},
+        {CmdInsertFontStyle, "&Font Style", "Insert a FontStyle node\nFontStyle"},
         {CmdInsertMaterial, "&Material", "Insert a Material node\nMaterial"},
-        {CmdInsertTextureTransform, "&TextureTransform", "Insert a TextureTransform node\nTextureTransform"},
-        {CmdInsertImageTexture, "&ImageTexture", "Insert an ImageTexture node\nImageTexture"},
-        {CmdInsertMovieTexture, "Mo&vieTexture", "Insert a MovieTexture node\nMovieTexture"},
-        {CmdInsertPixelTexture, "&PixelTexture", "Insert a PixelTexture node\nPixelTexture"},
+        {CmdInsertTextureTransform, "&Texture Transform", "Insert a TextureTransform node\nTextureTransform"},
+        {CmdInsertImageTexture, "&Image Texture", "Insert an ImageTexture node\nImageTexture"},
+        {CmdInsertMovieTexture, "Mo&vie Texture", "Insert a MovieTexture node\nMovieTexture"},
+        {CmdInsertPixelTexture, "&Pixel Texture", "Insert a PixelTexture node\nPixelTexture"},
         {CmdInsertBox, "&Box", "Insert a Box\nBox"},
         {CmdInsertCone, "&Cone", "Insert a Cone\nCone"},
         {CmdInsertCylinder, "C&ylinder", "Insert a Cylinder\nCylinder"},
-        {CmdInsertSphere, "S&phere", "Insert a Sphere\nSphere"},
+        {CmdInsertSphere, "&Sphere", "Insert a Sphere\nSphere"},
         {CmdInsertText, "&Text", "Insert a Text node\nText"},
-        {CmdInsertElevationGrid, "&ElevationGrid", "Insert an ElevationGrid\nElevationGrid"},
+        {CmdInsertElevationGrid, "&Elevation Grid", "Insert an ElevationGrid\nElevationGrid"},
         {CmdInsertExtrusion, "E&xtrusion", "Insert an Extrusion\nExtrusion"},
-        {CmdInsertIndexedFaceSet, "&IndexedFaceSet", "Insert an IndexedFaceSet\nIndexedFaceSet"},
+        {CmdInsertIndexedFaceSet, "Indexed &Face Set", "Insert an IndexedFaceSet\nIndexedFaceSet"},
         {CmdInsertAnchor, "&Anchor", "Insert an Anchor group\nAnchor"},
         {CmdInsertBillboard, "&Billboard", "Insert a Billboard group\nBillboard"},
         {CmdInsertCollision, "&Collision", "Insert a Collision group\nCollision"},
@@ -102,13 +136,13 @@ const QVector<CommandText> &qbCommandTexts()
         {CmdInsertInline, "&Inline", "Insert an Inline\nInline"},
         {CmdInsertLOD, "&LOD", "Insert a LOD\nLOD"},
         {CmdInsertSwitch, "&Switch", "Insert a Switch\nSwitch"},
-        {CmdInsertCylinderSensor, "&CylinderSensor", "Insert a CylinderSensor\nCylinderSensor"},
-        {CmdInsertPlaneSensor, "&PlaneSensor", "Insert a PlaneSensor\nPlaneSensor"},
-        {CmdInsertProximitySensor, "P&roximitySensor", "Insert a ProximitySensor\nProximitySensor"},
-        {CmdInsertSphereSensor, "&SphereSensor", "Insert a SphereSensor\nSphereSensor"},
-        {CmdInsertTimeSensor, "&TimeSensor", "Insert a TimeSensor\nTimeSensor"},
-        {CmdInsertTouchSensor, "T&ouchSensor", "Insert a TouchSensor\nTouchSensor"},
-        {CmdInsertVisibilitySensor, "&VisibilitySensor", "Insert a VisibilitySensor\nVisibilitySensor"},
+        {CmdInsertCylinderSensor, "&Cylinder Sensor", "Insert a CylinderSensor\nCylinderSensor"},
+        {CmdInsertPlaneSensor, "&Plane Sensor", "Insert a PlaneSensor\nPlaneSensor"},
+        {CmdInsertProximitySensor, "P&roximity Sensor", "Insert a ProximitySensor\nProximitySensor"},
+        {CmdInsertSphereSensor, "&Sphere Sensor", "Insert a SphereSensor\nSphereSensor"},
+        {CmdInsertTimeSensor, "&Time Sensor", "Insert a TimeSensor\nTimeSensor"},
+        {CmdInsertTouchSensor, "T&ouch Sensor", "Insert a TouchSensor\nTouchSensor"},
+        {CmdInsertVisibilitySensor, "&Visibility Sensor", "Insert a VisibilitySensor\nVisibilitySensor"},
         {CmdKeyEditWindow, "&Edit Window", "Show or hide the key value editor\nEdit Window"},
         {CmdKeyFrameOptions, "KeyFrame &Options...", "Change the key-frame options\nKeyFrame Options"},
         {CmdAnimationTrigger, "Animation &Trigger...", "Insert a trigger for the animation\nAnimation Trigger"},
@@ -123,6 +157,23 @@ const QVector<CommandText> &qbCommandTexts()
         {CmdBarStatus, "&Status Bar", "Show or hide the status bar\nStatus Bar"},
         {CmdToolBarsDialog, "&Toolbars...", "Choose the tool bars to show\nToolbars"},
     };
+    // The panes' own commands.
+    for (const PaneStyleCommand &c : qbPaneStyleCommands())
+        t.append({c.id, c.text, "Set the pane's rendering style\nRendering Mode"});
+    static const char *const switchPrompts[4] = {
+        nullptr, "Switch between top and bottom views.\nToggle Top/Bottom Views",
+        "Switch between the left and right views.\nToggle Left/Right View",
+        "Switch between the front and back views.\nToggle Front/Back Views"};
+    for (int pane = 0; pane < 4; ++pane) {
+        const PaneCommandIds &p = qbPaneCommands(pane);
+        if (pane != 0)   // the main pane's headlight is the command above
+            t.append({p.headlight, "&Headlight", "Toggle the headlight on and off.\nToggle Headlight"});
+        t.append({p.resetViewer, "R&eset Viewer", "Reset the viewer position.\nReset Viewer"});
+        if (p.switchView)
+            t.append({p.switchView, "&Switch View", switchPrompts[pane]});
+    }
+    return t;
+    }();
     return texts;
 }
 

@@ -295,4 +295,30 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
     closeCleanly();
 }
 
+// Save As Gzip from the File menu, as a user reaches it: Alt+F, G, and
+// Return in the save dialog, which proposes the world's name with ".gz".
+TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
+{
+    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const qint64 pid = p.processId();
+    QRect red;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    QThread::msleep(300);
+    fakeClick(red.center());
+    QThread::msleep(300);
+    fakeKeys(red.center(), XK_Alt_L, {XK_f});
+    QThread::msleep(300);
+    fakeKeys(red.center(), 0, {XK_g});
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save dialog";
+    QThread::msleep(500);
+    fakeKeys(red.center(), 0, {XK_Return});
+    const QString saved = dir.filePath(QStringLiteral("red.wrl.gz"));
+    EXPECT_TRUE(waitFor([&] {
+        QFile f(saved);
+        return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
+    }, 10000)) << "no gzip world written";
+    closeCleanly();
+}
+
 }  // namespace
