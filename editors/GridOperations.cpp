@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 const SbColor kGridGrey(0.801f, 0.801f, 0.801f);
 
@@ -206,11 +207,10 @@ bool ApplyRequest(MwElevationGrid *grid, const GridChangeRequest &request, bool 
 
 PolygonCheck CheckPolygonCount(int64_t proposed, int64_t other, int64_t *polygons)
 {
-    // Far outside any grid: kept small enough that the product cannot overflow.
-    const int64_t lim = int64_t(1) << 30;
-    proposed = std::clamp<int64_t>(proposed, -lim, lim);
-    other = std::clamp<int64_t>(other, -lim, lim);
-    const int64_t p = (proposed - 1) * (other - 1);
+    // Wide enough for any two longs; a count beyond 64 bits saturates.
+    const __int128 wide = (__int128(proposed) - 1) * (__int128(other) - 1);
+    const __int128 top = std::numeric_limits<int64_t>::max(), bottom = std::numeric_limits<int64_t>::min();
+    const int64_t p = int64_t(wide > top ? top : wide < bottom ? bottom : wide);
     if (polygons)
         *polygons = p;
     if (p >= kMaxPolygons + 1)
