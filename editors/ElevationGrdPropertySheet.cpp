@@ -118,9 +118,15 @@ int editElevationGrid(MwElevationGrid *grid, QWidget *parent)
         sheet.OnInitDialog();
         answer = runDialog(&sheet);
         sheet.OnDestroy();
-        if (answer == IdOk && sheet.grid())
+        if (answer == IdOk && sheet.grid()) {
             ElevationGrdPropertySheet::TrimGridFields(grid);
-        else
+            // The editor gives every grid a Color node to paint on; a grid
+            // that had none and was not painted keeps its colorPerVertex.
+            if (!grid->color.getValue() && !saved->color.getValue()) {
+                grid->colorPerVertex = saved->colorPerVertex.getValue();
+                grid->colorPerVertex.setDefault(saved->colorPerVertex.isDefault());
+            }
+        } else
             grid->copyFrom(saved);
     }
     saved->unref();

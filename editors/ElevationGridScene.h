@@ -114,8 +114,9 @@ public:
     float pickTolerance() const;
     // A window point that shows grid vertex i (for tests and scripted input).
     SbVec2s vertexToWindow(int i) const;
+    // The window point of a point in the grid's space.
+    SbVec2s toWindow(const SbVec3f &point) const;
 
-    // Mouse position of the scene's last handled event (y downwards).
     void ReleaseScene();
 
 private:

@@ -53,6 +53,7 @@ protected:
 
 private:
     void onSceneEvent(ElevationGridScene::Event e);
+    void updateViewports();
     std::unique_ptr<ElevationGridScene> m_scene;
     QTimer *m_tick;
 };

@@ -153,7 +153,9 @@ void TrimGridFields(MwElevationGrid *grid)
     if (std::all_of(c, c + col->color.getNum(), [](const SbColor &v) { return v == kGridGrey; })) {
         col->color.setNum(0);
         col->rgb.setNum(0);
+        // No Color node is what the field holds by default: nothing to write.
         grid->color.setValue(nullptr);
+        grid->color.setDefault(TRUE);
     }
 }
 
