@@ -389,24 +389,16 @@ void ElevationGridScene::SaveUndoState()
         m_history->SaveUndoState();
 }
 
-void ElevationGridScene::Undo()
-{
-    if (!m_history)
-        return;
-    if (MwElevationGrid *copy = m_history->TakeUndo()) {
-        RestoreState(copy);
-        copy->unref();
-    }
-}
+void ElevationGridScene::Undo() { restoreFrom(m_history ? m_history->TakeUndo() : nullptr); }
 
-void ElevationGridScene::Redo()
+void ElevationGridScene::Redo() { restoreFrom(m_history ? m_history->TakeRedo() : nullptr); }
+
+void ElevationGridScene::restoreFrom(MwElevationGrid *copy)
 {
-    if (!m_history)
+    if (!copy)
         return;
-    if (MwElevationGrid *copy = m_history->TakeRedo()) {
-        RestoreState(copy);
-        copy->unref();
-    }
+    RestoreState(copy);
+    copy->unref();
 }
 
 void ElevationGridScene::ClearUndoRedo()

@@ -121,6 +121,8 @@ public:
 
 private:
     int &currentIndex() { return m_subMode == 0 ? m_currentVertex : m_currentElement; }
+    // Restores a copy taken off the history and releases it.
+    void restoreFrom(MwElevationGrid *copy);
     void setFrameIndices();
     void setMarkerColours(bool force);
     void clearSelection();

@@ -443,25 +443,19 @@ void GridUndoHistory::SaveUndoState()
     m_redo.clear();
 }
 
-MwElevationGrid *GridUndoHistory::TakeUndo()
+MwElevationGrid *GridUndoHistory::take(std::vector<MwElevationGrid *> &from, std::vector<MwElevationGrid *> &other)
 {
-    if (!m_live || m_undo.empty())
+    if (!m_live || from.empty())
         return nullptr;
-    push(m_redo, copyLive());
-    MwElevationGrid *g = m_undo.front();
-    m_undo.erase(m_undo.begin());
+    push(other, copyLive());
+    MwElevationGrid *g = from.front();
+    from.erase(from.begin());
     return g;
 }
 
-MwElevationGrid *GridUndoHistory::TakeRedo()
-{
-    if (!m_live || m_redo.empty())
-        return nullptr;
-    push(m_undo, copyLive());
-    MwElevationGrid *g = m_redo.front();
-    m_redo.erase(m_redo.begin());
-    return g;
-}
+MwElevationGrid *GridUndoHistory::TakeUndo() { return take(m_undo, m_redo); }
+
+MwElevationGrid *GridUndoHistory::TakeRedo() { return take(m_redo, m_undo); }
 
 void GridUndoHistory::Clear()
 {

@@ -77,6 +77,7 @@ public:
 private:
     MwElevationGrid *copyLive() const;
     void push(std::vector<MwElevationGrid *> &list, MwElevationGrid *copy);
+    MwElevationGrid *take(std::vector<MwElevationGrid *> &from, std::vector<MwElevationGrid *> &other);
     int m_depth;
     std::vector<MwElevationGrid *> m_undo, m_redo;   // most recent first
     MwElevationGrid *m_live;

@@ -99,23 +99,22 @@ void IFSEditorColorPage::OnResetViewerTool()
         m_window->ResetViewer();
 }
 
-void IFSEditorColorPage::OnUndoTool()
-{
-    if (!m_window)
-        return;
-    m_window->Undo();
-    m_window->PostUndoRedoAfterUndo();
-    m_toolBar.CheckOnly(33788, TBSTATE_ENABLED);
-    m_window->SetMode(5);
-    ActivateTools();
-}
+void IFSEditorColorPage::OnUndoTool() { history(true); }
 
-void IFSEditorColorPage::OnRedoTool()
+void IFSEditorColorPage::OnRedoTool() { history(false); }
+
+// Undo and Redo go back to the Model tool.
+void IFSEditorColorPage::history(bool undo)
 {
     if (!m_window)
         return;
-    m_window->Redo();
-    m_window->PostUndoRedoAfterChange();
+    if (undo) {
+        m_window->Undo();
+        m_window->PostUndoRedoAfterUndo();
+    } else {
+        m_window->Redo();
+        m_window->PostUndoRedoAfterChange();
+    }
     m_toolBar.CheckOnly(33788, TBSTATE_ENABLED);
     m_window->SetMode(5);
     ActivateTools();

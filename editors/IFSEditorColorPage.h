@@ -39,5 +39,6 @@ public:
 private:
     void disableEmptyHistory();
     void toolMode(int mode, bool clearHistory);
+    void history(bool undo);
     QPointer<EditorWindow> m_window;
 };
