@@ -205,8 +205,9 @@ TEST(GridColours, TrimDropsAnAllGreyColorNodeOnly)
         gridops::TrimGridFields(g);
         EXPECT_EQ(g->height.getNum(), 9);
         EXPECT_EQ(gridops::colorNode(g) != nullptr, c.kept) << c.colours;
-        if (MwColor *col = gridops::colorNode(g))
+        if (MwColor *col = gridops::colorNode(g)) {
             EXPECT_EQ(col->color.getNum(), c.count);
+        }
         g->unref();
     }
 }
