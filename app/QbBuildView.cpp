@@ -34,7 +34,9 @@ class QbBuildViewGL : public SoMfcGLWidget {
 public:
     QbBuildViewGL(QbBuildView *view, SoMfcGLBase *client) : SoMfcGLWidget(view, client), m_view(view)
     {
-        setMouseTracking(false);
+        // Every move counts, not only drags: a touch sensor under the
+        // pointer must hear of it (isOver) before any button is pressed.
+        setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
 

@@ -1,5 +1,7 @@
-// Test mode in a real pane: a press and release over an object reach the
-// scene's sensors, so a clicked box changes colour and a dragged box moves.
+// Input in a real pane: in test mode a press and release over an object reach
+// the scene's sensors, so a clicked box changes colour and a dragged box
+// moves; keys and mouse moves reach the scene in the Pick mode and turn the
+// camera in the Model mode.
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -17,6 +19,15 @@
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
 #include "app/QbMainFrame.h"
+#include "app/QbBuildViewer.h"
+
+#include <Inventor/events/SoKeyboardEvent.h>
+#include <Inventor/events/SoLocation2Event.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoEventCallback.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <QKeyEvent>
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
@@ -147,6 +158,12 @@ TEST_F(TestModeInput, ClickingABoxStartsItsColourAnimation)
     const QImage before = grabAfterDraws(gl, 50);
     ASSERT_GT(channelPixels(before, 0), 200);
     const QPoint centre(gl->width() / 2, gl->height() / 2);
+    // Hovering, before any press, puts the pointer over the sensor's box.
+    mouse(gl, QEvent::MouseMove, centre, Qt::NoButton);
+    pump(20);
+    auto *isOver = static_cast<SoSFBool *>(SoNode::getByName("Touch")->getField("isOver"));
+    ASSERT_TRUE(isOver);
+    EXPECT_TRUE(isOver->getValue());
     mouse(gl, QEvent::MouseButtonPress, centre, Qt::LeftButton);
     mouse(gl, QEvent::MouseButtonRelease, centre, Qt::NoButton);
     EXPECT_TRUE(pumpUntil([&] { return channelPixels(gl->grabFramebuffer(), 1) > 200; }, 3000))
@@ -177,6 +194,59 @@ TEST_F(TestModeInput, DraggingAPlaneSensorMovesItsBox)
     const double sx = double(after.width()) / w, sy = double(after.height()) / h;
     EXPECT_LT(qRed(after.pixel(after.width() / 2 - int(w / 8 * sx), after.height() / 2)), 100);
     EXPECT_GT(qRed(after.pixel(int(to.x() * sx), int(to.y() * sy))), 150);
+}
+
+struct SeenEvents {
+    int keys = 0, moves = 0;
+    static void cb(void *data, SoEventCallback *node)
+    {
+        auto *seen = static_cast<SeenEvents *>(data);
+        const SoEvent *e = node->getEvent();
+        if (e->isOfType(SoKeyboardEvent::getClassTypeId()))
+            ++seen->keys;
+        else if (e->isOfType(SoLocation2Event::getClassTypeId()))
+            ++seen->moves;
+    }
+};
+
+TEST_F(TestModeInput, KeysAndMovesReachTheSceneAndTurnTheCameraInModelMode)
+{
+    QFile f(dir.filePath(QStringLiteral("box.wrl")));
+    f.open(QIODevice::WriteOnly);
+    f.write("#VRML V2.0 utf8\nShape { geometry Box {} }\n");
+    f.close();
+    auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(f.fileName()));
+    ASSERT_TRUE(doc && pumpUntil([doc] { return !doc->loading; }));
+    main = doc->GetMainView();
+    auto *gl = main ? main->glWindow() : nullptr;
+    ASSERT_TRUE(gl);
+    SeenEvents seen;
+    auto *callback = new SoEventCallback;
+    callback->addEventCallback(SoKeyboardEvent::getClassTypeId(), &SeenEvents::cb, &seen);
+    callback->addEventCallback(SoLocation2Event::getClassTypeId(), &SeenEvents::cb, &seen);
+    doc->root()->insertChild(callback, 0);
+
+    // Pick mode (after a load): the scene hears keys and moves.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(gl, &press);
+    QApplication::sendEvent(gl, &release);
+    mouse(gl, QEvent::MouseMove, QPoint(20, 20), Qt::NoButton);
+    EXPECT_EQ(seen.keys, 2);
+    EXPECT_GE(seen.moves, 1);
+
+    // Model mode: a drag in the main pane spins its camera.
+    doc->OnModelMode();
+    SoCamera *camera = main->viewer()->GetCamera();
+    ASSERT_TRUE(camera);
+    const SbRotation before = camera->orientation.getValue();
+    const QPoint from(gl->width() / 2, gl->height() / 2);
+    mouse(gl, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i)
+        mouse(gl, QEvent::MouseMove, from + QPoint(i * 10, 0), Qt::LeftButton);
+    mouse(gl, QEvent::MouseButtonRelease, from + QPoint(50, 0), Qt::NoButton);
+    EXPECT_FALSE(camera->orientation.getValue().equals(before, 1e-4f));
+    doc->root()->removeChild(callback);
 }
 
 }  // namespace

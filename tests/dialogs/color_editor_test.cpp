@@ -99,7 +99,8 @@ TEST_F(ColorEditor, WheelGeometry)
 
 TEST_F(ColorEditor, ClickInTheWheelSetsHueAndSaturation)
 {
-    SoSFColor f;
+    SoSFColor f;   // a bare field starts with no value of its own
+    f.setValue(0, 0, 0);
     f.setValue(1, 1, 1);
     SoMaterial *owner = new SoMaterial;
     owner->ref();
@@ -203,7 +204,8 @@ TEST_F(ColorEditor, TypedNumbers)
 
 TEST_F(ColorEditor, OkWaitsForAMendedNumberAndEnterCommits)
 {
-    SoSFColor f;
+    SoSFColor f;   // a bare field starts with no value of its own
+    f.setValue(0, 0, 0);
     SoMaterial *owner = new SoMaterial;
     owner->ref();
     {
