@@ -388,3 +388,35 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
     EXPECT_GT(scene.camera()->position.getValue()[2], closer[2]);
     g->unref();
 }
+
+TEST(GridFields, DimensionChangesKeepPaintedColoursAndGreyTheNewOnes)
+{
+    struct Case {
+        bool perVertex;
+        bool x;       // change xDimension (else zDimension)
+        int painted;  // a colour painted before the change
+        int count;    // colours afterwards
+    } cases[] = {
+        {true, true, 8, 12},    // per-vertex colours keep their vertex numbers
+        {true, false, 8, 12},
+        {false, true, 3, 6},
+        {false, false, 3, 6},
+    };
+    for (const Case &c : cases) {
+        MwElevationGrid *g = flatGrid(3, 3);
+        g->getBinding()->value = c.perVertex ? SoMaterialBinding::PER_VERTEX_INDEXED : SoMaterialBinding::PER_FACE_INDEXED;
+        gridops::EnsureColorNode(g);
+        gridops::PaintColor(g, c.painted, kRed);
+        GridDimensionChanger changer(g);
+        if (c.x)
+            changer.SetXDimension(4);
+        else
+            changer.SetZDimension(4);
+        MwColor *col = gridops::colorNode(g);
+        ASSERT_EQ(col->color.getNum(), c.count);
+        for (int i = 0; i < c.count; i++)
+            EXPECT_EQ(col->color[i], i == c.painted ? kRed : kGridGrey)
+                << (c.perVertex ? "vertex " : "face ") << i << (c.x ? " after x" : " after z");
+        g->unref();
+    }
+}
