@@ -49,6 +49,23 @@ void TreeView::SetRootNode(SoNode *rootGroup)
     m_root->SetNode(rootGroup);
 }
 
+void TreeView::AttachWorld(SoNode *rootGroup, const QString &label)
+{
+    SetRootNode(rootGroup);
+    SetRootLabel(label);
+    suppressSelection = true;
+    if (rootGroup && rootGroup->isOfType(SoGroup::getClassTypeId())) {
+        auto *group = static_cast<SoGroup *>(rootGroup);
+        TreeBuilder builder(m_root);
+        for (int i = 0; i < group->getNumChildren(); i++)
+            builder.AddNode(group->getChild(i), m_root);
+    }
+    m_root->SetLabel(label);
+    m_root->Expand(4);
+    suppressSelection = false;
+    m_root->Select();
+}
+
 void TreeView::SetRootLabel(const QString &text)
 {
     OnInitialUpdate();

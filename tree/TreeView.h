@@ -58,6 +58,11 @@ public:
     // The world's root group becomes the root item's node; the old items go.
     void SetRootNode(SoNode *rootGroup);
     void SetRootLabel(const QString &text);
+    // The items of a loaded world: the root takes the label and the root
+    // group, every top-level node gets its item and subtree (the control's
+    // caret stays put meanwhile), the root is expanded four levels and
+    // selected.
+    void AttachWorld(SoNode *rootGroup, const QString &label);
     // Creates the root's control item when it has none yet.
     void OnInitialUpdate();
 
