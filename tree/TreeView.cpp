@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QElapsedTimer>
+
 #include "core/MwProtoInstance.h"
 #include "core/MwRuntime.h"
 #include "platform/AppGlobals.h"
@@ -44,6 +46,7 @@ void TreeView::OnInitialUpdate()
 
 void TreeView::SetRootNode(SoNode *rootGroup)
 {
+    m_pending = false;
     m_root->DeleteAllChildren();
     m_nodes.clear();
     m_root->SetNode(rootGroup);
@@ -51,19 +54,43 @@ void TreeView::SetRootNode(SoNode *rootGroup)
 
 void TreeView::AttachWorld(SoNode *rootGroup, const QString &label)
 {
+    BeginAttach(rootGroup, label);
+    FinishAttach();
+}
+
+void TreeView::BeginAttach(SoNode *rootGroup, const QString &label)
+{
+    m_pending = false;
     SetRootNode(rootGroup);
     SetRootLabel(label);
     suppressSelection = true;
+    m_pendingLabel = label;
+    m_nextTopLevel = 0;
+    m_pending = true;
+}
+
+bool TreeView::ContinueAttach(double budgetMs)
+{
+    if (!m_pending)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    SoNode *rootGroup = m_root->GetNode();
     if (rootGroup && rootGroup->isOfType(SoGroup::getClassTypeId())) {
         auto *group = static_cast<SoGroup *>(rootGroup);
         TreeBuilder builder(m_root);
-        for (int i = 0; i < group->getNumChildren(); i++)
-            builder.AddNode(group->getChild(i), m_root);
+        while (m_nextTopLevel < group->getNumChildren()) {
+            builder.AddNode(group->getChild(m_nextTopLevel++), m_root);
+            if (budgetMs >= 0 && clock.nsecsElapsed() > qint64(budgetMs * 1e6))
+                return false;
+        }
     }
-    m_root->SetLabel(label);
+    m_pending = false;
+    m_root->SetLabel(m_pendingLabel);
     m_root->Expand(4);
     suppressSelection = false;
     m_root->Select();
+    return true;
 }
 
 void TreeView::SetRootLabel(const QString &text)
@@ -145,6 +172,7 @@ void TreeView::RestoreImages(TreeHandle h)
 
 bool TreeView::OnDoubleClick(TreeItem *item)
 {
+    FinishAttach();
     if (!item)
         return true;
     if (m_host)
@@ -164,6 +192,7 @@ bool TreeView::OnDoubleClick(TreeItem *item)
 
 void TreeView::OnEnterKey()
 {
+    FinishAttach();
     TreeItem *item = m_control ? ItemFromHandle(m_control->GetCaretItem()) : nullptr;
     if (!item)
         return;
@@ -175,6 +204,7 @@ void TreeView::OnEnterKey()
 
 void TreeView::OnDeleteKey()
 {
+    FinishAttach();
     if (m_host && m_host->IsKeyFrameMode())
         m_host->KeyFrameDeleteKey();
     else
@@ -323,6 +353,7 @@ void TreeView::DropOn(TreeItem *target)
 
 bool TreeView::DropObjectFile(TreeItem *target, const QString &path)
 {
+    FinishAttach();
     auto *t = dynamic_cast<NodeItem *>(target);
     if (!t)
         return false;
@@ -385,6 +416,7 @@ bool TreeView::CanDeleteSelection() const
 
 void TreeView::DeleteSelection()
 {
+    FinishAttach();
     if (!CanDeleteSelection())
         return;
     TreeItem *item = GetSelectedItem();

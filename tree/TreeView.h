@@ -63,6 +63,13 @@ public:
     // caret stays put meanwhile), the root is expanded four levels and
     // selected.
     void AttachWorld(SoNode *rootGroup, const QString &label);
+    // The same in slices: Begin, then Continue until it answers true (each
+    // call builds top-level nodes for about budgetMs). Finish builds the
+    // rest at once; every editing call finishes a pending build first.
+    void BeginAttach(SoNode *rootGroup, const QString &label);
+    bool ContinueAttach(double budgetMs);
+    void FinishAttach() { ContinueAttach(-1); }
+    bool attachPending() const { return m_pending; }
     // Creates the root's control item when it has none yet.
     void OnInitialUpdate();
 
@@ -124,4 +131,7 @@ private:
     NodeItem *m_root = nullptr;
     DocNodeList m_nodes;
     std::unordered_map<SoNode *, std::vector<NodeItem *>> m_index;
+    bool m_pending = false;
+    int m_nextTopLevel = 0;
+    QString m_pendingLabel;
 };

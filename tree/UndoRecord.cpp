@@ -217,6 +217,7 @@ bool RunUndo(TreeView *view, QList<UndoRecord *> &stack)
     if (!view || stack.isEmpty())
         return false;
     TreeHost *host = view->host();
+    view->FinishAttach();
     if (host && host->IsKeyFrameMode())
         return false;
     if (host)
