@@ -220,6 +220,8 @@ void QbMainFrame::createMenus()
     r.watchMenu(m_fileMenu);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(r.action(CmdEditUndo));
+    edit->addSeparator();
     for (int id : {CmdEditCut, CmdEditCopy, CmdEditPaste})
         edit->addAction(r.action(id));
     r.watchMenu(edit);

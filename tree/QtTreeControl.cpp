@@ -10,6 +10,8 @@ QtTreeControl::QtTreeControl(QTreeWidget *widget) : m_widget(widget) {}
 TreeHandle QtTreeControl::InsertItem(TreeHandle parent, TreeHandle insertAfter, const QString &text, int image,
                                      TreeItem *item)
 {
+    if (!m_widget)
+        return 0;
     auto *node = new QTreeWidgetItem;
     node->setText(0, text);
     node->setData(0, ItemRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(item)));
@@ -36,39 +38,52 @@ TreeHandle QtTreeControl::InsertItem(TreeHandle parent, TreeHandle insertAfter, 
 
 void QtTreeControl::DeleteItem(TreeHandle h)
 {
-    delete itemOf(h);
+    if (m_widget && h)
+        delete itemOf(h);
 }
 
-void QtTreeControl::SetItemText(TreeHandle h, const QString &text) { itemOf(h)->setText(0, text); }
+void QtTreeControl::SetItemText(TreeHandle h, const QString &text)
+{
+    if (m_widget && h)
+        itemOf(h)->setText(0, text);
+}
 
-QString QtTreeControl::GetItemText(TreeHandle h) const { return itemOf(h)->text(0); }
+QString QtTreeControl::GetItemText(TreeHandle h) const { return m_widget && h ? itemOf(h)->text(0) : QString(); }
 
 void QtTreeControl::SetItemImage(TreeHandle h, int image)
 {
+    if (!m_widget || !h)
+        return;
     itemOf(h)->setData(0, ImageRole, image);
     itemOf(h)->setIcon(0, TreeItemIcon(image));
 }
 
-int QtTreeControl::GetItemImage(TreeHandle h) const { return itemOf(h)->data(0, ImageRole).toInt(); }
+int QtTreeControl::GetItemImage(TreeHandle h) const { return m_widget && h ? itemOf(h)->data(0, ImageRole).toInt() : -1; }
 
 void QtTreeControl::SetItemData(TreeHandle h, TreeItem *item)
 {
+    if (!m_widget || !h)
+        return;
     itemOf(h)->setData(0, ItemRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(item)));
 }
 
 TreeItem *QtTreeControl::GetItemData(TreeHandle h) const
 {
-    return h ? reinterpret_cast<TreeItem *>(itemOf(h)->data(0, ItemRole).value<quintptr>()) : nullptr;
+    return m_widget && h ? reinterpret_cast<TreeItem *>(itemOf(h)->data(0, ItemRole).value<quintptr>()) : nullptr;
 }
 
 TreeHandle QtTreeControl::GetChildItem(TreeHandle h) const
 {
+    if (!m_widget)
+        return 0;
     QTreeWidgetItem *p = h ? itemOf(h) : m_widget->invisibleRootItem();
     return p->childCount() ? handleOf(p->child(0)) : 0;
 }
 
 TreeHandle QtTreeControl::sibling(TreeHandle h, int step) const
 {
+    if (!m_widget || !h)
+        return 0;
     QTreeWidgetItem *item = itemOf(h);
     QTreeWidgetItem *p = item->parent() ? item->parent() : m_widget->invisibleRootItem();
     const int at = p->indexOfChild(item) + step;
@@ -79,12 +94,24 @@ TreeHandle QtTreeControl::GetNextSiblingItem(TreeHandle h) const { return siblin
 
 TreeHandle QtTreeControl::GetPrevSiblingItem(TreeHandle h) const { return sibling(h, -1); }
 
-void QtTreeControl::SelectItem(TreeHandle h) { m_widget->setCurrentItem(itemOf(h)); }
+void QtTreeControl::SelectItem(TreeHandle h)
+{
+    if (m_widget)
+        m_widget->setCurrentItem(itemOf(h));
+}
 
-TreeHandle QtTreeControl::GetCaretItem() const { return handleOf(m_widget->currentItem()); }
+TreeHandle QtTreeControl::GetCaretItem() const { return m_widget ? handleOf(m_widget->currentItem()) : 0; }
 
-void QtTreeControl::EnsureVisible(TreeHandle h) { m_widget->scrollToItem(itemOf(h)); }
+void QtTreeControl::EnsureVisible(TreeHandle h)
+{
+    if (m_widget && h)
+        m_widget->scrollToItem(itemOf(h));
+}
 
-void QtTreeControl::Expand(TreeHandle h, bool expand) { itemOf(h)->setExpanded(expand); }
+void QtTreeControl::Expand(TreeHandle h, bool expand)
+{
+    if (m_widget && h)
+        itemOf(h)->setExpanded(expand);
+}
 
-bool QtTreeControl::IsExpanded(TreeHandle h) const { return itemOf(h)->isExpanded(); }
+bool QtTreeControl::IsExpanded(TreeHandle h) const { return m_widget && h && itemOf(h)->isExpanded(); }

@@ -3,10 +3,11 @@
 // 81 icons.
 #pragma once
 
+#include <QPointer>
+#include <QTreeWidget>
+
 #include "tree/TreeControl.h"
 
-class QTreeWidget;
-class QTreeWidgetItem;
 
 class QtTreeControl : public TreeControl {
 public:
@@ -40,7 +41,8 @@ public:
 
 private:
     TreeHandle sibling(TreeHandle h, int step) const;
-    QTreeWidget *m_widget;
+    // The pane may go before the document: then the control does nothing.
+    QPointer<QTreeWidget> m_widget;
 };
 
 // The 16 x 16 icon of an item type code (77: a hidden item).
