@@ -1,0 +1,16 @@
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "core/MwRuntime.h"
+#include "platform/Profile.h"
+
+int main(int argc, char **argv)
+{
+    MwRuntime::init();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

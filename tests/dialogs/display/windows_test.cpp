@@ -1,0 +1,111 @@
+// The colour editor and the list editor as real windows: shown, typed into
+// with the keyboard and mouse, closed.
+#include <Inventor/fields/SoMFString.h>
+#include <Inventor/fields/SoSFColor.h>
+#include <Inventor/nodes/SoMaterial.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/kit/SoMfcColorEditor.h"
+#include "app/kit/SoMfcFullSlider.h"
+#include "dialogs/EditMFFieldDlg.h"
+#include "dialogs/EditStringDlg.h"
+#include "dialogs/OwnerDrawListCtrl.h"
+#include "platform/Ui.h"
+
+namespace {
+bool bringUp(QWidget *w)
+{
+    w->activateWindow();
+    w->raise();
+    return QTest::qWaitForWindowExposed(w) && QTest::qWaitForWindowActive(w);
+}
+
+void clickButton(QWidget *dialog, const char *id)
+{
+    auto *b = dialog->findChild<QPushButton *>(QLatin1String(id));
+    ASSERT_NE(b, nullptr) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+}  // namespace
+
+TEST(Windows, ColorEditorTakesTypedValues)
+{
+    RecordingUi ui;
+    SoMaterial *owner = new SoMaterial;
+    owner->ref();
+    SoSFColor field;
+    field.setValue(0.2f, 0.2f, 0.2f);
+    {
+        SoMfcColorEditor editor(nullptr, QStringLiteral("Edit Color"), field.getValue());
+        editor.Attach(&field, owner);
+        bool closedEarly = false;
+        ui.modalHandler = [&](QDialog *d) {
+            ASSERT_TRUE(bringUp(d));
+            SoMfcFloatEdit *edit = editor.row(5)->edit();
+            ASSERT_TRUE(edit->isVisible());
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTRY_VERIFY(edit->hasFocus());
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("0.5"));
+            QTest::keyClick(edit, Qt::Key_Return);   // applied, still open
+            QTest::qWait(20);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_NEAR(field.getValue()[0], 0.5f, 1e-5);
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("x"));
+            clickButton(d, "1");   // leaving the field refuses "x"; OK waits
+            QTest::qWait(20);
+            closedEarly = !d->isVisible() || d->result() == QDialog::Accepted;
+            ASSERT_EQ(ui.messages.size(), 1);
+            EXPECT_EQ(ui.messages[0].text, QStringLiteral("Please enter a valid value"));
+            EXPECT_EQ(edit->text(), QStringLiteral("x"));
+            QTest::mouseClick(edit, Qt::LeftButton);
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("0.8"));
+            clickButton(d, "1");
+            QTest::qWait(20);
+        };
+        EXPECT_EQ(editor.DoModal(), IdOk);
+        EXPECT_FALSE(closedEarly);
+    }
+    EXPECT_NEAR(field.getValue()[0], 0.8f, 1e-5);
+    owner->unref();
+}
+
+TEST(Windows, ListEditorAddsAndEditsAString)
+{
+    RecordingUi ui;
+    SoMFString field;
+    field.setValue("first");
+    EditMFFieldDlg dlg;
+    dlg.field = &field;
+    ui.modalHandler = [&](QDialog *d) {
+        if (d != &dlg) {   // the Edit String dialog opened by Edit Value
+            ASSERT_TRUE(bringUp(d));
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("1045"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("a \"quoted\" \\ word"));
+            clickButton(d, "1");
+            return;
+        }
+        ASSERT_TRUE(bringUp(d));
+        clickButton(d, "1540");   // Add
+        OwnerDrawListCtrl *list = dlg.list();
+        ASSERT_EQ(list->GetItemCount(), 2);
+        EXPECT_EQ(list->GetSelectedItem(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->topLevelItem(0)).center());
+        EXPECT_EQ(dlg.selectedIndex, 0);
+        clickButton(d, "1543");   // Edit Value
+        clickButton(d, "1");
+    };
+    EXPECT_EQ(dlg.DoModal(), IdOk);
+    ASSERT_EQ(field.getNum(), 2);
+    EXPECT_STREQ(field[0].getString(), "a \"quoted\" \\ word");
+    EXPECT_STREQ(field[1].getString(), "");
+    EXPECT_EQ(dlg.list()->GetItemText(0, 1), QStringLiteral("a \"quoted\" \\ word"));
+}
