@@ -22,6 +22,7 @@
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
+#include "app/TreeFieldDialogs.h"
 #include "core/KvsRoot.h"
 #include "core/MwDataLink.h"
 #include "core/MwEditorHooks.h"
@@ -88,6 +89,7 @@ void installEngineHooks()
         return;
     installed = true;
     mwEditorHooks().bindNodeInViews = bindInViews;
+    TreeFieldDialogs::installOnce();
     MwPathResolver::setDocumentFolderHook(documentFolder);
 }
 

@@ -480,20 +480,21 @@ namespace {
 
 const char *const kNavTypes[] = {"EXAMINE", "FLY", "NONE", "WALK"};
 
-// The file filter of a url field by its owner.
+// The file filter of a url field by its owner ("Name|patterns|...||").
 QString urlFilter(SoNode *owner)
 {
     if (nodeIs(owner, "Anchor") || nodeIs(owner, "Inline"))
-        return QStringLiteral("WRL Files (*.wrl);;HTML Files (*.htm *.html)");
+        return QStringLiteral("WRL Files (*.wrl)|*.wrl|HTML Files (*.htm;*.html)|*.htm;*.html||");
     if (nodeIs(owner, "Background") || nodeIs(owner, "ImageTexture"))
-        return QStringLiteral("All Image Files (*.jpg *.gif);;JPEG Files (*.jpg);;GIF Files (*.gif)");
+        return QStringLiteral("All Image Files (*.jpg;*.gif)|*.jpg;*.gif|JPEG Files (*.jpg)|*.jpg|GIF Files (*.gif)|*.gif||");
     if (nodeIs(owner, "AudioClip"))
-        return QStringLiteral(
-            "All Audio Files (*.wav *.mid *.midi);;WAVE Files (*.wav);;MIDI Files (*.mid *.midi)");
+        return QStringLiteral("All Audio Files (*.wav;*.mid;*.midi)|*.wav;*.mid;*.midi|WAVE Files (*.wav)|*.wav|"
+                              "MIDI Files (*.mid;*.midi)|*.mid;*.midi||");
     if (nodeIs(owner, "Script"))
-        return QStringLiteral("All Script Files (*.vs *.js);;VRML Script Files (*.vs);;JavaScript Files (*.js)");
+        return QStringLiteral("All Script Files (*.vs *.js)|*.vs;*.js|VRML Script Files (*.vs)|*.vs|"
+                              "JavaScript Files (*.js)|*.js||");
     if (nodeIs(owner, "MovieTexture"))
-        return QStringLiteral("All Movie Files (*.avi *.mpg);;AVI Files (*.avi);;MPEG Files (*.mpg)");
+        return QStringLiteral("All Movie Files (*.avi;*.mpg)|*.avi;*.mpg|AVI Files (*.avi)|*.avi|MPEG Files (*.mpg)|*.mpg||");
     return QString();
 }
 
