@@ -124,6 +124,9 @@ public:
     void RunCommand(int id) override;
     void RequestIdleProcessing() override;
     void ShowMessage(const QString &text) override;
+    int *TestStateWord() override { return testStateWord(); }
+    void RemoveManipulator(TreeItem *item) override;
+    void ClearCurrentAnimationGroup() override { currentAnimationGroup = nullptr; }
 
     // The world's root group (the children are the world's top-level nodes).
     SoSeparator *root() const;

@@ -11,6 +11,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
 #include "app/kit/SoMfcRenderArea.h"
+#include "nodes/MwTransform.h"
 #include "platform/Commands.h"
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
@@ -115,6 +116,16 @@ bool QbBuildDoc::IsCommandEnabled(int id) { return CommandRouter::instance().upd
 void QbBuildDoc::RunCommand(int id) { CommandRouter::instance().execute(id); }
 
 void QbBuildDoc::RequestIdleProcessing() { SoMfcRenderArea::RequestIdleProcessing(); }
+
+void QbBuildDoc::RemoveManipulator(TreeItem *item)
+{
+    SoNode *node = item ? item->GetNode() : nullptr;
+    if (!node || !node->isOfType(MwTransform::getClassTypeId()))
+        return;
+    if (manipulatedTransforms.find(node) >= 0)
+        static_cast<MwTransform *>(node)->setManipulator(ManipNone);
+    manipulatedTransforms.setNum(0);
+}
 
 void QbBuildDoc::ShowMessage(const QString &text) { showMessage(text, MsgIcon::Exclamation); }
 

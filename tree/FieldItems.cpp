@@ -833,6 +833,13 @@ bool MFNodeItem::groupingOwner() const
     return false;
 }
 
+// The owner's item hears of every change of its child list.
+static void ownerChanged(TreeItem *fieldItem)
+{
+    if (auto *owner = dynamic_cast<NodeItem *>(fieldItem->parent))
+        owner->ChildNodesChanged();
+}
+
 void MFNodeItem::ownerInsert(SoNode *child, int index)
 {
     SoMFNode *mf = mfield();
@@ -867,6 +874,7 @@ void MFNodeItem::AddChildNode(SoNode *child)
         return;
     recordNode(child);
     ownerInsert(child, mf->getNum());
+    ownerChanged(this);
 }
 
 void MFNodeItem::InsertChildNode(SoNode *child, int index)
@@ -875,6 +883,7 @@ void MFNodeItem::InsertChildNode(SoNode *child, int index)
         return;
     recordNode(child);
     ownerInsert(child, index);
+    ownerChanged(this);
 }
 
 static bool isLightNode(SoNode *n) { return n && MwRuntime::isLight(n); }
@@ -891,6 +900,7 @@ void MFNodeItem::AddChildItem(TreeItem *item)
     AddChild(item);
     recordNode(item->GetNode());
     ownerInsert(item->GetNode(), mf->getNum());
+    ownerChanged(this);
 }
 
 void MFNodeItem::InsertChildItem(TreeItem *item, int index)
@@ -902,6 +912,7 @@ void MFNodeItem::InsertChildItem(TreeItem *item, int index)
     recordNode(item->GetNode());
     InsertChild(item, short(index));
     ownerInsert(item->GetNode(), index);
+    ownerChanged(this);
 }
 
 void MFNodeItem::RemoveChildNode(SoNode *child, bool deleteItem)
@@ -928,6 +939,7 @@ void MFNodeItem::RemoveChildNode(SoNode *child, bool deleteItem)
     if (deleteItem && item)
         DeleteChild(item);
     child->unref();
+    ownerChanged(this);
 }
 
 short MFNodeItem::RemoveChildItem(TreeItem *item)
@@ -939,6 +951,7 @@ short MFNodeItem::RemoveChildItem(TreeItem *item)
     ForgetSubtreeNodes(item);
     ownerRemove(index);
     DeleteChild(item);
+    ownerChanged(this);
     return index;
 }
 

@@ -43,6 +43,12 @@ public:
     // The context menu's PROTO entry and IS entry texts.
     virtual bool AreProtoChildrenShown() const { return false; }
     virtual QString GetISFieldName() const { return QString(); }
+    // The document's run-mode word (5 in test mode) for the media nodes.
+    virtual int *TestStateWord() { return nullptr; }
+    // A Transform item goes: its manipulator goes first.
+    virtual void RemoveManipulator(TreeItem *item) {}
+    // A TimeSensor item goes: the current animation is forgotten.
+    virtual void ClearCurrentAnimationGroup() {}
     // A message box of the tree (renaming refused, a failed drop).
     virtual void ShowMessage(const QString &text) = 0;
 };

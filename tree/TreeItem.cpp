@@ -14,6 +14,7 @@
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
+#include "tree/UseItem.h"
 
 // --- TreeItem -----------------------------------------------------------------------------
 
@@ -681,6 +682,9 @@ void NodeItem::ForgetNode(SoNode *n)
 
 static void collectForgotten(TreeItem *item, std::vector<SoNode *> &nodes)
 {
+    // A USE item owns nothing: its node is the DEF item's.
+    if (item->IsType(TypeUse))
+        return;
     SoNode *owner = item->GetNode();
     if (item->IsType(TypeMFNode)) {
         if (SoField *f = NodeItem::FieldOf(owner, item->fieldName))
@@ -769,14 +773,11 @@ void NodeItem::RemoveUseItems(SoNode *n)
 
 void NodeItem::DetachUseItem(TreeItem *useItem)
 {
-    NodeItem *u = asNodeItem(useItem);
+    auto *u = dynamic_cast<UseItem *>(useItem);
     if (!u || !u->node || u->node->isOfType(SoLabel::getClassTypeId()))
         return;
-    SoNode *n = u->node;
-    if (n->getName().getLength() > 0)
-        if (NodeItem *p = asNodeItem(u->parent))
-            p->RemoveChildNode(n, false);
-    u->SetNode(nullptr);
+    // The USE's own occurrence leaves its parent's field.
+    u->DetachFromScene();
 }
 
 SoNode *NodeItem::FindDefNode(TreeItem *item, const char *name)

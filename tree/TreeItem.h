@@ -142,6 +142,10 @@ public:
     virtual short RemoveChildItem(TreeItem *item);
     virtual void ReplaceChildNode(SoNode *oldNode, SoNode *newNode);
 
+    // The nodes of the item's child field changed (LOD items renumber their
+    // range items).
+    virtual void ChildNodesChanged() {}
+
     void RefreshLabels();
     void ReconnectRoutes();
     // A ROUTE item connects its route again (ROUTE items refine it).

@@ -14,12 +14,15 @@
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeItem.h"
+#include "tree/SpecNodeItem.h"
 #include "tree/UndoRecord.h"
+#include "tree/UseItem.h"
 
 bool TreeView::keyFrameClick = false;
 
 TreeView::TreeView(TreeHost *host, TreeControl *control) : m_host(host), m_control(control)
 {
+    RegisterNodeItemClasses();
     m_root = new NodeItem;
     m_root->typeCode = TypeRoot;
     m_root->label = QStringLiteral("New World");
@@ -427,14 +430,9 @@ void TreeView::DeleteSelection()
     record->SaveNode(item);
     TreeItem *next = GetPrevItem(item);
     SoNode *nextNode = next ? next->GetNode() : nullptr;
-    if (item->IsType(TypeUse)) {
-        SoNode *owner = parent->GetNode();
-        if (owner && owner->isOfType(SoGroup::getClassTypeId())) {
-            auto *g = static_cast<SoGroup *>(owner);
-            const int at = g->findChild(item->GetNode());
-            if (at >= 0)
-                g->removeChild(at);
-        }
+    if (auto *use = dynamic_cast<UseItem *>(item)) {
+        // The USE's own occurrence leaves the field, not the DEF node's.
+        use->DetachFromScene();
         parent->DeleteChild(item);
     } else if (auto *p = dynamic_cast<NodeItem *>(parent)) {
         p->RemoveChildNode(item->GetNode(), true);

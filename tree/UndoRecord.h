@@ -32,7 +32,7 @@ public:
     void SaveTransform(TreeItem *transformItem);
     void SetCount(TreeItem *item, int count);
     // Reverses the record; false for a kind it does not know.
-    bool Undo(TreeView *view);
+    virtual bool Undo(TreeView *view);
     void RecordPath(TreeItem *item);
     TreeItem *FindItem(TreeView *view, int keep);
     static void RebindNode(TreeView *view, SoNode *node);

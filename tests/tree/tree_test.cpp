@@ -245,6 +245,14 @@ TEST_F(TreeTest, NumberDialogRangesFollowOwnerAndField)
                 owner = top;
         ASSERT_NE(owner, nullptr) << c.type;
         TreeItem *item = fieldItem(owner, c.field);
+        // An ElevationGrid item lists no fields: its field items are made
+        // where they are shown (the grid editor).
+        std::unique_ptr<TreeItem> made;
+        if (!item && owner->IsType(TypeElevationGrid)) {
+            SoNode *n = owner->GetNode();
+            made.reset(TreeBuilder::CreateFieldItem(n, NodeItem::FieldOf(n, c.field), c.field));
+            item = made.get();
+        }
         ASSERT_NE(item, nullptr) << c.field;
         editors.requests.clear();
         item->Edit();
@@ -312,8 +320,10 @@ TEST_F(TreeTest, NodeFieldsTakeItemsByOwner)
     TreeItem *ifs = at({0});
     TreeItem *groupItem = at({1});
     ASSERT_NE(ifs, nullptr);
-    auto *coordField = static_cast<NodeItem *>(fieldItem(ifs, "coord"));
-    ASSERT_NE(coordField, nullptr);
+    // The IndexedFaceSet item lists no fields; a "coord" item below it
+    // hands a refused item on as its owner would.
+    auto *coordField = new SFNodeItem(ifs->GetNode(), QStringLiteral("coord"));
+    ifs->AppendChild(coordField);
     NodeItem *coord = builder.CreateItem(makeNode("Coordinate"));
     coordField->AddChildItem(coord);
     EXPECT_TRUE(coordField->children.empty()) << "a Coordinate is not taken there";

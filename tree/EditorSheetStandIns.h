@@ -1,0 +1,76 @@
+// The geometry editors' sheets as the object tree opens them. These small
+// dialogs keep the editors' calling protocol (caption, node, modal or
+// modeless run, what OK and Cancel leave in the node) until the editors
+// themselves replace them.
+#pragma once
+
+#include <QDialog>
+
+class MwElevationGrid;
+class MwExtrusion;
+class MwIndexedFaceSet;
+class SoNode;
+
+// Modal. References the grid while it holds it; the item asks after the run
+// whether it still holds one.
+class ElevationGrdPropertySheet : public QDialog {
+public:
+    ElevationGrdPropertySheet(const char *caption, MwElevationGrid *grid, QWidget *parent, unsigned selectPage);
+    ~ElevationGrdPropertySheet() override;
+    // IDOK (1) or IDCANCEL (2).
+    int DoModal();
+    MwElevationGrid *HeldGrid() const { return m_grid; }
+    // Cuts height to xDimension x zDimension values and the colours to the
+    // grid's vertices or quads; all-default-grey colours are dropped along
+    // with the Color node.
+    static void TrimGridFields(MwElevationGrid *grid);
+
+private:
+    MwElevationGrid *m_grid = nullptr;
+};
+
+// Modal; its own OK and Cancel settle the node's values.
+class IFSPropSheet : public QDialog {
+public:
+    IFSPropSheet(const char *caption, MwIndexedFaceSet *node, QWidget *parent, unsigned selectPage);
+    ~IFSPropSheet() override;
+    int DoModal();
+
+private:
+    MwIndexedFaceSet *m_node = nullptr;
+    SoNode *m_saved = nullptr;
+};
+
+// Modeless; at most one is open. OK keeps the node's values, Cancel puts
+// the values back that the sheet loaded. Closing its window ends it and the
+// sheet deletes itself.
+class CPSExtrusion : public QDialog {
+public:
+    CPSExtrusion(unsigned captionId, QWidget *parent, unsigned selectPage);
+    ~CPSExtrusion() override;
+    // Stores the node (referenced while the sheet lives; NULL is ignored)
+    // and loads its fields.
+    void SetExtrusion(MwExtrusion *node);
+    MwExtrusion *GetExtrusion() const { return m_node; }
+    // Writes the loaded field values back into the node.
+    void StoreFields();
+    // Shows the sheet as a modeless window over `parent`.
+    void Create(QWidget *parent);
+    // Ends the sheet's window: the edited-item pointer is cleared and the
+    // sheet deletes itself.
+    void DestroyWindow();
+
+    // The open sheet and the Extrusion item it was opened from.
+    static CPSExtrusion *openSheet;
+    static void *editedItem;
+
+protected:
+    void accept() override;
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    MwExtrusion *m_node = nullptr;
+    SoNode *m_saved = nullptr;
+    bool m_destroying = false;
+};
