@@ -126,6 +126,7 @@ public:
     void ShowMessage(const QString &text) override;
     int *TestStateWord() override { return testStateWord(); }
     void RemoveManipulator(TreeItem *item) override;
+    SoNode *MakeLibraryNode(int dragKind) override;
     void ClearCurrentAnimationGroup() override { currentAnimationGroup = nullptr; }
 
     // The world's root group (the children are the world's top-level nodes).

@@ -49,6 +49,9 @@ public:
     virtual void RemoveManipulator(TreeItem *item) {}
     // A TimeSensor item goes: the current animation is forgotten.
     virtual void ClearCurrentAnimationGroup() {}
+    // A new node for the library item being dragged (an ImageTexture or a
+    // Material), or nullptr.
+    virtual SoNode *MakeLibraryNode(int dragKind) { return nullptr; }
     // A message box of the tree (renaming refused, a failed drop).
     virtual void ShowMessage(const QString &text) = 0;
 };

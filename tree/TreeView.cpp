@@ -14,6 +14,7 @@
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeItem.h"
+#include "tree/LibraryDrop.h"
 #include "tree/SpecNodeItem.h"
 #include "tree/UndoRecord.h"
 #include "tree/UseItem.h"
@@ -349,8 +350,11 @@ void TreeView::DropOn(TreeItem *target)
         DropObjectFile(target, theLibraryDrag.path);
         return;
     }
-    // Textures and materials go into an Appearance's fields through their
-    // own item classes; elsewhere the target is only selected.
+    // Textures and materials go into an Appearance's fields; elsewhere the
+    // target is only selected.
+    if (CanDropOn(target) && m_host)
+        if (DropLibraryNode(this, target, m_host->MakeLibraryNode(theLibraryDrag.kind)))
+            return;
     target->Select();
 }
 
