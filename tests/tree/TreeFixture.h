@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ public:
     bool IsKeyFrameMode() const override { return keyFrame; }
     void PushUndo(UndoRecord *record) override { undo.prepend(record); }
     void ShowMessage(const QString &text) override { messages << text; }
+    int *TestStateWord() override { return &testState; }
+    void RemoveManipulator(TreeItem *) override { ++manipulatorsRemoved; }
+    SoNode *MakeLibraryNode(int kind) override { return libraryNode ? libraryNode(kind) : nullptr; }
     ~RecordingHost() override { qDeleteAll(undo); }
 
     bool modified = false;
@@ -80,6 +84,9 @@ public:
     std::vector<SoNode *> bound;
     QList<UndoRecord *> undo;
     QStringList messages;
+    int testState = 0;
+    int manipulatorsRemoved = 0;
+    std::function<SoNode *(int)> libraryNode;
 };
 
 // Plays the user of the value dialogs: records each request, may change the
