@@ -10,6 +10,8 @@
 #include <Inventor/nodes/SoLabel.h>
 
 #include <QApplication>
+#include <functional>
+#include <set>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -34,6 +36,7 @@
 #include "tree/RouteItem.h"
 #include "tree/UseDlg.h"
 #include "tree/UseItem.h"
+#include "tests/support/QbTest.h"
 
 namespace {
 
@@ -560,4 +563,48 @@ TEST_F(TreeTest, TextureAndMaterialDropsOnlyOnAppearanceFields)
     EXPECT_EQ(labels(texture), QStringList{"Old"});
     theLibraryDrag.kind = LibDragNone;
     old->unref();
+}
+
+// --- a world of every node type ---------------------------------------------------------------
+
+TEST_F(TreeTest, EveryNodeTypeGetsItsItemAndWritingBackChangesNothing)
+{
+    const std::string text = qbtest::readFile(QB_TREE_DATA "/every_node.wrl");
+    qbtest::clearMessages();
+    world = qbtest::parse(text);
+    for (const MwMessage &m : qbtest::messages())
+        ADD_FAILURE() << m.text;
+    ASSERT_NE(world, nullptr);
+    const std::string before = qbtest::write(world);
+    view->AttachWorld(world, QStringLiteral("every_node.wrl"));
+    EXPECT_EQ(qbtest::write(world), before);
+
+    std::set<int> codes;
+    std::function<void(TreeItem *)> walk = [&](TreeItem *item) {
+        const int code = item->typeCode;
+        if (code >= TypeAppearance && code <= TypeWorldInfo) {
+            codes.insert(code);
+            const bool noFields = code == TypeElevationGrid || code == TypeExtrusion ||
+                                  code == TypeIndexedFaceSet || code == TypeIndexedLineSet;
+            EXPECT_EQ(item->children.empty(), noFields) << item->label.toStdString();
+            if (!item->children.empty())
+                EXPECT_TRUE(IsFieldTypeCode(item->children.front()->typeCode)) << item->label.toStdString();
+            EXPECT_TRUE(item->GetNode()) << item->label.toStdString();
+        }
+        for (TreeItem *c : item->children)
+            walk(c);
+    };
+    walk(view->root());
+    for (int code = TypeAppearance; code <= TypeWorldInfo; code++)
+        EXPECT_TRUE(codes.count(code)) << "no item of type " << code;
+    for (int code : {TypeProto, TypeProtoInstance, TypeProtoBody, TypeRoute}) {
+        bool found = false;
+        std::function<void(TreeItem *)> seek = [&](TreeItem *i) {
+            found = found || i->typeCode == code;
+            for (TreeItem *c : i->children)
+                seek(c);
+        };
+        seek(view->root());
+        EXPECT_TRUE(found) << code;
+    }
 }
