@@ -76,18 +76,31 @@ bool TreeView::ContinueAttach(double budgetMs)
     QElapsedTimer clock;
     clock.start();
     SoNode *rootGroup = m_root->GetNode();
+    // The root's four levels of expansion are made per top-level item as it
+    // comes, so that each slice shows its part of the tree.
+    if (m_nextTopLevel == 0)
+        m_root->Expand(0);
     if (rootGroup && rootGroup->isOfType(SoGroup::getClassTypeId())) {
         auto *group = static_cast<SoGroup *>(rootGroup);
         TreeBuilder builder(m_root);
+        std::vector<TreeItem *> added;
+        if (m_control)
+            m_control->BeginUpdate();
         while (m_nextTopLevel < group->getNumChildren()) {
-            builder.AddNode(group->getChild(m_nextTopLevel++), m_root);
+            if (TreeItem *item = builder.AddNode(group->getChild(m_nextTopLevel++), m_root))
+                added.push_back(item);
             if (budgetMs >= 0 && clock.nsecsElapsed() > qint64(budgetMs * 1e6))
-                return false;
+                break;
         }
+        if (m_control)
+            m_control->EndUpdate();
+        for (TreeItem *item : added)
+            item->Expand(3);
+        if (m_nextTopLevel < group->getNumChildren())
+            return false;
     }
     m_pending = false;
     m_root->SetLabel(m_pendingLabel);
-    m_root->Expand(4);
     suppressSelection = false;
     m_root->Select();
     return true;
