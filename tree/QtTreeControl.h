@@ -41,6 +41,7 @@ public:
     bool IsExpanded(TreeHandle h) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
+    void PrepareChildren(TreeHandle h) override { open(entryOf(h)); }
 
     // The handle of a widget item (0 for none or another widget's item).
     static TreeHandle handleOf(QTreeWidgetItem *item);

@@ -45,4 +45,7 @@ public:
     // and show them at the end.
     virtual void BeginUpdate() {}
     virtual void EndUpdate() {}
+    // Children are coming under a collapsed item: the control may make them
+    // ready without showing them.
+    virtual void PrepareChildren(TreeHandle h) {}
 };

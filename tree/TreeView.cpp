@@ -67,6 +67,8 @@ void TreeView::BeginAttach(SoNode *rootGroup, const QString &label)
     m_pendingLabel = label;
     m_nextTopLevel = 0;
     m_pending = true;
+    if (m_control)
+        m_control->PrepareChildren(rootHandle);
 }
 
 bool TreeView::ContinueAttach(double budgetMs)
@@ -76,10 +78,9 @@ bool TreeView::ContinueAttach(double budgetMs)
     QElapsedTimer clock;
     clock.start();
     SoNode *rootGroup = m_root->GetNode();
-    // The root's four levels of expansion are made per top-level item as it
-    // comes, so that each slice shows its part of the tree.
-    if (m_nextTopLevel == 0)
-        m_root->Expand(0);
+    // The four levels of expansion below the root are made per top-level
+    // item as it comes; the root itself opens at the end, so that the pane
+    // lays its rows out once.
     if (rootGroup && rootGroup->isOfType(SoGroup::getClassTypeId())) {
         auto *group = static_cast<SoGroup *>(rootGroup);
         TreeBuilder builder(m_root);
@@ -100,6 +101,7 @@ bool TreeView::ContinueAttach(double budgetMs)
             return false;
     }
     m_pending = false;
+    m_root->Expand(0);
     m_root->SetLabel(m_pendingLabel);
     suppressSelection = false;
     m_root->Select();
