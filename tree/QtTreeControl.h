@@ -1,17 +1,26 @@
-// The tree control over a QTreeWidget: a handle is the QTreeWidgetItem, the
-// item pointer rides in its data, the image index picks one of the tree's
-// 81 icons.
+// The tree control over a QTreeWidget. A handle names an entry of the
+// control's own list of items (text, image, item pointer, children); the
+// widget gets a QTreeWidgetItem for an entry once its parent has been
+// expanded, so that a large world's collapsed branches cost no widget items.
+// Items appended under one parent between BeginUpdate and EndUpdate reach
+// the widget together.
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <vector>
+
 #include "tree/TreeControl.h"
 
+class QIcon;
 
 class QtTreeControl : public TreeControl {
 public:
     explicit QtTreeControl(QTreeWidget *widget);
+    ~QtTreeControl() override;
 
     TreeHandle InsertItem(TreeHandle parent, TreeHandle insertAfter, const QString &text, int image,
                           TreeItem *item) override;
@@ -30,21 +39,50 @@ public:
     void EnsureVisible(TreeHandle h) override;
     void Expand(TreeHandle h, bool expand) override;
     bool IsExpanded(TreeHandle h) const override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void PrepareChildren(TreeHandle h) override { open(entryOf(h)); }
 
-    static QTreeWidgetItem *itemOf(TreeHandle h) { return reinterpret_cast<QTreeWidgetItem *>(h); }
-    static TreeHandle handleOf(QTreeWidgetItem *item) { return reinterpret_cast<TreeHandle>(item); }
-    // The item pointer and the image index in a control item's data.
-    static constexpr int ItemRole = 0x0101;
-    static constexpr int ImageRole = 0x0102;
-
+    // The handle of a widget item (0 for none or another widget's item).
+    static TreeHandle handleOf(QTreeWidgetItem *item);
+    // The widget item of a handle, made (with its ancestors) when needed.
+    QTreeWidgetItem *widgetItem(TreeHandle h);
     QTreeWidget *widget() const { return m_widget; }
 
 private:
+    struct Entry {
+        QTreeWidgetItem *qt = nullptr;
+        Entry *parent = nullptr;
+        std::vector<Entry *> children;
+        QString text;
+        int image = 0;
+        TreeItem *data = nullptr;
+        bool expanded = false;
+        bool open = false;   // its children have widget items
+    };
+    static Entry *entryOf(TreeHandle h) { return reinterpret_cast<Entry *>(h); }
+    static TreeHandle handle(Entry *e) { return reinterpret_cast<TreeHandle>(e); }
+    QTreeWidgetItem *makeWidgetItem(Entry *e);
+    void open(Entry *e);
+    void applyExpanded(Entry *e);
+    void ensureShown(Entry *e);
+    // An expanded entry that has just got its first widget children.
+    void showExpanded(Entry *e);
+    void freeEntry(Entry *e);
+    std::vector<Entry *> &siblings(Entry *parent) { return parent ? parent->children : m_top; }
+    const std::vector<Entry *> &siblings(Entry *parent) const { return parent ? parent->children : m_top; }
     TreeHandle sibling(TreeHandle h, int step) const;
-    // The pane may go before the document: then the control does nothing.
+
+    // The pane may go before the document: then the control keeps its list
+    // and touches no widget.
     QPointer<QTreeWidget> m_widget;
+    QObject m_guard;   // context of the widget connections
+    std::vector<Entry *> m_top;
+    bool m_batching = false;
+    Entry *m_batchParent = nullptr;
+    QList<QTreeWidgetItem *> m_batch;
+    std::vector<Entry *> m_batchEntries;
 };
 
 // The 16 x 16 icon of an item type code (77: a hidden item).
-class QIcon;
 const QIcon &TreeItemIcon(int typeCode);

@@ -41,4 +41,11 @@ public:
     virtual void EnsureVisible(TreeHandle h) = 0;
     virtual void Expand(TreeHandle h, bool expand) = 0;
     virtual bool IsExpanded(TreeHandle h) const = 0;
+    // Around many additions (a world's tree): the control may gather them
+    // and show them at the end.
+    virtual void BeginUpdate() {}
+    virtual void EndUpdate() {}
+    // Children are coming under a collapsed item: the control may make them
+    // ready without showing them.
+    virtual void PrepareChildren(TreeHandle h) {}
 };

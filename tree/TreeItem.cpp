@@ -138,7 +138,7 @@ void TreeItem::placeInControl(TreeItem *item, TreeHandle neighbour, bool after)
     item->parent = this;
     if (treeView && item->treeView != treeView)
         item->AttachToView(treeView);
-    if (treeView && (treeHandle || this == treeView->root()))
+    if (treeView && (treeHandle || this == treeView->root() || !treeView->control()))
         item->InsertIntoTree(treeHandle, neighbour, after);
 }
 
@@ -224,8 +224,10 @@ void TreeItem::InsertIntoTree(TreeHandle parentHandle, TreeHandle neighbourHandl
     if (parent)
         treeView = parent->treeView;
     TreeControl *c = control();
-    if (!c)
+    if (!c) {
+        AddFieldItems();
         return;
+    }
     if (!treeView->rootHandle)
         treeView->OnInitialUpdate();
     TreeHandle position = TreeInsertLast;

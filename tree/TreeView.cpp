@@ -71,6 +71,8 @@ void TreeView::BeginAttach(SoNode *rootGroup, const QString &label)
     m_pendingLabel = label;
     m_nextTopLevel = 0;
     m_pending = true;
+    if (m_control)
+        m_control->PrepareChildren(rootHandle);
 }
 
 bool TreeView::ContinueAttach(double budgetMs)
@@ -80,18 +82,31 @@ bool TreeView::ContinueAttach(double budgetMs)
     QElapsedTimer clock;
     clock.start();
     SoNode *rootGroup = m_root->GetNode();
+    // The four levels of expansion below the root are made per top-level
+    // item as it comes; the root itself opens at the end, so that the pane
+    // lays its rows out once.
     if (rootGroup && rootGroup->isOfType(SoGroup::getClassTypeId())) {
         auto *group = static_cast<SoGroup *>(rootGroup);
         TreeBuilder builder(m_root);
+        std::vector<TreeItem *> added;
+        if (m_control)
+            m_control->BeginUpdate();
         while (m_nextTopLevel < group->getNumChildren()) {
-            builder.AddNode(group->getChild(m_nextTopLevel++), m_root);
+            if (TreeItem *item = builder.AddNode(group->getChild(m_nextTopLevel++), m_root))
+                added.push_back(item);
             if (budgetMs >= 0 && clock.nsecsElapsed() > qint64(budgetMs * 1e6))
-                return false;
+                break;
         }
+        if (m_control)
+            m_control->EndUpdate();
+        for (TreeItem *item : added)
+            item->Expand(3);
+        if (m_nextTopLevel < group->getNumChildren())
+            return false;
     }
     m_pending = false;
+    m_root->Expand(0);
     m_root->SetLabel(m_pendingLabel);
-    m_root->Expand(4);
     suppressSelection = false;
     m_root->Select();
     return true;

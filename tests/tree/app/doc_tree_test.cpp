@@ -28,6 +28,7 @@
 #include "res/CommandIds.h"
 #include "tree/FieldItems.h"
 #include "tree/ObjectTreeWidget.h"
+#include "tree/QtTreeControl.h"
 #include "tree/TreeView.h"
 
 namespace {
@@ -179,3 +180,39 @@ TEST_F(DocTreeTest, DeleteThenUndoThroughTheCommands)
 }
 
 }  // namespace
+
+// The widget gets items for a branch once it is expanded; selecting a deep
+// item brings its branch in.
+TEST(QtTreeControlTest, CollapsedBranchesGetWidgetItemsWhenOpened)
+{
+    QTreeWidget widget;
+    QtTreeControl control(&widget);
+    const TreeHandle top = control.InsertItem(0, TreeInsertLast, QStringLiteral("top"), 0, nullptr);
+    const TreeHandle mid = control.InsertItem(top, TreeInsertLast, QStringLiteral("mid"), 1, nullptr);
+    const TreeHandle leaf = control.InsertItem(mid, TreeInsertLast, QStringLiteral("leaf"), 57, nullptr);
+    ASSERT_EQ(widget.topLevelItemCount(), 1);
+    EXPECT_EQ(widget.topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(widget.topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    control.Expand(top, true);
+    ASSERT_EQ(widget.topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(widget.topLevelItem(0)->child(0)->text(0), QStringLiteral("mid"));
+    EXPECT_TRUE(widget.topLevelItem(0)->isExpanded());
+
+    control.SelectItem(leaf);
+    ASSERT_NE(widget.currentItem(), nullptr);
+    EXPECT_EQ(widget.currentItem()->text(0), QStringLiteral("leaf"));
+    EXPECT_EQ(QtTreeControl::handleOf(widget.currentItem()), leaf);
+    EXPECT_EQ(control.GetCaretItem(), leaf);
+
+    // Order among siblings follows the insert positions.
+    control.InsertItem(top, TreeInsertFirst, QStringLiteral("first"), 1, nullptr);
+    control.InsertItem(top, mid, QStringLiteral("after mid"), 1, nullptr);
+    QStringList texts;
+    for (int i = 0; i < widget.topLevelItem(0)->childCount(); i++)
+        texts << widget.topLevelItem(0)->child(i)->text(0);
+    EXPECT_EQ(texts, (QStringList{"first", "mid", "after mid"}));
+    control.DeleteItem(mid);
+    EXPECT_EQ(widget.topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(control.GetNextSiblingItem(control.GetChildItem(top)),
+              QtTreeControl::handleOf(widget.topLevelItem(0)->child(1)));
+}
