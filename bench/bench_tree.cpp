@@ -3,7 +3,9 @@
 // of the read world into a QTreeWidget, and SyncRoot on the complete tree.
 // Reported as min and median over the rounds, with the build's share of the
 // read. A second case opens the world in the editor and notes the longest
-// gap between two 10 ms ticks while the tree is built.
+// gap between two 10 ms ticks while the tree is built. A third case builds
+// the tree of a mixed world (Transforms, Shapes, materials, textures,
+// interpolators and PROTO instances) with the node types' own item classes.
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
@@ -39,6 +41,7 @@ using Clock = std::chrono::steady_clock;
 
 QTemporaryDir *g_dir = nullptr;
 QString g_world;
+QString g_mixed;
 
 // Each Transform holds a Shape with an Appearance, a Material, an
 // IndexedFaceSet and its Coordinate: six nodes.
@@ -58,6 +61,30 @@ void writeWorld()
                 " geometry IndexedFaceSet { coord Coordinate { point [\n" +
                 points + "] } coordIndex [ " + faces + "] } } ] }\n";
     QFile f(g_world);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), qint64(text.size()));
+}
+
+// 4 000 blocks of a Transform holding a textured Shape and an instance of a
+// PROTO, a PositionInterpolator and a TimeSensor: 40 000 nodes with items.
+void writeMixedWorld()
+{
+    g_mixed = g_dir->filePath(QStringLiteral("mixed.wrl"));
+    std::string text = "#VRML V2.0 utf8\n"
+                       "PROTO Post [ field SFColor colour 1 0 0 field SFFloat height 2 ] {\n"
+                       "  Shape { appearance Appearance { material Material { diffuseColor IS colour } }\n"
+                       "          geometry Cylinder { height IS height } } }\n";
+    for (int i = 0; i < 4000; i++) {
+        const std::string n = std::to_string(i);
+        text += "DEF T" + n + " Transform { translation " + std::to_string(i % 100) + " 0 " +
+                std::to_string(i / 100) +
+                " children [ Shape { appearance Appearance { material Material { diffuseColor 0.2 0.4 0.6 }"
+                " texture PixelTexture { image 2 1 3 0xFF0000 0x00FF00 } textureTransform TextureTransform { } }"
+                " geometry Box { } } Post { height 3 } ] }\n"
+                "DEF P" + n + " PositionInterpolator { key [ 0 0.5 1 ] keyValue [ 0 0 0 1 1 1 2 2 2 ] }\n"
+                "DEF C" + n + " TimeSensor { cycleInterval 4 }\n";
+    }
+    QFile f(g_mixed);
     f.open(QIODevice::WriteOnly);
     f.write(text.data(), qint64(text.size()));
 }
@@ -83,14 +110,14 @@ double medianOf(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void BM_TreeAgainstRead(benchmark::State &state)
+void measureTreeAgainstRead(benchmark::State &state, const QString &path)
 {
     const int rounds = int(state.range(0));
     std::vector<double> read, build, sync;
     for (auto _ : state) {
         for (int r = 0; r < rounds; r++) {
             auto t0 = Clock::now();
-            SoNode *world = MwRuntime::readFile(g_world.toLocal8Bit().constData(), TRUE);
+            SoNode *world = MwRuntime::readFile(path.toLocal8Bit().constData(), TRUE);
             auto t1 = Clock::now();
             read.push_back(seconds(t0, t1));
             world->ref();
@@ -123,6 +150,10 @@ void BM_TreeAgainstRead(benchmark::State &state)
     state.counters["attach_over_read"] = (medianOf(read) + medianOf(build)) / medianOf(read);
     state.counters["sync_over_read"] = medianOf(sync) / medianOf(read);
 }
+
+void BM_TreeAgainstRead(benchmark::State &state) { measureTreeAgainstRead(state, g_world); }
+
+void BM_MixedTreeAgainstRead(benchmark::State &state) { measureTreeAgainstRead(state, g_mixed); }
 
 // Runs the event loop until done() holds.
 template <class Done>
@@ -180,6 +211,7 @@ void BM_TreeBuildTickGap(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(BM_TreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedTreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeBuildTickGap)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -189,6 +221,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     MwRuntime::init();
     writeWorld();
+    writeMixedWorld();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     delete g_dir;
