@@ -2,7 +2,23 @@
 
 #include <algorithm>
 
+#include "core/MwRuntime.h"
 #include "tests/support/QbTest.h"
+
+SoNode *makeNode(const char *vrmlName)
+{
+    const SoType t = MwRuntime::typeFromVrmlName(vrmlName);
+    return t.isBad() ? nullptr : static_cast<SoNode *>(t.createInstance());
+}
+
+QStringList labels(const TreeItem *item)
+{
+    QStringList out;
+    if (item)
+        for (const TreeItem *c : item->children)
+            out << c->label;
+    return out;
+}
 
 TreeHandle MemoryTreeControl::InsertItem(TreeHandle parent, TreeHandle after, const QString &text, int image,
                                          TreeItem *data)

@@ -22,6 +22,11 @@
 #include "tree/TreeView.h"
 #include "tree/UndoRecord.h"
 
+// A new node of the VRML class of that name (not referenced), or nullptr.
+SoNode *makeNode(const char *vrmlName);
+// The labels of an item's children.
+QStringList labels(const TreeItem *item);
+
 class MemoryTreeControl : public TreeControl {
 public:
     struct Item {

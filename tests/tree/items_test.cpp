@@ -40,21 +40,6 @@
 
 namespace {
 
-SoNode *makeNode(const char *vrmlName)
-{
-    const SoType t = MwRuntime::typeFromVrmlName(vrmlName);
-    return t.isBad() ? nullptr : static_cast<SoNode *>(t.createInstance());
-}
-
-QStringList labels(const TreeItem *item)
-{
-    QStringList out;
-    if (item)
-        for (const TreeItem *c : item->children)
-            out << c->label;
-    return out;
-}
-
 TreeItem *child(TreeItem *item, const char *fieldName)
 {
     if (item)

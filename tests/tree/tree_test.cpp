@@ -19,21 +19,6 @@
 
 namespace {
 
-SoNode *makeNode(const char *vrmlName)
-{
-    const SoType t = MwRuntime::typeFromVrmlName(vrmlName);
-    return t.isBad() ? nullptr : static_cast<SoNode *>(t.createInstance());
-}
-
-// The child items' labels of an item.
-QStringList labels(const TreeItem *item)
-{
-    QStringList out;
-    for (const TreeItem *c : item->children)
-        out << c->label;
-    return out;
-}
-
 // The field item of that name below a node item.
 TreeItem *fieldItem(TreeItem *nodeItem, const char *name)
 {

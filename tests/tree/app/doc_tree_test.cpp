@@ -30,20 +30,9 @@
 #include "tree/ObjectTreeWidget.h"
 #include "tree/QtTreeControl.h"
 #include "tree/TreeView.h"
+#include "tests/tree/app/PumpUntil.h"
 
 namespace {
-
-template <class Done>
-bool pumpUntil(Done done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 const char kWorld[] = "#VRML V2.0 utf8\n"
                       "DEF Sun DirectionalLight { color 1 1 1 }\n"

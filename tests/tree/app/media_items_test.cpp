@@ -28,20 +28,9 @@
 #include "res/CommandIds.h"
 #include "tests/media/MediaTestUtil.h"
 #include "tree/TreeView.h"
+#include "tests/tree/app/PumpUntil.h"
 
 namespace {
-
-template <class Done>
-bool pumpUntil(Done done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 const char kWorld[] = "#VRML V2.0 utf8\n"
                       "DEF Clock TimeSensor { cycleInterval 1 loop TRUE }\n"
