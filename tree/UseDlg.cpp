@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "platform/ProfileHelpers.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 
@@ -25,6 +26,13 @@ UseDlg::UseDlg(TreeView *tree, TreeItem *start, QWidget *parent) : QDialog(paren
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addRow(buttons);
+    RestoreWindowPosition(this, QStringLiteral("USE Dlg"));
+}
+
+void UseDlg::accept()
+{
+    SaveWindowPosition(this, QStringLiteral("Use Dlg"));
+    QDialog::accept();
 }
 
 QStringList UseDlg::CollectNames(TreeView *tree, TreeItem *start)

@@ -22,6 +22,10 @@ public:
     void SetName(const QString &name);
     QString Name() const;
 
+protected:
+    // OK keeps the window's place in the profile.
+    void accept() override;
+
 private:
     QComboBox *m_names;
 };

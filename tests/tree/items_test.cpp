@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include "core/MwProto.h"
 #include "core/MwProtoInstance.h"
@@ -26,6 +27,7 @@
 #include "nodes/MwMovieTexture.h"
 #include "nodes/MwTimeSensor.h"
 #include "platform/AppGlobals.h"
+#include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "tree/EditorSheetStandIns.h"
 #include "tree/FieldItems.h"
@@ -271,6 +273,12 @@ TEST_F(TreeTest, ScriptShowsFieldsAndExposedFieldsOfItsInterface)
 
 class UseEditTest : public TreeTest {
 protected:
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        // The dialog keeps its place in a profile of the test's own.
+        Profile::app().setPath(profileDir.filePath(QStringLiteral("QBBUILD2.INI")));
+    }
     // A placeholder USE item put where the Insert USE command puts it.
     UseItem *insertUse(NodeItem *target)
     {
@@ -296,6 +304,7 @@ protected:
         };
     }
     RecordingUi ui;
+    QTemporaryDir profileDir;
 };
 
 TEST_F(UseEditTest, EditPointsThePlaceholderAtAnEarlierDefAndUndoes)
