@@ -9,11 +9,13 @@
 #include <cstring>
 
 #include "core/MwDataLink.h"
+#include "core/MwProtoInstance.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
+#include "tree/ProtoItems.h"
 #include "tree/UseItem.h"
 
 // --- TreeItem -----------------------------------------------------------------------------
@@ -543,6 +545,14 @@ void NodeItem::RefreshLabels()
         if (MwRuntime::isRoute(node)) {
             if (TreeItem *root = GetRoot())
                 static_cast<MwRoute *>(node)->resolveUnder(root->GetNode());
+        } else if (IsType(TypeUse) || IsType(TypeProtoInstance)) {
+            // These keep the form of their labels: "USE: " and the name, the
+            // instance's name with its PROTO's.
+            const QString text = IsType(TypeUse)
+                                     ? UseItem::LabelFor(GetNode())
+                                     : ProtoInstanceItem::LabelFor(static_cast<MwProtoInstance *>(node));
+            if (text != label)
+                SetLabel(text);
         } else {
             const SbName name = node->getName();
             if (name.getLength() > 0) {

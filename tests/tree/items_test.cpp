@@ -162,6 +162,14 @@ TEST_F(TreeTest, SharedAppearanceAndProtoGeometryGetFullItems)
     EXPECT_EQ(at({0})->label, "Ball");
 }
 
+TEST_F(TreeTest, RefreshedLabelsKeepTheUseAndInstanceForms)
+{
+    load("PROTO Ball [ ] { Sphere { } } DEF Bb Group { } Group { children [ USE Bb ] } DEF B1 Ball { }");
+    TreeBuilder(view->root()).SyncRoot(view->root());
+    EXPECT_EQ(labels(child(at({2}), "children")), QStringList{"USE: Bb"});
+    EXPECT_EQ(at({3})->label, "B1 <Ball> ");
+}
+
 TEST_F(TreeTest, OneCharacterProtoNames)
 {
     load("PROTO P [ field SFFloat size 1 ] { Group {} } P {}");
