@@ -162,6 +162,7 @@ public:
 
 private:
     bool treeCommand(int id);
+    void focusTree();
     bool treeUpdate(int id, CmdUi &ui);
     void runModeCommand(int mode);
     void makeWorldRoot();
