@@ -1,7 +1,7 @@
 // The object tree in the real program on the test run's X server, with a
-// world of the corpus: the keyboard finds a top-level light and its colour
-// field in the tree pane, Enter opens the colour editor, OK takes the green
-// out of the light in the main pane; Delete on a node item takes its geometry out of the
+// world of the corpus: the keyboard walks the tree pane to a top-level
+// light's colour field, Enter opens the colour editor, OK turns the light
+// red in the main pane; Delete on a node item takes its geometry out of the
 // picture and Undo brings it back.
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,9 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/keysym.h>
+#include "tests/support/X11Windows.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,42 +25,7 @@ namespace {
 
 const char kWorld[] = QB_CORPUS "/xj3d/parsetest/geometry/ElevationGrid.wrl";
 
-// The shown top-level windows of a process, largest first.
-std::vector<unsigned long> windowsOf(qint64 pid)
-{
-    std::vector<std::pair<long, unsigned long>> found;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return {};
-    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
-    Window rootReturn, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n; i++) {
-            Atom type;
-            int format;
-            unsigned long items, after;
-            unsigned char *data = nullptr;
-            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) != Success || !data)
-                continue;
-            const long windowPid = items ? long(*reinterpret_cast<unsigned long *>(data)) : -1;
-            XFree(data);
-            XWindowAttributes a;
-            if (windowPid != pid || !XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            found.emplace_back(long(a.width) * a.height, children[i]);
-        }
-        if (children)
-            XFree(children);
-    }
-    XCloseDisplay(d);
-    std::sort(found.rbegin(), found.rend());
-    std::vector<unsigned long> windows;
-    for (const auto &f : found)
-        windows.push_back(f.second);
-    return windows;
-}
+using qbtest::windowsOfProcess;
 
 // Pixels of the main window lit by a light without green (red to magenta),
 // and lit grey ones (the world under a white light).
@@ -75,7 +38,7 @@ Picture pictureOf(qint64 pid)
 {
     Picture p;
     QScreen *screen = QGuiApplication::primaryScreen();
-    const std::vector<unsigned long> w = windowsOf(pid);
+    const std::vector<unsigned long> w = windowsOfProcess(pid);
     if (!screen || w.empty())
         return p;
     const QImage img = screen->grabWindow(WId(w.front())).toImage().convertToFormat(QImage::Format_RGB32);
@@ -93,22 +56,7 @@ Picture pictureOf(qint64 pid)
 
 void sendKey(unsigned long window, KeySym sym, unsigned int state = 0)
 {
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    for (bool down : {true, false}) {
-        XKeyEvent e{};
-        e.type = down ? KeyPress : KeyRelease;
-        e.display = d;
-        e.window = window;
-        e.root = DefaultRootWindow(d);
-        e.same_screen = True;
-        e.state = state;
-        e.keycode = XKeysymToKeycode(d, sym);
-        XSendEvent(d, window, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
-    }
-    XFlush(d);
-    XCloseDisplay(d);
+    qbtest::sendKey(window, sym, state);
     QThread::msleep(40);
 }
 
@@ -145,19 +93,6 @@ void focusWindow(unsigned long window)
     XFlush(d);
     XCloseDisplay(d);
     QThread::msleep(300);
-}
-
-void typeText(unsigned long window, const char *text)
-{
-    for (const char *c = text; *c; ++c) {
-        if (*c == '.') {
-            sendKey(window, XK_period);
-        } else {
-            const char s[2] = {*c, 0};
-            const bool upper = *c >= 'A' && *c <= 'Z';
-            sendKey(window, XStringToKeysym(s), upper ? ShiftMask : 0);
-        }
-    }
 }
 
 class TreeProgram : public ::testing::Test {
@@ -203,34 +138,40 @@ protected:
 TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
 {
     const qint64 pid = p.processId();
-    ASSERT_TRUE(waitFor([pid] { return !windowsOf(pid).empty(); }, 30000)) << state().toStdString();
+    ASSERT_TRUE(waitFor([pid] { return !windowsOfProcess(pid).empty(); }, 30000)) << state().toStdString();
     // The world is shown under its white light; nothing is red yet.
     ASSERT_TRUE(waitFor([pid] { return pictureOf(pid).grey > 3000; }, 30000)) << state().toStdString();
-    const unsigned long main = windowsOf(pid).front();
+    const unsigned long main = windowsOfProcess(pid).front();
     const int redBefore = pictureOf(pid).red;
 
-    // The tree has the keyboard: find the light, then its colour field.
-    typeText(main, "DirectionalLight");
-    QThread::msleep(700);
-    typeText(main, "color");
-    QThread::msleep(300);
+    // The tree has the keyboard and the root is selected: the light comes
+    // first, then its fields "ambientIntensity" and "color".
+    for (int i = 0; i < 3; i++)
+        sendKey(main, XK_Down);
     sendKey(main, XK_Return);
-    ASSERT_TRUE(waitFor([pid] { return windowsOf(pid).size() >= 2; }, 10000))
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
         << "the colour editor did not open\n" << state().toStdString();
-    const unsigned long editor = windowsOf(pid).back();
+    const unsigned long editor = windowsOfProcess(pid).back();
     QThread::msleep(300);
-    // A click on the red edge of the colour wheel, then OK (Return).
-    clickAt(editor, 196, 112);
-    QThread::msleep(300);
+    // A click on the red edge of the colour wheel (until the new colour
+    // shows red), then OK (Return).
+    EXPECT_TRUE(waitFor([editor] {
+        clickAt(editor, 196, 112);
+        QThread::msleep(200);
+        const QImage swatch = QGuiApplication::primaryScreen()->grabWindow(WId(editor), 260, 40, 20, 20).toImage();
+        const QRgb c = swatch.isNull() ? 0 : swatch.pixel(10, 10);
+        return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
+    }, 10000)) << "the wheel did not take the click";
     sendKey(editor, XK_Return);
-    ASSERT_TRUE(waitFor([pid] { return windowsOf(pid).size() == 1; }, 10000)) << "the editor stayed open";
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the editor stayed open";
     int redLit = 0;
     EXPECT_TRUE(waitFor([&] { return (redLit = pictureOf(pid).red) > redBefore + 300; }, 10000))
         << "red pixels before " << redBefore << ", after " << redLit;
 
-    // Delete the Transform that holds the grid: its colour goes.
-    typeText(main, "Transform");
-    QThread::msleep(300);
+    // Delete the Transform that holds the grid (after the light's "direction",
+    // "intensity" and "on"): its colour goes.
+    for (int i = 0; i < 4; i++)
+        sendKey(main, XK_Down);
     sendKey(main, XK_Delete);
     EXPECT_TRUE(waitFor([&] { return pictureOf(pid).red < redLit / 10; }, 10000))
         << "red pixels after Delete " << pictureOf(pid).red;
