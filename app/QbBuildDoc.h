@@ -166,6 +166,7 @@ public:
 
 private:
     bool treeCommand(int id);
+    void focusTree();
     bool treeUpdate(int id, CmdUi &ui);
     void runModeCommand(int mode);
     void makeWorldRoot();

@@ -72,17 +72,28 @@ void QbBuildDoc::BuildObjectTree(const QString &label)
     tree->BeginAttach(m_root, label);
     // A small world is built at once; a large one in slices on the event
     // loop, so that the window stays live.
-    if (tree->ContinueAttach(kBuildSliceMs * 2))
+    if (tree->ContinueAttach(kBuildSliceMs * 2)) {
+        focusTree();
         return;
+    }
     if (!m_treeBuild) {
         m_treeBuild = new QTimer(this);
         m_treeBuild->setInterval(0);
         connect(m_treeBuild, &QTimer::timeout, this, [this] {
-            if (!m_tree || m_tree->ContinueAttach(kBuildSliceMs))
+            if (!m_tree || m_tree->ContinueAttach(kBuildSliceMs)) {
                 m_treeBuild->stop();
+                focusTree();
+            }
         });
     }
     m_treeBuild->start();
+}
+
+void QbBuildDoc::focusTree()
+{
+    // The tree is the frame's first view: it takes the keyboard.
+    if (treeView && treeView->isVisible())
+        treeView->setFocus(Qt::OtherFocusReason);
 }
 
 void QbBuildDoc::setRootItemText(const QString &text)
@@ -119,7 +130,12 @@ bool QbBuildDoc::IsCommandEnabled(int id) { return CommandRouter::instance().upd
 
 void QbBuildDoc::RunCommand(int id) { CommandRouter::instance().execute(id); }
 
-void QbBuildDoc::RequestIdleProcessing() { SoMfcRenderArea::RequestIdleProcessing(); }
+void QbBuildDoc::RequestIdleProcessing()
+{
+    SoMfcRenderArea::RequestIdleProcessing();
+    // Command states (Undo, Delete) follow the edit.
+    ::RequestIdleProcessing();
+}
 
 void QbBuildDoc::RemoveManipulator(TreeItem *item)
 {

@@ -42,6 +42,14 @@ bool runKeyword(KeywordChoiceDlg &dlg, FieldEditRequest &r)
     return ok;
 }
 
+// The rotation and vector dialogs edit the field or one of its values.
+void target(FieldValueDlg &dlg, const FieldEditRequest &r)
+{
+    dlg.field = r.field;
+    dlg.multiple = r.elementIndex >= 0;
+    dlg.index = r.elementIndex;
+}
+
 }  // namespace
 
 void TreeFieldDialogs::installOnce()
@@ -130,26 +138,20 @@ bool TreeFieldDialogs::Run(FieldEditRequest &r)
     }
     case FieldEditRequest::Rotation: {
         RotationDlg dlg(parent);
-        dlg.field = r.field;
-        dlg.multiple = r.elementIndex >= 0;
-        dlg.index = r.elementIndex;
+        target(dlg, r);
         dlg.x = r.values[0], dlg.y = r.values[1], dlg.z = r.values[2], dlg.angle = r.values[3];
         return dlg.DoModal() == IdOk;
     }
     case FieldEditRequest::Vec2f: {
         Vec2fDlg dlg(parent);
-        dlg.field = r.field;
-        dlg.multiple = r.elementIndex >= 0;
-        dlg.index = r.elementIndex;
+        target(dlg, r);
         dlg.x = r.values[0], dlg.y = r.values[1];
         dlg.xMin = r.limits[0], dlg.xMax = r.limits[1], dlg.yMin = r.limits[2], dlg.yMax = r.limits[3];
         return dlg.DoModal() == IdOk;
     }
     case FieldEditRequest::Vec3f: {
         Vec3fDlg dlg(parent);
-        dlg.field = r.field;
-        dlg.multiple = r.elementIndex >= 0;
-        dlg.index = r.elementIndex;
+        target(dlg, r);
         dlg.x = r.values[0], dlg.y = r.values[1], dlg.z = r.values[2];
         dlg.xMin = r.limits[0], dlg.xMax = r.limits[1], dlg.yMin = r.limits[2];
         dlg.yMax = r.limits[3], dlg.zMin = r.limits[4], dlg.zMax = r.limits[5];

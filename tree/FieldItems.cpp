@@ -182,6 +182,26 @@ void ElementFieldItem::restoreValue(const QString &text)
         setFieldText(f, text);
 }
 
+FieldEditRequest ElementFieldItem::request(FieldEditRequest::Kind kind, SoField *f) const
+{
+    FieldEditRequest r;
+    r.kind = kind;
+    r.owner = node;
+    r.field = f;
+    r.elementIndex = IsElement() ? elementIndex : -1;
+    return r;
+}
+
+short ElementFieldItem::runRestoring(FieldEditRequest &r)
+{
+    const QString old = savedValue();
+    if (runDialog(r))
+        MarkModified();
+    else
+        restoreValue(old);
+    return 0;
+}
+
 short ElementFieldItem::keyFrame(bool showEditor, bool useElement)
 {
     if (!visible)
@@ -273,35 +293,19 @@ short SFFloatItem::Edit()
     if (!visible)
         return 1;
     SoField *f = EditedField();
-    if (!f)
+    float value = 0;
+    if (!f || !readValue<SoSFFloat, SoMFFloat>(f, value))
         return 1;
-    FieldEditRequest r;
-    r.kind = FieldEditRequest::Number;
+    FieldEditRequest r = request(FieldEditRequest::Number, f);
     r.title = QStringLiteral("Edit SFFloat");
     r.numberMode = FieldEditRequest::FloatMode;
-    r.owner = node;
-    r.field = f;
-    if (IsElement()) {
-        if (elementIndex >= elementField->getNum() || !f->isOfType(SoMFFloat::getClassTypeId()))
-            return 1;
-        r.elementIndex = elementIndex;
-        r.value = (*static_cast<SoMFFloat *>(f))[elementIndex];
-    } else if (f->isOfType(SoSFFloat::getClassTypeId())) {
-        r.value = static_cast<SoSFFloat *>(f)->getValue();
-    } else {
-        return 1;
-    }
+    r.value = value;
     const FloatRange range = SFFloatRange(node, fieldName, IsElement(), f->isOfType(SoMFFloat::getClassTypeId()));
     r.step = 0.1;
     r.decimals = 2;
     r.min = range.min;
     r.max = range.max;
-    const QString old = savedValue();
-    if (runDialog(r))
-        MarkModified();
-    else
-        restoreValue(old);
-    return 0;
+    return runRestoring(r);
 }
 
 SFImageItem::SFImageItem(SoNode *owner, const QString &name) : FieldItem(owner, name, TypeSFImage) {}
@@ -315,39 +319,28 @@ short SFInt32Item::Edit()
     SoField *f = EditedField();
     if (!f)
         return 1;
-    FieldEditRequest r;
-    r.kind = FieldEditRequest::Number;
+    FieldEditRequest r = request(FieldEditRequest::Number, f);
     r.title = QStringLiteral("Edit SFInt32");
     r.numberMode = FieldEditRequest::IntegerMode;
-    r.owner = node;
-    r.field = f;
-    if (IsElement()) {
-        if (elementIndex >= elementField->getNum())
-            return 1;
-        r.elementIndex = elementIndex;
-        if (f->isOfType(SoMFInt32::getClassTypeId())) {
-            r.value = (*static_cast<SoMFInt32 *>(f))[elementIndex];
+    int32_t value = 0;
+    if (readValue<SoSFInt32, SoMFInt32>(f, value)) {
+        r.value = value;
+        if (IsElement())
             r.step = 1, r.decimals = 0, r.min = 0, r.max = 1000000000.0;
-        } else {
-            SbString s;
-            elementField->get1(elementIndex, s);
-            r.value = QString::fromUtf8(s.getString()).toDouble();
-            r.step = 0.1, r.decimals = 2, r.min = 0, r.max = 1000000000.0;
-        }
-    } else if (f->isOfType(SoSFInt32::getClassTypeId())) {
-        r.value = static_cast<SoSFInt32 *>(f)->getValue();
-        if (OwnerIs("ElevationGrid"))
+        else if (OwnerIs("ElevationGrid"))
             r.step = 1, r.decimals = 0, r.min = 2, r.max = 1000000000.0;
         else if (OwnerIs("Switch"))
             r.step = 1, r.decimals = 0, r.min = -3, r.max = 1000000000.0;
+    } else if (IsElement() && elementIndex < elementField->getNum()) {
+        // An element of a field of another type.
+        SbString text;
+        elementField->get1(elementIndex, text);
+        r.value = QString::fromUtf8(text.getString()).toDouble();
+        r.step = 0.1, r.decimals = 2, r.min = 0, r.max = 1000000000.0;
     } else {
         return 1;
     }
-    const QString old = savedValue();
-    if (runDialog(r))
-        MarkModified();
-    else
-        restoreValue(old);
+    runRestoring(r);
     return 1;
 }
 
@@ -359,30 +352,15 @@ short SFRotationItem::Edit()
     if (!visible)
         return 1;
     SoField *f = EditedField();
-    if (!f)
-        return 1;
     SbRotation rot;
-    if (IsElement() && f->isOfType(SoMFRotation::getClassTypeId()) && elementIndex < elementField->getNum())
-        rot = (*static_cast<SoMFRotation *>(f))[elementIndex];
-    else if (!IsElement() && f->isOfType(SoSFRotation::getClassTypeId()))
-        rot = static_cast<SoSFRotation *>(f)->getValue();
-    else
+    if (!f || !readValue<SoSFRotation, SoMFRotation>(f, rot))
         return 1;
-    FieldEditRequest r;
-    r.kind = FieldEditRequest::Rotation;
-    r.owner = node;
-    r.field = f;
-    r.elementIndex = IsElement() ? elementIndex : -1;
+    FieldEditRequest r = request(FieldEditRequest::Rotation, f);
     SbVec3f axis;
     float angle = 0;
     rot.getValue(axis, angle);
     r.values[0] = axis[0], r.values[1] = axis[1], r.values[2] = axis[2], r.values[3] = angle;
-    const QString old = savedValue();
-    if (runDialog(r))
-        MarkModified();
-    else
-        restoreValue(old);
-    return 0;
+    return runRestoring(r);
 }
 
 SFTimeItem::SFTimeItem(SoNode *owner, const QString &name) : FieldItem(owner, name, TypeSFTime) {}
@@ -420,28 +398,13 @@ short SFVec2fItem::Edit()
     if (!visible)
         return 1;
     SoField *f = EditedField();
-    if (!f)
-        return 1;
     SbVec2f v;
-    if (IsElement() && f->isOfType(SoMFVec2f::getClassTypeId()) && elementIndex < elementField->getNum())
-        v = (*static_cast<SoMFVec2f *>(f))[elementIndex];
-    else if (!IsElement() && f->isOfType(SoSFVec2f::getClassTypeId()))
-        v = static_cast<SoSFVec2f *>(f)->getValue();
-    else
+    if (!f || !readValue<SoSFVec2f, SoMFVec2f>(f, v))
         return 1;
-    FieldEditRequest r;
-    r.kind = FieldEditRequest::Vec2f;
-    r.owner = node;
-    r.field = f;
-    r.elementIndex = IsElement() ? elementIndex : -1;
+    FieldEditRequest r = request(FieldEditRequest::Vec2f, f);
     r.values[0] = v[0], r.values[1] = v[1];
     r.limits[0] = xMin, r.limits[1] = xMax, r.limits[2] = yMin, r.limits[3] = yMax;
-    const QString old = savedValue();
-    if (runDialog(r))
-        MarkModified();
-    else
-        restoreValue(old);
-    return 0;
+    return runRestoring(r);
 }
 
 SFVec3fItem::SFVec3fItem(SoNode *owner, const QString &name) : ElementFieldItem(owner, name, TypeSFVec3f) {}
@@ -451,29 +414,14 @@ short SFVec3fItem::Edit()
     if (!visible)
         return 1;
     SoField *f = EditedField();
-    if (!f)
-        return 0;
     SbVec3f v;
-    if (IsElement() && f->isOfType(SoMFVec3f::getClassTypeId()) && elementIndex < elementField->getNum())
-        v = (*static_cast<SoMFVec3f *>(f))[elementIndex];
-    else if (!IsElement() && f->isOfType(SoSFVec3f::getClassTypeId()))
-        v = static_cast<SoSFVec3f *>(f)->getValue();
-    else
+    if (!f || !readValue<SoSFVec3f, SoMFVec3f>(f, v))
         return 0;
-    FieldEditRequest r;
-    r.kind = FieldEditRequest::Vec3f;
-    r.owner = node;
-    r.field = f;
-    r.elementIndex = IsElement() ? elementIndex : -1;
+    FieldEditRequest r = request(FieldEditRequest::Vec3f, f);
     r.values[0] = v[0], r.values[1] = v[1], r.values[2] = v[2];
     const float limits[6] = {xMin, xMax, yMin, yMax, zMin, zMax};
     std::copy(limits, limits + 6, r.limits);
-    const QString old = savedValue();
-    if (runDialog(r))
-        MarkModified();
-    else
-        restoreValue(old);
-    return 0;
+    return runRestoring(r);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // field by name when needed.
 #pragma once
 
+#include "tree/FieldEditors.h"
 #include "tree/TreeItem.h"
 
 class SoMField;
@@ -35,6 +36,27 @@ protected:
     QString savedValue() const;
     void restoreValue(const QString &text);
     short keyFrame(bool showEditor, bool useElement);
+    // The addressed value: value elementIndex of an MF field, or the SF
+    // field's value; false for a field of another class or a missing value.
+    template <class SF, class MF, class V>
+    bool readValue(SoField *f, V &out) const
+    {
+        if (IsElement()) {
+            if (!f->isOfType(MF::getClassTypeId()) || elementIndex >= elementField->getNum())
+                return false;
+            out = (*static_cast<MF *>(f))[elementIndex];
+            return true;
+        }
+        if (!f->isOfType(SF::getClassTypeId()))
+            return false;
+        out = static_cast<SF *>(f)->getValue();
+        return true;
+    }
+    // A request of that kind on the addressed field.
+    FieldEditRequest request(FieldEditRequest::Kind kind, SoField *f) const;
+    // Runs the dialog: OK marks the world modified, Cancel puts the old
+    // value back. The result of Edit.
+    short runRestoring(FieldEditRequest &r);
 };
 
 class SFBoolItem : public FieldItem {

@@ -584,30 +584,24 @@ void NodeItem::ReconnectRoutes()
 
 // --- hiding -----------------------------------------------------------------------------------
 
-void NodeItem::Hide()
-{
-    visible = false;
-    if (node && !sharesNode && treeView && treeView->host())
-        treeView->host()->ShowBindableNode(node, false);
-    for (TreeItem *c : children)
-        if (NodeItem *n = asNodeItem(c))
-            n->Hide();
-        else
-            c->visible = false;
-}
+void NodeItem::Hide() { setShown(false); }
 
 void NodeItem::Show()
 {
-    if (visible)
-        return;
-    visible = true;
+    if (!visible)
+        setShown(true);
+}
+
+void NodeItem::setShown(bool shown)
+{
+    visible = shown;
     if (node && !sharesNode && treeView && treeView->host())
-        treeView->host()->ShowBindableNode(node, true);
+        treeView->host()->ShowBindableNode(node, shown);
     for (TreeItem *c : children)
         if (NodeItem *n = asNodeItem(c))
-            n->Show();
+            shown ? n->Show() : n->Hide();
         else
-            c->visible = true;
+            c->visible = shown;
 }
 
 // --- USE bookkeeping ----------------------------------------------------------------------------

@@ -182,6 +182,7 @@ public:
 
 protected:
     bool isRoot() const { return parent == nullptr; }
+    void setShown(bool shown);
     SoGroup *rootGroup() const;
     void recordNode(SoNode *n);
 };

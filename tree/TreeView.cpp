@@ -423,6 +423,7 @@ bool TreeView::DropObjectFile(TreeItem *target, const QString &path)
     if (m_host) {
         m_host->SetModifiedFlag();
         m_host->OnSceneEdited();
+        m_host->RequestIdleProcessing();
     }
     target->Select();
     return !made.empty();
@@ -468,6 +469,7 @@ void TreeView::DeleteSelection()
         m_host->OnSceneEdited();
         m_host->SetModifiedFlag();
         m_host->ReplaceHiddenNodes();
+        m_host->RequestIdleProcessing();
     } else {
         delete record;
     }

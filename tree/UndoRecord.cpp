@@ -228,5 +228,7 @@ bool RunUndo(TreeView *view, QList<UndoRecord *> &stack)
     record->Undo(view);
     delete record;
     view->root()->ReconnectRoutes();
+    if (host)
+        host->RequestIdleProcessing();
     return true;
 }

@@ -131,6 +131,24 @@ TEST_F(TreeTest, BuilderGivesUseItemsAndSkipsNodesWithoutClass)
     EXPECT_EQ(TreeBuilder::CreateFieldItem(world, &e, QStringLiteral("x")), nullptr);
 }
 
+TEST_F(TreeTest, UseItemsAreFoundOutsideTheSubtreeOfTheirDefItem)
+{
+    load("Group { children [ DEF Aa Box {} USE Aa ] } Group { children USE Aa }");
+    SoNode *box = SoNode::getByName("Aa");
+    ASSERT_NE(box, nullptr);
+    TreeItem *first = fieldItem(at({0}), "children");
+    TreeItem *second = fieldItem(at({1}), "children");
+    EXPECT_EQ(view->root()->FindItemByNode(box), first->GetChild(0)) << "the DEF item comes first";
+    EXPECT_TRUE(first->GetChild(1)->IsType(TypeUse));
+    EXPECT_EQ(view->root()->FindUseItem(box), second->GetChild(0));
+    // Forgetting the node removes the USE items FindUseItem reaches, from
+    // tree and scene.
+    view->root()->ForgetNode(box);
+    EXPECT_TRUE(second->children.empty());
+    EXPECT_EQ(static_cast<SoGroup *>(at({1})->GetNode())->getNumChildren(), 0);
+    EXPECT_EQ(first->ChildCount(), 2);
+}
+
 TEST_F(TreeTest, SyncRootAddsOnlyMissingTopLevelItems)
 {
     load("DEF Aa Transform { children Shape { geometry Box {} } } DEF B Group {}");
