@@ -23,6 +23,7 @@
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
 #include "app/SoMfcDocEnum.h"
+#include "app/TreeFieldDialogs.h"
 #include "core/KvsRoot.h"
 #include "core/MwDataLink.h"
 #include "core/MwEditorHooks.h"
@@ -34,6 +35,9 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
+#include "tree/QtTreeControl.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
 
 int QbBuildDoc::untitledSaveCounter = 1;
 
@@ -63,14 +67,8 @@ QList<QbBuildDoc *> openDocuments()
     return docs;
 }
 
-void bindInViews(SoNode *node)
-{
-    for (QbBuildDoc *doc : openDocuments())
-        if (doc->ContainsNode(node)) {
-            doc->BindNode(node);
-            return;
-        }
-}
+// A node binds in the views of the document whose tree holds its item.
+void bindInViews(SoNode *node) { BindNodeInViews(node); }
 
 std::string documentFolder(const SoNode *node)
 {
@@ -90,6 +88,7 @@ void installEngineHooks()
         return;
     installed = true;
     mwEditorHooks().bindNodeInViews = bindInViews;
+    TreeFieldDialogs::installOnce();
     MwPathResolver::setDocumentFolderHook(documentFolder);
 }
 
@@ -157,6 +156,7 @@ QbBuildDoc::QbBuildDoc()
 
 QbBuildDoc::~QbBuildDoc()
 {
+    detachObjectTree();
     ClearUndoStack();
     m_manipValues->unref();
     for (const HiddenNode &h : m_hidden) {
@@ -193,18 +193,6 @@ void QbBuildDoc::makeWorldRoot()
     if (m_worldRoot)
         m_worldRoot->unref();
     m_worldRoot = world;
-}
-
-void QbBuildDoc::setRootItemText(const QString &text)
-{
-    if (!treeView)
-        return;
-    QTreeWidgetItem *item = treeView->topLevelItem(0);
-    if (!item) {
-        item = new QTreeWidgetItem(treeView);
-        item->setData(0, Qt::UserRole, 0);   // the root item's type code
-    }
-    item->setText(0, text);
 }
 
 void QbBuildDoc::syncActiveFrame()
@@ -300,10 +288,7 @@ bool QbBuildDoc::AttachLoadedScene()
         lightDraggersShown = f->getValue();
     OnSceneEdited();
     RestoreHiddenNodes();
-    if (treeView && treeView->topLevelItem(0)) {
-        treeView->topLevelItem(0)->setExpanded(true);
-        treeView->setCurrentItem(treeView->topLevelItem(0));
-    }
+    BuildObjectTree(label);
     // A fresh world starts in Pick mode.
     SetViewerMode(ModePick);
     viewerMode = ModePick;
@@ -764,6 +749,10 @@ void QbBuildDoc::ReplaceHiddenNodes()
 bool QbBuildDoc::handlesCommand(int id) const
 {
     switch (id) {
+    case CmdEditUndo:
+    case CmdEditDelete:
+    case CmdExpandAllChildren:
+    case CmdCollapseAllChildren:
     case CmdFileSave:
     case CmdFileSaveAs:
     case CmdFileSaveAsGzip:
@@ -781,6 +770,8 @@ bool QbBuildDoc::handlesCommand(int id) const
 
 bool QbBuildDoc::onCommand(int id)
 {
+    if (treeCommand(id))
+        return true;
     switch (id) {
     case CmdFileSave: OnFileSave(); return true;
     case CmdFileSaveAs: {
@@ -820,6 +811,8 @@ bool QbBuildDoc::onCommand(int id)
 
 bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
 {
+    if (treeUpdate(id, ui))
+        return true;
     switch (id) {
     case CmdFileNew:
     case CmdFileOpen:

@@ -10,6 +10,10 @@
 #include <Inventor/fields/SoMFNode.h>
 
 #include "app/SoMfcDoc.h"
+#include "tree/TreeHost.h"
+#include "tree/UndoRecord.h"
+
+#include <memory>
 
 class AnimationGroup;
 class KeyFrameHostView;
@@ -23,18 +27,15 @@ class SoGroup;
 class SoNode;
 class SoSeparator;
 class SoTransform;
+class QTimer;
+class QtTreeControl;
+class TreeView;
 
 enum ViewerMode { ModeModel = 0, ModeNavigation = 1, ModePan = 2, ModePick = 3, ModeColor = 4,
                   ModeAcquireColor = 5 };
 enum ManipulatorKind { ManipNone = -1, ManipTransformer = 1, ManipCenterBall = 2 };
 
-// An entry of the undo stack; the kinds of records derive from it.
-class UndoRecord {
-public:
-    virtual ~UndoRecord() = default;
-};
-
-class QbBuildDoc : public SoMfcDoc {
+class QbBuildDoc : public SoMfcDoc, public TreeHost {
     Q_OBJECT
 public:
     QbBuildDoc();
@@ -101,6 +102,33 @@ public:
     void ClearUndoStack();
     QList<UndoRecord *> undoStack;   // the most recent first; owned
 
+    // The object tree (QbBuildDocTree.cpp): made on first use over the tree
+    // pane; the attach builds the loaded world's items into it.
+    TreeView *objectTree();
+    void BuildObjectTree(const QString &label);
+    // The tree pane lets go of the tree (the document goes).
+    void detachObjectTree();
+    void OnEditUndo();
+    bool CanUndo() const { return !undoStack.isEmpty() && !loading; }
+    void DeleteSelection();
+    bool CanDeleteSelection();
+
+    // What the tree needs of its document.
+    void SetModifiedFlag() override { setModifiedFlag(true); }
+    bool IsKeyFrameMode() const override { return keyFrameMode; }
+    bool IsLoading() const override { return loading; }
+    bool IsReading() const override;
+    bool CanKeyTreeItem(TreeItem *item) override;
+    void PushUndo(UndoRecord *record) override { undoStack.prepend(record); }
+    bool IsCommandEnabled(int id) override;
+    void RunCommand(int id) override;
+    void RequestIdleProcessing() override;
+    void ShowMessage(const QString &text) override;
+    int *TestStateWord() override { return testStateWord(); }
+    void RemoveManipulator(TreeItem *item) override;
+    SoNode *MakeLibraryNode(int dragKind) override;
+    void ClearCurrentAnimationGroup() override { currentAnimationGroup = nullptr; }
+
     // The world's root group (the children are the world's top-level nodes).
     SoSeparator *root() const;
     KvsRoot *worldRoot() const { return m_worldRoot; }
@@ -137,6 +165,9 @@ public:
     KeyTreeItem *treeCurrentItem = nullptr;
 
 private:
+    bool treeCommand(int id);
+    void focusTree();
+    bool treeUpdate(int id, CmdUi &ui);
     void runModeCommand(int mode);
     void makeWorldRoot();
     void setRootItemText(const QString &text);
@@ -149,4 +180,7 @@ private:
     QString m_readPath;
     QString m_shownTitle;
     int m_testState = 0;
+    std::unique_ptr<QtTreeControl> m_treeControl;
+    std::unique_ptr<TreeView> m_tree;
+    QTimer *m_treeBuild = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "platform/DirectoryStack.h"
 #include "res/Art.h"
 #include "res/CommandIds.h"
+#include "tree/ObjectTreeWidget.h"
 
 namespace {
 // Handle widths: the outer splitter's and the scene rows' add up to the
@@ -62,7 +63,7 @@ QbChildFrame::QbChildFrame(QbBuildDoc *doc) : m_doc(doc)
     m_outer->setObjectName(QStringLiteral("outerSplitter"));
     m_outer->setHandleWidth(kOuterHandle);
     m_outer->setChildrenCollapsible(true);
-    m_tree = new QTreeWidget;
+    m_tree = new ObjectTreeWidget;
     m_tree->setObjectName(QStringLiteral("TreeView"));
     m_tree->setHeaderHidden(true);
     m_tree->setMinimumSize(0, 0);

@@ -106,11 +106,11 @@ const QVector<MenuItem> &qbMenuBar()
         file << MenuItem{MenuItem::RecentFiles, 0, nullptr, {}} << sep() << cmd(CmdAppExit);
 
         QVector<MenuItem> edit = cmds({CmdEditUndo, 0, CmdEditCut, CmdEditCopy, CmdEditPaste, CmdEditDelete, 0,
-                                       CmdEditItem, CmdHide, CmdShow, 0});
+                                       CmdEditItem, CmdHideItem, CmdShowItem, 0});
         edit << popup("Add To &Library", cmds({CmdAddToMaterialLibrary, CmdAddToObjectLibrary,
                                                 CmdAddToTextureLibrary}))
              << sep();
-        edit << cmds({CmdCollapseAll, CmdExpandAll, 0, CmdShowProtoChildren, 0, CmdInsertIS});
+        edit << cmds({CmdCollapseAllChildren, CmdExpandAllChildren, 0, CmdShowProtoChildren, 0, CmdInsertIS});
 
         QVector<MenuItem> view = cmds({CmdToolBarsDialog});
         view << popup("Tool &Bars", cmds({CmdBarStandard, CmdBarMode, CmdBarCommon, CmdBarGeometry, CmdBarGroup,

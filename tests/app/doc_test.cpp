@@ -310,7 +310,7 @@ TEST_F(DocTest, ASavedWorldHasTheHeaderThenTheNodesAndSavesTheSameTwice)
     doc->HideNode(doc->root(), hidden);
     EXPECT_EQ(doc->root()->findChild(hidden), -1);
     doc->setModifiedFlag();
-    doc->undoStack << new UndoRecord;
+    doc->undoStack << new UndoRecord(UndoKindInsert);
 
     const QString out1 = dir.filePath(QStringLiteral("out1.wrl"));
     const QString out2 = dir.filePath(QStringLiteral("out2.wrl"));
@@ -356,7 +356,7 @@ TEST_F(DocTest, ASaveThatCannotOpenItsFileKeepsTheChangesAndNamesTheFile)
     QbBuildDoc *doc = openText(QStringLiteral("keep.wrl"), kBoxWorld);
     ASSERT_TRUE(doc);
     doc->setModifiedFlag();
-    doc->undoStack << new UndoRecord;
+    doc->undoStack << new UndoRecord(UndoKindInsert);
     const QString target = dir.filePath(QStringLiteral("missing/folder/x.wrl"));
     EXPECT_FALSE(doc->OnSaveDocument(target));
     EXPECT_TRUE(doc->isModified());

@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include "tests/support/X11Windows.h"
 
 #include <algorithm>
 #include <csignal>
@@ -32,42 +33,7 @@ const char kRedBox[] = "#VRML V2.0 utf8\n"
                        "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
                        " geometry Box { size 2 2 2 } }\n";
 
-// The shown top-level windows of the process, largest first.
-std::vector<unsigned long> windowsOfProcess(qint64 pid)
-{
-    std::vector<std::pair<long, unsigned long>> found;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return {};
-    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
-    Window rootReturn, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n; i++) {
-            Atom type;
-            int format;
-            unsigned long items, after;
-            unsigned char *data = nullptr;
-            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) != Success || !data)
-                continue;
-            const long windowPid = items ? long(*reinterpret_cast<unsigned long *>(data)) : -1;
-            XFree(data);
-            XWindowAttributes a;
-            if (windowPid != pid || !XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            found.emplace_back(long(a.width) * a.height, children[i]);
-        }
-        if (children)
-            XFree(children);
-    }
-    XCloseDisplay(d);
-    std::sort(found.rbegin(), found.rend());
-    std::vector<unsigned long> windows;
-    for (const auto &f : found)
-        windows.push_back(f.second);
-    return windows;
-}
+using qbtest::windowsOfProcess;
 
 unsigned long windowOfProcess(qint64 pid)
 {
@@ -158,24 +124,7 @@ void fakeKeys(QPoint pointer, unsigned long modifier, std::initializer_list<unsi
 }
 
 // Presses Return in a window.
-void pressReturn(unsigned long window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    for (bool down : {true, false}) {
-        XKeyEvent e{};
-        e.type = down ? KeyPress : KeyRelease;
-        e.display = d;
-        e.window = window;
-        e.root = DefaultRootWindow(d);
-        e.same_screen = True;
-        e.keycode = XKeysymToKeycode(d, XK_Return);
-        XSendEvent(d, window, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
-    }
-    XFlush(d);
-    XCloseDisplay(d);
-}
+void pressReturn(unsigned long window) { qbtest::sendKey(window, XK_Return); }
 
 class Program : public ::testing::Test {
 protected:

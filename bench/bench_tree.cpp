@@ -1,0 +1,229 @@
+// The object tree of a large world: 20 000 Transforms (120 000 nodes). Per
+// round, alternating: one MwRuntime::readFile of the file, building the tree
+// of the read world into a QTreeWidget, and SyncRoot on the complete tree.
+// Reported as min and median over the rounds, with the build's share of the
+// read. A second case opens the world in the editor and notes the longest
+// gap between two 10 ms ticks while the tree is built. A third case builds
+// the tree of a mixed world (Transforms, Shapes, materials, textures,
+// interpolators and PROTO instances) with the node types' own item classes.
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildView.h"
+#include "core/MwRuntime.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "tree/QtTreeControl.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeHost.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
+
+#include <Inventor/nodes/SoNode.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QTemporaryDir *g_dir = nullptr;
+QString g_world;
+QString g_mixed;
+
+// Each Transform holds a Shape with an Appearance, a Material, an
+// IndexedFaceSet and its Coordinate: six nodes.
+void writeWorld()
+{
+    g_dir = new QTemporaryDir;
+    g_world = g_dir->filePath(QStringLiteral("tree.wrl"));
+    std::string text = "#VRML V2.0 utf8\n";
+    std::string points, faces;
+    for (int p = 0; p < 32; p++)
+        points += std::to_string(0.01 * p) + " " + std::to_string(0.02 * (p % 7)) + " 0.1,\n";
+    for (int f = 0; f < 30; f++)
+        faces += std::to_string(f) + " " + std::to_string(f + 1) + " " + std::to_string(f + 2) + " -1 ";
+    for (int i = 0; i < 20000; i++)
+        text += "Transform { translation " + std::to_string(i % 100) + " " + std::to_string(i / 100) +
+                " 0 children [ Shape { appearance Appearance { material Material { diffuseColor 0.8 0.2 0.1 } }"
+                " geometry IndexedFaceSet { coord Coordinate { point [\n" +
+                points + "] } coordIndex [ " + faces + "] } } ] }\n";
+    QFile f(g_world);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), qint64(text.size()));
+}
+
+// 4 000 blocks of a Transform holding a textured Shape and an instance of a
+// PROTO, a PositionInterpolator and a TimeSensor: 40 000 nodes with items.
+void writeMixedWorld()
+{
+    g_mixed = g_dir->filePath(QStringLiteral("mixed.wrl"));
+    std::string text = "#VRML V2.0 utf8\n"
+                       "PROTO Post [ field SFColor colour 1 0 0 field SFFloat height 2 ] {\n"
+                       "  Shape { appearance Appearance { material Material { diffuseColor IS colour } }\n"
+                       "          geometry Cylinder { height IS height } } }\n";
+    for (int i = 0; i < 4000; i++) {
+        const std::string n = std::to_string(i);
+        text += "DEF T" + n + " Transform { translation " + std::to_string(i % 100) + " 0 " +
+                std::to_string(i / 100) +
+                " children [ Shape { appearance Appearance { material Material { diffuseColor 0.2 0.4 0.6 }"
+                " texture PixelTexture { image 2 1 3 0xFF0000 0x00FF00 } textureTransform TextureTransform { } }"
+                " geometry Box { } } Post { height 3 } ] }\n"
+                "DEF P" + n + " PositionInterpolator { key [ 0 0.5 1 ] keyValue [ 0 0 0 1 1 1 2 2 2 ] }\n"
+                "DEF C" + n + " TimeSensor { cycleInterval 4 }\n";
+    }
+    QFile f(g_mixed);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), qint64(text.size()));
+}
+
+class QuietHost : public TreeHost {
+public:
+    void SetModifiedFlag() override {}
+    void OnSceneEdited() override {}
+    void BindNode(SoNode *) override {}
+    void ShowBindableNode(SoNode *, bool) override {}
+    bool IsKeyFrameMode() const override { return false; }
+    void PushUndo(UndoRecord *) override {}
+    void ShowMessage(const QString &) override {}
+};
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void measureTreeAgainstRead(benchmark::State &state, const QString &path)
+{
+    const int rounds = int(state.range(0));
+    std::vector<double> read, build, sync;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; r++) {
+            auto t0 = Clock::now();
+            SoNode *world = MwRuntime::readFile(path.toLocal8Bit().constData(), TRUE);
+            auto t1 = Clock::now();
+            read.push_back(seconds(t0, t1));
+            world->ref();
+            {
+                QTreeWidget widget;
+                QtTreeControl control(&widget);
+                QuietHost host;
+                TreeView view(&host, &control);
+                view.OnInitialUpdate();
+                t0 = Clock::now();
+                view.AttachWorld(world, QStringLiteral("tree.wrl"));
+                t1 = Clock::now();
+                build.push_back(seconds(t0, t1));
+                TreeBuilder builder(view.root());
+                t0 = Clock::now();
+                builder.SyncRoot(view.root());
+                t1 = Clock::now();
+                sync.push_back(seconds(t0, t1));
+            }
+            world->unref();
+        }
+        state.SetIterationTime(minOf(build));
+    }
+    state.counters["read_min_s"] = minOf(read);
+    state.counters["read_median_s"] = medianOf(read);
+    state.counters["build_min_s"] = minOf(build);
+    state.counters["build_median_s"] = medianOf(build);
+    state.counters["sync_min_s"] = minOf(sync);
+    state.counters["sync_median_s"] = medianOf(sync);
+    state.counters["attach_over_read"] = (medianOf(read) + medianOf(build)) / medianOf(read);
+    state.counters["sync_over_read"] = medianOf(sync) / medianOf(read);
+}
+
+void BM_TreeAgainstRead(benchmark::State &state) { measureTreeAgainstRead(state, g_world); }
+
+void BM_MixedTreeAgainstRead(benchmark::State &state) { measureTreeAgainstRead(state, g_mixed); }
+
+// Runs the event loop until done() holds.
+template <class Done>
+void runUntil(Done done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start();
+    if (!done())
+        loop.exec();
+}
+
+void BM_TreeBuildTickGap(benchmark::State &state)
+{
+    RecordingUi ui;
+    QbBuildView::createGLWindows = false;
+    Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
+    QbBuildApp app;
+    StartOptions o;
+    o.screenDepth = 24;
+    o.showSplash = false;
+    o.showWindow = false;
+    app.InitInstance(o);
+    double gap = 0;
+    for (auto _ : state) {
+        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(g_world));
+        runUntil([&] { return !doc || !doc->loading; });
+        // From the attach on: ticks while the tree is built.
+        Clock::time_point last = Clock::now();
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const auto now = Clock::now();
+            gap = std::max(gap, seconds(last, now));
+            last = now;
+        });
+        tick.start();
+        const auto t0 = Clock::now();
+        runUntil([&] { return !doc || !doc->objectTree()->attachPending(); });
+        state.SetIterationTime(seconds(t0, Clock::now()));
+        tick.stop();
+        if (doc) {
+            doc->OnCloseDocument();
+            runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        }
+    }
+    state.counters["build_tick_gap_ms"] = gap * 1000;
+}
+
+}  // namespace
+
+BENCHMARK(BM_TreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedTreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBuildTickGap)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MwRuntime::init();
+    writeWorld();
+    writeMixedWorld();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_dir;
+    return 0;
+}

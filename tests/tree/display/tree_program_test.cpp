@@ -1,0 +1,187 @@
+// The object tree in the real program on the test run's X server, with a
+// world of the corpus: the keyboard walks the tree pane to a top-level
+// light's colour field, Enter opens the colour editor, OK turns the light
+// red in the main pane; Delete on a node item takes its geometry out of the
+// picture and Undo brings it back.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/X11Windows.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kWorld[] = QB_CORPUS "/xj3d/parsetest/geometry/ElevationGrid.wrl";
+
+using qbtest::windowsOfProcess;
+
+// Pixels of the main window lit by a light without green (red to magenta),
+// and lit grey ones (the world under a white light).
+struct Picture {
+    int red = 0;
+    int grey = 0;
+};
+
+Picture pictureOf(qint64 pid)
+{
+    Picture p;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const std::vector<unsigned long> w = windowsOfProcess(pid);
+    if (!screen || w.empty())
+        return p;
+    const QImage img = screen->grabWindow(WId(w.front())).toImage().convertToFormat(QImage::Format_RGB32);
+    // The tree pane and the bars hold no such colour.
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) > 90 && qGreen(c) < qRed(c) / 3)
+                ++p.red;
+            else if (qRed(c) > 60 && qRed(c) < 200 && qRed(c) == qGreen(c) && qGreen(c) == qBlue(c))
+                ++p.grey;
+        }
+    return p;
+}
+
+void sendKey(unsigned long window, KeySym sym, unsigned int state = 0)
+{
+    qbtest::sendKey(window, sym, state);
+    QThread::msleep(40);
+}
+
+void clickAt(unsigned long window, int x, int y)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    for (bool down : {true, false}) {
+        XButtonEvent e{};
+        e.type = down ? ButtonPress : ButtonRelease;
+        e.display = d;
+        e.window = window;
+        e.root = DefaultRootWindow(d);
+        e.same_screen = True;
+        e.x = x;
+        e.y = y;
+        e.button = Button1;
+        e.state = down ? 0 : Button1Mask;
+        XSendEvent(d, window, True, down ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent *>(&e));
+        XFlush(d);
+        QThread::msleep(60);
+    }
+    XCloseDisplay(d);
+}
+
+// Gives a window the X input focus (there is no window manager).
+void focusWindow(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XFlush(d);
+    XCloseDisplay(d);
+    QThread::msleep(300);
+}
+
+class TreeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        if (!QFile::exists(QString::fromUtf8(kWorld)))
+            GTEST_SKIP() << "corpus world missing";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QB_PROFILE"), dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), QString::fromUtf8(kWorld)});
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    void TearDown() override
+    {
+        // The edited world would ask to be saved: the program is stopped.
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    template <class Done>
+    bool waitFor(Done done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
+            QThread::msleep(100);
+        return done();
+    }
+    QString state() { return QString::fromUtf8(p.readAllStandardError()); }
+
+    QTemporaryDir dir;
+    QProcess p;
+};
+
+TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
+{
+    const qint64 pid = p.processId();
+    ASSERT_TRUE(waitFor([pid] { return !windowsOfProcess(pid).empty(); }, 30000)) << state().toStdString();
+    // The world is shown under its white light; nothing is red yet.
+    ASSERT_TRUE(waitFor([pid] { return pictureOf(pid).grey > 3000; }, 30000)) << state().toStdString();
+    const unsigned long main = windowsOfProcess(pid).front();
+    const int redBefore = pictureOf(pid).red;
+
+    // The tree has the keyboard and the root is selected: the light comes
+    // first, then its fields "ambientIntensity" and "color".
+    for (int i = 0; i < 3; i++)
+        sendKey(main, XK_Down);
+    sendKey(main, XK_Return);
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
+        << "the colour editor did not open\n" << state().toStdString();
+    const unsigned long editor = windowsOfProcess(pid).back();
+    QThread::msleep(300);
+    // A click on the red edge of the colour wheel (until the new colour
+    // shows red), then OK (Return).
+    EXPECT_TRUE(waitFor([editor] {
+        clickAt(editor, 196, 112);
+        QThread::msleep(200);
+        const QImage swatch = QGuiApplication::primaryScreen()->grabWindow(WId(editor), 260, 40, 20, 20).toImage();
+        const QRgb c = swatch.isNull() ? 0 : swatch.pixel(10, 10);
+        return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
+    }, 10000)) << "the wheel did not take the click";
+    sendKey(editor, XK_Return);
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the editor stayed open";
+    int redLit = 0;
+    EXPECT_TRUE(waitFor([&] { return (redLit = pictureOf(pid).red) > redBefore + 300; }, 10000))
+        << "red pixels before " << redBefore << ", after " << redLit;
+
+    // Delete the Transform that holds the grid (after the light's "direction",
+    // "intensity" and "on"): its colour goes.
+    for (int i = 0; i < 4; i++)
+        sendKey(main, XK_Down);
+    sendKey(main, XK_Delete);
+    EXPECT_TRUE(waitFor([&] { return pictureOf(pid).red < redLit / 10; }, 10000))
+        << "red pixels after Delete " << pictureOf(pid).red;
+    // Ctrl+Z (Undo) puts it back; shortcuts need the window to have the
+    // input focus.
+    focusWindow(main);
+    sendKey(main, XK_z, ControlMask);
+    EXPECT_TRUE(waitFor([&] { return pictureOf(pid).red > redLit / 2; }, 10000))
+        << "red pixels after Undo " << pictureOf(pid).red;
+    EXPECT_EQ(p.state(), QProcess::Running);
+}
+
+}  // namespace

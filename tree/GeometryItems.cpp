@@ -1,0 +1,178 @@
+#include "tree/GeometryItems.h"
+
+#include <Inventor/fields/SoSFNode.h>
+
+#include <QApplication>
+
+#include "nodes/MwElevationGrid.h"
+#include "nodes/MwExtrusion.h"
+#include "nodes/MwIndexedFaceSet.h"
+#include "nodes/MwMovieTexture.h"
+#include "platform/Ui.h"
+#include "editors/ElevationGrdPropertySheet.h"
+#include "tree/EditorSheetStandIns.h"
+#include "tree/FieldItems.h"
+#include "tree/GroupingItems.h"
+#include "tree/ProtoItems.h"
+#include "tree/TreeHost.h"
+#include "tree/TreeView.h"
+
+namespace {
+
+const NodeItemSpec kBox{TypeBox, "Box", "Box", nullptr, true, {{"size", TypeSFVec3f}}};
+const NodeItemSpec kCone{TypeCone, "Cone", "Cone", nullptr, true,
+                         {{"bottomRadius", TypeSFFloat}, {"height", TypeSFFloat}, {"bottom", TypeSFBool},
+                          {"side", TypeSFBool}}};
+const NodeItemSpec kCylinder{TypeCylinder, "Cylinder", "Cylinder", nullptr, true,
+                             {{"bottom", TypeSFBool}, {"height", TypeSFFloat}, {"radius", TypeSFFloat},
+                              {"side", TypeSFBool}, {"top", TypeSFBool}}};
+const NodeItemSpec kSphere{TypeSphere, "Sphere", "Sphere", nullptr, true, {{"radius", TypeSFFloat}}};
+const NodeItemSpec kText{TypeText, "Text", "Text", nullptr, true,
+                         {{"string", 0}, {"fontStyle", TypeSFNode}, {"length", 0}, {"maxExtent", TypeSFFloat}}};
+const NodeItemSpec kElevationGrid{TypeElevationGrid, "ElevationGrid", "ElevationGrid", nullptr, true, {}};
+const NodeItemSpec kExtrusion{TypeExtrusion, "Extrusion", "Extrusion", nullptr, true, {}};
+const NodeItemSpec kIndexedFaceSet{TypeIndexedFaceSet, "IndexedFaceSet", "Indexed Face Set", nullptr, true, {}};
+const NodeItemSpec kIndexedLineSet{TypeIndexedLineSet, "IndexedLineSet", "Indexed Line Set", nullptr, true, {}};
+const NodeItemSpec kPointSet{TypePointSet, "PointSet", "Point Set", nullptr, true,
+                             {{"color", TypeSFNode}, {"coord", TypeSFNode}}};
+const NodeItemSpec kCoordinate{TypeCoordinate, "Coordinate", "Coordinate", nullptr, true, {{"point", 0}}};
+const NodeItemSpec kColor{TypeColor, "Color", "Color", nullptr, true, {{"color", 0}}};
+const NodeItemSpec kNormal{TypeNormal, "Normal", "Normal", nullptr, true, {{"vector", 0}}};
+const NodeItemSpec kTextureCoordinate{TypeTextureCoordinate, "TextureCoordinate", "TextureCoordinate", nullptr, true,
+                                      {{"point", 0}}};
+const NodeItemSpec kMaterial{TypeMaterial, "Material", "Material", nullptr, true,
+                             {{"ambientIntensity", TypeSFFloat}, {"diffuseColor", TypeSFColor},
+                              {"emissiveColor", TypeSFColor}, {"shininess", TypeSFFloat},
+                              {"specularColor", TypeSFColor}, {"transparency", TypeSFFloat}}};
+const NodeItemSpec kFontStyle{TypeFontStyle, "FontStyle", "FontStyle", nullptr, true,
+                              {{"family", TypeSFString}, {"horizontal", TypeSFBool}, {"justify", 0},
+                               {"language", TypeSFString}, {"leftToRight", TypeSFBool}, {"size", TypeSFFloat},
+                               {"spacing", TypeSFFloat}, {"style", TypeSFString}, {"topToBottom", TypeSFBool}}};
+const NodeItemSpec kImageTexture{TypeImageTexture, "ImageTexture", "ImageTexture", nullptr, true,
+                                 {{"url", 0}, {"repeatS", TypeSFBool}, {"repeatT", TypeSFBool}}};
+const NodeItemSpec kMovieTexture{TypeMovieTexture, "MovieTexture", "MovieTexture", nullptr, true,
+                                 {{"loop", TypeSFBool}, {"speed", TypeSFFloat}, {"startTime", TypeSFTime},
+                                  {"stopTime", TypeSFTime}, {"url", 0}, {"repeatS", TypeSFBool},
+                                  {"repeatT", TypeSFBool}}};
+const NodeItemSpec kPixelTexture{TypePixelTexture, "PixelTexture", "PixelTexture", nullptr, true,
+                                 {{"image", TypeSFImage}, {"repeatS", TypeSFBool}, {"repeatT", TypeSFBool}}};
+const NodeItemSpec kTextureTransform{TypeTextureTransform, "TextureTransform", "TextureTransform", nullptr, true,
+                                     {{"center", TypeSFVec2f}, {"rotation", TypeSFFloat}, {"scale", TypeSFVec2f},
+                                      {"translation", TypeSFVec2f}}};
+
+void markModified(TreeItem *item)
+{
+    if (item->treeView && item->treeView->host())
+        item->treeView->host()->SetModifiedFlag();
+}
+
+}  // namespace
+
+QB_SPEC_ITEM_CTORS(BoxItem, kBox)
+QB_SPEC_ITEM_CTORS(ConeItem, kCone)
+QB_SPEC_ITEM_CTORS(CylinderItem, kCylinder)
+QB_SPEC_ITEM_CTORS(SphereItem, kSphere)
+QB_SPEC_ITEM_CTORS(TextItem, kText)
+QB_SPEC_ITEM_CTORS(ElevationGridItem, kElevationGrid)
+QB_SPEC_ITEM_CTORS(ExtrusionItem, kExtrusion)
+QB_SPEC_ITEM_CTORS(IndexedFaceSetItem, kIndexedFaceSet)
+QB_SPEC_ITEM_CTORS(IndexedLineSetItem, kIndexedLineSet)
+QB_SPEC_ITEM_CTORS(PointSetItem, kPointSet)
+QB_SPEC_ITEM_CTORS(MaterialItem, kMaterial)
+QB_SPEC_ITEM_CTORS(FontStyleItem, kFontStyle)
+QB_SPEC_ITEM_CTORS(ImageTextureItem, kImageTexture)
+QB_SPEC_ITEM_CTORS(MovieTextureItem, kMovieTexture)
+QB_SPEC_ITEM_CTORS(PixelTextureItem, kPixelTexture)
+QB_SPEC_ITEM_CTORS(TextureTransformItem, kTextureTransform)
+CoordinateItem::CoordinateItem(SoNode *existing) : SpecNodeItem(kCoordinate, existing, false) {}
+ColorItem::ColorItem(SoNode *existing) : SpecNodeItem(kColor, existing, false) {}
+NormalItem::NormalItem(SoNode *existing) : SpecNodeItem(kNormal, existing, false) {}
+TextureCoordinateItem::TextureCoordinateItem(SoNode *existing)
+    : SpecNodeItem(kTextureCoordinate, existing, false) {}
+
+void TextItem::fieldAppended(FieldItem *item)
+{
+    if (item->fieldName != QLatin1String("fontStyle"))
+        return;
+    SoField *f = item->GetField();
+    if (!f || !f->isOfType(SoSFNode::getClassTypeId()))
+        return;
+    appendUnder(item, MakeHeldNodeItem(static_cast<SoSFNode *>(f)->getValue(),
+                                       {{"FontStyle", MakeItemOn<FontStyleItem>},
+                                        {"PROTO instance", MakeItemOn<ProtoInstanceItem>}}));
+}
+
+// --- MovieTexture -----------------------------------------------------------------------------
+
+void MovieTextureItem::AddFieldItems()
+{
+    SpecNodeItem::AddFieldItems();
+    if (node)
+        static_cast<MwMovieTexture *>(node)->documentMode = TestStateWord();
+}
+
+MovieTextureItem::~MovieTextureItem()
+{
+    if (node && !sharesNode)
+        static_cast<MwMovieTexture *>(node)->documentMode = nullptr;
+}
+
+// --- geometry editors -------------------------------------------------------------------------
+
+short ElevationGridItem::Edit()
+{
+    if (!visible || !node)
+        return 1;
+    // The editor keeps or puts back the grid itself.
+    if (editElevationGrid(static_cast<MwElevationGrid *>(node), nullptr) == IdOk)
+        markModified(this);
+    return 0;
+}
+
+ExtrusionItem *ExtrusionItem::EditedItem() { return static_cast<ExtrusionItem *>(CPSExtrusion::editedItem); }
+
+short ExtrusionItem::Edit()
+{
+    if (!visible || !node)
+        return 1;
+    if (CPSExtrusion::openSheet)
+        CPSExtrusion::openSheet->DestroyWindow();
+    CPSExtrusion::editedItem = this;
+    auto *sheet = new CPSExtrusion(57363, nullptr, 0);
+    CPSExtrusion::openSheet = sheet;
+    sheet->SetExtrusion(static_cast<MwExtrusion *>(node));
+    QWidget *main = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QMainWindow")) {
+            main = w;
+            break;
+        }
+    sheet->Create(main);
+    markModified(this);
+    return 0;
+}
+
+ExtrusionItem::~ExtrusionItem()
+{
+    if (CPSExtrusion::editedItem == this && CPSExtrusion::openSheet)
+        CPSExtrusion::openSheet->DestroyWindow();
+    if (CPSExtrusion::editedItem == this)
+        CPSExtrusion::editedItem = nullptr;
+}
+
+short IndexedFaceSetItem::Edit()
+{
+    if (!node || !visible)
+        return 1;
+    int result = IdCancel;
+    {
+        IFSPropSheet sheet("Indexed FaceSet Editor", static_cast<MwIndexedFaceSet *>(node), nullptr, 0);
+        result = sheet.DoModal();
+    }
+    if (treeView && treeView->host()) {
+        if (result == IdOk)
+            treeView->host()->SetModifiedFlag();
+        treeView->host()->OnSceneEdited();
+    }
+    return 0;
+}

@@ -1,0 +1,223 @@
+#include "tree/ProtoItems.h"
+
+#include "core/MwProto.h"
+#include "core/MwProtoInstance.h"
+#include "core/MwRuntime.h"
+#include "tree/SpecNodeItem.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeView.h"
+#include "tree/UseItem.h"
+
+// --- PROTO ----------------------------------------------------------------------------------------
+
+PrototypeItem::PrototypeItem(bool create)
+{
+    typeCode = TypeProto;
+    label = QStringLiteral("Prototype");
+    if (!create)
+        return;
+    SetNode(new MwProto);
+    ClaimBackPointer();
+    bodyItem = new ProtoBodyItem(GetProto());
+}
+
+PrototypeItem::PrototypeItem(SoNode *proto)
+{
+    typeCode = TypeProto;
+    label = QStringLiteral("Prototype");
+    if (!proto || !proto->isOfType(MwProto::getClassTypeId()))
+        return;
+    SetNode(proto);
+    ClaimBackPointer();
+    if (GetProto()->protoName.getLength() > 0)
+        label = QString::fromUtf8(GetProto()->protoName.getString());
+    bodyItem = new ProtoBodyItem(GetProto());
+}
+
+MwProto *PrototypeItem::GetProto() const { return static_cast<MwProto *>(node); }
+
+void PrototypeItem::AddFieldItems()
+{
+    if (!node || !children.empty())
+        return;
+    AddInterfaceFieldItems(this);
+    if (bodyItem) {
+        bodyItem->parent = this;
+        AppendChild(bodyItem);
+    }
+}
+
+// --- PROTO body -----------------------------------------------------------------------------------
+
+ProtoBodyItem::ProtoBodyItem(MwProto *proto)
+{
+    typeCode = TypeProtoBody;
+    label = QStringLiteral("PROTO Body");
+    SetNode(proto);
+}
+
+MwProto *ProtoBodyItem::GetProto() const { return static_cast<MwProto *>(node); }
+
+void ProtoBodyItem::AddFieldItems()
+{
+    MwProto *proto = GetProto();
+    if (!proto || !children.empty())
+        return;
+    TreeBuilder builder(GetRoot());
+    for (int i = 0; i < proto->body.getLength(); i++)
+        builder.AddNode(proto->body[i], this);
+}
+
+void ProtoBodyItem::listNode(SoNode *n)
+{
+    if (treeView && n)
+        treeView->nodeList().append(n);
+}
+
+void ProtoBodyItem::insertInBody(SoNode *n, int index)
+{
+    MwProto *proto = GetProto();
+    index = std::min(std::max(index, 0), proto->body.getLength());
+    if (proto->bodyShown)
+        proto->insertChild(n, std::min(index, proto->getNumChildren()));
+    proto->body.insert(n, index);
+}
+
+void ProtoBodyItem::AddChildNode(SoNode *child)
+{
+    MwProto *proto = GetProto();
+    if (!proto || !child)
+        return;
+    if (proto->bodyShown)
+        proto->addChild(child);
+    listNode(child);
+    proto->body.append(child);
+    proto->updateInstances();
+}
+
+void ProtoBodyItem::InsertChildNode(SoNode *child, int index)
+{
+    if (!GetProto() || !child)
+        return;
+    listNode(child);
+    insertInBody(child, index);
+    GetProto()->updateInstances();
+}
+
+void ProtoBodyItem::AddChildItem(TreeItem *item)
+{
+    MwProto *proto = GetProto();
+    SoNode *n = item ? item->GetNode() : nullptr;
+    if (!proto || !n)
+        return;
+    if (MwRuntime::isLight(n)) {
+        InsertChildItem(item, 0);
+        return;
+    }
+    listNode(n);
+    AddChild(item);
+    if (proto->bodyShown)
+        proto->addChild(n);
+    proto->body.append(n);
+    proto->updateInstances();
+}
+
+void ProtoBodyItem::InsertChildItem(TreeItem *item, int index)
+{
+    MwProto *proto = GetProto();
+    SoNode *n = item ? item->GetNode() : nullptr;
+    if (!proto || !n)
+        return;
+    if (MwRuntime::isLight(n))
+        index = 0;
+    listNode(n);
+    InsertChild(item, short(index));
+    insertInBody(n, index);
+    proto->updateInstances();
+}
+
+void ProtoBodyItem::RemoveChildNode(SoNode *child, bool deleteItem)
+{
+    MwProto *proto = GetProto();
+    if (!proto || !child)
+        return;
+    child->ref();
+    const int i = proto->body.find(child);
+    TreeItem *item = i >= 0 ? GetChild(i) : nullptr;
+    if (item && !item->IsType(TypeUse) && treeView && treeView->nodeList().contains(child)) {
+        RemoveUseItems(child);
+        treeView->nodeList().remove(child);
+    }
+    if (proto->bodyShown) {
+        const int at = proto->findChild(child);
+        if (at >= 0)
+            proto->removeChild(at);
+    }
+    if (i >= 0) {
+        proto->body.remove(i);
+        if (deleteItem && item)
+            DeleteChild(item);
+        proto->updateInstances();
+    }
+    child->unref();
+}
+
+short ProtoBodyItem::RemoveChildItem(TreeItem *item)
+{
+    // A USE item takes its own occurrence out of the body; the instances follow.
+    if (auto *use = dynamic_cast<UseItem *>(item)) {
+        if (use->parent != this)
+            return -1;
+        const short index = use->GetIndex();
+        use->DetachFromScene();
+        DeleteChild(use);
+        return index;
+    }
+    return NodeItem::RemoveChildItem(item);
+}
+
+void ProtoBodyItem::ReplaceChildNode(SoNode *oldNode, SoNode *newNode)
+{
+    MwProto *proto = GetProto();
+    if (!proto || !oldNode || !newNode)
+        return;
+    if (proto->bodyShown) {
+        const int at = proto->findChild(oldNode);
+        if (at >= 0)
+            proto->replaceChild(at, newNode);
+    }
+    const int i = proto->body.find(oldNode);
+    if (i >= 0)
+        proto->body.set(i, newNode);
+    proto->updateInstances();
+}
+
+// --- PROTO instance ---------------------------------------------------------------------------
+
+ProtoInstanceItem::ProtoInstanceItem(SoNode *instance)
+{
+    typeCode = TypeProtoInstance;
+    leaf = true;
+    label = QStringLiteral("PROTO Instance");
+    if (!instance || !instance->isOfType(MwProtoInstance::getClassTypeId()))
+        return;
+    SetNode(instance);
+    ClaimBackPointer();
+    label = LabelFor(GetInstance());
+}
+
+MwProtoInstance *ProtoInstanceItem::GetInstance() const { return static_cast<MwProtoInstance *>(node); }
+
+QString ProtoInstanceItem::LabelFor(const MwProtoInstance *instance)
+{
+    if (instance->protoName.getLength() <= 1)
+        return QStringLiteral("PROTO Instance");
+    return QString::fromUtf8(instance->getName().getString()) + QStringLiteral(" <") +
+           QString::fromUtf8(instance->protoName.getString()) + QStringLiteral("> ");
+}
+
+void ProtoInstanceItem::AddFieldItems()
+{
+    if (node && children.empty())
+        AddInterfaceFieldItems(this);
+}

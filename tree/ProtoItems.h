@@ -1,0 +1,50 @@
+// PROTO definitions in the tree: the PROTO item (its declared fields, then
+// its body item), the body item (the body's nodes; its child operations keep
+// the body list, the shown body and every instance in step) and the PROTO
+// instance item (the instance's fields). The Prototype Editor is not wired
+// yet: Edit leaves the PROTO item to the tree.
+#pragma once
+
+#include "tree/TreeItem.h"
+
+class MwProto;
+class MwProtoInstance;
+class ProtoBodyItem;
+
+class PrototypeItem : public NodeItem {
+public:
+    explicit PrototypeItem(bool create);
+    explicit PrototypeItem(SoNode *proto);
+    MwProto *GetProto() const;
+    void AddFieldItems() override;
+    ProtoBodyItem *bodyItem = nullptr;
+};
+
+class ProtoBodyItem : public NodeItem {
+public:
+    explicit ProtoBodyItem(MwProto *proto);
+    MwProto *GetProto() const;
+    void AddFieldItems() override;
+
+    void AddChildNode(SoNode *child) override;
+    void InsertChildNode(SoNode *child, int index) override;
+    void AddChildItem(TreeItem *item) override;
+    void InsertChildItem(TreeItem *item, int index) override;
+    void RemoveChildNode(SoNode *child, bool deleteItem) override;
+    short RemoveChildItem(TreeItem *item) override;
+    void ReplaceChildNode(SoNode *oldNode, SoNode *newNode) override;
+
+private:
+    void listNode(SoNode *n);
+    void insertInBody(SoNode *n, int index);
+};
+
+class ProtoInstanceItem : public NodeItem {
+public:
+    explicit ProtoInstanceItem(SoNode *instance);
+    MwProtoInstance *GetInstance() const;
+    void AddFieldItems() override;
+    // DEF name + " <" + PROTO name + "> ", or "PROTO Instance" for a PROTO
+    // name of one character.
+    static QString LabelFor(const MwProtoInstance *instance);
+};

@@ -1,0 +1,60 @@
+#include "tree/RouteItem.h"
+
+#include "core/MwRoute.h"
+
+RouteItem::RouteItem(bool create)
+{
+    typeCode = TypeRoute;
+    leaf = true;
+    label = QStringLiteral("Route");
+    if (create) {
+        SetNode(new MwRoute);
+        ClaimBackPointer();
+    }
+}
+
+RouteItem::RouteItem(SoNode *route)
+{
+    typeCode = TypeRoute;
+    leaf = true;
+    if (!route || !route->isOfType(MwRoute::getClassTypeId()))
+        return;
+    SetNode(route);
+    ClaimBackPointer();
+    label = LabelFor(GetRoute());
+}
+
+RouteItem::~RouteItem()
+{
+    if (MwRoute *route = GetRoute())
+        route->disconnect(TRUE);
+}
+
+MwRoute *RouteItem::GetRoute() const { return node ? static_cast<MwRoute *>(node) : nullptr; }
+
+QString RouteItem::LabelFor(const MwRoute *r)
+{
+    auto s = [](const SbName &n) { return QString::fromUtf8(n.getString()); };
+    return QStringLiteral("FROM ") + s(r->getFromNodeName()) + QLatin1Char('.') + s(r->getFromFieldName()) +
+           QStringLiteral(" TO ") + s(r->getToNodeName()) + QLatin1Char('.') + s(r->getToFieldName());
+}
+
+bool RouteItem::IsConnected() const
+{
+    const MwRoute *r = GetRoute();
+    return r && r->getFromNode() && r->getFromField() && r->getToNode() && r->getToField();
+}
+
+void RouteItem::AddFieldItems()
+{
+    if (!IsConnected())
+        Reconnect();
+}
+
+void RouteItem::Reconnect()
+{
+    MwRoute *route = GetRoute();
+    TreeItem *root = GetRoot();
+    if (route && root && root->GetNode())
+        route->resolveUnder(root->GetNode());
+}

@@ -1,0 +1,129 @@
+#include "tree/SpecNodeItem.h"
+
+#include <Inventor/SoType.h>
+#include <Inventor/fields/SoMFNode.h>
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/nodes/SoNode.h>
+
+#include "core/MwDataLink.h"
+#include "core/MwRuntime.h"
+#include "tree/FieldItems.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeHost.h"
+#include "tree/TreeView.h"
+
+SpecNodeItem::SpecNodeItem(const NodeItemSpec &s, SoNode *existing, bool create) : spec(s)
+{
+    typeCode = spec.code;
+    leaf = spec.leaf;
+    label = QString::fromUtf8(spec.label);
+    if (existing) {
+        if (!IsNodeOf(existing, spec.vrmlName))
+            return;
+        if (spec.readLabel)
+            label = QString::fromUtf8(spec.readLabel);
+        SetNode(existing);
+        ApplyDefLabel();
+    } else if (create) {
+        const SoType t = MwRuntime::typeFromVrmlName(spec.vrmlName);
+        if (t.isBad() || !t.canCreateInstance())
+            return;
+        SetNode(static_cast<SoNode *>(t.createInstance()));
+    }
+    ClaimBackPointer();
+}
+
+bool SpecNodeItem::IsNodeOf(const SoNode *n, const char *vrmlName)
+{
+    if (!n)
+        return false;
+    const SoType t = MwRuntime::typeFromVrmlName(vrmlName);
+    return !t.isBad() && n->isOfType(t);
+}
+
+NodeItem *SpecNodeItem::MakeFieldItem(SoNode *owner, const QString &name, int code)
+{
+    switch (code) {
+    case TypeSFBool: return new SFBoolItem(owner, name);
+    case TypeSFColor: return new SFColorItem(owner, name);
+    case TypeSFFloat: return new SFFloatItem(owner, name);
+    case TypeSFImage: return new SFImageItem(owner, name);
+    case TypeSFInt32: return new SFInt32Item(owner, name);
+    case TypeSFRotation: return new SFRotationItem(owner, name);
+    case TypeSFString: return new SFStringItem(owner, name);
+    case TypeSFTime: return new SFTimeItem(owner, name);
+    case TypeSFVec2f: return new SFVec2fItem(owner, name);
+    case TypeSFVec3f: return new SFVec3fItem(owner, name);
+    case TypeSFNode: return new SFNodeItem(owner, name);
+    case TypeMFNode: return new MFNodeItem(owner, name);
+    default: return TreeBuilder::CreateFieldItem(owner, FieldOf(owner, name), name);
+    }
+}
+
+void SpecNodeItem::AddFieldItems()
+{
+    if (!node || !children.empty())
+        return;
+    for (const FieldSpec &f : spec.fields) {
+        const QString name = QString::fromUtf8(f.name);
+        if (!FieldOf(node, name))
+            continue;
+        NodeItem *item = MakeFieldItem(node, name, f.code);
+        if (!item)
+            continue;
+        item->parent = this;
+        AppendChild(item);
+        fieldAppended(static_cast<FieldItem *>(item));
+    }
+}
+
+FieldItem *SpecNodeItem::FieldItemNamed(const char *name) const
+{
+    for (TreeItem *c : children)
+        if (c->fieldName == QLatin1String(name) && IsFieldTypeCode(c->typeCode))
+            return static_cast<FieldItem *>(c);
+    return nullptr;
+}
+
+int *SpecNodeItem::TestStateWord() const
+{
+    return treeView && treeView->host() ? treeView->host()->TestStateWord() : nullptr;
+}
+
+void SpecNodeItem::appendUnder(TreeItem *fieldItem, TreeItem *item)
+{
+    if (!fieldItem || !item)
+        return;
+    fieldItem->AppendChild(item);
+    fieldItem->noChildren = false;
+}
+
+void AddInterfaceFieldItems(NodeItem *item)
+{
+    SoNode *n = item->GetNode();
+    MwDataLink *link = n ? MwRuntime::getDataLink(n) : nullptr;
+    if (!link)
+        return;
+    TreeBuilder builder(item->GetRoot());
+    // The entries are read by index: an item made below may add entries.
+    for (size_t i = 0; i < link->entries.size(); i++) {
+        MwFieldLink *e = link->entries[i];
+        if (!e->field || (e->kind != MW_FIELD && e->kind != MW_EXPOSED_FIELD))
+            continue;
+        const QString name = QString::fromUtf8(e->name.getString());
+        NodeItem *fi = TreeBuilder::CreateFieldItem(n, e->field, name);
+        if (!fi)
+            continue;
+        fi->parent = item;
+        item->AppendChild(fi);
+        if (e->field->isOfType(SoMFNode::getClassTypeId())) {
+            builder.AddFieldNodes(static_cast<SoMFNode *>(e->field), fi);
+        } else if (e->field->isOfType(SoSFNode::getClassTypeId())) {
+            if (SoNode *value = static_cast<SoSFNode *>(e->field)->getValue())
+                if (NodeItem *child = builder.CreateItem(value)) {
+                    fi->AddChild(child);
+                    builder.AddChildItems(child);
+                }
+        }
+    }
+}

@@ -1,0 +1,431 @@
+#include "tree/TreeBuilder.h"
+
+#include <Inventor/fields/SoMFColor.h>
+#include <Inventor/fields/SoMFFloat.h>
+#include <Inventor/fields/SoMFInt32.h>
+#include <Inventor/fields/SoMFNode.h>
+#include <Inventor/fields/SoMFRotation.h>
+#include <Inventor/fields/SoMFString.h>
+#include <Inventor/fields/SoMFVec2f.h>
+#include <Inventor/fields/SoMFVec3f.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFColor.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/fields/SoSFImage.h>
+#include <Inventor/fields/SoSFInt32.h>
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/fields/SoSFRotation.h>
+#include <Inventor/fields/SoSFString.h>
+#include <Inventor/fields/SoSFTime.h>
+#include <Inventor/fields/SoSFVec2f.h>
+#include <Inventor/fields/SoSFVec3f.h>
+#include <Inventor/lists/SoNodeList.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "core/MwDataLink.h"
+#include "core/MwProto.h"
+#include "core/MwProtoInstance.h"
+#include "core/MwRoute.h"
+#include "core/MwRuntime.h"
+#include "tree/FieldItems.h"
+#include "tree/TreeView.h"
+#include "tree/UseItem.h"
+
+bool TreeBuilder::appendMode = false;
+
+namespace {
+
+// An item for a node type whose own item class is not registered: the
+// type's name as label, its fields as field items (the child list last), the
+// nodes of its other node-valued fields below their field items.
+class NodeTypeItem : public NodeItem {
+public:
+    NodeTypeItem(SoNode *n, int code, const char *defaultLabel)
+    {
+        typeCode = code;
+        SetNode(n);
+        label = QString::fromUtf8(defaultLabel);
+        ApplyDefLabel();
+        ClaimBackPointer();
+        const char *childName = TreeBuilder::ChildFieldName(n);
+        MwDataLink *link = MwRuntime::getDataLink(n);
+        bool nodeFields = false;
+        FieldItem *childItem = nullptr;
+        if (link)
+            for (MwFieldLink *e : link->entries) {
+                if (!e->field || (e->kind != MW_FIELD && e->kind != MW_EXPOSED_FIELD))
+                    continue;
+                const QString name = QString::fromUtf8(e->name.getString());
+                NodeItem *fi = TreeBuilder::CreateFieldItem(n, e->field, name);
+                if (!fi)
+                    continue;
+                nodeFields = nodeFields || fi->IsType(TypeSFNode) || fi->IsType(TypeMFNode);
+                if (childName && name == QLatin1String(childName))
+                    childItem = static_cast<FieldItem *>(fi);
+                else
+                    m_fields.push_back(fi);
+            }
+        if (childItem)
+            m_fields.push_back(childItem);
+        leaf = !nodeFields;
+    }
+    ~NodeTypeItem() override
+    {
+        for (TreeItem *f : m_fields)
+            if (!f->parent)
+                delete f;
+    }
+
+    void AddFieldItems() override
+    {
+        std::vector<TreeItem *> fields;
+        fields.swap(m_fields);
+        const char *childName = TreeBuilder::ChildFieldName(node);
+        TreeBuilder builder(GetRoot());
+        for (TreeItem *f : fields) {
+            AppendChild(f);
+            if (childName && f->fieldName == QLatin1String(childName))
+                continue;
+            SoField *field = FieldOf(node, f->fieldName);
+            if (f->IsType(TypeSFNode) && field) {
+                if (SoNode *value = static_cast<SoSFNode *>(field)->getValue())
+                    if (NodeItem *item = builder.CreateItem(value)) {
+                        f->AppendChild(item);
+                        f->noChildren = false;
+                        builder.AddChildItems(item);
+                    }
+            } else if (f->IsType(TypeMFNode) && field) {
+                builder.AddFieldNodes(static_cast<SoMFNode *>(field), f);
+            }
+        }
+    }
+
+private:
+    std::vector<TreeItem *> m_fields;
+};
+
+struct ItemClassEntry {
+    const char *vrmlName;
+    int typeCode;
+    TreeBuilder::ItemFactory factory;
+    SoType type;
+};
+
+// The factory's class order.
+std::vector<ItemClassEntry> &classTable()
+{
+    static std::vector<ItemClassEntry> table = {
+        {"Appearance", TypeAppearance, nullptr, {}},
+        {"Anchor", TypeAnchor, nullptr, {}},
+        {"AudioClip", TypeAudioClip, nullptr, {}},
+        {"Background", TypeBackground, nullptr, {}},
+        {"Billboard", TypeBillboard, nullptr, {}},
+        {"Box", TypeBox, nullptr, {}},
+        {"Collision", TypeCollision, nullptr, {}},
+        {"Color", TypeColor, nullptr, {}},
+        {"ColorInterpolator", TypeColorInterpolator, nullptr, {}},
+        {"Cone", TypeCone, nullptr, {}},
+        {"Coordinate", TypeCoordinate, nullptr, {}},
+        {"CoordinateInterpolator", TypeCoordinateInterpolator, nullptr, {}},
+        {"Cylinder", TypeCylinder, nullptr, {}},
+        {"CylinderSensor", TypeCylinderSensor, nullptr, {}},
+        {"DirectionalLight", TypeDirectionalLight, nullptr, {}},
+        {"ElevationGrid", TypeElevationGrid, nullptr, {}},
+        {"Extrusion", TypeExtrusion, nullptr, {}},
+        {"Fog", TypeFog, nullptr, {}},
+        {"FontStyle", TypeFontStyle, nullptr, {}},
+        {"Group", TypeGroup, nullptr, {}},
+        {"ImageTexture", TypeImageTexture, nullptr, {}},
+        {"IndexedFaceSet", TypeIndexedFaceSet, nullptr, {}},
+        {"IndexedLineSet", TypeIndexedLineSet, nullptr, {}},
+        {"Inline", TypeInline, nullptr, {}},
+        {"LOD", TypeLOD, nullptr, {}},
+        {"Material", TypeMaterial, nullptr, {}},
+        {"MovieTexture", TypeMovieTexture, nullptr, {}},
+        {"NavigationInfo", TypeNavigationInfo, nullptr, {}},
+        {"Normal", TypeNormal, nullptr, {}},
+        {"NormalInterpolator", TypeNormalInterpolator, nullptr, {}},
+        {"OrientationInterpolator", TypeOrientationInterpolator, nullptr, {}},
+        {"PixelTexture", TypePixelTexture, nullptr, {}},
+        {"PlaneSensor", TypePlaneSensor, nullptr, {}},
+        {"PointLight", TypePointLight, nullptr, {}},
+        {"PointSet", TypePointSet, nullptr, {}},
+        {"PositionInterpolator", TypePositionInterpolator, nullptr, {}},
+        {"PROTO", TypeProto, nullptr, {}},
+        {"PROTO instance", TypeProtoInstance, nullptr, {}},
+        {"ProximitySensor", TypeProximitySensor, nullptr, {}},
+        {"ScalarInterpolator", TypeScalarInterpolator, nullptr, {}},
+        {"Script", TypeScript, nullptr, {}},
+        {"Shape", TypeShape, nullptr, {}},
+        {"Sound", TypeSound, nullptr, {}},
+        {"Sphere", TypeSphere, nullptr, {}},
+        {"SphereSensor", TypeSphereSensor, nullptr, {}},
+        {"SpotLight", TypeSpotLight, nullptr, {}},
+        {"Switch", TypeSwitch, nullptr, {}},
+        {"Text", TypeText, nullptr, {}},
+        {"TextureCoordinate", TypeTextureCoordinate, nullptr, {}},
+        {"TextureTransform", TypeTextureTransform, nullptr, {}},
+        {"TimeSensor", TypeTimeSensor, nullptr, {}},
+        {"TouchSensor", TypeTouchSensor, nullptr, {}},
+        {"Transform", TypeTransform, nullptr, {}},
+        {"Viewpoint", TypeViewpoint, nullptr, {}},
+        {"VisibilitySensor", TypeVisibilitySensor, nullptr, {}},
+        {"WorldInfo", TypeWorldInfo, nullptr, {}},
+        {"ROUTE", TypeRoute, nullptr, {}},
+    };
+    return table;
+}
+
+SoType typeOfEntry(ItemClassEntry &e)
+{
+    if (e.type.isBad()) {
+        const QLatin1String name(e.vrmlName);
+        if (name == QLatin1String("PROTO"))
+            e.type = MwProto::getClassTypeId();
+        else if (name == QLatin1String("PROTO instance"))
+            e.type = MwProtoInstance::getClassTypeId();
+        else if (name == QLatin1String("ROUTE"))
+            e.type = MwRoute::getClassTypeId();
+        else
+            e.type = MwRuntime::typeFromVrmlName(e.vrmlName);
+    }
+    return e.type;
+}
+
+ItemClassEntry *entryOf(const char *vrmlName)
+{
+    for (ItemClassEntry &e : classTable())
+        if (std::strcmp(e.vrmlName, vrmlName) == 0)
+            return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+TreeBuilder::TreeBuilder(TreeItem *root) : m_root(root) {}
+
+void TreeBuilder::RegisterItemClass(const char *vrmlName, ItemFactory factory)
+{
+    if (ItemClassEntry *e = entryOf(vrmlName))
+        e->factory = factory;
+}
+
+TreeBuilder::ItemFactory TreeBuilder::ItemClassOf(const char *vrmlName)
+{
+    ItemClassEntry *e = entryOf(vrmlName);
+    return e ? e->factory : nullptr;
+}
+
+TreeView *TreeBuilder::view() const { return m_root ? m_root->treeView : nullptr; }
+
+bool TreeBuilder::IsRepeatedNode(SoNode *node)
+{
+    TreeView *v = view();
+    if (!v)
+        return false;
+    return !v->nodeList().append(node);
+}
+
+NodeItem *TreeBuilder::CreateItem(SoNode *node)
+{
+    if (!node)
+        return nullptr;
+    if (IsRepeatedNode(node))
+        return new UseItem(node);
+    for (ItemClassEntry &e : classTable()) {
+        const SoType t = typeOfEntry(e);
+        if (t.isBad() || !node->isOfType(t))
+            continue;
+        if (e.factory)
+            return e.factory(node);
+        const char *label = e.typeCode == TypeProtoInstance ? "PROTO Instance"
+                            : e.typeCode == TypeRoute       ? "Route"
+                                                            : e.vrmlName;
+        return new NodeTypeItem(node, e.typeCode, label);
+    }
+    return nullptr;
+}
+
+NodeItem *TreeBuilder::AddNode(SoNode *node, TreeItem *parent)
+{
+    if (!node || !parent)
+        return nullptr;
+    NodeItem *item = CreateItem(node);
+    if (!item)
+        return nullptr;
+    const bool was = appendMode;
+    appendMode = true;
+    parent->AddChild(item);
+    appendMode = was;
+    AddChildItems(item);
+    return item;
+}
+
+const char *TreeBuilder::ChildFieldName(SoNode *node)
+{
+    if (!node)
+        return nullptr;
+    for (const char *n : {"Anchor", "Billboard", "Collision", "Group", "Transform"}) {
+        const SoType t = MwRuntime::typeFromVrmlName(n);
+        if (!t.isBad() && node->isOfType(t))
+            return "children";
+    }
+    const SoType lod = MwRuntime::typeFromVrmlName("LOD");
+    if (!lod.isBad() && node->isOfType(lod))
+        return "level";
+    const SoType sw = MwRuntime::typeFromVrmlName("Switch");
+    if (!sw.isBad() && node->isOfType(sw))
+        return "choice";
+    return nullptr;
+}
+
+SoMFNode *TreeBuilder::ChildField(SoNode *node)
+{
+    const char *name = ChildFieldName(node);
+    SoField *f = name ? NodeItem::FieldOf(node, QLatin1String(name)) : nullptr;
+    return f && f->isOfType(SoMFNode::getClassTypeId()) ? static_cast<SoMFNode *>(f) : nullptr;
+}
+
+static TreeItem *lastChild(TreeItem *item)
+{
+    return item && !item->children.empty() ? item->children.back() : nullptr;
+}
+
+void TreeBuilder::AddChildItems(TreeItem *item)
+{
+    if (!item || item->IsType(TypeUse))
+        return;
+    if (SoMFNode *field = ChildField(item->GetNode()))
+        AddFieldNodes(field, lastChild(item));
+}
+
+void TreeBuilder::AddFieldNodes(SoMFNode *field, TreeItem *target)
+{
+    if (!field || !target)
+        return;
+    for (int i = 0; i < field->getNum(); i++) {
+        NodeItem *item = CreateItem((*field)[i]);
+        if (!item)
+            continue;
+        target->AddChild(item);
+        if (!item->IsType(TypeUse))
+            AddFieldNodes(ChildField(item->GetNode()), lastChild(item));
+    }
+}
+
+void TreeBuilder::SyncRoot(TreeItem *root)
+{
+    if (!root)
+        return;
+    SoNode *rootNode = root->GetNode();
+    if (rootNode && rootNode->getTypeId() == SoSeparator::getClassTypeId()) {
+        auto *group = static_cast<SoSeparator *>(rootNode);
+        if (group->getNumChildren() > root->ChildCount()) {
+            // Which nodes already have a top-level item: one pass, not one
+            // search per child.
+            std::unordered_set<SoNode *> held;
+            for (TreeItem *c : root->children)
+                held.insert(c->GetNode());
+            for (int i = 0; i < group->getNumChildren(); i++) {
+                SoNode *child = group->getChild(i);
+                if (held.count(child))
+                    continue;
+                if (NodeItem *item = CreateItem(child)) {
+                    appendMode = true;
+                    root->AddChild(item);
+                    appendMode = false;
+                    AddChildItems(item);
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < root->children.size(); i++)
+        SyncItem(root->children[i]);
+    appendMode = false;
+    if (auto *n = dynamic_cast<NodeItem *>(root))
+        n->RefreshLabels();
+}
+
+void TreeBuilder::SyncItem(TreeItem *item)
+{
+    if (!item || item->IsType(TypeUse))
+        return;
+    SoNode *node = item->GetNode();
+    if (SoMFNode *field = ChildField(node)) {
+        SyncFieldNodes(field, lastChild(item));
+    } else if (node && node->isOfType(MwProto::getClassTypeId())) {
+        SyncNodeList(static_cast<MwProto *>(node)->body, lastChild(item));
+    }
+}
+
+void TreeBuilder::syncEntry(SoNode *node, TreeItem *target, bool protoLists)
+{
+    auto *t = dynamic_cast<NodeItem *>(target);
+    TreeItem *found = t ? t->FindItemByNode(node) : nullptr;
+    if (found) {
+        if (found->IsType(TypeUse))
+            return;
+        SoNode *n = found->GetNode();
+        if (SoMFNode *field = ChildField(n))
+            SyncFieldNodes(field, lastChild(found));
+        else if (protoLists && n && n->isOfType(MwProto::getClassTypeId()))
+            SyncNodeList(static_cast<MwProto *>(n)->body, lastChild(found));
+        return;
+    }
+    NodeItem *item = CreateItem(node);
+    if (!item)
+        return;
+    target->AddChild(item);
+    if (!item->IsType(TypeUse))
+        AddFieldNodes(ChildField(item->GetNode()), lastChild(item));
+}
+
+int TreeBuilder::SyncFieldNodes(SoMFNode *field, TreeItem *target)
+{
+    if (!field || !target)
+        return 0;
+    for (int i = 0; i < field->getNum(); i++)
+        if (SoNode *n = (*field)[i])
+            syncEntry(n, target, false);
+    return field->getNum();
+}
+
+void TreeBuilder::SyncNodeList(const SoNodeList &list, TreeItem *target)
+{
+    if (!target)
+        return;
+    for (int i = 0; i < list.getLength(); i++)
+        if (SoNode *n = list[i])
+            syncEntry(n, target, true);
+}
+
+NodeItem *TreeBuilder::CreateFieldItem(SoNode *owner, SoField *field, const QString &name)
+{
+    if (!field)
+        return nullptr;
+    auto is = [field](SoType t) { return field->isOfType(t); };
+    if (is(SoMFColor::getClassTypeId())) return new MFColorItem(owner, name);
+    if (is(SoMFFloat::getClassTypeId())) return new MFFloatItem(owner, name);
+    if (is(SoMFInt32::getClassTypeId())) return new MFInt32Item(owner, name);
+    if (is(SoMFNode::getClassTypeId())) return new MFNodeItem(owner, name);
+    if (is(SoMFRotation::getClassTypeId())) return new MFRotationItem(owner, name);
+    if (is(SoMFString::getClassTypeId())) return new MFStringItem(owner, name);
+    if (is(SoMFVec2f::getClassTypeId())) return new MFVec2fItem(owner, name);
+    if (is(SoMFVec3f::getClassTypeId())) return new MFVec3fItem(owner, name);
+    if (is(SoSFBool::getClassTypeId())) return new SFBoolItem(owner, name);
+    if (is(SoSFColor::getClassTypeId())) return new SFColorItem(owner, name);
+    if (is(SoSFFloat::getClassTypeId())) return new SFFloatItem(owner, name);
+    if (is(SoSFImage::getClassTypeId())) return new SFImageItem(owner, name);
+    if (is(SoSFInt32::getClassTypeId())) return new SFInt32Item(owner, name);
+    if (is(SoSFNode::getClassTypeId())) return new SFNodeItem(owner, name);
+    if (is(SoSFRotation::getClassTypeId())) return new SFRotationItem(owner, name);
+    if (is(SoSFString::getClassTypeId())) return new SFStringItem(owner, name);
+    if (is(SoSFTime::getClassTypeId())) return new SFTimeItem(owner, name);
+    if (is(SoSFVec2f::getClassTypeId())) return new SFVec2fItem(owner, name);
+    if (is(SoSFVec3f::getClassTypeId())) return new SFVec3fItem(owner, name);
+    return nullptr;
+}

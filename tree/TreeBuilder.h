@@ -1,0 +1,52 @@
+// Makes the tree items for nodes that are already in the scene: the whole
+// world after a load, pasted and dropped nodes, nodes put back by undo. Node
+// classes register their item classes in a table kept in the class order of
+// the factory; a node met again becomes a USE item.
+#pragma once
+
+#include <QString>
+
+class NodeItem;
+class SoField;
+class SoMFNode;
+class SoNode;
+class SoNodeList;
+class SoType;
+class TreeItem;
+class TreeView;
+
+class TreeBuilder {
+public:
+    explicit TreeBuilder(TreeItem *root);
+
+    using ItemFactory = NodeItem *(*)(SoNode *node);
+    // Gives the node type of that VRML name (the factory's class order is
+    // fixed; an entry is replaced, never moved). "PROTO", "PROTO instance"
+    // and "ROUTE" name the PROTO, instance and ROUTE classes.
+    static void RegisterItemClass(const char *vrmlName, ItemFactory factory);
+    static ItemFactory ItemClassOf(const char *vrmlName);
+
+    // Top-level items are appended (scene order) instead of put first.
+    static bool appendMode;
+
+    bool IsRepeatedNode(SoNode *node);
+    NodeItem *CreateItem(SoNode *node);
+    NodeItem *AddNode(SoNode *node, TreeItem *parent);
+    void AddChildItems(TreeItem *item);
+    void AddFieldNodes(SoMFNode *field, TreeItem *target);
+    void SyncRoot(TreeItem *root);
+    void SyncItem(TreeItem *item);
+    int SyncFieldNodes(SoMFNode *field, TreeItem *target);
+    void SyncNodeList(const SoNodeList &list, TreeItem *target);
+    static NodeItem *CreateFieldItem(SoNode *owner, SoField *field, const QString &name);
+
+    // The child field of a grouping node ("children", "level", "choice").
+    static SoMFNode *ChildField(SoNode *node);
+    static const char *ChildFieldName(SoNode *node);
+
+private:
+    TreeView *view() const;
+    void syncEntry(SoNode *node, TreeItem *target, bool protoLists);
+
+    TreeItem *m_root;
+};

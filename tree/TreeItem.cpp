@@ -1,0 +1,828 @@
+#include "tree/TreeItem.h"
+
+#include <Inventor/fields/SoMFNode.h>
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoLabel.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/MwDataLink.h"
+#include "core/MwProtoInstance.h"
+#include "core/MwRoute.h"
+#include "core/MwRuntime.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeHost.h"
+#include "tree/TreeView.h"
+#include "tree/ProtoItems.h"
+#include "tree/UseItem.h"
+
+// --- TreeItem -----------------------------------------------------------------------------
+
+TreeItem::TreeItem() { children.reserve(0); }
+
+TreeItem::~TreeItem()
+{
+    destroyChildren();
+    if (treeView) {
+        if (selected) {
+            auto &sel = treeView->selection;
+            sel.erase(std::remove(sel.begin(), sel.end(), this), sel.end());
+        }
+        if (treeHandle && treeView->alive && treeView->control()) {
+            treeView->control()->SetItemData(treeHandle, nullptr);
+            treeView->control()->DeleteItem(treeHandle);
+        }
+    }
+}
+
+void TreeItem::destroyChildren()
+{
+    // Each child goes with its own children first.
+    std::vector<TreeItem *> list;
+    list.swap(children);
+    for (TreeItem *c : list)
+        delete c;
+}
+
+TreeControl *TreeItem::control() const { return treeView ? treeView->control() : nullptr; }
+
+void TreeItem::Select()
+{
+    if (TreeItem *root = GetRoot())
+        root->ClearSelection();
+    selected = true;
+    if (treeView) {
+        treeView->selection.insert(treeView->selection.begin(), this);
+        if (treeHandle && !treeView->suppressSelection && control()) {
+            control()->SelectItem(treeHandle);
+            control()->EnsureVisible(treeHandle);
+        }
+    }
+}
+
+void TreeItem::ClearSelection()
+{
+    if (!treeView)
+        return;
+    for (TreeItem *item : treeView->selection)
+        item->selected = false;
+    treeView->selection.clear();
+}
+
+TreeItem *TreeItem::GetSelection()
+{
+    if (!parent && selected)
+        return this;
+    if (leaf || !treeView)
+        return nullptr;
+    return treeView->selection.empty() ? nullptr : treeView->selection.front();
+}
+
+TreeItem *TreeItem::GetRoot() const
+{
+    if (treeView && treeView->root())
+        return treeView->root();
+    const TreeItem *top = this;
+    while (top->parent)
+        top = top->parent;
+    return const_cast<TreeItem *>(top);
+}
+
+short TreeItem::GetIndex() const
+{
+    if (!parent)
+        return -1;
+    const auto &list = parent->children;
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? short(-1) : short(it - list.begin());
+}
+
+TreeItem *TreeItem::GetChild(int index) const
+{
+    return index >= 0 && index < int(children.size()) ? children[size_t(index)] : nullptr;
+}
+
+TreeItem *TreeItem::GetNextSibling(TreeItem *item) const
+{
+    if (!item || !item->parent)
+        return nullptr;
+    const int i = item->GetIndex();
+    return i < 0 ? nullptr : item->parent->GetChild(i + 1);
+}
+
+bool TreeItem::IsDescendantOf(const TreeItem *item) const
+{
+    for (const TreeItem *p = parent; p; p = p->parent)
+        if (p == item)
+            return true;
+    return false;
+}
+
+TreeItem *TreeItem::FindAncestorOfType(int code) const
+{
+    for (TreeItem *p = parent; p; p = p->parent)
+        if (p->IsType(code))
+            return p;
+    return nullptr;
+}
+
+void TreeItem::AttachToView(TreeView *view)
+{
+    treeView = view;
+    for (TreeItem *c : children)
+        c->AttachToView(view);
+}
+
+void TreeItem::placeInControl(TreeItem *item, TreeHandle neighbour, bool after)
+{
+    item->parent = this;
+    if (treeView && item->treeView != treeView)
+        item->AttachToView(treeView);
+    if (treeView && (treeHandle || this == treeView->root() || !treeView->control()))
+        item->InsertIntoTree(treeHandle, neighbour, after);
+}
+
+TreeItem *TreeItem::nonLeafOwner(short &index)
+{
+    TreeItem *owner = this;
+    while (owner->leaf && owner->parent) {
+        index = owner->GetIndex();
+        owner = owner->parent;
+    }
+    return owner;
+}
+
+void TreeItem::AddChild(TreeItem *item)
+{
+    if (!item)
+        return;
+    if (leaf && parent) {
+        InsertChildAfter(item, GetIndex());
+        return;
+    }
+    const bool atHead = treeView && treeView->root() == this && !TreeBuilder::appendMode;
+    if (atHead) {
+        const TreeHandle first = children.empty() ? 0 : children.front()->treeHandle;
+        children.insert(children.begin(), item);
+        placeInControl(item, first, false);
+    } else {
+        children.push_back(item);
+        placeInControl(item, 0, false);
+    }
+    noChildren = false;
+    item->Select();
+}
+
+void TreeItem::AppendChild(TreeItem *item)
+{
+    if (!item)
+        return;
+    children.push_back(item);
+    placeInControl(item, 0, false);
+}
+
+void TreeItem::InsertChild(TreeItem *item, short index)
+{
+    if (!item)
+        return;
+    if (leaf && parent) {
+        InsertChildAfter(item, GetIndex());
+        return;
+    }
+    if (!children.empty() && index >= 0 && index < short(children.size())) {
+        const TreeHandle before = children[size_t(index)]->treeHandle;
+        children.insert(children.begin() + index, item);
+        placeInControl(item, before, false);
+    } else {
+        children.push_back(item);
+        placeInControl(item, 0, false);
+    }
+    noChildren = false;
+    item->Select();
+}
+
+void TreeItem::InsertChildAfter(TreeItem *item, short index)
+{
+    if (!item)
+        return;
+    short at = index;
+    TreeItem *owner = nonLeafOwner(at);
+    if (at < 0 || at >= short(owner->children.size())) {
+        owner->children.push_back(item);
+        owner->placeInControl(item, 0, false);
+    } else {
+        const TreeHandle neighbour = owner->children[size_t(at)]->treeHandle;
+        owner->children.insert(owner->children.begin() + at + 1, item);
+        owner->placeInControl(item, neighbour, neighbour != 0);
+    }
+    owner->noChildren = false;
+    item->Select();
+}
+
+void TreeItem::InsertIntoTree(TreeHandle parentHandle, TreeHandle neighbourHandle, bool after)
+{
+    if (parent)
+        treeView = parent->treeView;
+    TreeControl *c = control();
+    if (!c) {
+        AddFieldItems();
+        return;
+    }
+    if (!treeView->rootHandle)
+        treeView->OnInitialUpdate();
+    TreeHandle position = TreeInsertLast;
+    if (neighbourHandle) {
+        if (after) {
+            position = neighbourHandle;
+        } else {
+            const TreeHandle prev = c->GetPrevSiblingItem(neighbourHandle);
+            position = prev ? prev : TreeInsertFirst;
+        }
+    }
+    treeHandle = c->InsertItem(parentHandle ? parentHandle : treeView->rootHandle, position, label, typeCode, this);
+    // Children placed before this item had a control item follow it in.
+    for (TreeItem *child : children)
+        if (!child->treeHandle)
+            child->InsertIntoTree(treeHandle, 0, false);
+    AddFieldItems();
+}
+
+void TreeItem::DeleteChild(TreeItem *item)
+{
+    short unused = 0;
+    TreeItem *owner = nonLeafOwner(unused);
+    auto &list = owner->children;
+    const auto it = std::find(list.begin(), list.end(), item);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    delete item;
+    if (list.empty())
+        owner->noChildren = true;
+}
+
+void TreeItem::DeleteChildren()
+{
+    if (leaf)
+        return;
+    DeleteAllChildren();
+}
+
+void TreeItem::DeleteAllChildren()
+{
+    destroyChildren();
+    noChildren = true;
+}
+
+void TreeItem::Expand(int depth)
+{
+    if (TreeControl *c = control())
+        if (treeHandle)
+            c->Expand(treeHandle, true);
+    if (depth != 0)
+        for (TreeItem *child : children)
+            child->Expand(depth - 1);
+}
+
+void TreeItem::CollapseAll()
+{
+    if (TreeControl *c = control())
+        if (treeHandle)
+            c->Expand(treeHandle, false);
+    for (TreeItem *child : children)
+        child->CollapseAll();
+}
+
+void TreeItem::SetLabel(const QString &text)
+{
+    label = text;
+    if (TreeControl *c = control())
+        if (treeHandle)
+            c->SetItemText(treeHandle, text);
+}
+
+// --- NodeItem -------------------------------------------------------------------------------
+
+NodeItem::NodeItem() { typeCode = TypeNode; }
+
+NodeItem::~NodeItem()
+{
+    if (placeholder)
+        placeholder->unref();
+    destroyChildren();
+    if (node) {
+        if (treeView)
+            treeView->UnindexItem(this, node);
+        if (!sharesNode) {
+            if (MwDataLink *link = MwRuntime::getDataLink(node))
+                if (link->treeItem == this)
+                    link->treeItem = nullptr;
+            node->unref();
+        }
+        node = nullptr;
+    }
+}
+
+SoGroup *NodeItem::Placeholder()
+{
+    if (!placeholder) {
+        placeholder = new SoGroup;
+        placeholder->ref();
+    }
+    return placeholder;
+}
+
+void NodeItem::AttachToView(TreeView *view)
+{
+    if (treeView != view) {
+        if (treeView && node)
+            treeView->UnindexItem(this, node);
+        if (view && node)
+            view->IndexItem(this, node);
+    }
+    TreeItem::AttachToView(view);
+}
+
+void NodeItem::SetNode(SoNode *n)
+{
+    if (n == node)
+        return;
+    if (n && !sharesNode)
+        n->ref();
+    if (node) {
+        if (treeView)
+            treeView->UnindexItem(this, node);
+        if (!sharesNode)
+            node->unref();
+    }
+    node = n;
+    if (node && treeView)
+        treeView->IndexItem(this, node);
+}
+
+void NodeItem::ClaimBackPointer()
+{
+    if (node)
+        if (MwDataLink *link = MwRuntime::getDataLink(node))
+            link->treeItem = this;
+}
+
+void NodeItem::ApplyDefLabel()
+{
+    if (!node)
+        return;
+    const SbName name = node->getName();
+    if (name.getLength() > 1)
+        label = QString::fromUtf8(name.getString());
+}
+
+SoField *NodeItem::FieldOf(SoNode *n, const QString &name)
+{
+    if (!n || name.isEmpty())
+        return nullptr;
+    const QByteArray key = name.toUtf8();
+    if (MwDataLink *link = MwRuntime::getDataLink(n))
+        if (MwFieldLink *entry = link->findLinkByName(key.constData()))
+            if (entry->field)
+                return entry->field;
+    return n->getField(SbName(key.constData()));
+}
+
+SoGroup *NodeItem::rootGroup() const
+{
+    return node && node->isOfType(SoGroup::getClassTypeId()) ? static_cast<SoGroup *>(node) : nullptr;
+}
+
+void NodeItem::recordNode(SoNode *n)
+{
+    if (treeView)
+        treeView->nodeList().append(n);
+}
+
+static NodeItem *asNodeItem(TreeItem *item) { return dynamic_cast<NodeItem *>(item); }
+
+// The child item that stands for value `index` of a child list holding
+// `child`: the item at that index when it holds the node, else the first
+// child item that does (nodes without an item class leave gaps).
+static TreeItem *itemForChild(TreeItem *owner, int index, SoNode *child)
+{
+    TreeItem *at = owner->GetChild(index);
+    if (at && at->GetNode() == child)
+        return at;
+    for (TreeItem *c : owner->children)
+        if (c->GetNode() == child && !c->sharesNode)
+            return c;
+    return nullptr;
+}
+
+void NodeItem::AddChildNode(SoNode *child)
+{
+    if (!isRoot()) {
+        if (NodeItem *p = asNodeItem(parent))
+            p->InsertChildNode(child, GetIndex() + 1);
+        return;
+    }
+    SoGroup *group = rootGroup();
+    if (!child || !group)
+        return;
+    recordNode(child);
+    group->addChild(child);
+}
+
+void NodeItem::InsertChildNode(SoNode *child, int index)
+{
+    if (!isRoot()) {
+        if (NodeItem *p = asNodeItem(parent))
+            p->InsertChildNode(child, GetIndex() + 1);
+        return;
+    }
+    SoGroup *group = rootGroup();
+    if (!child || !group)
+        return;
+    recordNode(child);
+    group->insertChild(child, std::min(std::max(index, 0), group->getNumChildren()));
+}
+
+void NodeItem::AddChildItem(TreeItem *item)
+{
+    if (!isRoot()) {
+        if (NodeItem *p = asNodeItem(parent))
+            p->InsertChildItem(item, GetIndex() + 1);
+        return;
+    }
+    if (!item)
+        return;
+    AddChild(item);
+    SoGroup *group = rootGroup();
+    SoNode *child = item->GetNode();
+    if (!group || !child)
+        return;
+    recordNode(child);
+    if (TreeBuilder::appendMode)
+        group->addChild(child);
+    else
+        group->insertChild(child, 0);
+}
+
+void NodeItem::InsertChildItem(TreeItem *item, int index)
+{
+    if (!isRoot()) {
+        if (NodeItem *p = asNodeItem(parent))
+            p->InsertChildItem(item, GetIndex() + 1);
+        return;
+    }
+    SoGroup *group = rootGroup();
+    if (!item || !item->GetNode() || !group)
+        return;
+    InsertChild(item, short(index));
+    recordNode(item->GetNode());
+    group->insertChild(item->GetNode(), std::min(std::max(index, 0), group->getNumChildren()));
+}
+
+void NodeItem::RemoveChildNode(SoNode *child, bool deleteItem)
+{
+    if (!isRoot()) {
+        if (NodeItem *p = asNodeItem(parent))
+            p->RemoveChildNode(child ? child : node, deleteItem);
+        return;
+    }
+    SoGroup *group = rootGroup();
+    if (!child || !group)
+        return;
+    const int b = group->findChild(child);
+    if (b < 0)
+        return;
+    // The group holds the node until the end, whatever the items release.
+    child->ref();
+    TreeItem *item = itemForChild(this, b, child);
+    if (item && !item->IsType(TypeUse))
+        ForgetSubtreeNodes(item);
+    Select();
+    if (deleteItem && item)
+        DeleteChild(item);
+    const int at = group->findChild(child);
+    if (at >= 0)
+        group->removeChild(at);
+    child->unref();
+}
+
+short NodeItem::RemoveChildItem(TreeItem *item)
+{
+    const short index = item && item->parent == this ? item->GetIndex() : short(-1);
+    if (index < 0)
+        return -1;
+    ForgetSubtreeNodes(item);
+    DeleteChild(item);
+    if (SoGroup *group = rootGroup())
+        if (index < group->getNumChildren())
+            group->removeChild(index);
+    return index;
+}
+
+void NodeItem::ReplaceChildNode(SoNode *oldNode, SoNode *newNode)
+{
+    if (!oldNode || !newNode)
+        return;
+    if (!isRoot()) {
+        if (NodeItem *p = asNodeItem(parent))
+            p->ReplaceChildNode(oldNode, newNode);
+        return;
+    }
+    if (SoGroup *group = rootGroup()) {
+        const int at = group->findChild(oldNode);
+        if (at >= 0)
+            group->replaceChild(at, newNode);
+    }
+}
+
+// --- labels and routes --------------------------------------------------------------------------
+
+void NodeItem::RefreshLabels()
+{
+    if (node && !sharesNode && treeHandle) {
+        if (MwRuntime::isRoute(node)) {
+            if (TreeItem *root = GetRoot())
+                static_cast<MwRoute *>(node)->resolveUnder(root->GetNode());
+        } else if (IsType(TypeUse) || IsType(TypeProtoInstance)) {
+            // These keep the form of their labels: "USE: " and the name, the
+            // instance's name with its PROTO's.
+            const QString text = IsType(TypeUse)
+                                     ? UseItem::LabelFor(GetNode())
+                                     : ProtoInstanceItem::LabelFor(static_cast<MwProtoInstance *>(node));
+            if (text != label)
+                SetLabel(text);
+        } else {
+            const SbName name = node->getName();
+            if (name.getLength() > 0) {
+                const QString text = QString::fromUtf8(name.getString());
+                if (text != label)
+                    SetLabel(text);
+            }
+        }
+    }
+    for (TreeItem *c : children)
+        if (NodeItem *n = asNodeItem(c))
+            n->RefreshLabels();
+}
+
+void NodeItem::ReconnectRoute()
+{
+    if (node && MwRuntime::isRoute(node))
+        static_cast<MwRoute *>(node)->reconnect();
+}
+
+void NodeItem::ReconnectRoutes()
+{
+    if (node && !sharesNode && MwRuntime::isRoute(node))
+        ReconnectRoute();
+    for (TreeItem *c : children)
+        if (NodeItem *n = asNodeItem(c))
+            n->ReconnectRoutes();
+}
+
+// --- hiding -----------------------------------------------------------------------------------
+
+void NodeItem::Hide() { setShown(false); }
+
+void NodeItem::Show()
+{
+    if (!visible)
+        setShown(true);
+}
+
+void NodeItem::setShown(bool shown)
+{
+    visible = shown;
+    if (node && !sharesNode && treeView && treeView->host())
+        treeView->host()->ShowBindableNode(node, shown);
+    for (TreeItem *c : children)
+        if (NodeItem *n = asNodeItem(c))
+            shown ? n->Show() : n->Hide();
+        else
+            c->visible = shown;
+}
+
+// --- USE bookkeeping ----------------------------------------------------------------------------
+
+// TRUE when a comes before b in tree order (neither the other's descendant
+// unless it is its ancestor).
+static bool precedes(const TreeItem *a, const TreeItem *b)
+{
+    std::vector<const TreeItem *> pa, pb;
+    for (const TreeItem *p = a; p; p = p->parent)
+        pa.push_back(p);
+    for (const TreeItem *p = b; p; p = p->parent)
+        pb.push_back(p);
+    // Walk down from the top while the chains agree.
+    auto ia = pa.rbegin(), ib = pb.rbegin();
+    const TreeItem *common = nullptr;
+    while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) {
+        common = *ia;
+        ++ia;
+        ++ib;
+    }
+    if (ia == pa.rend())
+        return true;    // a is b or an ancestor of b
+    if (ib == pb.rend())
+        return false;   // b is an ancestor of a
+    if (!common)
+        return false;
+    for (const TreeItem *c : common->children) {
+        if (c == *ia)
+            return true;
+        if (c == *ib)
+            return false;
+    }
+    return false;
+}
+
+static TreeItem *searchByNode(TreeItem *item, SoNode *n)
+{
+    if (item->GetNode() == n)
+        return item;
+    if (item->leaf)
+        return nullptr;
+    for (TreeItem *c : item->children)
+        if (TreeItem *found = searchByNode(c, n))
+            return found;
+    return nullptr;
+}
+
+TreeItem *NodeItem::FindItemByNode(SoNode *n)
+{
+    if (node == n)
+        return this;
+    if (leaf)
+        return nullptr;
+    const std::vector<NodeItem *> *candidates = treeView ? treeView->ItemsOfNode(n) : nullptr;
+    if (!treeView)
+        return searchByNode(this, n);
+    if (!candidates)
+        return nullptr;
+    // The items of the node from the view's index: the first in tree order
+    // that lies below this item, not below a leaf.
+    TreeItem *best = nullptr;
+    for (NodeItem *c : *candidates) {
+        bool below = false;
+        for (TreeItem *p = c->parent; p; p = p->parent) {
+            if (p == this) {
+                below = true;
+                break;
+            }
+            if (p->leaf)
+                break;
+        }
+        if (below && (!best || precedes(c, best)))
+            best = c;
+    }
+    return best;
+}
+
+void NodeItem::ForgetNode(SoNode *n)
+{
+    if (treeView && treeView->nodeList().remove(n))
+        RemoveUseItems(n);
+}
+
+static void collectForgotten(TreeItem *item, std::vector<SoNode *> &nodes)
+{
+    // A USE item owns nothing: its node is the DEF item's.
+    if (item->IsType(TypeUse))
+        return;
+    SoNode *owner = item->GetNode();
+    if (item->IsType(TypeMFNode)) {
+        if (SoField *f = NodeItem::FieldOf(owner, item->fieldName))
+            if (f->isOfType(SoMFNode::getClassTypeId())) {
+                auto *mf = static_cast<SoMFNode *>(f);
+                for (int i = 0; i < mf->getNum(); i++)
+                    if (SoNode *v = (*mf)[i])
+                        nodes.push_back(v);
+            }
+    } else if (item->IsType(TypeSFNode)) {
+        if (SoField *f = NodeItem::FieldOf(owner, item->fieldName))
+            if (f->isOfType(SoSFNode::getClassTypeId()))
+                if (SoNode *v = static_cast<SoSFNode *>(f)->getValue())
+                    nodes.push_back(v);
+    } else if (owner && !item->sharesNode) {
+        nodes.push_back(owner);
+    }
+    for (TreeItem *c : item->children)
+        collectForgotten(c, nodes);
+}
+
+void NodeItem::ForgetSubtreeNodes(TreeItem *item)
+{
+    if (!item || !item->parent)
+        return;
+    // The nodes are gathered first: forgetting one deletes its USE items,
+    // which may lie in the walked subtree.
+    std::vector<SoNode *> nodes;
+    collectForgotten(item, nodes);
+    for (SoNode *n : nodes)
+        ForgetNode(n);
+}
+
+TreeItem *NodeItem::FindUseItem(SoNode *n)
+{
+    TreeItem *root = GetRoot();
+    if (!root || !n)
+        return nullptr;
+    if (treeView) {
+        // Through the index: per top-level subtree, the first item of the
+        // node in tree order must be a USE item.
+        const std::vector<NodeItem *> *candidates = treeView->ItemsOfNode(n);
+        if (!candidates)
+            return nullptr;
+        std::vector<std::pair<TreeItem *, TreeItem *>> firsts;   // (top-level item, first item)
+        for (NodeItem *c : *candidates) {
+            TreeItem *top = c;
+            bool reachable = true;
+            while (top->parent && top->parent != root) {
+                top = top->parent;
+                if (top->leaf && top != c)
+                    reachable = false;
+            }
+            if (top->parent != root || !reachable)
+                continue;
+            auto it = std::find_if(firsts.begin(), firsts.end(), [top](const auto &p) { return p.first == top; });
+            if (it == firsts.end())
+                firsts.emplace_back(top, c);
+            else if (precedes(c, it->second))
+                it->second = c;
+        }
+        TreeItem *best = nullptr;
+        for (const auto &p : firsts)
+            if (p.second->IsType(TypeUse) && (!best || precedes(p.second, best)))
+                best = p.second;
+        return best;
+    }
+    for (TreeItem *top : root->children)
+        if (NodeItem *t = asNodeItem(top))
+            if (TreeItem *found = t->FindItemByNode(n))
+                if (found->IsType(TypeUse))
+                    return found;
+    return nullptr;
+}
+
+void NodeItem::RemoveUseItems(SoNode *n)
+{
+    while (TreeItem *u = FindUseItem(n)) {
+        DetachUseItem(u);
+        if (TreeItem *p = u->parent)
+            p->DeleteChild(u);
+        else
+            break;
+    }
+}
+
+void NodeItem::DetachUseItem(TreeItem *useItem)
+{
+    auto *u = dynamic_cast<UseItem *>(useItem);
+    if (!u || !u->node || u->node->isOfType(SoLabel::getClassTypeId()))
+        return;
+    // The USE's own occurrence leaves its parent's field.
+    u->DetachFromScene();
+}
+
+SoNode *NodeItem::FindDefNode(TreeItem *item, const char *name)
+{
+    if (!item || !treeView || !name)
+        return nullptr;
+    for (TreeItem *p = treeView->GetPrevItem(item); p; p = treeView->GetPrevItem(p)) {
+        if (p->sharesNode || p->IsType(TypeUse) || item->IsDescendantOf(p))
+            continue;
+        SoNode *n = p->GetNode();
+        if (n && std::strcmp(n->getName().getString(), name) == 0)
+            return n;
+    }
+    return nullptr;
+}
+
+void NodeItem::SetUseNode(TreeItem *useItem, const char *name)
+{
+    NodeItem *u = asNodeItem(useItem);
+    SoNode *target = u ? FindDefNode(u, name) : nullptr;
+    if (!target)
+        return;
+    if (NodeItem *p = asNodeItem(u->parent)) {
+        if (u->node)
+            p->ReplaceChildNode(u->node, target);
+        else
+            p->InsertChildNode(target, u->GetIndex());
+    }
+    u->SetNode(target);
+}
+
+// --- binding -----------------------------------------------------------------------------------
+
+bool BindNodeInViews(SoNode *node)
+{
+    MwDataLink *link = node ? MwRuntime::getDataLink(node) : nullptr;
+    auto *item = link ? static_cast<TreeItem *>(link->treeItem) : nullptr;
+    if (!item || !item->treeView || !item->treeView->host())
+        return false;
+    item->treeView->host()->BindNode(node);
+    return true;
+}

@@ -1,0 +1,506 @@
+#include "tree/TreeView.h"
+
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoNode.h>
+
+#include <algorithm>
+
+#include <QElapsedTimer>
+
+#include "core/MwProtoInstance.h"
+#include "core/MwRuntime.h"
+#include "platform/AppGlobals.h"
+#include "res/CommandIds.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeHost.h"
+#include "tree/TreeItem.h"
+#include "tree/LibraryDrop.h"
+#include "tree/SpecNodeItem.h"
+#include "tree/UndoRecord.h"
+#include "tree/UseItem.h"
+
+bool TreeView::keyFrameClick = false;
+
+TreeView::TreeView(TreeHost *host, TreeControl *control) : m_host(host), m_control(control)
+{
+    RegisterNodeItemClasses();
+    m_root = new NodeItem;
+    m_root->typeCode = TypeRoot;
+    m_root->label = QStringLiteral("New World");
+    m_root->treeView = this;
+    m_root->selected = true;
+    selection.push_back(m_root);
+}
+
+TreeView::~TreeView()
+{
+    alive = false;
+    m_root->treeHandle = 0;
+    delete m_root;
+    selection.clear();
+}
+
+void TreeView::OnInitialUpdate()
+{
+    if (rootHandle || !m_control)
+        return;
+    rootHandle = m_control->InsertItem(0, TreeInsertLast, m_root->label, TypeRoot, m_root);
+    m_root->treeHandle = rootHandle;
+}
+
+void TreeView::SetRootNode(SoNode *rootGroup)
+{
+    m_pending = false;
+    m_root->DeleteAllChildren();
+    m_nodes.clear();
+    m_root->SetNode(rootGroup);
+}
+
+void TreeView::AttachWorld(SoNode *rootGroup, const QString &label)
+{
+    BeginAttach(rootGroup, label);
+    FinishAttach();
+}
+
+void TreeView::BeginAttach(SoNode *rootGroup, const QString &label)
+{
+    m_pending = false;
+    SetRootNode(rootGroup);
+    SetRootLabel(label);
+    suppressSelection = true;
+    m_pendingLabel = label;
+    m_nextTopLevel = 0;
+    m_pending = true;
+    if (m_control)
+        m_control->PrepareChildren(rootHandle);
+}
+
+bool TreeView::ContinueAttach(double budgetMs)
+{
+    if (!m_pending)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    SoNode *rootGroup = m_root->GetNode();
+    // The four levels of expansion below the root are made per top-level
+    // item as it comes; the root itself opens at the end, so that the pane
+    // lays its rows out once.
+    if (rootGroup && rootGroup->isOfType(SoGroup::getClassTypeId())) {
+        auto *group = static_cast<SoGroup *>(rootGroup);
+        TreeBuilder builder(m_root);
+        std::vector<TreeItem *> added;
+        if (m_control)
+            m_control->BeginUpdate();
+        while (m_nextTopLevel < group->getNumChildren()) {
+            if (TreeItem *item = builder.AddNode(group->getChild(m_nextTopLevel++), m_root))
+                added.push_back(item);
+            if (budgetMs >= 0 && clock.nsecsElapsed() > qint64(budgetMs * 1e6))
+                break;
+        }
+        if (m_control)
+            m_control->EndUpdate();
+        for (TreeItem *item : added)
+            item->Expand(3);
+        if (m_nextTopLevel < group->getNumChildren())
+            return false;
+    }
+    m_pending = false;
+    m_root->Expand(0);
+    m_root->SetLabel(m_pendingLabel);
+    suppressSelection = false;
+    m_root->Select();
+    return true;
+}
+
+void TreeView::SetRootLabel(const QString &text)
+{
+    OnInitialUpdate();
+    m_root->SetLabel(text);
+}
+
+TreeItem *TreeView::GetSelectedItem() const { return m_root->GetSelection(); }
+
+TreeItem *TreeView::GetNextItem(TreeItem *item) const
+{
+    if (!item)
+        return nullptr;
+    if (!item->leaf && !item->noChildren && !item->children.empty())
+        return item->children.front();
+    for (TreeItem *p = item; p; p = p->parent)
+        if (TreeItem *next = p->GetNextSibling(p))
+            return next;
+    return nullptr;
+}
+
+TreeItem *TreeView::GetNextSelectedItem(TreeItem *item) const
+{
+    TreeItem *next = GetNextItem(item);
+    return next && next->selected ? next : nullptr;
+}
+
+TreeItem *TreeView::GetPrevItem(TreeItem *item) const
+{
+    if (!item || !item->parent)
+        return nullptr;
+    const short i = item->GetIndex();
+    if (i <= 0)
+        return item->parent;
+    TreeItem *p = item->parent->children[size_t(i - 1)];
+    while (!p->children.empty())
+        p = p->children.back();
+    return p;
+}
+
+TreeItem *TreeView::ItemFromHandle(TreeHandle h) const { return h && m_control ? m_control->GetItemData(h) : nullptr; }
+
+void TreeView::SetHiddenImage(TreeHandle h)
+{
+    if (h && m_control)
+        m_control->SetItemImage(h, TypeHiddenImage);
+}
+
+void TreeView::RestoreImage(TreeHandle h)
+{
+    if (!h || !m_control)
+        return;
+    if (TreeItem *item = m_control->GetItemData(h))
+        m_control->SetItemImage(h, item->typeCode);
+}
+
+void TreeView::SetHiddenImages(TreeHandle h)
+{
+    if (!m_control)
+        return;
+    for (TreeHandle c = h ? m_control->GetChildItem(h) : 0; c; c = m_control->GetNextSiblingItem(c)) {
+        SetHiddenImage(c);
+        SetHiddenImages(c);
+    }
+}
+
+void TreeView::RestoreImages(TreeHandle h)
+{
+    if (!m_control)
+        return;
+    for (TreeHandle c = h ? m_control->GetChildItem(h) : 0; c; c = m_control->GetNextSiblingItem(c)) {
+        RestoreImage(c);
+        RestoreImages(c);
+    }
+}
+
+// --- user actions ------------------------------------------------------------------------------
+
+bool TreeView::OnDoubleClick(TreeItem *item)
+{
+    FinishAttach();
+    if (!item)
+        return true;
+    if (m_host)
+        m_host->RequestIdleProcessing();
+    short answer;
+    if (m_host && m_host->IsKeyFrameMode()) {
+        if (!m_host->CanKeyTreeItem(item))
+            return false;
+        keyFrameClick = true;
+        answer = item->KeyFrame(true);
+    } else {
+        answer = item->Edit();
+    }
+    keyFrameClick = false;
+    return answer != 0;
+}
+
+void TreeView::OnEnterKey()
+{
+    FinishAttach();
+    TreeItem *item = m_control ? ItemFromHandle(m_control->GetCaretItem()) : nullptr;
+    if (!item)
+        return;
+    if (m_host && m_host->IsKeyFrameMode())
+        item->KeyFrame(true);
+    else
+        item->Edit();
+}
+
+void TreeView::OnDeleteKey()
+{
+    FinishAttach();
+    if (m_host && m_host->IsKeyFrameMode())
+        m_host->KeyFrameDeleteKey();
+    else
+        DeleteSelection();
+}
+
+bool TreeView::IsValidName(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    static const QString kNever = QStringLiteral("\"#',.[\\]{}");
+    for (int i = 0; i < text.size(); i++) {
+        const QChar c = text[i];
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || kNever.contains(c))
+            return false;
+        if (i == 0 && (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-')))
+            return false;
+    }
+    return true;
+}
+
+static QString protoNameOf(SoNode *node)
+{
+    if (node && node->isOfType(MwProtoInstance::getClassTypeId()))
+        return QString::fromUtf8(static_cast<MwProtoInstance *>(node)->protoName.getString());
+    return QString();
+}
+
+bool TreeView::BeginLabelEdit(TreeItem *item, QString &startText)
+{
+    if (keyFrameClick || !item || item == m_root || item->sharesNode)
+        return false;
+    for (int code : {TypeProto, TypeProtoBody, TypeRoute, TypeUse})
+        if (item->IsType(code))
+            return false;
+    startText = item->label;
+    if (item->IsType(TypeProtoInstance)) {
+        const int cut = item->label.indexOf(QLatin1String(" <"));
+        if (cut >= 0)
+            startText = item->label.left(cut);
+    }
+    return true;
+}
+
+bool TreeView::EndLabelEdit(TreeItem *item, const QString &text)
+{
+    if (!item || text.isEmpty())
+        return false;
+    SoNode *node = item->GetNode();
+    if (!node || item->sharesNode)
+        return false;
+    QString name = text;
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    // A name the reader could not read back would spoil the saved world.
+    if (!IsValidName(name)) {
+        if (m_host)
+            m_host->ShowMessage(QStringLiteral("\"%1\" is not a valid node name. A name may not begin with a digit, "
+                                               "'+' or '-', nor contain quotes, '#', '.', ',', braces, brackets, "
+                                               "backslashes or control characters.")
+                                    .arg(text));
+        return false;
+    }
+    node->setName(SbName(name.toUtf8().constData()));
+    if (item->IsType(TypeProtoInstance))
+        item->SetLabel(name + QStringLiteral(" <") + protoNameOf(node) + QStringLiteral("> "));
+    else
+        item->SetLabel(name);
+    if (m_host)
+        m_host->SetModifiedFlag();
+    return true;
+}
+
+std::vector<TreeMenuEntry> TreeView::ContextMenu() const
+{
+    std::vector<TreeMenuEntry> menu;
+    if (m_root->children.empty())
+        return menu;
+    auto entry = [this](const QString &text, int id) {
+        TreeMenuEntry e;
+        e.text = text;
+        e.command = id;
+        e.enabled = m_host && m_host->IsCommandEnabled(id);
+        return e;
+    };
+    const TreeMenuEntry separator;
+    menu.push_back(entry(QStringLiteral("&Delete"), CmdEditDelete));
+    menu.push_back(entry(QStringLiteral("&Edit"), CmdEditItem));
+    menu.push_back(entry(QStringLiteral("&Hide"), CmdHideItem));
+    menu.push_back(entry(QStringLiteral("&Show"), CmdShowItem));
+    TreeMenuEntry library;
+    library.text = QStringLiteral("Add To &Library");
+    library.submenu = {entry(QStringLiteral("&Material"), CmdAddToMaterialLibrary),
+                       entry(QStringLiteral("&Object"), CmdAddToObjectLibrary),
+                       entry(QStringLiteral("&Texture"), CmdAddToTextureLibrary)};
+    library.enabled = std::any_of(library.submenu.begin(), library.submenu.end(),
+                                  [](const TreeMenuEntry &e) { return e.enabled; });
+    menu.push_back(library);
+    menu.push_back(separator);
+    menu.push_back(entry(QStringLiteral("&Collapse All Children"), CmdCollapseAllChildren));
+    menu.push_back(entry(QStringLiteral("E&xpand All Children"), CmdExpandAllChildren));
+    menu.push_back(separator);
+    menu.push_back(entry(m_host && m_host->AreProtoChildrenShown() ? QStringLiteral("Hide &PROTO Children")
+                                                                   : QStringLiteral("Show &PROTO Children"),
+                         CmdShowProtoChildren));
+    menu.push_back(separator);
+    menu.push_back(entry(QStringLiteral("&IS ") + (m_host ? m_host->GetISFieldName() : QString()), CmdInsertIS));
+    return menu;
+}
+
+// --- library drop ----------------------------------------------------------------------------------
+
+bool TreeView::CanDropOn(TreeItem *item) const
+{
+    if (!item)
+        return false;
+    switch (theLibraryDrag.kind) {
+    case LibDragTexture:
+        return item->fieldName == QLatin1String("texture") && item->parent && item->parent->IsType(TypeAppearance);
+    case LibDragMaterial:
+        return item->fieldName == QLatin1String("material") && item->parent && item->parent->IsType(TypeAppearance);
+    case LibDragObject:
+        return (item->GetNode() && !item->sharesNode) || item->IsType(TypeSFNode) || item->IsType(TypeMFNode);
+    default:
+        return false;
+    }
+}
+
+void TreeView::DropOnItem(TreeItem *item)
+{
+    if (CanDropOn(item))
+        DropOn(item);
+}
+
+void TreeView::DropOn(TreeItem *target)
+{
+    if (!target)
+        return;
+    if (theLibraryDrag.kind == LibDragObject) {
+        DropObjectFile(target, theLibraryDrag.path);
+        return;
+    }
+    // Textures and materials go into an Appearance's fields; elsewhere the
+    // target is only selected.
+    if (CanDropOn(target) && m_host)
+        if (DropLibraryNode(this, target, m_host->MakeLibraryNode(theLibraryDrag.kind)))
+            return;
+    target->Select();
+}
+
+bool TreeView::DropObjectFile(TreeItem *target, const QString &path)
+{
+    FinishAttach();
+    auto *t = dynamic_cast<NodeItem *>(target);
+    if (!t)
+        return false;
+    SoNode *scene = MwRuntime::readFile(path.toLocal8Bit().constData(), TRUE);
+    if (!scene)
+        return false;
+    scene->ref();
+    auto *record = new UndoRecord(UndoKindPaste);
+    TreeBuilder builder(m_root);
+    std::vector<TreeItem *> made;
+    if (scene->isOfType(SoGroup::getClassTypeId())) {
+        auto *group = static_cast<SoGroup *>(scene);
+        for (int i = 0; i < group->getNumChildren(); i++) {
+            NodeItem *item = builder.CreateItem(group->getChild(i));
+            if (!item)
+                continue;
+            if (t->parent)
+                t->AddChildItem(item);
+            else
+                t->InsertChildItem(item, i);
+            if (!item->parent) {   // refused by the target
+                delete item;
+                continue;
+            }
+            builder.AddChildItems(item);
+            made.push_back(item);
+        }
+    }
+    if (!made.empty()) {
+        // The undo starts at the dropped item that comes first in the tree:
+        // after a node item the drop places them in reverse order.
+        TreeItem *first = made.front();
+        for (TreeItem *item : made)
+            if (item->parent == first->parent && item->GetIndex() < first->GetIndex())
+                first = item;
+        record->SetCount(first, int(made.size()));
+        if (m_host)
+            m_host->PushUndo(record);
+        else
+            delete record;
+    } else {
+        delete record;
+    }
+    scene->unref();
+    if (m_host) {
+        m_host->SetModifiedFlag();
+        m_host->OnSceneEdited();
+        m_host->RequestIdleProcessing();
+    }
+    target->Select();
+    return !made.empty();
+}
+
+// --- delete ------------------------------------------------------------------------------------
+
+bool TreeView::CanDeleteSelection() const
+{
+    TreeItem *item = GetSelectedItem();
+    return item && item->parent && !IsFieldTypeCode(item->typeCode) && !(m_host && m_host->IsLoading());
+}
+
+void TreeView::DeleteSelection()
+{
+    FinishAttach();
+    if (!CanDeleteSelection())
+        return;
+    TreeItem *item = GetSelectedItem();
+    TreeItem *parent = item->parent;
+    auto *record = new UndoRecord(UndoKindDelete);
+    if (m_host)
+        m_host->RestoreHiddenNodes();
+    record->SaveNode(item);
+    TreeItem *next = GetPrevItem(item);
+    SoNode *nextNode = next ? next->GetNode() : nullptr;
+    if (auto *use = dynamic_cast<UseItem *>(item)) {
+        // The USE's own occurrence leaves the field, not the DEF node's.
+        use->DetachFromScene();
+        parent->DeleteChild(item);
+    } else if (auto *p = dynamic_cast<NodeItem *>(parent)) {
+        p->RemoveChildNode(item->GetNode(), true);
+    }
+    // The previous item may have been a USE item of a removed node.
+    const std::vector<NodeItem *> *still = nextNode ? ItemsOfNode(nextNode) : nullptr;
+    const bool nextAlive = still && std::find(still->begin(), still->end(), next) != still->end();
+    TreeItem *select = nextAlive ? next : parent;
+    if (m_control && select->treeHandle)
+        m_control->EnsureVisible(select->treeHandle);
+    select->Select();
+    if (m_host) {
+        m_host->PushUndo(record);
+        m_host->OnSceneEdited();
+        m_host->SetModifiedFlag();
+        m_host->ReplaceHiddenNodes();
+        m_host->RequestIdleProcessing();
+    } else {
+        delete record;
+    }
+}
+
+// --- node index ----------------------------------------------------------------------------------
+
+void TreeView::IndexItem(NodeItem *item, SoNode *node)
+{
+    if (node)
+        m_index[node].push_back(item);
+}
+
+void TreeView::UnindexItem(NodeItem *item, SoNode *node)
+{
+    auto it = m_index.find(node);
+    if (it == m_index.end())
+        return;
+    auto &list = it->second;
+    // Items mostly go in the reverse order of their making.
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i] == item) {
+            list.erase(list.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    if (list.empty())
+        m_index.erase(it);
+}
+
+const std::vector<NodeItem *> *TreeView::ItemsOfNode(SoNode *node) const
+{
+    auto it = m_index.find(node);
+    return it == m_index.end() ? nullptr : &it->second;
+}

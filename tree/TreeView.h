@@ -1,0 +1,137 @@
+// The object tree of one document, apart from its widget: the root item
+// ("New World") that owns every item, the selection, the walks in tree
+// order, the icons of hidden items, renaming, double click and keys, the
+// context menu's entries, the library drop, delete and undo. The widget
+// (ObjectTreeWidget) turns its events into these calls.
+#pragma once
+
+#include <QString>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "tree/TreeControl.h"
+
+class NodeItem;
+class SoNode;
+class SoSeparator;
+class TreeHost;
+class TreeItem;
+class UndoRecord;
+
+// The document's node list: every node that has an owning item, so that a
+// node met again becomes a USE item.
+class DocNodeList {
+public:
+    bool contains(SoNode *node) const { return m_nodes.count(node) != 0; }
+    // FALSE when the node was listed already.
+    bool append(SoNode *node) { return node && m_nodes.insert(node).second; }
+    bool remove(SoNode *node) { return m_nodes.erase(node) != 0; }
+    int count() const { return int(m_nodes.size()); }
+    void clear() { m_nodes.clear(); }
+
+private:
+    std::unordered_set<SoNode *> m_nodes;
+};
+
+// One entry of the tree's context menu.
+struct TreeMenuEntry {
+    QString text;
+    int command = 0;       // 0 for a separator or a submenu
+    bool enabled = false;
+    std::vector<TreeMenuEntry> submenu;
+};
+
+class TreeView {
+public:
+    TreeView(TreeHost *host, TreeControl *control);
+    ~TreeView();
+    TreeView(const TreeView &) = delete;
+    TreeView &operator=(const TreeView &) = delete;
+
+    TreeHost *host() const { return m_host; }
+    TreeControl *control() const { return m_control; }
+    NodeItem *root() const { return m_root; }
+    DocNodeList &nodeList() { return m_nodes; }
+
+    // The world's root group becomes the root item's node; the old items go.
+    void SetRootNode(SoNode *rootGroup);
+    void SetRootLabel(const QString &text);
+    // The items of a loaded world: the root takes the label and the root
+    // group, every top-level node gets its item and subtree (the control's
+    // caret stays put meanwhile), the root is expanded four levels and
+    // selected.
+    void AttachWorld(SoNode *rootGroup, const QString &label);
+    // The same in slices: Begin, then Continue until it answers true (each
+    // call builds top-level nodes for about budgetMs). Finish builds the
+    // rest at once; every editing call finishes a pending build first.
+    void BeginAttach(SoNode *rootGroup, const QString &label);
+    bool ContinueAttach(double budgetMs);
+    void FinishAttach() { ContinueAttach(-1); }
+    bool attachPending() const { return m_pending; }
+    // Creates the root's control item when it has none yet.
+    void OnInitialUpdate();
+
+    TreeItem *GetSelectedItem() const;
+    TreeItem *GetNextItem(TreeItem *item) const;
+    TreeItem *GetNextSelectedItem(TreeItem *item) const;
+    TreeItem *GetPrevItem(TreeItem *item) const;
+    TreeItem *ItemFromHandle(TreeHandle h) const;
+
+    void SetHiddenImage(TreeHandle h);
+    void RestoreImage(TreeHandle h);
+    void SetHiddenImages(TreeHandle h);
+    void RestoreImages(TreeHandle h);
+    void MarkHidden(TreeHandle h) { SetHiddenImage(h); SetHiddenImages(h); }
+    void MarkShown(TreeHandle h) { RestoreImage(h); RestoreImages(h); }
+
+    // --- user actions (the widget's events) ---
+    // Double click: TRUE when the control should expand or collapse.
+    bool OnDoubleClick(TreeItem *item);
+    // Enter on the caret item.
+    void OnEnterKey();
+    void OnDeleteKey();
+    // Label editing: the text to start from, or false when refused.
+    bool BeginLabelEdit(TreeItem *item, QString &startText);
+    // The label the item ends with; false when nothing changed.
+    bool EndLabelEdit(TreeItem *item, const QString &text);
+    // Whether a text can be a DEF name.
+    static bool IsValidName(const QString &text);
+    // The context menu (popup 0 of menu 259) for the selection; empty when
+    // the world has no items.
+    std::vector<TreeMenuEntry> ContextMenu() const;
+
+    // --- library drag and drop ---
+    bool CanDropOn(TreeItem *item) const;
+    void DropOnItem(TreeItem *item);
+    void DropOn(TreeItem *target);
+    // Object drop: the world file's top-level nodes go in at the target.
+    bool DropObjectFile(TreeItem *target, const QString &path);
+
+    // --- editing ---
+    bool CanDeleteSelection() const;
+    void DeleteSelection();
+
+    // --- node index ---
+    void IndexItem(NodeItem *item, SoNode *node);
+    void UnindexItem(NodeItem *item, SoNode *node);
+    const std::vector<NodeItem *> *ItemsOfNode(SoNode *node) const;
+
+    bool alive = true;
+    bool suppressSelection = false;
+    std::vector<TreeItem *> selection;
+    TreeHandle rootHandle = 0;
+    // Set while a key-frame double click is handled; label editing is refused.
+    static bool keyFrameClick;
+
+private:
+    TreeHost *m_host;
+    TreeControl *m_control;
+    NodeItem *m_root = nullptr;
+    DocNodeList m_nodes;
+    std::unordered_map<SoNode *, std::vector<NodeItem *>> m_index;
+    bool m_pending = false;
+    int m_nextTopLevel = 0;
+    QString m_pendingLabel;
+};

@@ -1,0 +1,58 @@
+// One entry of a document's undo stack. A record finds its item by a path of
+// child indices from the tree's root item and keeps copies of removed nodes
+// (or the old transform values) in a separator of its own.
+#pragma once
+
+#include <QList>
+
+#include <vector>
+
+class SoNode;
+class SoSeparator;
+class TreeItem;
+class TreeView;
+
+enum UndoKind {
+    UndoKindPaste = 1,       // paste, or a drop on the tree: remove the inserted items
+    UndoKindDelete = 2,      // re-insert the saved node
+    UndoKindCut = 3,         // re-insert the saved node
+    UndoKindInsert = 4,      // remove the inserted item
+    UndoKindUseEdit = 7,     // copy the saved field values back
+    UndoKindTransform = 8    // put the saved transform values back
+};
+
+class UndoRecord {
+public:
+    explicit UndoRecord(int kind);
+    virtual ~UndoRecord();
+    UndoRecord(const UndoRecord &) = delete;
+    UndoRecord &operator=(const UndoRecord &) = delete;
+
+    void SaveNode(TreeItem *item);
+    void SaveTransform(TreeItem *transformItem);
+    void SetCount(TreeItem *item, int count);
+    // Reverses the record; false for a kind it does not know.
+    virtual bool Undo(TreeView *view);
+    void RecordPath(TreeItem *item);
+    TreeItem *FindItem(TreeView *view, int keep);
+    static void RebindNode(TreeView *view, SoNode *node);
+
+    int kind;
+    std::vector<int> path;
+    SoSeparator *saved;
+    bool pathPending = true;
+    int count = 0;
+
+private:
+    void expect(SoNode *node);
+    SoNode *m_expected = nullptr;   // referenced
+    void UndoInsert(TreeView *view);
+    void UndoDelete(TreeView *view);
+    void UndoReplace(TreeView *view);
+    void UndoTransformValues(TreeView *view);
+};
+
+// The Undo command on a document's stack (most recent first): nothing in
+// key-frame mode; else the head record is popped, reversed and deleted and
+// every ROUTE below the root connects again. False when nothing was undone.
+bool RunUndo(TreeView *view, QList<UndoRecord *> &stack);
