@@ -1,19 +1,26 @@
 # Quorbel Builder 2.0 for Linux.
 #   make run    installs what is needed, builds and starts the editor
 #   make test   installs what is needed, builds and runs every test (under Xvfb)
+#   make fuzz   builds the fuzz targets (clang, libFuzzer) and runs each briefly
+#               on its seeds; FUZZ_SECONDS=300 runs them longer
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 DEB_PACKAGES := build-essential cmake ninja-build ccache pkg-config bison \
-	libcoin-dev libsimage-dev qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libassimp-dev \
+	libcoin-dev libsimage-dev qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libassimp-dev \
 	zlib1g-dev libjpeg-dev libopenal-dev libavformat-dev libavcodec-dev \
 	libswscale-dev libswresample-dev libavutil-dev libgtest-dev libgmock-dev \
-	libbenchmark-dev libmujs-dev xvfb xauth fonts-liberation mesa-utils libgl1-mesa-dri
+	libbenchmark-dev libmujs-dev libxtst-dev xvfb xauth fonts-liberation mesa-utils libgl1-mesa-dri
 
-.PHONY: all deps build build-asan test test-asan run bench clean
+.PHONY: all deps build build-asan build-fuzz test test-asan fuzz run bench clean
+
+# The fuzz targets: clang and its libFuzzer runtime.
+DEB_PACKAGES += clang libclang-rt-14-dev
 
 all: build
 
@@ -55,6 +62,23 @@ test-asan: build-asan
 	cd $(ASAN_BUILD) && ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -L headless --timeout 600
 
+# The engine instrumented for libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer; no tests, only the targets of fuzz/.
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+	  -DQB_FUZZ=ON -DQB_ENGINE_ONLY=ON -DQB_BENCH=OFF $(CMAKE_ARGS)
+
+build-fuzz: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Each target runs FUZZ_SECONDS on its seeds (fuzz/*.seeds); a crash, a leak
+# or a hang fails, and the input that did it is kept in $(FUZZ_BUILD)/fuzz-out.
+fuzz: deps
+	$(MAKE) --no-print-directory build-fuzz
+	ALSOFT_DRIVERS=null fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 run: deps
 	$(MAKE) --no-print-directory build
 	@if [ -x $(BUILD)/app/qbbuild ]; then exec $(BUILD)/app/qbbuild $(WORLD); \
@@ -66,4 +90,4 @@ bench: deps
 	  echo "== $$b"; QB_BENCH_SMALL=1 ALSOFT_DRIVERS=null xvfb-run -a "$$b" --benchmark_min_time=0.01 || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -11,11 +11,7 @@
 class QMainWindow;
 class SoNode;
 
-class AnimationGroup {
-public:
-    int useCount = 0;               // TimeSensor tree items on its time sensor
-    SoNode *timeSensor = nullptr;
-};
+class AnimationGroup;   // the animation model's (keyframe/AnimationGroup.h)
 
 // The key framer's control bar, docked at the bottom of the main frame.
 class TimeBar : public QToolBar {

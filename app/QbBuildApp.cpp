@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <Inventor/SoInput.h>
+#include <Inventor/errors/SoDebugError.h>
 #include <Inventor/nodes/SoMaterial.h>
 
 #include "app/AboutBox.h"
@@ -21,6 +23,8 @@
 #include "app/SplashWindow.h"
 #include "app/UiMessageSink.h"
 #include "core/MwRuntime.h"
+#include "library/LibraryCategories.h"
+#include "library/LibraryPaths.h"
 #include "platform/AppGlobals.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
@@ -84,6 +88,9 @@ QbBuildApp::~QbBuildApp()
         qApp->removeEventFilter(this);
     if (m_sink && MwMessageSink::installed() == m_sink.get())
         MwMessageSink::install(nullptr);
+    UiMessageSink::holdBack = nullptr;
+    if (SoDebugError::getHandlerCallback() == &QbBuildApp::LogLibraryMessage)
+        SoDebugError::setHandlerCallback(m_previousDebugHandler, m_previousDebugData);
     CommandRouter::instance().setChainProvider(nullptr);
     if (g_app == this)
         g_app = nullptr;
@@ -125,6 +132,12 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     // Messages of the scene core are shown on this thread.
     m_sink = std::make_unique<UiMessageSink>();
     MwMessageSink::install(m_sink.get());
+    UiMessageSink::holdBack = [this](const QString &text) { return holdReadMessage(text); };
+    // The library's own warnings (a texture it cannot load) go to error.log
+    // with the read problems, not to the terminal.
+    m_previousDebugHandler = SoDebugError::getHandlerCallback();
+    m_previousDebugData = SoDebugError::getHandlerData();
+    SoDebugError::setHandlerCallback(&QbBuildApp::LogLibraryMessage, nullptr);
 
     docManager.profile = &profile;
     docManager.recentFiles() = RecentFileList(kRecentFiles);
@@ -144,6 +157,9 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     objectFolder = folders.object;
     xformFolder = folders.xform;
     worldsFolder = folders.worlds;
+    LibraryPaths::setFolders(baseFolder.toStdString(), textureFolder.toStdString(),
+                             materialFolder.toStdString(), objectFolder.toStdString(),
+                             xformFolder.toStdString());
 
     docTemplate = new QbBuildDocTemplate;
     docManager.AddDocTemplate(docTemplate);
@@ -158,11 +174,13 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     }
     m_mainFrame->setAcceptDrops(true);
 
-    if (!fileArg.isEmpty())
-        OpenDocumentFile(fileArg);
-
+    // The main window is shown first: a document window maximized inside a
+    // hidden main window never carries its path into the main title.
     if (options.showWindow)
         m_mainFrame->showPlaced();
+
+    if (!fileArg.isEmpty())
+        OpenDocumentFile(fileArg);
 
     SoInput::addDirectoryLast(folderPrefix.toLocal8Bit().constData());
 
@@ -238,9 +256,9 @@ void QbBuildApp::OnAppAbout()
 
 void QbBuildApp::ShutdownLibraries()
 {
-    if (textureLibrary) textureLibrary->itemList.DeleteAll();
-    if (materialLibrary) materialLibrary->itemList.DeleteAll();
-    if (objectLibrary) objectLibrary->itemList.DeleteAll();
+    if (textureLibrary) textureLibrary->items.DeleteAll();
+    if (materialLibrary) materialLibrary->items.DeleteAll();
+    if (objectLibrary) objectLibrary->items.DeleteAll();
     delete textureLibrary;
     delete materialLibrary;
     delete objectLibrary;
@@ -327,7 +345,9 @@ bool QbBuildApp::PreTranslateMessage(QObject *target, QEvent *event)
         failedLoadDocument = nullptr;
         // Closed from the event loop, not from inside another object's event.
         QPointer<QbBuildDoc> guard(doc);
+        ++m_failedClosesPending;
         QMetaObject::invokeMethod(this, [this, guard] {
+            --m_failedClosesPending;
             if (guard)
                 closeFailedDocument(guard.data());
         }, Qt::QueuedConnection);
@@ -338,8 +358,53 @@ bool QbBuildApp::PreTranslateMessage(QObject *target, QEvent *event)
 void QbBuildApp::closeFailedDocument(QbBuildDoc *doc)
 {
     const QString path = doc->readJobPath();
+    // One box names the file and says why; what the read reported is part of it.
+    QStringList reported = m_heldReadMessages;
+    m_heldReadMessages.clear();
+    if (!doc->readFailure().isEmpty())
+        reported.prepend(doc->readFailure());
+    reported.removeDuplicates();
     doc->OnCloseDocument();
     // Only the entry of the failed file itself leaves the list.
     if (!path.isEmpty())
         docManager.removeRecentPath(path);
+    if (m_mainFrame)
+        m_mainFrame->EndLoadStatus();
+    showMessage(SoMfcDoc::FailedOpenMessage(path, reported));
+}
+
+void QbBuildApp::LogLibraryMessage(const SoError *error, void *)
+{
+    if (!error)
+        return;
+    std::string text = error->getDebugString().getString();
+    // The library's name gives way to the log's own word, as for parse errors.
+    if (text.compare(0, 4, "Coin") == 0)
+        text.replace(0, 4, "Parsing:");
+    MwRuntime::appendToErrorLog(text);
+}
+
+bool QbBuildApp::holdReadMessage(const QString &text)
+{
+    if (SoMfcDoc::activeLoads() == 0 && !failedLoadDocument && m_failedClosesPending == 0)
+        return false;
+    m_heldReadMessages << text;
+    if (!m_heldMessageTimer) {
+        m_heldMessageTimer = new QTimer(this);
+        m_heldMessageTimer->setInterval(50);
+        connect(m_heldMessageTimer, &QTimer::timeout, this, &QbBuildApp::showHeldReadMessages);
+    }
+    m_heldMessageTimer->start();
+    return true;
+}
+
+void QbBuildApp::showHeldReadMessages()
+{
+    if (SoMfcDoc::activeLoads() != 0 || failedLoadDocument || m_failedClosesPending != 0)
+        return;
+    m_heldMessageTimer->stop();
+    const QStringList messages = m_heldReadMessages;
+    m_heldReadMessages.clear();
+    for (const QString &text : messages)
+        showMessage(text);
 }

@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <memory>
 
+#include <Inventor/errors/SoError.h>
+
+class QTimer;
+
 #include "platform/Commands.h"
 #include "platform/DocManager.h"
 
@@ -94,6 +98,20 @@ protected:
 
 private:
     void closeFailedDocument(QbBuildDoc *doc);
+    // Messages of the scene core that arrive while worlds are read wait for
+    // the outcome: a failed open folds them into its one box, a good one
+    // shows them once every read is over.
+    bool holdReadMessage(const QString &text);
+    void showHeldReadMessages();
+    QStringList m_heldReadMessages;
+    QTimer *m_heldMessageTimer = nullptr;
+    int m_failedClosesPending = 0;
+    SoErrorCB *m_previousDebugHandler = nullptr;
+    void *m_previousDebugData = nullptr;
+
+public:
+    // Writes a message of the scene library to error.log.
+    static void LogLibraryMessage(const SoError *error, void *);
 
     QPointer<QbMainFrame> m_mainFrame;
     std::unique_ptr<MwMessageSink> m_sink;

@@ -22,6 +22,7 @@
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
+#include "app/SoMfcDocEnum.h"
 #include "app/TreeFieldDialogs.h"
 #include "core/KvsRoot.h"
 #include "core/MwDataLink.h"
@@ -42,8 +43,6 @@ int QbBuildDoc::untitledSaveCounter = 1;
 
 namespace {
 
-constexpr int CmdFileSaveAsGzip = 59182;
-
 SoSFBool *globalBool(const char *name) { return static_cast<SoSFBool *>(SoDB::getGlobalField(name)); }
 
 bool globalValue(const char *name)
@@ -61,10 +60,10 @@ QString fileNameOf(const QString &path)
 QList<QbBuildDoc *> openDocuments()
 {
     QList<QbBuildDoc *> docs;
-    if (QbBuildApp *app = QbBuildApp::instance())
-        for (Document *d : app->docManager.documents())
-            if (auto *bd = qobject_cast<QbBuildDoc *>(d))
-                docs << bd;
+    SoMfcDocEnum all;
+    while (Document *d = all.GetNextDoc())
+        if (auto *bd = qobject_cast<QbBuildDoc *>(d))
+            docs << bd;
     return docs;
 }
 
@@ -752,8 +751,8 @@ bool QbBuildDoc::handlesCommand(int id) const
     switch (id) {
     case CmdEditUndo:
     case CmdEditDelete:
-    case CmdExpandAllChildren:
-    case CmdCollapseAllChildren:
+    case CmdExpandAll:
+    case CmdCollapseAll:
     case CmdFileSave:
     case CmdFileSaveAs:
     case CmdFileSaveAsGzip:

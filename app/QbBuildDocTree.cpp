@@ -145,10 +145,10 @@ bool QbBuildDoc::treeCommand(int id)
         if (!keyFrameMode)
             DeleteSelection();
         return true;
-    case CmdExpandAllChildren:
-    case CmdCollapseAllChildren:
+    case CmdExpandAll:
+    case CmdCollapseAll:
         if (TreeItem *item = objectTree()->GetSelectedItem()) {
-            if (id == CmdExpandAllChildren)
+            if (id == CmdExpandAll)
                 item->ExpandAll();
             else
                 item->CollapseAll();
@@ -164,8 +164,8 @@ bool QbBuildDoc::treeUpdate(int id, CmdUi &ui)
     switch (id) {
     case CmdEditUndo: ui.Enable(CanUndo()); return true;
     case CmdEditDelete: ui.Enable(!loading && CanDeleteSelection()); return true;
-    case CmdExpandAllChildren:
-    case CmdCollapseAllChildren: ui.Enable(!loading && objectTree()->GetSelectedItem()); return true;
+    case CmdExpandAll:
+    case CmdCollapseAll: ui.Enable(!loading && objectTree()->GetSelectedItem()); return true;
     default: return false;
     }
 }

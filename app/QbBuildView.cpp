@@ -23,7 +23,9 @@
 #include "app/kit/SoMfcEvents.h"
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
+#include "res/Art.h"
 #include "res/CommandIds.h"
+#include "res/Menus.h"
 
 bool QbBuildView::createGLWindows = true;
 
@@ -33,7 +35,9 @@ class QbBuildViewGL : public SoMfcGLWidget {
 public:
     QbBuildViewGL(QbBuildView *view, SoMfcGLBase *client) : SoMfcGLWidget(view, client), m_view(view)
     {
-        setMouseTracking(false);
+        // Every move counts, not only drags: a touch sensor under the
+        // pointer must hear of it (isOver) before any button is pressed.
+        setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
 
@@ -311,7 +315,10 @@ void QbBuildView::UpdateCursor()
     if (theLibraryDrag.active && theLibraryDrag.kind != LibDragNone) {
         if (m_doc && m_doc->frameActive)
             m_doc->SuspendManipulator();
-        target->setCursor(Qt::DragCopyCursor);
+        static const int kDragCursors[] = {0, 389, 388, 390};   // texture, material, object
+        const int kind = theLibraryDrag.kind;
+        target->setCursor(kind >= LibDragTexture && kind <= LibDragObject ? qbCursor(kDragCursors[kind])
+                                                                          : QCursor(Qt::DragCopyCursor));
         return;
     }
     target->setCursor(m_viewer->SetModeCursor());
@@ -352,23 +359,13 @@ QMenu *QbBuildView::BuildContextMenu()
     manip->addSeparator();
     add(manip, QStringLiteral("&Light Manipulators"), CmdLightManipulators, globalBool("showLightDragger"),
         m_doc && m_doc->GetRoot() && QbBuildDoc::HasLight(m_doc->GetRoot()));
+    // The pane's own commands, the same the menu bar's pane menus carry.
     QMenu *rendering = menu->addMenu(QStringLiteral("&Rendering"));
-    static const char *const kStyles[] = {"&As Is", "&Hidden Line", "&No Texture", "&Low Complexity",
-                                          "&Wireframe", "&Points", "&Bounding Box", "Low Res W&ireframe",
-                                          "Low Res P&oints", "&Same As Still"};
-    QMenu *still = rendering->addMenu(QStringLiteral("&Still"));
-    QMenu *motion = rendering->addMenu(QStringLiteral("&In Motion"));
-    for (int which = 0; which < 2; ++which)
-        for (int s = 0; s < (which == 0 ? 9 : 10); ++s) {
-            QAction *a = add(which == 0 ? still : motion, QLatin1String(kStyles[s]), 0,
-                             m_viewer->GetDrawStyle(which) == s);
-            connect(a, &QAction::triggered, this, [this, which, s] { m_viewer->SetDrawStyle(which, s); });
-        }
-    QAction *headlight = add(menu, QStringLiteral("&Headlight"), 0, m_viewer->IsHeadlight());
-    connect(headlight, &QAction::triggered, this, [this] {
-        m_viewer->SetHeadlight(!m_viewer->IsHeadlight());
-        m_viewer->Redraw();
-    });
+    QMenu *styles[2] = {rendering->addMenu(QStringLiteral("&Still")), rendering->addMenu(QStringLiteral("&In Motion"))};
+    for (const PaneStyleCommand &c : qbPaneStyleCommands())
+        if (c.pane == m_paneKind)
+            add(styles[c.which], QString::fromLatin1(c.text), c.id, m_viewer->GetDrawStyle(c.which) == c.style);
+    add(menu, QStringLiteral("&Headlight"), qbPaneCommands(m_paneKind).headlight, m_viewer->IsHeadlight());
     lastContextMenu = menu;
     return menu;
 }

@@ -5,6 +5,7 @@
 #include "nodes/MwFog.h"
 #include "nodes/MwViewpoint.h"
 #include "platform/AppGlobals.h"
+#include "res/Art.h"
 
 #include <Inventor/SbViewVolume.h>
 #include <Inventor/SoDB.h>
@@ -29,10 +30,6 @@
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/projectors/SbSphereSheetProjector.h>
 #include <Inventor/sensors/SoFieldSensor.h>
-
-#include <QPainter>
-#include <functional>
-#include <QPixmap>
 
 #include <GL/gl.h>
 
@@ -91,68 +88,6 @@ void setIfDifferent(F &field, const V &value)
 {
     if (!(field.getValue() == value))
         field.setValue(value);
-}
-
-// The pane cursors: pan, fly, zoom, spin, paint and take colour.
-QCursor viewerCursor(int id)
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 4));
-    const auto outline = [&p](const std::function<void()> &draw) {
-        p.setPen(QPen(Qt::white, 4));
-        draw();
-        p.setPen(QPen(Qt::black, 2));
-        draw();
-    };
-    switch (id) {
-    case 228:   // pan: four arrows
-        outline([&p] {
-            p.drawLine(16, 3, 16, 29);
-            p.drawLine(3, 16, 29, 16);
-            p.drawPolyline(QPolygon({QPoint(12, 7), QPoint(16, 3), QPoint(20, 7)}));
-            p.drawPolyline(QPolygon({QPoint(12, 25), QPoint(16, 29), QPoint(20, 25)}));
-            p.drawPolyline(QPolygon({QPoint(7, 12), QPoint(3, 16), QPoint(7, 20)}));
-            p.drawPolyline(QPolygon({QPoint(25, 12), QPoint(29, 16), QPoint(25, 20)}));
-        });
-        break;
-    case 229:   // fly: an arrow pointing ahead
-        outline([&p] {
-            p.drawLine(16, 4, 16, 28);
-            p.drawPolyline(QPolygon({QPoint(8, 12), QPoint(16, 4), QPoint(24, 12)}));
-        });
-        break;
-    case 230:   // zoom: a magnifier
-        outline([&p] {
-            p.drawEllipse(QPoint(13, 13), 8, 8);
-            p.drawLine(19, 19, 28, 28);
-        });
-        break;
-    case 231:   // spin: a circling arrow
-        outline([&p] {
-            p.drawArc(QRect(5, 5, 22, 22), 30 * 16, 300 * 16);
-            p.drawPolyline(QPolygon({QPoint(22, 3), QPoint(26, 9), QPoint(20, 11)}));
-        });
-        break;
-    case 286:   // paint: a brush
-        outline([&p] {
-            p.drawLine(6, 26, 22, 10);
-            p.drawRect(20, 4, 8, 8);
-        });
-        break;
-    case 287:   // take colour: a dropper
-        outline([&p] {
-            p.drawLine(4, 28, 18, 14);
-            p.drawEllipse(QPoint(23, 9), 5, 5);
-        });
-        break;
-    default:
-        return QCursor(Qt::ArrowCursor);
-    }
-    p.end();
-    return QCursor(pm, 16, 16);
 }
 
 }  // namespace
@@ -386,8 +321,20 @@ void QbBuildViewer::ViewAll()
         BindViewpoint(m_boundViewpoint);
         return;
     }
-    if (m_userScene)
+    if (m_userScene) {
         m_camera->viewAll(m_userScene, viewport(), 1.0f);
+        if (isOrthographic(m_camera)) {
+            // The library puts an orthographic camera on the scene's bounding
+            // sphere, so the near plane (0.35, see AdjustCameraClippingPlanes)
+            // would cut away whatever faces the camera. Stepping back along
+            // the view does not change an orthographic picture.
+            const float back = 1.0f;
+            SbVec3f dir;
+            m_camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+            m_camera->position = m_camera->position.getValue() - dir * back;
+            m_camera->focalDistance = m_camera->focalDistance.getValue() + back;
+        }
+    }
     AdjustCameraClippingPlanes();
     m_camera->touch();
 }
@@ -1037,7 +984,7 @@ QCursor QbBuildViewer::SetModeCursor()
     case 5: id = 287; break;
     default: break;
     }
-    const QCursor cursor = viewerCursor(id);
+    const QCursor cursor = qbCursor(id);
     if (window())
         window()->setCursor(cursor);
     return cursor;

@@ -16,10 +16,12 @@
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
 #include "app/QbMainFrame.h"
+#include "app/SoMfcDocEnum.h"
 #include "app/KeyFrameStandIn.h"
 #include "app/kit/SoMfcRenderArea.h"
 #include "core/MwRuntime.h"
 #include "platform/DirectoryStack.h"
+#include "res/Art.h"
 #include "res/CommandIds.h"
 #include "tree/ObjectTreeWidget.h"
 
@@ -54,6 +56,7 @@ QbChildFrame::QbChildFrame(QbBuildDoc *doc) : m_doc(doc)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("QbChildFrame"));
+    setWindowIcon(qbAppIcon());
     setMinimumSize(0, 0);
 
     m_outer = new QSplitter(Qt::Horizontal);
@@ -235,9 +238,9 @@ void QbChildFrame::OnTimer()
     }
     if (!doc->loading) {
         // Every child's tick serves the views of all documents.
-        QbBuildApp *app = QbBuildApp::instance();
-        if (app) {
-            for (Document *d : app->docManager.documents())
+        if (QbBuildApp::instance()) {
+            SoMfcDocEnum docs;
+            while (Document *d = docs.GetNextDoc())
                 if (auto *bd = qobject_cast<QbBuildDoc *>(d))
                     for (int i = 0; i < 4; ++i)
                         if (QbBuildView *v = bd->sceneView(i))

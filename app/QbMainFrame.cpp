@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QOpenGLWidget>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -28,7 +30,12 @@
 #include "app/KeyFrameStandIn.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
+#include "app/PanePrinter.h"
+#include "app/QbBuildView.h"
+#include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
+#include "app/kit/SoMfcRenderArea.h"
+#include "app/SoMfcDocEnum.h"
 #include "app/SplashWindow.h"
 #include "app/ToolBarsDlg.h"
 #include "core/MwDataLink.h"
@@ -39,6 +46,7 @@
 #include "platform/Ui.h"
 #include "res/Art.h"
 #include "res/CommandIds.h"
+#include "res/Menus.h"
 #include "res/Strings.h"
 
 std::function<void()> QbMainFrame::initSound = [] {};
@@ -115,6 +123,8 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
 {
     setObjectName(QStringLiteral("QbMainFrame"));
     setWindowTitle(qbString(128));
+    // The program's icon for this window and, by default, every other one.
+    QApplication::setWindowIcon(qbAppIcon());
     setWindowIcon(qbAppIcon());
     clock = [] { return QTime::currentTime(); };
     m_mdi = new QMdiArea(this);
@@ -132,6 +142,13 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
         if (!keys.isEmpty())
             CommandRouter::instance().action(t.id)->setShortcut(QKeySequence(keys));
     }
+    connect(&CommandRouter::instance(), &CommandRouter::idlePassed, this, &QbMainFrame::onIdlePass);
+    if (m_app)
+        connect(&m_app->docManager, &DocManager::documentRemoved, this, [this] {
+            // No world left: no viewer mode to show.
+            if (m_app->docManager.documents().isEmpty())
+                SetModeText(QString());
+        });
     CommandRouter::instance().setChainProvider([this] {
         QVector<CommandTarget *> chain;
         if (QbChildFrame *f = activeChildFrame()) {
@@ -204,46 +221,89 @@ bool QbMainFrame::OnCreate()
 void QbMainFrame::createMenus()
 {
     CommandRouter &r = CommandRouter::instance();
-    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    for (int id : {CmdFileNew, CmdFileOpen, CmdFileClose, CmdFileSave, CmdFileSaveAs})
-        m_fileMenu->addAction(r.action(id));
-    m_recentMenuAnchor = nullptr;
-    m_fileMenu->addSeparator();
-    for (int i = 0; i < 8; ++i) {
-        QAction *a = r.action(CmdFileMru1 + i);
-        a->setVisible(false);
-        m_recentActions << a;
-        m_fileMenu->addAction(a);
+    std::function<void(QMenu *, const QVector<MenuItem> &)> fill = [&](QMenu *menu,
+                                                                      const QVector<MenuItem> &items) {
+        for (const MenuItem &m : items) {
+            switch (m.kind) {
+            case MenuItem::Command:
+                menu->addAction(r.action(m.id));
+                break;
+            case MenuItem::Separator:
+                menu->addSeparator();
+                break;
+            case MenuItem::Popup: {
+                QMenu *sub = menu->addMenu(QString::fromLatin1(m.text));
+                fill(sub, m.items);
+                r.watchMenu(sub);
+                break;
+            }
+            case MenuItem::RecentFiles:
+                for (int i = 0; i < 8; ++i) {
+                    QAction *a = r.action(CmdFileMru1 + i);
+                    a->setVisible(false);
+                    m_recentActions << a;
+                    menu->addAction(a);
+                }
+                break;
+            case MenuItem::WindowList:
+                m_windowListSeparator = menu->addSeparator();
+                m_windowMenu = menu;
+                connect(menu, &QMenu::aboutToShow, this, &QbMainFrame::rebuildWindowList);
+                break;
+            }
+        }
+    };
+    for (const MenuItem &top : qbMenuBar()) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(top.text));
+        fill(menu, top.items);
+        r.watchMenu(menu);
+        if (!m_fileMenu)
+            m_fileMenu = menu;
     }
-    m_fileMenu->addSeparator();
-    m_fileMenu->addAction(r.action(CmdAppExit));
-    r.watchMenu(m_fileMenu);
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(r.action(CmdEditUndo));
-    edit->addSeparator();
-    for (int id : {CmdEditCut, CmdEditCopy, CmdEditPaste})
-        edit->addAction(r.action(id));
-    r.watchMenu(edit);
-
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->addAction(r.action(CmdToolBarsDialog));
-    view->addAction(r.action(CmdBarStatus));
-    view->addSeparator();
-    view->addAction(r.action(CmdKeyFrameMode));
-    view->addAction(r.action(CmdTestMode));
-    r.watchMenu(view);
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addAction(r.action(CmdHelpTopics));
-    help->addSeparator();
-    help->addAction(r.action(CmdAppAbout));
-    r.watchMenu(help);
-
-    if (m_app)
+    if (m_app) {
         connect(&m_app->docManager, &DocManager::recentFilesChanged, this,
                 &QbMainFrame::rebuildRecentFileMenu);
+        connect(&m_app->docManager, &DocManager::documentAdded, this, &QbMainFrame::rebuildWindowList);
+        connect(&m_app->docManager, &DocManager::documentRemoved, this, &QbMainFrame::rebuildWindowList);
+    }
     rebuildRecentFileMenu();
+    rebuildWindowList();
+}
+
+QList<QAction *> QbMainFrame::windowListActions() const { return m_windowActions; }
+
+void QbMainFrame::rebuildWindowList()
+{
+    if (!m_windowMenu)
+        return;
+    qDeleteAll(m_windowActions);
+    m_windowActions.clear();
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    int n = 0;
+    SoMfcDocEnum docs(m_app ? &m_app->docManager : nullptr);
+    while (Document *d = docs.GetNextDoc()) {
+        auto *doc = qobject_cast<QbBuildDoc *>(d);
+        QbChildFrame *frame = doc ? doc->childFrame.data() : nullptr;
+        if (!frame)
+            continue;
+        ++n;
+        QString name = doc->pathName().isEmpty() ? frame->windowTitle() : doc->pathName();
+        name.replace(QLatin1Char('&'), QLatin1String("&&"));
+        auto *a = new QAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(name) : name, m_windowMenu);
+        a->setCheckable(true);
+        a->setChecked(frame == active);
+        QPointer<QbChildFrame> target(frame);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target) {
+                m_mdi->setActiveSubWindow(target);
+                target->setFocus();
+            }
+        });
+        m_windowMenu->addAction(a);
+        m_windowActions << a;
+    }
+    m_windowListSeparator->setVisible(n > 0);
 }
 
 void QbMainFrame::rebuildRecentFileMenu()
@@ -297,6 +357,7 @@ void QbMainFrame::createStatusBar()
     sb->setObjectName(QStringLiteral("59393"));
     m_pane0 = new QLabel(qbString(StrIdleMessage), sb);
     m_pane0->setObjectName(QStringLiteral("0"));
+    m_pane0->installEventFilter(this);
     sb->addWidget(m_pane0, 1);
     const int ids[4] = {PaneManipulator, PaneMode, PaneSpeed, PaneClock};
     for (int i = 0; i < 4; ++i) {
@@ -358,10 +419,11 @@ void QbMainFrame::SetSpeedText(int speed)
     setPaneText(PaneSpeed, QStringLiteral("Speed: ") + QString::number(speed));
 }
 
+// The width the status line's font gives the text (an estimate from the
+// average character width would let the bar cover the end of the text).
 int QbMainFrame::EstimateTextWidth(const QString &text) const
 {
-    const QFontMetrics fm(statusBar()->font());
-    return int(0.9 * fm.averageCharWidth() * text.size());
+    return QFontMetrics(m_pane0 ? m_pane0->font() : statusBar()->font()).horizontalAdvance(text);
 }
 
 void QbMainFrame::SetStatusMessage(const QString &text)
@@ -375,8 +437,14 @@ void QbMainFrame::SetStatusMessage(const QString &text)
             m_progressBar = nullptr;
         }
         m_pane0->setText(text);
+        // Anything but the idle text and the load's own text gives way to the
+        // idle text at the next idle pass.
+        m_transientMessage = text != qbString(StrIdleMessage) && text != QLatin1String("Processing: ");
+        if (m_transientMessage)
+            RequestIdleProcessing();
         return;
     }
+    m_transientMessage = false;
     if (!m_progressBar) {
         m_progressBar = new QProgressBar(statusBar());
         m_progressBar->setObjectName(QStringLiteral("progress"));
@@ -392,13 +460,33 @@ void QbMainFrame::SetStatusMessage(const QString &text)
     m_progressBar->setValue(progressPercent);
 }
 
+void QbMainFrame::EndLoadStatus()
+{
+    if (MwRuntime::readState.load() != 0)
+        return;   // another world is still being read: its frame's tick shows it
+    progressPercent = 0;
+    loadShown = false;
+    SetStatusMessage(qbString(StrIdleMessage));
+}
+
+void QbMainFrame::onIdlePass()
+{
+    if (m_transientMessage && progressPercent == 0 && !loadShown && m_pane0) {
+        m_transientMessage = false;
+        m_pane0->setText(qbString(StrIdleMessage));
+    }
+}
+
+// The bar starts just after "Processing: " and runs to the pane's right edge.
 void QbMainFrame::placeProgressBar()
 {
     if (!m_progressBar || !m_pane0)
         return;
     const QRect pane = m_pane0->geometry();
-    const int x = pane.left() + EstimateTextWidth(QStringLiteral("Processing: "));
-    m_progressBar->setGeometry(x, pane.top() + 2, std::max(10, pane.right() - x), std::max(4, pane.height() - 4));
+    const int gap = 4;
+    const int x = pane.left() + m_pane0->contentsRect().left() + EstimateTextWidth(QStringLiteral("Processing: ")) + gap;
+    // A pane too narrow for a bar gets none rather than one over the next pane.
+    m_progressBar->setGeometry(x, pane.top() + 2, std::max(0, pane.right() + 1 - x), std::max(4, pane.height() - 4));
 }
 
 void QbMainFrame::resizeEvent(QResizeEvent *event)
@@ -486,6 +574,8 @@ bool QbMainFrame::toolTipsShown(int bar) const
 
 bool QbMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_pane0 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeProgressBar();
     // Tool tips and fly-by prompts of the bars follow the tool-tip setting.
     if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip) {
         if (auto *w = qobject_cast<QWidget *>(watched))
@@ -743,7 +833,12 @@ void QbMainFrame::OnFileClose()
 
 void QbMainFrame::openHelp()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
+    // Beside the program in the build tree; under share/ once installed.
+    const QString dir = QCoreApplication::applicationDirPath();
+    QString path = dir + QStringLiteral("/help/index.html");
+    const QString installed = dir + QStringLiteral("/../share/qbbuild/help/index.html");
+    if (!QFileInfo::exists(path) && QFileInfo::exists(installed))
+        path = QFileInfo(installed).canonicalFilePath();
     if (QFileInfo::exists(path))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     else
@@ -760,7 +855,6 @@ bool QbMainFrame::handlesCommand(int id) const
 {
     switch (id) {
     case CmdFileClose:
-    case CmdHeadlight:
     case CmdHelpTopics:
     case CmdHelpIndex:
     case CmdHelpFinder:
@@ -832,9 +926,99 @@ bool QbMainFrame::onUpdate(int id, CmdUi &ui)
             ui.SetCheck(doc->keyFrameView->editWindowVisible());
         }
         return true;
+    case CmdFilePrint:
+    case CmdFilePrintDirect:
+    case CmdFilePrintPreview:
+        ui.Enable(printView() != nullptr);
+        return true;
+    case CmdFilePrintSetup:
+        ui.Enable(true);
+        return true;
+    case CmdWindowCascade:
+    case CmdWindowTileHorz:
+    case CmdWindowTileVert:
+    case CmdWindowArrange:
+        ui.Enable(!m_mdi->subWindowList().isEmpty());
+        return true;
     default:
-        return false;
+        return onUpdatePaneCommand(id, ui);
     }
+}
+
+// The scene view of a pane of the current world; nullptr without one or
+// while the world loads.
+QbBuildView *QbMainFrame::paneView(int pane) const
+{
+    QbBuildDoc *doc = currentDoc();
+    if (!doc || doc->loading || !activeChildFrame())
+        return nullptr;
+    return doc->sceneView(pane);
+}
+
+QbBuildView *QbMainFrame::printView() const
+{
+    // The pane that holds the keyboard focus, else the main pane.
+    QbBuildView *view = paneView(0);
+    QWidget *focus = QApplication::focusWidget();
+    for (int pane = 1; pane < 4 && focus; ++pane)
+        if (QbBuildView *v = paneView(pane))
+            if (v->isAncestorOf(focus))
+                view = v;
+    return view && view->glWindow() ? view : nullptr;
+}
+
+QImage QbMainFrame::panePicture(QbBuildView *view) const
+{
+    auto *gl = view ? qobject_cast<QOpenGLWidget *>(view->glWindow()) : nullptr;
+    return gl ? gl->grabFramebuffer() : QImage();
+}
+
+bool QbMainFrame::onUpdatePaneCommand(int id, CmdUi &ui)
+{
+    int pane = 0;
+    const PaneStyleCommand *style = nullptr;
+    if (!qbFindPaneCommand(id, &pane, &style))
+        return false;
+    QbBuildView *view = paneView(pane);
+    const PaneCommandIds &ids = qbPaneCommands(pane);
+    if (id == CmdHeadlight && !currentDoc()) {
+        ui.Enable(true);   // does nothing visible without a world
+        return true;
+    }
+    // Switching sides and the viewpoint list belong to the pane bar and the
+    // Viewpoints dialog.
+    if (!view || id == ids.switchView || id == ids.viewpoints) {
+        ui.Enable(false);
+        return true;
+    }
+    ui.Enable(true);
+    if (style)
+        ui.SetCheck(view->viewer()->GetDrawStyle(style->which) == style->style);
+    else if (id == ids.headlight)
+        ui.SetCheck(view->viewer()->IsHeadlight());
+    return true;
+}
+
+bool QbMainFrame::onPaneCommand(int id)
+{
+    int pane = 0;
+    const PaneStyleCommand *style = nullptr;
+    if (!qbFindPaneCommand(id, &pane, &style))
+        return false;
+    QbBuildView *view = paneView(pane);
+    if (!view)
+        return true;   // the headlight without a world: nothing visible
+    SoMfcRenderArea::RequestIdleProcessing();
+    QbBuildViewer *viewer = view->viewer();
+    const PaneCommandIds &ids = qbPaneCommands(pane);
+    if (style)
+        viewer->SetDrawStyle(style->which, style->style);
+    else if (id == ids.headlight)
+        viewer->SetHeadlight(!viewer->IsHeadlight());
+    else if (id == ids.resetViewer)
+        viewer->ResetToHomePosition();
+    viewer->Redraw();
+    return true;
 }
 
 bool QbMainFrame::onCommand(int id)
@@ -865,12 +1049,48 @@ bool QbMainFrame::onCommand(int id)
         }
         return true;
     case CmdFileClose: OnFileClose(); return true;
-    case CmdHeadlight: return true;
     case CmdHelpTopics: case CmdDefaultHelp: case CmdContextHelp: OnHelpContents(); return true;
     case CmdHelpIndex: OnHelpIndex(); return true;
     case CmdHelpFinder: OnHelpFinder(); return true;
-    default: return false;
+    case CmdFilePrint: PanePrinter::print(this, panePicture(printView())); return true;
+    case CmdFilePrintDirect: PanePrinter::printDirect(panePicture(printView())); return true;
+    case CmdFilePrintPreview: PanePrinter::printPreview(this, panePicture(printView())); return true;
+    case CmdFilePrintSetup: PanePrinter::printSetup(this); return true;
+    case CmdWindowCascade: m_mdi->cascadeSubWindows(); return true;
+    case CmdWindowTileHorz: m_mdi->tileSubWindows(); return true;
+    case CmdWindowTileVert: tileVertically(); return true;
+    case CmdWindowArrange: arrangeMinimized(); return true;
+    default: return onPaneCommand(id);
     }
+}
+
+// The world windows side by side, each the full height of the area.
+void QbMainFrame::tileVertically()
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : m_mdi->subWindowList())
+        if (!w->isMinimized() && w->isVisible())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int width = area.width() / int(windows.size());
+    for (int i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(area.left() + i * width, area.top(), width, area.height());
+    }
+}
+
+// The minimised world windows in a row along the bottom of the area.
+void QbMainFrame::arrangeMinimized()
+{
+    const QRect area = m_mdi->viewport()->rect();
+    int x = area.left();
+    for (QMdiSubWindow *w : m_mdi->subWindowList())
+        if (w->isMinimized()) {
+            w->move(x, area.bottom() - w->height() + 1);
+            x += w->width();
+        }
 }
 
 // --- closing --------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QImage>
 #include <QTime>
 #include <functional>
 
@@ -18,6 +19,7 @@ class QTimer;
 class QToolBar;
 class QbBuildApp;
 class QbBuildDoc;
+class QbBuildView;
 class QbChildFrame;
 class TimeBar;
 class KeyFrameHostView;
@@ -63,6 +65,9 @@ public:
     void SetSpeedText(int speed);
     int progressPercent = 0;
     bool loadShown = false;   // "Processing: " is on show for a read
+    // A read has ended without its frame (a failed open): the progress bar
+    // goes and the status line shows the idle text.
+    void EndLoadStatus();
 
     // The clock: " h:mm AM " on a 12-hour clock.
     static QString ClockText(int hour, int minute);
@@ -110,6 +115,9 @@ public:
 
     QMenu *createPopupMenu() override;
     void rebuildRecentFileMenu();
+    // The Window menu's list of open worlds, one item each.
+    void rebuildWindowList();
+    QList<QAction *> windowListActions() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -128,11 +136,20 @@ private:
     void setPaneText(int id, const QString &text);
     int EstimateTextWidth(const QString &text) const;
     void placeProgressBar();
+    // Puts the idle text back in place of a transient message.
+    void onIdlePass();
     void openHelp();
     bool setBarShown(int barId, bool show);
     int barIndexOfId(int barId) const;
     bool testMode() const;
     void setTestMode(bool on);
+    QbBuildView *paneView(int pane) const;
+    QbBuildView *printView() const;
+    QImage panePicture(QbBuildView *view) const;
+    bool onUpdatePaneCommand(int id, CmdUi &ui);
+    bool onPaneCommand(int id);
+    void tileVertically();
+    void arrangeMinimized();
 
     QbBuildApp *m_app;
     QMdiArea *m_mdi = nullptr;
@@ -143,8 +160,11 @@ private:
     QProgressBar *m_progressBar = nullptr;
     QTimer *m_clockTimer = nullptr;
     QMenu *m_fileMenu = nullptr;
-    QMenu *m_recentMenuAnchor = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QAction *m_windowListSeparator = nullptr;
+    QList<QAction *> m_windowActions;
     QList<QAction *> m_recentActions;
     QPointer<QbBuildDoc> m_currentDoc;
     WindowPlacement m_placement;
+    bool m_transientMessage = false;
 };

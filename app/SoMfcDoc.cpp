@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/MwDataLink.h"
-#include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 #include "platform/DirectoryStack.h"
@@ -281,11 +280,11 @@ void SoMfcDoc::ReaderThread(SoMfcReadJob *job)
         job->text = job->loader(job->path);
     } catch (...) {
         next = SoMfcReadJob::Failed;
+        // Told to the user with the failed open, which names the file.
+        job->failure = kCriticalError;
     }
     int reading = SoMfcReadJob::Reading;
     const bool handedOver = job->state.compare_exchange_strong(reading, next);
-    if (next == SoMfcReadJob::Failed)
-        MwMessageSink::postMessage(kCriticalError);
     if (!handedOver)
         delete job;   // abandoned: the document is gone
 }
@@ -350,16 +349,28 @@ void SoMfcDoc::ContinueLoad(double budgetMs)
         job->scene->ref();
     } catch (...) {
         job->parse.reset();
+        job->failure = kCriticalError;
         job->state.store(SoMfcReadJob::Failed);
-        MwMessageSink::postMessage(kCriticalError);
     }
 }
 
 void SoMfcDoc::TakeFailedLoad()
 {
-    if (m_job && m_job->state.load() == SoMfcReadJob::Failed)
+    if (m_job && m_job->state.load() == SoMfcReadJob::Failed) {
+        m_readFailure = QString::fromStdString(m_job->failure);
         m_job->state.store(SoMfcReadJob::Idle);
+    }
     endLoad();
+}
+
+QString SoMfcDoc::FailedOpenMessage(const QString &path, const QStringList &reported)
+{
+    // The reader's own words, when they name the file, say it all.
+    for (const QString &r : reported)
+        if (r.contains(path))
+            return reported.join(QLatin1Char('\n'));
+    return QStringLiteral("Cannot open ") + path + QLatin1Char('\n') +
+           (reported.isEmpty() ? QStringLiteral("Nothing in it could be read.") : reported.join(QLatin1Char('\n')));
 }
 
 SoNode *SoMfcDoc::TakeLoadedScene()

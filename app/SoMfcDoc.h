@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <QStringList>
+
 #include "core/MwReader.h"
 #include "platform/DocManager.h"
 
@@ -29,6 +31,7 @@ struct SoMfcReadJob {
     MwWorldText text;                       // written by the worker before Done
     std::function<MwWorldText(const std::string &)> loader;   // set before the worker starts
     std::unique_ptr<MwWorldParse> parse;    // main thread only
+    std::string failure;                    // why the read failed, when it knows; set before Failed
     SoMfcReadJob() { ++live; }
     ~SoMfcReadJob();
     SoMfcReadJob(const SoMfcReadJob &) = delete;
@@ -67,6 +70,11 @@ public:
     void ContinueLoad(double budgetMs);
     // The tick has taken a failed load: the job goes back to Idle.
     void TakeFailedLoad();
+    // What the failed read itself said went wrong (empty when it said nothing).
+    QString readFailure() const { return m_readFailure; }
+    // The one box of a failed open: the reader's own words when they name
+    // the file, else the file's name and what the read said.
+    static QString FailedOpenMessage(const QString &path, const QStringList &reported);
     // Frees a Done job and returns its scene (referenced once, the caller
     // takes that reference); nullptr when no scene is ready.
     SoNode *TakeLoadedScene();
@@ -97,4 +105,5 @@ protected:
     SoNode *m_scene = nullptr;
     SoGroup *m_root = nullptr;
     bool m_loadCounted = false;
+    QString m_readFailure;
 };

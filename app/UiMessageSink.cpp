@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+std::function<bool(const QString &)> UiMessageSink::holdBack;
+
 MsgIcon UiMessageSink::defaultIcon(int buttons)
 {
     return buttons == MsgYesNo || buttons == MsgYesNoCancel ? MsgIcon::Question
@@ -18,6 +20,8 @@ void UiMessageSink::post(const MwMessage &message)
     if (!app)
         return;
     QMetaObject::invokeMethod(app, [text, caption, buttons] {
+        if (buttons == MsgOk && holdBack && holdBack(text))
+            return;
         showMessage(text, defaultIcon(buttons), buttons, caption);
     }, Qt::QueuedConnection);
 }

@@ -1,5 +1,8 @@
 #include "core/MwDataLink.h"
 
+#include "core/MwProto.h"
+#include "core/MwReader.h"
+
 #include "core/MwRuntime.h"
 
 #include <Inventor/SoInput.h>
@@ -312,6 +315,7 @@ void MwDataLink::releaseFieldNodes(SoNodeList &done)
 
 SbBool MwDataLink::readInstance(SoInput *in)
 {
+    MwReader::NodeBody body(owner);
     MwRuntime::enableNotify(owner, FALSE);
     SbBool ok = readFields(in, this);
     MwRuntime::enableNotify(owner, TRUE);
@@ -379,6 +383,11 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
         if (token.getString()[0] == '}') {
             in->putBack(token.getString());
             break;
+        }
+        // Between fields only ROUTE and PROTO statements may stand.
+        if (!MwReader::isBodyStatement(token.getString())) {
+            MwReader::refuseBodyToken(in, token.getString(), link->owner);
+            return FALSE;
         }
         in->putBack(token.getString());
         if (!link->statements.appendOne(in))
@@ -577,6 +586,8 @@ int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)
 {
     enableNotify(FALSE);
     out->incrementIndent();
+    if (nodeSyntax)
+        MwProto::writeBodyStatements(out, statements);
     for (MwFieldLink *e : entries) {
         out->setStage(SoOutput::WRITE);
         out->incrementIndent();

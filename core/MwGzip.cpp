@@ -149,6 +149,18 @@ bool mwIsGzipData(const char *data, size_t size)
 bool mwGunzip(const char *data, size_t size, std::string &out, std::string *error)
 {
     out.clear();
+    return mwGunzipEach(
+        data, size,
+        [&out](const char *piece, size_t n) {
+            out.append(piece, n);
+            return true;
+        },
+        error);
+}
+
+bool mwGunzipEach(const char *data, size_t size, const std::function<bool(const char *, size_t)> &sink,
+                  std::string *error)
+{
     size_t pos = 0;
     std::vector<char> chunk(1 << 16);
     while (pos < size && mwIsGzipData(data + pos, size - pos)) {
@@ -165,7 +177,12 @@ bool mwGunzip(const char *data, size_t size, std::string &out, std::string *erro
             zs.next_out = reinterpret_cast<Bytef *>(chunk.data());
             zs.avail_out = static_cast<uInt>(chunk.size());
             rc = inflate(&zs, Z_NO_FLUSH);
-            out.append(chunk.data(), chunk.size() - zs.avail_out);
+            if (!sink(chunk.data(), chunk.size() - zs.avail_out)) {
+                inflateEnd(&zs);
+                if (error)
+                    error->clear();
+                return false;
+            }
             if (rc == Z_BUF_ERROR && zs.avail_in == 0)
                 break;
         }

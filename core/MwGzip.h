@@ -1,6 +1,7 @@
 // gzip compression and expansion of world files.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Compresses (expand == 0) `inputPath` into `outputPath`, or expands it
@@ -19,3 +20,8 @@ bool mwIsGzipData(const char *data, size_t size);
 // Expands gzip data (every member) in memory. FALSE on corrupt data, with a
 // reason in `error`.
 bool mwGunzip(const char *data, size_t size, std::string &out, std::string *error = nullptr);
+// The same, handing the expanded data to `sink` piece by piece (so that it
+// need not be held whole); `sink` returns false to stop, which the result
+// reports as a failure without a reason.
+bool mwGunzipEach(const char *data, size_t size, const std::function<bool(const char *, size_t)> &sink,
+                  std::string *error = nullptr);

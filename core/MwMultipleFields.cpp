@@ -1,7 +1,9 @@
 #include "core/MwMultipleFields.h"
 
 #include "core/MwDataLink.h"
+#include "core/MwProto.h"
 #include "core/MwRuntime.h"
+#include "core/MwVrmlText.h"
 
 #include <Inventor/SbName.h>
 #include <Inventor/SoInput.h>
@@ -158,15 +160,7 @@ SbBool MwMFString::read1Value(SoInput *in, int idx)
 
 void MwMFString::write1Value(SoOutput *out, int idx) const
 {
-    const char *s = values[idx].getString();
-    SbString quoted("\"");
-    for (; *s; ++s) {
-        if (*s == '"')
-            quoted += '\\';
-        quoted += *s;
-    }
-    quoted += '"';
-    out->write(quoted.getString());
+    out->write(mwQuotedString(values[idx].getString()).c_str());
 }
 
 void MwMFString::setValue(const char *text)
@@ -328,7 +322,7 @@ ListEntry classify(const SoNode *node, SbBool &ownLine)
         return ListEntry::Skip;
     const char *vrml = MwRuntime::vrmlNameOf(node->getTypeId());
     if (vrml && strcmp(vrml, "PROTO") == 0) {
-        if (node->getName().getLength() == 0)
+        if (static_cast<const MwProto *>(node)->protoName.getLength() == 0)
             return ListEntry::Hidden;
         ownLine = TRUE;
         return ListEntry::Write;

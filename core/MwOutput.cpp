@@ -1,5 +1,9 @@
 #include "core/MwOutput.h"
 
+#include "core/MwVrmlText.h"
+
+#include <Inventor/SbString.h>
+
 MwOutput::MwOutput() { setFloatPrecision(6); }
 
 void MwOutput::indent()
@@ -38,4 +42,13 @@ void MwOutput::write(const char *s)
         return;
     }
     SoOutput::write(s);
+}
+
+void MwOutput::write(const SbString &s)
+{
+    if (isBinary()) {
+        SoOutput::write(s);
+        return;
+    }
+    write(mwQuotedString(s.getString()).c_str());
 }

@@ -11,6 +11,8 @@ public:
     void indent() override;
     void write(const char c) override;
     void write(const char *s) override;
+    // String values, quoted and escaped as VRML 2.0 reads them.
+    void write(const SbString &s) override;
     using SoOutput::write;
 
 private:

@@ -209,6 +209,26 @@ SbBool MwProto::readInstance(SoInput *in, unsigned short)
     return ok;
 }
 
+void MwProto::keepOnlyProtoStatements(SoMFNode &statements)
+{
+    for (int i = statements.getNum(); i-- > 0;)
+        if (!isProto(statements[i]))
+            statements.deleteValues(i, 1);
+}
+
+void MwProto::writeBodyStatements(SoOutput *out, const SoMFNode &statements)
+{
+    for (int i = 0; i < statements.getNum(); i++) {
+        SoNode *n = statements[i];
+        if (!isProto(n))
+            continue;
+        out->incrementIndent();
+        out->indent();
+        n->writeInstance(out);
+        out->decrementIndent();
+    }
+}
+
 // --- registration ----------------------------------------------------------------------
 
 void MwProto::takeSlot()

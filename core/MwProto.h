@@ -11,6 +11,9 @@
 
 #include <vector>
 
+class SoMFNode;
+class SoOutput;
+
 class MwProtoInstance;
 
 class MwProto : public MwNode<MwProto, SoGroup> {
@@ -45,6 +48,13 @@ public:
     SoField *getField(const SbName &name) const override;
 
     virtual SoNode *duplicate();
+
+    // A node's body may hold PROTO statements between its fields: they stay
+    // among its statements (everything else there is dropped) ...
+    static void keepOnlyProtoStatements(SoMFNode &statements);
+    // ... and are written in the body, before the fields (whose values may
+    // be instances of them).
+    static void writeBodyStatements(SoOutput *out, const SoMFNode &statements);
     void copyFrom(MwProto *source);
 
     void registerProto();

@@ -10,6 +10,8 @@
 #include <Inventor/fields/SoSFNode.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 SoNode *mwReadBodyCopy(const SoNodeList &body, MwProto *bodyOwner, bool &empty);
 
@@ -93,9 +95,19 @@ void MwProtoInstance::copyNodeValue(const SoField *from, SoField *to)
 {
     if (from->isOfType(SoMFNode::getClassTypeId()) && to->isOfType(SoMFNode::getClassTypeId())) {
         const SoMFNode *src = static_cast<const SoMFNode *>(from);
-        for (int i = 0; i < src->getNum(); i++)
-            if (SoNode *n = (*src)[i])
-                static_cast<SoMFNode *>(to)->set1Value(i, MwRuntime::copyNode(n));
+        // A node the list holds twice (DEF, then USE) is copied once and
+        // shared the same way.
+        std::vector<std::pair<SoNode *, SoNode *>> copies;
+        for (int i = 0; i < src->getNum(); i++) {
+            SoNode *n = (*src)[i];
+            if (!n)
+                continue;
+            auto done = std::find_if(copies.begin(), copies.end(), [n](const auto &c) { return c.first == n; });
+            SoNode *copy = done != copies.end() ? done->second : MwRuntime::copyNode(n);
+            if (done == copies.end())
+                copies.emplace_back(n, copy);
+            static_cast<SoMFNode *>(to)->set1Value(i, copy);
+        }
     } else if (from->isOfType(SoSFNode::getClassTypeId()) && to->isOfType(SoSFNode::getClassTypeId())) {
         if (SoNode *n = static_cast<const SoSFNode *>(from)->getValue())
             static_cast<SoSFNode *>(to)->setValue(MwRuntime::copyNode(n));
@@ -348,7 +360,18 @@ void MwProtoInstance::write(SoWriteAction *action)
     if (out->getStage() == SoOutput::COUNT_REFS) {
         addWriteReference(out, FALSE);
     } else if (!writeHeader(out)) {
+        // A node list still holding the PROTO's default is left out, as
+        // every other field at its default is.
+        std::vector<MwFieldLink *> skipped;
+        for (MwFieldLink *e : entries)
+            if (e->own == 1 && e->field->isOfType(SoMFNode::getClassTypeId()) && e->field->isDefault() &&
+                !e->isTarget && e->isName.getLength() == 0) {
+                e->own = 2;
+                skipped.push_back(e);
+            }
         writeFields(out, TRUE);
+        for (MwFieldLink *e : skipped)
+            e->own = 1;
         MwDataLink::writeFooter(out);
     }
 

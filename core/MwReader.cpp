@@ -2,20 +2,25 @@
 
 #include "core/MwDataLink.h"
 #include "core/MwGzip.h"
+#include "core/MwMessageSink.h"
 #include "core/MwPathResolver.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/sensors/SoSensorManager.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <set>
 #include <fstream>
+#include <sys/stat.h>
 
 void (*MwReader::routeResolver)(SoNode *, SbPList &) = nullptr;
 SoNode *(*MwRuntime::importFilter)(const char *) = nullptr;
@@ -66,6 +71,19 @@ size_t skipBlanks(const char *t, size_t n, size_t i)
     return i;
 }
 
+size_t skipBlanksAndComments(const char *t, size_t n, size_t i)
+{
+    for (;;) {
+        i = skipBlanks(t, n, i);
+        if (i >= n || t[i] != '#')
+            return i;
+        while (i < n && t[i] != '\n' && t[i] != '\r')
+            i++;
+    }
+}
+
+const char *const kUnknownType = MwReader::kUnknownTypePrefix;
+
 // "ROUTE a.b TO c.d" at `i` (just after "ROUTE"): the braced form the ROUTE
 // class reads, or false when the statement does not have that shape.
 bool rewriteRoute(const char *t, size_t n, size_t &i, const std::string &routeName, std::string &out)
@@ -99,33 +117,157 @@ bool startsWith(const char *t, size_t n, const char *prefix)
     return n >= m && std::strncmp(t, prefix, m) == 0;
 }
 
+// "#VRML V2.0 …" (any blanks after "#VRML") or the draft's "#VRML Draft #2 V2.0 …".
+bool isVrml2Header(const char *t, size_t n)
+{
+    if (!startsWith(t, n, "#VRML"))
+        return false;
+    size_t i = 5;
+    while (i < n && (t[i] == ' ' || t[i] == '\t'))
+        i++;
+    if (i == 5)
+        return false;
+    return startsWith(t + i, n - i, "V2.0") || startsWith(t + i, n - i, "Draft #2 V2.0");
+}
+
+// Refusal of a text whose header is not VRML 2.0: its first line.
+std::string otherHeader(const char *t, size_t n)
+{
+    size_t end = 0;
+    while (end < n && end < 40 && t[end] != '\n' && t[end] != '\r')
+        end++;
+    return "the header \"" + std::string(t, end) + "\" is not VRML 2.0";
+}
+
 }  // namespace
 
-std::string MwReader::rewriteText(const char *text, size_t length)
-{
-    std::string out;
-    out.reserve(length + length / 16 + 64);
-    size_t i = 0;
-    // A UTF-8 byte-order mark before the header is dropped.
-    if (startsWith(text, length, "\xEF\xBB\xBF")) {
-        text += 3;
-        length -= 3;
-    }
-    // The VRML 2.0 header gives way to the private one; text without a
-    // header gets it too. Other headers (library files) stay.
-    if (startsWith(text, length, "#VRML V2.0") || startsWith(text, length, "#VRML Draft #2 V2.0")) {
-        while (i < length && text[i] != '\n' && text[i] != '\r')
-            i++;
-        out += MW_PRIVATE_HEADER;
-    } else if (!startsWith(text, length, "#")) {
-        out += MW_PRIVATE_HEADER;
-        out += '\n';
+namespace {
+
+// The rewrite, fed the text in pieces so that a file need not be in memory
+// twice: each call rewrites what it can and leaves the rest (an item that
+// may run on into the next piece) for the next call.
+class Rewriter {
+public:
+    // `requireHeader`: the text must begin with the VRML 2.0 header (files);
+    // otherwise text without a header is taken as VRML 2.0 (memory).
+    Rewriter(std::string &out, bool requireHeader)
+        : out_(out), requireHeader_(requireHeader), routeName_(MwRuntime::privateNameOf("ROUTE")),
+          protoName_(MwRuntime::privateNameOf("PROTO"))
+    {
     }
 
-    const std::string routeName = MwRuntime::privateNameOf("ROUTE");
-    const std::string protoName = MwRuntime::privateNameOf("PROTO");
-    std::string word;
-    std::set<std::string> declaredProtos;
+    // Rewrites text[0, length) into the output, all of it when `final`.
+    // Returns the count of bytes consumed; after a failure, error() says why.
+    size_t feed(const char *text, size_t length, bool final);
+    const std::string &error() const { return error_; }
+
+private:
+    size_t header(const char *text, size_t length);
+    bool fail(const std::string &why)
+    {
+        error_ = why;
+        return false;
+    }
+    bool checkTokens();
+
+    std::string &out_;
+    bool requireHeader_;
+    bool headerDone_ = false;
+    bool headerLineAdded_ = false;
+    std::string routeName_, protoName_;
+    std::string word_;
+    std::set<std::string> declaredProtos_;
+    std::string error_;
+    // The scan of the output for tokens too long for the library.
+    size_t scanned_ = 0;
+    size_t run_ = 0;
+    bool inString_ = false, inComment_ = false, escaped_ = false;
+};
+
+// Lookahead kept back from the end of a piece: every item but strings and
+// comments (which look for their own end) fits in it.
+constexpr size_t kLookahead = 256 * 1024;
+
+size_t Rewriter::header(const char *text, size_t length)
+{
+    size_t i = 0;
+    // A UTF-8 byte-order mark before the header is dropped.
+    if (startsWith(text, length, "\xEF\xBB\xBF"))
+        i = 3;
+    // The VRML 2.0 header gives way to the private one; text without a
+    // header gets it too. A header of another version or format is refused:
+    // the library would read such text by other rules.
+    if (isVrml2Header(text + i, length - i)) {
+        while (i < length && text[i] != '\n' && text[i] != '\r')
+            i++;
+        out_ += MW_PRIVATE_HEADER;
+    } else if (startsWith(text + i, length - i, "#VRML") || startsWith(text + i, length - i, "#Inventor") ||
+               startsWith(text + i, length - i, "#X3D") ||
+               startsWith(text + i, length - i, MW_PRIVATE_HEADER)) {
+        fail(otherHeader(text + i, length - i));
+        return 0;
+    } else if (requireHeader_) {
+        fail("is not a VRML 2.0 world (it does not begin with \"#VRML V2.0\")");
+        return 0;
+    } else {
+        out_ += MW_PRIVATE_HEADER;
+        out_ += '\n';
+        headerLineAdded_ = true;
+    }
+    headerDone_ = true;
+    return i;
+}
+
+// A run of characters without a blank outside strings and comments becomes
+// one name for the library, whose name table overflows at 65,535.
+bool Rewriter::checkTokens()
+{
+    const char *t = out_.data();
+    for (size_t i = scanned_; i < out_.size(); i++) {
+        const char c = t[i];
+        if (inComment_) {
+            inComment_ = c != '\n' && c != '\r';
+            continue;
+        }
+        if (inString_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == '"')
+                inString_ = false;
+            continue;
+        }
+        if (c == '"' || c == '#' || isBlank(c)) {
+            inString_ = c == '"';
+            inComment_ = c == '#';
+            run_ = 0;
+            continue;
+        }
+        if (++run_ >= MwReader::kMaxToken) {
+            scanned_ = out_.size();
+            const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+            return fail("line " + std::to_string(lines) + ": a name or value of " +
+                        std::to_string(MwReader::kMaxToken) + " characters or more");
+        }
+    }
+    scanned_ = out_.size();
+    return true;
+}
+
+size_t Rewriter::feed(const char *text, size_t length, bool final)
+{
+    if (!error_.empty())
+        return 0;
+    size_t i = 0;
+    if (!headerDone_) {
+        if (!final && length < 64)
+            return 0;   // the header is not all there yet
+        i = header(text, length);
+        if (!error_.empty())
+            return 0;
+    }
+    std::string &out = out_;
 
     // Characters that start something to look at; runs of the others
     // (numbers, blanks, brackets) are copied as they are.
@@ -139,6 +281,8 @@ std::string MwReader::rewriteText(const char *text, size_t length)
     } special;
 
     while (i < length) {
+        if (!final && length - i < kLookahead)
+            break;
         if (!special.table[static_cast<unsigned char>(text[i])]) {
             size_t end = i + 1;
             while (end < length && !special.table[static_cast<unsigned char>(text[end])])
@@ -149,19 +293,24 @@ std::string MwReader::rewriteText(const char *text, size_t length)
         }
         const char c = text[i];
         if (c == '#') {
-            while (i < length && text[i] != '\n' && text[i] != '\r')
-                out += text[i++];
+            size_t end = i;
+            while (end < length && text[end] != '\n' && text[end] != '\r')
+                end++;
+            if (end == length && !final)
+                break;
+            out.append(text + i, end - i);
+            i = end;
             continue;
         }
         if (c == '"') {
-            out += text[i++];
-            while (i < length && text[i] != '"') {
-                if (text[i] == '\\' && i + 1 < length)
-                    out += text[i++];
-                out += text[i++];
-            }
-            if (i < length)
-                out += text[i++];
+            size_t end = i + 1;
+            while (end < length && text[end] != '"')
+                end += text[end] == '\\' && end + 1 < length ? 2 : 1;
+            if (end >= length && !final)
+                break;
+            end = std::min(end + 1, length);
+            out.append(text + i, end - i);
+            i = end;
             continue;
         }
         if (c == ',') {
@@ -173,21 +322,21 @@ std::string MwReader::rewriteText(const char *text, size_t length)
             size_t end = i + 1;
             while (end < length && isIdRest(static_cast<unsigned char>(text[end])))
                 end++;
-            word.assign(text + i, end - i);
-            if (word == "ROUTE") {
+            word_.assign(text + i, end - i);
+            if (word_ == "ROUTE") {
                 size_t k = end;
-                if (!routeName.empty() && rewriteRoute(text, length, k, routeName, out)) {
+                if (!routeName_.empty() && rewriteRoute(text, length, k, routeName_, out)) {
                     i = k;
                     continue;
                 }
-            } else if (word == "EXTERNPROTO") {
+            } else if (word_ == "EXTERNPROTO") {
                 // Not supported: the library meets an unknown type whose
                 // message leads to the external-prototype notice.
                 out += "EXTERNPROT{";
                 i = end;
                 continue;
-            } else if (word == "PROTO" && !protoName.empty()) {
-                out += protoName;
+            } else if (word_ == "PROTO" && !protoName_.empty()) {
+                out += protoName_;
                 out += '{';
                 // Instances of this PROTO met further on are mapped to its
                 // type's name.
@@ -196,58 +345,239 @@ std::string MwReader::rewriteText(const char *text, size_t length)
                 while (nameEnd < length && isIdRest(static_cast<unsigned char>(text[nameEnd])))
                     nameEnd++;
                 if (nameEnd > k)
-                    declaredProtos.insert(std::string(text + k, nameEnd - k));
+                    declaredProtos_.insert(std::string(text + k, nameEnd - k));
                 i = end;
                 continue;
             } else {
-                const size_t k = skipBlanks(text, length, end);
+                const size_t k = skipBlanksAndComments(text, length, end);
                 if (k < length && text[k] == '{') {
-                    const std::string mapped = declaredProtos.count(word)
-                                                   ? MwRuntime::protoTypeName(word.c_str())
-                                                   : MwRuntime::privateNameOf(word.c_str());
-                    if (!mapped.empty()) {
-                        out += mapped;
-                        i = end;
-                        continue;
-                    }
+                    const std::string mapped = declaredProtos_.count(word_)
+                                                   ? MwRuntime::protoTypeName(word_.c_str())
+                                                   : MwRuntime::privateNameOf(word_.c_str());
+                    // The program's own files (library items, the
+                    // clipboard) hold their nodes in the library's separator
+                    // and keep texture items as its texture node; any other
+                    // name that is no VRML node is refused as unknown.
+                    if (mapped.empty() && word_ != "Separator" && word_ != "Texture2")
+                        out += kUnknownType;
+                    out += mapped.empty() ? word_ : mapped;
+                    i = end;
+                    continue;
                 }
             }
-            out += word;
+            out += word_;
+            // The library reads a name up to the next blank: "USE A]" would
+            // name "A]".
+            if (end < length && (text[end] == ']' || text[end] == '}'))
+                out += ' ';
             i = end;
             continue;
         }
         out += c;
         i++;
     }
+    if (!checkTokens())
+        return 0;
+    return i;
+}
+
+}  // namespace
+
+std::string MwReader::rewriteText(const char *text, size_t length, std::string *error)
+{
+    std::string out;
+    out.reserve(length + length / 16 + 64);
+    Rewriter rewriter(out, false);
+    rewriter.feed(text, length, true);
+    if (!rewriter.error().empty()) {
+        if (error)
+            *error = rewriter.error();
+        return std::string();
+    }
     return out;
 }
 
+// --- problems of one read ---------------------------------------------------------
+
+namespace {
+
+// The report of the outermost file read on this thread: reads nested in it
+// (an Inline's world, PROTO body copies) add to it, so the user hears of a
+// world once.
+thread_local MwReadReport *t_report = nullptr;
+
+void tellUser(const MwReadReport &report)
+{
+    if (report.first.empty() || MwRuntime::errorShown.load())
+        return;
+    MwRuntime::errorShown = 1;
+    if (report.opened && !report.path.empty())
+        MwMessageSink::postMessage(report.first + "\n" + report.path + " was opened without it.");
+    else
+        MwMessageSink::postMessage(report.first);
+}
+
+// Collects the problems of a file read when no read around it does, and
+// tells the user at its end.
+class ReportScope {
+public:
+    explicit ReportScope(const std::string &path)
+    {
+        if (t_report)
+            return;
+        own_.path = path;
+        t_report = &own_;
+    }
+    ~ReportScope()
+    {
+        if (t_report != &own_)
+            return;
+        t_report = nullptr;
+        tellUser(own_);
+    }
+    // The read gave a world, whatever it had to leave out.
+    void opened() { own_.opened = true; }
+    ReportScope(const ReportScope &) = delete;
+    ReportScope &operator=(const ReportScope &) = delete;
+
+private:
+    MwReadReport own_;
+};
+
+// "Error Reading File" for a file that never reached the parser.
+void refuseFile(const std::string &path, const std::string &why)
+{
+    MwReader::reportProblem("Reading: " + path + ": " + why, "Error Reading File. \n" + path + ": " + why + ".");
+}
+
+}  // namespace
+
+void MwReader::reportProblem(const std::string &logLine, const std::string &boxLine)
+{
+    reportProblem(logLine, boxLine, std::string::npos);
+}
+
+void MwReader::reportProblem(const std::string &logLine, const std::string &boxLine, size_t contextAt)
+{
+    MwRuntime::appendToErrorLog(logLine);
+    if (!t_report) {
+        MwReadReport once;
+        once.first = boxLine;
+        tellUser(once);
+        return;
+    }
+    if (t_report->first.empty()) {
+        t_report->first = boxLine;
+        t_report->contextAt = contextAt;
+    }
+}
+
+void MwReader::addProblemContext(const std::string &context)
+{
+    if (!t_report || t_report->contextAt == std::string::npos)
+        return;
+    t_report->first.insert(t_report->contextAt, context);
+    t_report->contextAt = std::string::npos;
+}
+
+bool MwReader::collectingProblems() { return t_report != nullptr; }
+
 MwWorldText MwReader::loadWorldText(const std::string &path)
 {
+    ReportScope report(path);
     MwWorldText result;
     result.path = path;
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f)
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        refuseFile(path, std::string("cannot be opened: ") + std::strerror(errno));
         return result;
-    const std::streamoff size = f.tellg();
-    if (size <= 0)
+    }
+    if (S_ISDIR(st.st_mode)) {
+        refuseFile(path, "is a folder, not a world file");
         return result;
-    std::string data(static_cast<size_t>(size), '\0');
+    }
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        refuseFile(path, std::string("cannot be opened: ") + std::strerror(errno));
+        return result;
+    }
+    if (st.st_size <= 0) {
+        refuseFile(path, "the file is empty");
+        return result;
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
+
+    // The file (or its expansion) goes through the rewrite piece by piece:
+    // only the rewritten text is held whole.
+    std::string &out = result.text;
+    Rewriter rewriter(out, true);
+    std::string pending;
+    size_t total = 0;
+    auto feed = [&](const char *piece, size_t n, bool final) {
+        pending.append(piece, n);
+        total += n;
+        const size_t used = rewriter.feed(pending.data(), pending.size(), final);
+        if (!rewriter.error().empty())
+            return false;
+        pending.erase(0, used);
+        return true;
+    };
+    constexpr size_t kPiece = 1 << 20;
+    std::string piece(std::min(size, kPiece), '\0');
+    f.read(&piece[0], static_cast<std::streamsize>(std::min<size_t>(2, size)));
+    const bool packed = mwIsGzipData(piece.data(), static_cast<size_t>(f.gcount()));
     f.seekg(0);
-    if (!f.read(&data[0], size))
-        return result;
-    if (mwIsGzipData(data.data(), data.size())) {
-        std::string expanded, why;
-        if (!mwGunzip(data.data(), data.size(), expanded, &why)) {
-            MwRuntime::appendToErrorLog("Parsing: read error: " + path + ": " + why);
+    bool ok = true;
+    if (packed) {
+        // The compressed data is held whole; the last member's size gives
+        // the expanded size of the usual single-member file (believed up to
+        // a ratio that text reaches, as the field may say anything).
+        std::string data(size, '\0');
+        if (!f.read(&data[0], static_cast<std::streamsize>(size))) {
+            refuseFile(path, "cannot be read");
             return result;
         }
-        data.swap(expanded);
-        if (data.empty())
+        size_t expanded = 0;
+        if (size >= 18) {
+            const unsigned char *tail = reinterpret_cast<const unsigned char *>(data.data()) + size - 4;
+            expanded = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
+        }
+        expanded = std::min(expanded, size * 32);
+        out.reserve(expanded + expanded / 16 + 64);
+        std::string why;
+        ok = mwGunzipEach(
+            data.data(), size, [&](const char *p, size_t n) { return feed(p, n, false); }, &why);
+        if (!ok && rewriter.error().empty()) {
+            refuseFile(path, "the compressed data is damaged (" + why + ")");
             return result;
+        }
+        if (ok && total == 0) {
+            refuseFile(path, "the file is empty");
+            return result;
+        }
+    } else {
+        out.reserve(size + size / 16 + 64);
+        while (ok && f) {
+            f.read(&piece[0], static_cast<std::streamsize>(piece.size()));
+            const size_t got = static_cast<size_t>(f.gcount());
+            if (got == 0 && !f.eof())
+                break;
+            ok = feed(piece.data(), got, false);
+        }
+        if (ok && !f.eof()) {
+            refuseFile(path, "cannot be read");
+            std::string().swap(out);
+            return result;
+        }
     }
-    MwRuntime::fileLength = static_cast<int>(data.size() > 0x7fffffff ? 0x7fffffff : data.size());
-    result.text = rewriteText(data.data(), data.size());
+    if (ok)
+        ok = feed(nullptr, 0, true);
+    if (!ok) {
+        refuseFile(path, rewriter.error());
+        std::string().swap(out);
+        return result;
+    }
+    MwRuntime::fileLength = static_cast<int>(total > 0x7fffffff ? 0x7fffffff : total);
     result.ok = true;
     return result;
 }
@@ -314,12 +644,160 @@ void MwReader::resolveRoutes(SoNode *root)
     }
 }
 
+// --- node bodies ----------------------------------------------------------------------
+
+bool MwReader::isBodyStatement(const char *token)
+{
+    static const std::string route = MwRuntime::privateNameOf("ROUTE") + "{";
+    static const std::string proto = MwRuntime::privateNameOf("PROTO") + "{";
+    const size_t n = std::strlen(token);
+    return (route.size() > 1 && startsWith(token, n, route.c_str())) ||
+           (proto.size() > 1 && startsWith(token, n, proto.c_str())) || startsWith(token, n, "EXTERNPROT{");
+}
+
+void MwReader::refuseBodyToken(SoInput *in, const char *token, const SoNode *node)
+{
+    std::string name = token;
+    name = name.substr(0, name.find('{'));
+    const char *vrml = node ? MwRuntime::vrmlNameOf(node->getTypeId()) : nullptr;
+    const std::string where = vrml ? vrml : node ? node->getTypeId().getName().getString() : "a node";
+    const bool isNode = name == "DEF" || name == "USE" || startsWith(name.c_str(), name.size(), kUnknownType) ||
+                        SoType::fromName(name.c_str()) != SoType::badType();
+    if (isNode)
+        SoReadError::post(in, "A node (%s) without a field name in %s", name.c_str(), where.c_str());
+    else
+        SoReadError::post(in, "Unknown field \"%s\" in %s", name.c_str(), where.c_str());
+}
+
+// --- the library's input ------------------------------------------------------------
+
+SbBool MwInput::read(SbString &s)
+{
+    if (isBinary())
+        return SoInput::read(s);
+    char c = 0;
+    if (!SoInput::read(c))   // skips blanks and comments
+        return FALSE;
+    if (c != '"') {
+        putBack(c);
+        return SoInput::read(s);
+    }
+    // VRML 2.0 escapes \" and \\; any other backslash stands for itself
+    // (file names written with backslashes).
+    std::string value;
+    for (;;) {
+        if (!get(c)) {
+            SoReadError::post(this, "Missing terminating quote-character (\")");
+            return FALSE;
+        }
+        if (c == '"')
+            break;
+        if (c == '\\') {
+            char next = 0;
+            if (!get(next)) {
+                SoReadError::post(this, "Missing terminating quote-character (\")");
+                return FALSE;
+            }
+            if (next != '"' && next != '\\')
+                value += c;
+            value += next;
+            continue;
+        }
+        value += c;
+    }
+    s = value.c_str();
+    return TRUE;
+}
+
+SbBool MwInput::read(SbName &n, SbBool validIdent)
+{
+    // A quoted token becomes a name too: refuse one the library's name
+    // table cannot hold (bare tokens that long never reach here).
+    if (!validIdent && !isBinary()) {
+        char c = 0;
+        if (!SoInput::read(c))
+            return FALSE;
+        putBack(c);
+        if (c == '"') {
+            SbString s;
+            if (!read(s))
+                return FALSE;
+            if (static_cast<size_t>(s.getLength()) >= MwReader::kMaxToken) {
+                SoReadError::post(this, "A name of %d characters or more", static_cast<int>(MwReader::kMaxToken));
+                return FALSE;
+            }
+            n = SbName(s.getString());
+            return TRUE;
+        }
+    }
+    return SoInput::read(n, validIdent);
+}
+
+void MwInput::getLocationString(SbString &string) const
+{
+    SoInput::getLocationString(string);
+    if (path_.empty())
+        return;
+    std::string text = string.getString();
+    const size_t at = text.find("<memory>");
+    if (at != std::string::npos) {
+        text.replace(at, 8, path_);
+        string = text.c_str();
+    }
+}
+
+namespace {
+thread_local std::vector<SoNode *> t_openBodies;
+}  // namespace
+
+MwReader::NodeBody::NodeBody(SoNode *node) { t_openBodies.push_back(node); }
+MwReader::NodeBody::~NodeBody() { t_openBodies.pop_back(); }
+
+bool MwReader::NodeBody::isOpen(const SoBase *node)
+{
+    return std::find(t_openBodies.begin(), t_openBodies.end(), node) != t_openBodies.end();
+}
+
+SoNode *MwReader::NodeBody::innermost() { return t_openBodies.empty() ? nullptr : t_openBodies.back(); }
+
+MwInput::~MwInput()
+{
+    for (SoBase *base : held_)
+        base->unref();
+}
+
+void MwInput::addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict)
+{
+    SoInput::addReference(name, base, addToGlobalDict);
+    if (base) {
+        base->ref();
+        held_.push_back(base);
+    }
+}
+
+SoBase *MwInput::findReference(const SbName &name) const
+{
+    SoBase *base = SoInput::findReference(name);
+    // A USE inside the node it names would make the node part of itself;
+    // only a Script's own fields may name the nodes around it (VRML allows
+    // that there).
+    const SoNode *inner = MwReader::NodeBody::innermost();
+    const char *innerName = inner ? MwRuntime::vrmlNameOf(inner->getTypeId()) : nullptr;
+    const bool inScript = innerName && std::strcmp(innerName, "Script") == 0;
+    if (base && MwReader::NodeBody::isOpen(base) && !inScript) {
+        SoReadError::post(this, "USE %s names a node that is still being read", name.getString());
+        return nullptr;
+    }
+    return base;
+}
+
 // --- phases (b) and (c) -----------------------------------------------------------
 
 MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath)
     : text_(std::move(rewrittenText)), path_(std::move(worldPath))
 {
-    in_ = new SoInput;
+    report_.path = path_;
+    in_ = new MwInput(path_);
     in_->setBuffer(text_.data(), text_.size());
     root_ = new SoSeparator;
     root_->ref();
@@ -340,6 +818,10 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     const Clock::time_point start = Clock::now();
     if (!path_.empty())
         MwPathResolver::pushBaseFolder(MwPathResolver::BaseFolderScope::folderOf(path_));
+    // A file read collects its problems unless a read around it does.
+    const bool collect = !path_.empty() && !t_report;
+    if (collect)
+        t_report = &report_;
     do {
         SoNode *node = nullptr;
         if (!SoDB::read(in_, node)) {
@@ -355,6 +837,8 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         }
         root_->addChild(node);
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
+    if (collect)
+        t_report = nullptr;
     if (!path_.empty())
         MwPathResolver::popBaseFolder();
     return state_;
@@ -362,6 +846,13 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
 
 SoNode *MwWorldParse::finish()
 {
+    // The input lets go of its DEF names while the root still holds the
+    // scene.
+    delete in_;
+    in_ = nullptr;
+    report_.opened = state_ == Done;
+    tellUser(report_);
+    report_.first.clear();
     if (state_ != Done) {
         if (root_) {
             root_->unref();
@@ -404,6 +895,7 @@ SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
         Depth() { ++t_fileReads; }
         ~Depth() { --t_fileReads; }
     } depth;
+    ReportScope report(path ? path : "");
     readState = 1;
     errorShown = 0;
     SoNode *result = nullptr;
@@ -434,6 +926,7 @@ SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
     }
     result = wrapInSeparator(result);
     readState.compare_exchange_strong(one, 0);
+    report.opened();
     return result;
 }
 
@@ -447,7 +940,13 @@ SoNode *MwRuntime::readBuffer(const char *text, int length)
     if (!text || length <= 0) {
         return nullptr;
     }
-    SoNode *result = MwReader::readRewritten(MwReader::rewriteText(text, static_cast<size_t>(length)), std::string());
+    std::string why;
+    std::string rewritten = MwReader::rewriteText(text, static_cast<size_t>(length), &why);
+    if (rewritten.empty()) {
+        MwRuntime::appendToErrorLog("Parsing: read error: " + why + "\n\tOccurred in <memory>");
+        return nullptr;
+    }
+    SoNode *result = MwReader::readRewritten(std::move(rewritten), std::string());
     if (!result) {
         if (!nested)
             errorShown = 0;

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <Inventor/SbBasic.h>
+#include <Inventor/SoInput.h>
 
 #include <string>
+#include <vector>
 
 class SbPList;
 class SoInput;
@@ -34,7 +36,50 @@ public:
     // blanks, VRML node names in node-type position become the private names
     // of the program's classes, PROTO, EXTERNPROTO and ROUTE statements take
     // the forms their classes read.
-    static std::string rewriteText(const char *text, size_t length);
+    // Text the library must not see (a token of kMaxToken characters or
+    // more, which overflows its name table) gives an empty result and the
+    // reason in `error`.
+    static std::string rewriteText(const char *text, size_t length, std::string *error = nullptr);
+    static constexpr size_t kMaxToken = 65000;
+    // The library knows types of its own under names no VRML node has
+    // ("Separator", "Cube"): a type name that is neither a VRML node nor a
+    // PROTO gets this prefix, so that the library refuses it as unknown.
+    static constexpr const char *kUnknownTypePrefix = "QbUnknown_";
+
+    // A problem that leaves the world read incompletely or not at all:
+    // `logLine` goes to "error.log"; the first problem of a file read is
+    // told to the user once, when that read ends (`boxLine` names the file
+    // and says what went wrong). Outside a file read it is told at once.
+    static void reportProblem(const std::string &logLine, const std::string &boxLine);
+    // Completes the first problem of the current file read with where it was
+    // met, when that problem asked for it (an unknown node type is followed
+    // by the library's word on the field that held it).
+    static void reportProblem(const std::string &logLine, const std::string &boxLine, size_t contextAt);
+    static void addProblemContext(const std::string &context);
+    // TRUE while a file read is collecting problems on this thread.
+    static bool collectingProblems();
+
+    // A node body holds fields and, between them, ROUTE and PROTO
+    // statements. TRUE when `token` (read where a field name may stand)
+    // starts one of those statements.
+    static bool isBodyStatement(const char *token);
+    // Posts the read error for a token in `node`'s body that is neither a
+    // field of it nor a statement: an unknown field, or a node without a
+    // field name (VRML 1.0 style).
+    static void refuseBodyToken(SoInput *in, const char *token, const SoNode *node);
+
+    // Marks a node's body as being read (on this thread) for as long as it
+    // lives: a USE of such a node inside it would make the node part of
+    // itself.
+    class NodeBody {
+    public:
+        explicit NodeBody(SoNode *node);
+        ~NodeBody();
+        NodeBody(const NodeBody &) = delete;
+        NodeBody &operator=(const NodeBody &) = delete;
+        static bool isOpen(const SoBase *node);
+        static SoNode *innermost();
+    };
 
     // Phases (b) and (c) at once, on already rewritten text.
     static SoNode *readRewritten(std::string text, const std::string &worldPath);
@@ -45,6 +90,38 @@ public:
     // Installed by the ROUTE class: connects a route read from text whose two
     // ends are still unset, looking node names up in `nodes`.
     static void (*routeResolver)(SoNode *route, SbPList &nodes);
+};
+
+// The library's input over rewritten VRML 2.0 text: strings with VRML's
+// escapes, locations that name the world file, and no USE of a node whose
+// body is still being read.
+class MwInput : public SoInput {
+public:
+    explicit MwInput(std::string worldPath) : path_(std::move(worldPath)) {}
+    ~MwInput() override;
+    MwInput(const MwInput &) = delete;
+    MwInput &operator=(const MwInput &) = delete;
+    SbBool read(SbString &s) override;
+    SbBool read(SbName &n, SbBool validIdent = FALSE) override;
+    using SoInput::read;
+    void getLocationString(SbString &string) const override;
+    // A DEF name keeps its node alive for the whole read, also when the
+    // field that held the node is given another value before a USE of it.
+    void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
+    SoBase *findReference(const SbName &name) const override;
+
+private:
+    std::string path_;
+    std::vector<SoBase *> held_;
+};
+
+// What went wrong in one read of a world file (the first problem is what the
+// user is told).
+struct MwReadReport {
+    std::string path;
+    std::string first;
+    size_t contextAt = std::string::npos;   // where `first` awaits its context
+    bool opened = false;                     // the world was read all the same
 };
 
 // Phases (b) and (c) of one world.
@@ -69,7 +146,8 @@ public:
 private:
     std::string text_;
     std::string path_;
-    SoInput *in_ = nullptr;
+    MwInput *in_ = nullptr;
     SoSeparator *root_ = nullptr;
     State state_ = Running;
+    MwReadReport report_;
 };

@@ -4,6 +4,7 @@
 #include "core/MwDataLink.h"
 #include "core/MwMessageSink.h"
 #include "core/MwMultipleFields.h"
+#include "core/MwReader.h"
 
 #include <Inventor/SoInput.h>
 #include <Inventor/errors/SoError.h>
@@ -81,6 +82,7 @@ struct VrmlNames {
     std::map<std::string, SoType> byName;
     std::map<std::string, SoType> fieldByName;
     std::map<int16_t, std::string> fieldNameByType;
+    std::map<std::string, std::string> vrmlByPrivate;
 };
 VrmlNames &names()
 {
@@ -153,6 +155,71 @@ void MwRuntime::appendToErrorLog(const std::string &line)
     }
 }
 
+namespace {
+
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The library's messages name the program's classes by their private names
+// and unknown types with the reader's prefix: the user reads VRML names.
+std::string withVrmlNames(const std::string &text)
+{
+    static const std::string unknown = MwReader::kUnknownTypePrefix;
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!isNameChar(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && isNameChar(text[end]))
+            end++;
+        std::string word = text.substr(i, end - i);
+        if (word.compare(0, unknown.size(), unknown) == 0) {
+            word.erase(0, unknown.size());
+        } else {
+            std::lock_guard<std::mutex> lock(names().mutex);
+            auto it = names().vrmlByPrivate.find(word);
+            if (it != names().vrmlByPrivate.end())
+                word = it->second;
+        }
+        out += word;
+        i = end;
+    }
+    return out;
+}
+
+// "…\n\tOccurred at line N in FILE": "FILE, line N".
+std::string locationOf(const std::string &text)
+{
+    static const std::string marker = "Occurred at line";
+    const size_t at = text.find(marker);
+    if (at == std::string::npos)
+        return std::string();
+    size_t p = at + marker.size();
+    while (p < text.size() && text[p] == ' ')
+        p++;
+    size_t numberEnd = p;
+    while (numberEnd < text.size() && text[numberEnd] >= '0' && text[numberEnd] <= '9')
+        numberEnd++;
+    const std::string line = text.substr(p, numberEnd - p);
+    std::string where;
+    const size_t in = text.find(" in ", numberEnd);
+    if (in != std::string::npos) {
+        where = text.substr(in + 4);
+        where = where.substr(0, where.find('\n'));
+    }
+    if (where == "<memory>")
+        where.clear();
+    return (where.empty() ? std::string() : where + ", ") + "line " + line;
+}
+
+}  // namespace
+
 void MwRuntime::readErrorCB(const SoError *error, void *)
 {
     std::string text = error ? error->getDebugString().getString() : "";
@@ -173,11 +240,29 @@ void MwRuntime::readErrorCB(const SoError *error, void *)
     if (text.find("EOF reached before end of comment") != std::string::npos)
         return;
 
+    text = withVrmlNames(text);
+    // The box: where the first error is and what it says.
+    std::string what = text.substr(0, text.find('\n'));
+    static const std::string prefix = "Parsing: read error: ";
+    if (what.compare(0, prefix.size(), prefix) == 0)
+        what.erase(0, prefix.size());
+    const std::string where = locationOf(text);
+    const std::string head = "Error Parsing File. \n" + (where.empty() ? std::string() : where + ": ") + what;
+    const std::string box = head + "\nParsing errors were recorded in Error.log file.";
+    if (MwReader::collectingProblems()) {
+        // An unknown node type: the library's next word names the field and
+        // the node it was met in.
+        static const std::string held = "Couldn't read value for field ";
+        if (what.compare(0, held.size(), held) == 0)
+            MwReader::addProblemContext(" (in field " + what.substr(held.size()) + ")");
+        const bool unknownNode = what.find("not recognized") != std::string::npos;
+        MwReader::reportProblem(text, box, unknownNode ? head.size() : std::string::npos);
+        return;
+    }
     appendToErrorLog(text);
-
     if (!errorShown && readState) {
         errorShown = 1;
-        MwMessageSink::postMessage("Error Parsing File. \nParsing errors were recorded in Error.log file.");
+        MwMessageSink::postMessage(box);
     }
 }
 
@@ -224,6 +309,7 @@ void MwRuntime::registerVrmlName(SoType type, const char *vrmlName)
     names().byType[type.getKey()] = vrmlName;
     names().byName[vrmlName] = type;
     names().privateByName[vrmlName] = type.getName().getString();
+    names().vrmlByPrivate[type.getName().getString()] = vrmlName;
 }
 
 void MwRuntime::unregisterVrmlName(SoType type)

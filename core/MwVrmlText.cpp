@@ -27,6 +27,18 @@ SoSeparator *mwParseVrml(const std::string &text)
     return root;
 }
 
+std::string mwQuotedString(const char *value)
+{
+    std::string quoted("\"");
+    for (const char *s = value ? value : ""; *s; ++s) {
+        if (*s == '"' || *s == '\\')
+            quoted += '\\';
+        quoted += *s;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 static void *growBuffer(void *ptr, size_t size) { return std::realloc(ptr, size); }
 
 std::string mwWriteVrml(SoNode *const *nodes, int count)

@@ -16,6 +16,10 @@ extern const char *const MW_PRIVATE_HEADER;
 // when the text fails.
 SoSeparator *mwParseVrml(const std::string &text);
 
+// A string value in VRML 2.0 syntax: in double quotes, with '"' and '\\'
+// escaped by a backslash.
+std::string mwQuotedString(const char *value);
+
 // Writes nodes as VRML 2.0 text (no header), with DEF/USE decided over the
 // whole write.
 std::string mwWriteVrml(SoNode *const *nodes, int count);

@@ -41,14 +41,16 @@ void EditUrlDlg::OnInitDialog() { m_edit->setText(text); }
 
 void EditUrlDlg::OnBrowse()
 {
-    // The folder named by the url in the box, else the folder of the last
-    // file chosen. Urls are relative to the current folder (the world's).
+    // The folder of the url in the box (a bare name lies in the current
+    // folder, the world's), else the folder of the last file chosen.
     QString folder = lastBrowseFolder;
     QString url = m_edit->text();
     url.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const int slash = url.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0)
         folder = QDir::cleanPath(CurrentFolder::resolve(url.left(slash + 1)));
+    else if (!url.isEmpty())
+        folder = CurrentFolder::get();
     FileDialogRequest request;
     request.filters = filtersFromPairs(filter);
     request.folder = folder;

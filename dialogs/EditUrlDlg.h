@@ -3,9 +3,10 @@
 // Calling protocol: set text and filter (pairs "Name (*.a)|*.a|...||", may be
 // empty); DoModal; on IdOk read text. Browse opens a file dialog in the folder
 // of the url in the box (relative urls resolve against the current folder, so
-// "../x.gif" names the parent folder), or else in the folder of the last file
-// chosen in any Edit URL browse; the chosen file comes back relative to the
-// current folder. The current folder itself never changes.
+// "../x.gif" names the parent folder and "x.gif" the current folder), or, with
+// an empty box, in the folder of the last file chosen in any Edit URL browse;
+// the chosen file comes back relative to the current folder. The current
+// folder itself never changes.
 #pragma once
 
 #include <QDialog>

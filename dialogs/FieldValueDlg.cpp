@@ -1,6 +1,9 @@
 #include "dialogs/FieldValueDlg.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
 
 #include "dialogs/DialogParts.h"
 #include "platform/DialogChecks.h"
@@ -30,3 +33,32 @@ float FieldValueDlg::checkComponent(QLineEdit *box, float lo, float hi)
 }
 
 QLineEdit *FieldValueDlg::addEdit(int id) { return withId(new QLineEdit(this), id); }
+
+void FieldValueDlg::reportBounds(QLineEdit *box, QString &text, bool aboveMaximum, float lo,
+                                 int loDecimals, float hi, int hiDecimals)
+{
+    text = refuseOutOfRange(box, lo, loDecimals, hi, hiDecimals, aboveMaximum);
+}
+
+void FieldValueDlg::toggleLink(bool &flag, QCheckBox *check, QLineEdit *box, QSlider *slider,
+                               int home, float &saved, float current)
+{
+    flag = !flag;
+    check->setChecked(flag);
+    if (flag) {
+        const QSignalBlocker block(slider);
+        slider->setValue(home);
+    }
+    box->setEnabled(flag);
+    saved = current;
+}
+
+bool FieldValueDlg::boxesHoldNumbers(QLineEdit *const *boxes, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        double v;
+        if (!exchangeNumber(boxes[i], -1e30, 1e30, v))
+            return false;
+    }
+    return true;
+}

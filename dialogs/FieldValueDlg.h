@@ -11,9 +11,11 @@
 #pragma once
 
 #include <QDialog>
+#include <Inventor/fields/SoField.h>
 
+class QCheckBox;
 class QLineEdit;
-class SoField;
+class QSlider;
 
 class FieldValueDlg : public QDialog {
     Q_OBJECT
@@ -38,4 +40,28 @@ protected:
     // reported and replaced by the bound. Returns the accepted number.
     float checkComponent(QLineEdit *box, float lo, float hi);
     QLineEdit *addEdit(int id);
+    // Writes v into the field: SF's setValue, or MF's set1Value at index.
+    template <class SF, class MF, class V> void writeValue(const V &v);
+    // The range message for box with the bounds at their decimals; the
+    // violated bound goes into text and the box.
+    void reportBounds(QLineEdit *box, QString &text, bool aboveMaximum, float lo, int loDecimals,
+                      float hi, int hiDecimals);
+    // A link check box clicked: the flag flips; a new link puts the slider
+    // home; the box is enabled while linked; the current value is saved.
+    void toggleLink(bool &flag, QCheckBox *check, QLineEdit *box, QSlider *slider, int home,
+                    float &saved, float current);
+    // OK's data exchange: every box must hold a number.
+    bool boxesHoldNumbers(QLineEdit *const *boxes, int count);
 };
+
+template <class SF, class MF, class V> void FieldValueDlg::writeValue(const V &v)
+{
+    if (!field)
+        return;
+    if (multiple) {
+        if (index >= 0 && field->isOfType(MF::getClassTypeId()))
+            static_cast<MF *>(field)->set1Value(index, v);
+    } else if (field->isOfType(SF::getClassTypeId())) {
+        static_cast<SF *>(field)->setValue(v);
+    }
+}

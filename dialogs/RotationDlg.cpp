@@ -78,11 +78,8 @@ void RotationDlg::OnInitDialog()
 void RotationDlg::ReportOutOfRange(QLineEdit *box, QString &text, bool aboveMaximum)
 {
     const bool angleBox = box == m_box[3];
-    const float lo = angleBox ? -180.0f : rangeMin, hi = angleBox ? 180.0f : rangeMax;
-    const QString low = FloatToText(lo, 1), high = FloatToText(hi, 1);
-    ShowRangeMessage(low, high);
-    text = aboveMaximum ? high : low;
-    replaceEditText(box, text);
+    reportBounds(box, text, aboveMaximum, angleBox ? -180.0f : rangeMin, 1,
+                 angleBox ? 180.0f : rangeMax, 1);
 }
 
 void RotationDlg::OnChangeBox(int c)
@@ -115,26 +112,13 @@ void RotationDlg::writeField()
         float oldAngle;
         old.getValue(axis, oldAngle);
     }
-    const SbRotation rot(axis, angle);
-    if (multiple) {
-        if (index >= 0 && field->isOfType(SoMFRotation::getClassTypeId()))
-            static_cast<SoMFRotation *>(field)->set1Value(index, rot);
-    } else if (field->isOfType(SoSFRotation::getClassTypeId())) {
-        static_cast<SoSFRotation *>(field)->setValue(rot);
-    }
+    writeValue<SoSFRotation, SoMFRotation>(SbRotation(axis, angle));
 }
 
 void RotationDlg::OnCheck(int c)
 {
-    linked[c] = !linked[c];
-    m_check[c]->setChecked(linked[c]);
-    if (linked[c]) {
-        const QSignalBlocker block(m_slider);
-        m_slider->setValue(m_home);
-    }
-    m_box[c]->setEnabled(linked[c]);
     const float values[4] = {x, y, z, angle};
-    m_saved[c] = values[c];
+    toggleLink(linked[c], m_check[c], m_box[c], m_slider, m_home, m_saved[c], values[c]);
 }
 
 void RotationDlg::OnSlider(int p)
@@ -166,11 +150,8 @@ void RotationDlg::OnReset()
 
 void RotationDlg::accept()
 {
-    for (QLineEdit *box : m_box) {
-        double v;
-        if (!exchangeNumber(box, -1e30, 1e30, v))
-            return;
-    }
+    if (!boxesHoldNumbers(m_box, 4))
+        return;
     SaveWindowPosition(this, QStringLiteral("Rotation Dlg"));
     QDialog::accept();
 }

@@ -54,31 +54,16 @@ void Vec2fDlg::OnChangeBox(int c)
 
 void Vec2fDlg::ReportOutOfRange(QLineEdit *box, QString &text, bool aboveMaximum)
 {
-    const QString low = FloatToText(rangeMin, 1), high = FloatToText(rangeMax, 1);
-    ShowRangeMessage(low, high);
-    text = aboveMaximum ? high : low;
-    replaceEditText(box, text);
+    reportBounds(box, text, aboveMaximum, rangeMin, 1, rangeMax, 1);
 }
 
 void Vec2fDlg::writeField()
 {
-    if (!field)
-        return;
-    const SbVec2f v(x, y);
-    if (multiple) {
-        if (index >= 0 && field->isOfType(SoMFVec2f::getClassTypeId()))
-            static_cast<SoMFVec2f *>(field)->set1Value(index, v);
-    } else if (field->isOfType(SoSFVec2f::getClassTypeId())) {
-        static_cast<SoSFVec2f *>(field)->setValue(v);
-    }
+    writeValue<SoSFVec2f, SoMFVec2f>(SbVec2f(x, y));
 }
 
 void Vec2fDlg::accept()
 {
-    for (QLineEdit *box : m_box) {
-        double v;
-        if (!exchangeNumber(box, -1e30, 1e30, v))
-            return;
-    }
-    QDialog::accept();
+    if (boxesHoldNumbers(m_box, 2))
+        QDialog::accept();
 }

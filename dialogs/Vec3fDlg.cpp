@@ -111,10 +111,7 @@ void Vec3fDlg::OnInitDialog()
 
 void Vec3fDlg::ReportOutOfRange(QLineEdit *box, QString &text, bool aboveMaximum)
 {
-    const QString low = FloatToText(rangeMin, 3), high = FloatToText(rangeMax, 1);
-    ShowRangeMessage(low, high);
-    text = aboveMaximum ? high : low;
-    replaceEditText(box, text);
+    reportBounds(box, text, aboveMaximum, rangeMin, 3, rangeMax, 1);
 }
 
 void Vec3fDlg::OnChangeBox(int c)
@@ -131,28 +128,13 @@ void Vec3fDlg::OnChangeBox(int c)
 
 void Vec3fDlg::writeField()
 {
-    if (!field)
-        return;
-    const SbVec3f v(x, y, z);
-    if (multiple) {
-        if (index >= 0 && field->isOfType(SoMFVec3f::getClassTypeId()))
-            static_cast<SoMFVec3f *>(field)->set1Value(index, v);
-    } else if (field->isOfType(SoSFVec3f::getClassTypeId())) {
-        static_cast<SoSFVec3f *>(field)->setValue(v);
-    }
+    writeValue<SoSFVec3f, SoMFVec3f>(SbVec3f(x, y, z));
 }
 
 void Vec3fDlg::OnCheck(int c)
 {
-    linked[c] = !linked[c];
-    m_check[c]->setChecked(linked[c]);
-    if (linked[c]) {
-        const QSignalBlocker block(m_slider);
-        m_slider->setValue(m_home);
-    }
-    m_box[c]->setEnabled(linked[c]);
     const float values[3] = {x, y, z};
-    m_saved[c] = values[c];
+    toggleLink(linked[c], m_check[c], m_box[c], m_slider, m_home, m_saved[c], values[c]);
 }
 
 void Vec3fDlg::OnSlider(int p)
@@ -179,11 +161,8 @@ void Vec3fDlg::OnChangeIncrement()
     if (!m_inited)
         return;
     const double v = textToDouble(m_inc->text(), 15);
-    if (v < 0 || v > 10000) {
-        const QString low = FloatToText(0.0f, 1), high = FloatToText(10000.0f, 1);
-        ShowRangeMessage(low, high);
-        replaceEditText(m_inc, v < 0 ? low : high);
-    }
+    if (v < 0 || v > 10000)
+        refuseOutOfRange(m_inc, 0.0f, 1, 10000.0f, 1, v > 10000);
     increment = float(textToDouble(m_inc->text(), 15));
 }
 
@@ -209,11 +188,8 @@ bool Vec3fDlg::eventFilter(QObject *watched, QEvent *event)
 
 void Vec3fDlg::accept()
 {
-    for (QLineEdit *box : m_box) {
-        double v;
-        if (!exchangeNumber(box, -1e30, 1e30, v))
-            return;
-    }
+    if (!boxesHoldNumbers(m_box, 3))
+        return;
     SaveWindowPosition(this, QStringLiteral("Vec3f Dlg"));
     Profile::app().writeInt(QLatin1String(kIncSection), QLatin1String(kIncKey),
                             int(increment * 1000));

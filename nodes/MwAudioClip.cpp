@@ -1,5 +1,7 @@
 #include "nodes/MwAudioClip.h"
 
+#include "core/MwMessageSink.h"
+
 #include "core/MwPathResolver.h"
 #include "media/CMciPlayer.h"
 #include "media/CSoundSystem.h"
@@ -14,6 +16,7 @@
 
 std::atomic<bool> MwAudioClip::soundAvailable{false};
 std::atomic<CSoundSystem *> MwAudioClip::soundSystem{nullptr};
+std::atomic<bool> MwAudioClip::soundRequested{false};
 
 namespace {
 
@@ -136,8 +139,24 @@ void MwAudioClip::initSound()
     CSoundSystem::SetSoundAvailable(soundAvailable);
 }
 
+void MwAudioClip::requestSound() { soundRequested = true; }
+
+bool MwAudioClip::ensureSound()
+{
+    if (soundAvailable)
+        return true;
+    if (!soundRequested.exchange(false))
+        return false;
+    initSound();
+    if (!soundAvailable)
+        MwMessageSink::postMessage("No sound output device could be opened: "
+                                   "sounds and movie soundtracks stay silent.");
+    return soundAvailable;
+}
+
 void MwAudioClip::shutdownSound()
 {
+    soundRequested = false;
     std::lock_guard<std::mutex> lock(soundLock());
     if (!soundAvailable)
         return;
@@ -184,6 +203,13 @@ void MwAudioClip::loadSound()
 {
     baseFrequency = -1;
     resolvedPath = url.getNum() > 0 ? MwPathResolver::resolve(url[0].getString(), this) : std::string();
+    createTrack();
+}
+
+// A track for the resolved file (the url is resolved where the world was
+// read; the sound device may open later).
+void MwAudioClip::createTrack()
+{
     if (!soundAvailable)
         return;
     if (SoundTrack *old = track) {
@@ -288,6 +314,8 @@ void MwAudioClip::testModeChangedCB(void *data, SoSensor *)
     if (self->testModeOn()) {
         self->stopSound();
         if (MwDocumentState::inTestMode(self->documentMode)) {
+            if (!self->track && ensureSound())
+                self->createTrack();
             self->pendingStart = seconds(self->startTime);
             self->isActive.setValue(FALSE);
             if (MwRuntime::realTimeField)

@@ -49,10 +49,17 @@ public:
     static std::atomic<CSoundSystem *> soundSystem;
     static void initSound();
     static void shutdownSound();
+    // The editor asks for sound at start-up but the device is opened only
+    // when a world first plays sound (test mode on with a clip in it); a
+    // missing device is then reported once.
+    static void requestSound();
+    static bool ensureSound();
+    static std::atomic<bool> soundRequested;
     // Stops and deletes a listed track (NULL: every track of every clip).
     static void releaseTrack(SoundTrack *track);
 
     void loadSound();
+    void createTrack();
     void attachSensors(SbBool on);
     // Called by the Sound node: gain 0..1 and pan 0 (left) .. 1 (right).
     void setVolumeAndPan(float gain, float pan);

@@ -67,6 +67,7 @@ MwBackground::MwBackground()
     for (int i = 0; i < 6; i++) {
         faceTextures[i] = new MwImageTexture;
         faceTextures[i]->ref();
+        faceTextures[i]->alwaysTextured = TRUE;
         faceTextures[i]->url.connectFrom(faceUrls[i]);
     }
 
@@ -179,6 +180,13 @@ void MwBackground::drawBackground(SoGLRenderAction *action)
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
     glDisable(GL_FOG);
     glDisable(GL_BLEND);
+    // What the last frame's shapes left on would colour the rings or drop
+    // them: a texture, back-face culling (the rings are seen from inside), or
+    // the stipple of screen-door transparency (a clear material stipples
+    // everything away).
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_STIPPLE);
     if (lighting)
         glDisable(GL_LIGHTING);
     if (depth)

@@ -1,5 +1,6 @@
 #include "nodes/MwChildList.h"
 
+#include "core/MwProto.h"
 #include "core/MwRuntime.h"
 
 #include <Inventor/SoOutput.h>
@@ -20,7 +21,7 @@ void MwChildList::takeRouteStatements(MwDataLink *link, SoMFNode &list)
         if (MwRuntime::isRoute(n))
             list.set1Value(list.getNum(), n);
     }
-    link->statements.deleteValues(0);
+    MwProto::keepOnlyProtoStatements(link->statements);
 }
 
 void MwChildList::writeBody(SoNode *node, MwDataLink *link, const SoMFNode &list, SoWriteAction *action)

@@ -16,8 +16,8 @@ namespace MwChildList {
 // The library child list becomes the non-NULL entries of `list`.
 void rebuild(SoGroup *group, const SoMFNode &list);
 
-// ROUTE statements met in the body move to the end of `list`; the rest of the
-// statements are dropped.
+// ROUTE statements met in the body move to the end of `list`; PROTO
+// statements stay where they are; the rest of the statements are dropped.
 void takeRouteStatements(MwDataLink *link, SoMFNode &list);
 
 // The writing pass proper: header, fields, ROUTE statements, footer.

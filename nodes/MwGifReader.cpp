@@ -59,53 +59,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Index rows of the image, one byte per pixel. Each row also records how many
-// of its pixels the data actually decoded.
-
-class GifImageRows {
-public:
-    GifImageRows(int height, int width)
-        : m_width(width), m_height(height), m_pixels(std::size_t(width) * height, 0),
-          m_decoded(std::size_t(height), 0)
-    {}
-
-    void setRow(const unsigned char *source, int decoded, int index)
-    {
-        if (index < 0 || index >= m_height)
-            return;
-        std::memcpy(&m_pixels[std::size_t(index) * m_width], source, std::size_t(m_width));
-        m_decoded[index] = decoded;
-    }
-
-    const unsigned char *getRow(int index) const
-    {
-        if (index < 0 || index >= m_height)
-            return nullptr;
-        return &m_pixels[std::size_t(index) * m_width];
-    }
-
-    int decodedInRow(int index) const
-    {
-        return index < 0 || index >= m_height ? 0 : m_decoded[index];
-    }
-
-private:
-    int m_width;
-    int m_height;
-    std::vector<unsigned char> m_pixels;
-    std::vector<int> m_decoded;
-};
-
-std::unique_ptr<GifImageRows> createGifImageRows(int height, int width)
-{
-    try {
-        return std::make_unique<GifImageRows>(height, width);
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
-}
-
-// ---------------------------------------------------------------------------
 // Variable-width codes from the data sub-blocks of an image.
 
 class GifCodeReader {
@@ -177,6 +130,9 @@ public:
     {}
 
     static bool validCodeSize(int minCodeSize) { return minCodeSize >= 1 && minCodeSize <= 8; }
+
+    // True once the data have ended (or were damaged) and no pixel is left.
+    bool exhausted() const { return m_finished && m_stackFill == 0; }
 
     void restart()
     {
@@ -315,7 +271,8 @@ struct GifRead {
     int transparentIndex = 0;
     GifColorTable globalTable;
     GifColorTable localTable;
-    std::unique_ptr<GifImageRows> rows;
+    unsigned char *pixels = nullptr;   // the output, owned until it is handed out
+    int components = 3;
     int width = 0;
     int height = 0;
     int interlacePass = 0;
@@ -325,7 +282,8 @@ struct GifRead {
     bool gifError(const char *message)
     {
         error = message;
-        rows.reset();
+        std::free(pixels);
+        pixels = nullptr;
         return false;
     }
 
@@ -394,7 +352,30 @@ struct GifRead {
         return interlaceRow;
     }
 
-    bool readGifImageBlock()
+    // Converts the first `count` indices of a decoded line into output row `row`.
+    void putRow(int row, const unsigned char *line, int count, unsigned flags)
+    {
+        if (row < 0 || row >= height)
+            return;
+        if (flags & kGifBottomUp)
+            row = height - 1 - row;
+        const GifColorTable &table = localTable.present ? localTable : globalTable;
+        const bool bgr = flags & kGifBgrOrder;
+        unsigned char *out = pixels + std::size_t(row) * std::size_t(width) * std::size_t(components);
+        for (int x = 0; x < count; ++x, out += components) {
+            const int i = line[x];
+            const unsigned char *rgb = &table.rgb[std::size_t(i) * 3];
+            out[0] = rgb[bgr ? 2 : 0];
+            out[1] = rgb[1];
+            out[2] = rgb[bgr ? 0 : 2];
+            if (components == 4)
+                out[3] = i == transparentIndex ? 255 : 0;
+        }
+    }
+
+    // Decodes the image straight into a zero-filled output: rows that the
+    // data never reach cost neither time nor touched memory.
+    bool readGifImageBlock(unsigned flags, bool wantAlpha)
     {
         unsigned char d[9];
         if (stream.read(d, 1, 9) != 9)
@@ -408,32 +389,31 @@ struct GifRead {
 
         if (std::size_t(width) * std::size_t(height) > kMaxGifPixels)
             return gifError("Insufficient memory to load image");
-        std::vector<unsigned char> line;
-        try {
-            line.resize(std::size_t(width));
-        } catch (const std::bad_alloc &) {
-            return gifError("Insufficient memory to load image");
-        }
-        rows = createGifImageRows(height, width);
-        if (!rows)
-            return gifError("Insufficient memory to load image");
+        components = transparent && wantAlpha ? 4 : 3;
+        const std::size_t bytes = std::size_t(width) * std::size_t(height) * std::size_t(components);
+        pixels = static_cast<unsigned char *>(std::calloc(bytes > 0 ? bytes : 1, 1));
+        if (!pixels)
+            return gifError(components == 4 ? " cannot allocate output RGBa buffer \n"
+                                            : " cannot allocate output RGB buffer \n");
+        if (bytes == 0)
+            return true;   // a side of 0: there is nothing to decode
 
         int minCodeSize = stream.getc();
         if (!GifLzwDecoder::validCodeSize(minCodeSize))
             return true;   // no usable image data: every pixel stays undecoded
 
+        std::vector<unsigned char> line(std::size_t(width), 0);
         auto decoder = std::make_unique<GifLzwDecoder>(stream, minCodeSize);
         decoder->restart();
-        bool interlaced = packed & 0x40;
-        for (int r = 0; r < height; ++r) {
-            std::memset(line.data(), 0, line.size());
+        const bool interlaced = packed & 0x40;
+        for (int r = 0; r < height && !decoder->exhausted(); ++r) {
             int decoded = decoder->readLine(line.data(), width);
-            rows->setRow(line.data(), decoded, interlaced ? nextInterlacedRow() : r);
+            putRow(interlaced ? nextInterlacedRow() : r, line.data(), decoded, flags);
         }
         return true;
     }
 
-    bool readGifStream()
+    bool readGifStream(unsigned flags, bool wantAlpha)
     {
         unsigned char header[7];
         if (stream.read(header, 1, 6) != 6)
@@ -451,7 +431,7 @@ struct GifRead {
             int c = stream.getc();
             switch (c) {
             case 0x2C:
-                return readGifImageBlock();
+                return readGifImageBlock(flags, wantAlpha);
             case 0x21:
                 if (!readGifExtension())
                     return false;
@@ -467,45 +447,22 @@ struct GifRead {
         }
     }
 
-    unsigned char *decodeGifToPixels(unsigned flags, bool wantAlpha, int &components)
+    unsigned char *decodeGifToPixels(unsigned flags, bool wantAlpha)
     {
-        if (!readGifStream())
+        if (!readGifStream(flags, wantAlpha))
             return nullptr;
-
-        const GifColorTable &table = localTable.present ? localTable : globalTable;
-        components = transparent && wantAlpha ? 4 : 3;
-        std::size_t bytes = std::size_t(width) * std::size_t(height) * std::size_t(components);
-        auto *pixels = static_cast<unsigned char *>(std::malloc(bytes > 0 ? bytes : 1));
-        if (!pixels) {
-            gifError(components == 4 ? " cannot allocate output RGBa buffer \n"
-                                     : " cannot allocate output RGB buffer \n");
-            return nullptr;
+        if (!pixels) {   // the stream ended before an image: a valid 0 x 0 result
+            components = transparent && wantAlpha ? 4 : 3;
+            pixels = static_cast<unsigned char *>(std::malloc(1));
+            if (!pixels)
+                gifError(" cannot allocate output RGB buffer \n");
         }
-        const bool bgr = flags & kGifBgrOrder;
         unsigned char *out = pixels;
-        for (int r = 0; r < height; ++r) {
-            int source = (flags & kGifBottomUp) ? height - 1 - r : r;
-            const unsigned char *row = rows->getRow(source);
-            int decoded = rows->decodedInRow(source);
-            for (int x = 0; x < width; ++x) {
-                int i = row[x];
-                const unsigned char *rgb = &table.rgb[std::size_t(i) * 3];
-                if (x >= decoded) {
-                    std::memset(out, 0, std::size_t(components));
-                    out += components;
-                    continue;
-                }
-                out[0] = rgb[bgr ? 2 : 0];
-                out[1] = rgb[1];
-                out[2] = rgb[bgr ? 0 : 2];
-                if (components == 4)
-                    out[3] = i == transparentIndex ? 255 : 0;
-                out += components;
-            }
-        }
-        rows.reset();
-        return pixels;
+        pixels = nullptr;
+        return out;
     }
+
+    ~GifRead() { std::free(pixels); }
 };
 
 }   // namespace
@@ -515,10 +472,9 @@ unsigned char *readGifImage(const unsigned char *data, int size, int *width, int
                             const char **error)
 {
     GifRead read(data, size);
-    int comps = 3;
     unsigned char *pixels = nullptr;
     try {
-        pixels = read.decodeGifToPixels(flags, wantAlpha != FALSE, comps);
+        pixels = read.decodeGifToPixels(flags, wantAlpha != FALSE);
     } catch (const std::bad_alloc &) {
         read.gifError("Insufficient memory to load image");
     }
@@ -531,6 +487,6 @@ unsigned char *readGifImage(const unsigned char *data, int size, int *width, int
     if (height)
         *height = read.height;
     if (components)
-        *components = comps;
+        *components = read.components;
     return pixels;
 }

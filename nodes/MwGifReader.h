@@ -26,8 +26,8 @@ enum : unsigned {
 // Returns NULL on any error; width, height and components are then left as
 // they were, and *error (when error is not NULL) names the failure, for
 // example "File is not a valid GIF file". On success *error is set to NULL.
-// Damaged or truncated image data do not fail the read: pixels that the data
-// leave undecoded have all their bytes 0, and so do pixels whose index lies
+// Damaged or truncated image data do not fail the read: decoding stops where
+// the data end, and pixels that the data leave undecoded have all their bytes 0, and so do pixels whose index lies
 // beyond the colour table (or that have no colour table at all) apart from
 // their alpha byte.
 unsigned char *readGifImage(const unsigned char *data, int size, int *width, int *height,

@@ -184,7 +184,14 @@ void MwImageTexture::dropTexture()
 void MwImageTexture::upload(const unsigned char *pixels, int w, int h, int c, bool rescale)
 {
     const GLenum format = MwTextureGL::formatOf(c);
-    const int sw = MwTextureGL::roundSide(w), sh = MwTextureGL::roundSide(h);
+    // A panorama face fills the view: it keeps more of its image.
+    int largest = 256;
+    if (alwaysTextured) {
+        GLint most = 256;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+        largest = std::max(256, std::min(2048, int(most)));
+    }
+    const int sw = MwTextureGL::roundSide(w, largest), sh = MwTextureGL::roundSide(h, largest);
 
     GLint unpack = 4, pack = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
@@ -236,6 +243,18 @@ void MwImageTexture::applyAlpha(SoState *state, int c)
     }
 }
 
+// Wrap and filter of the bound texture. A panorama face is filtered smoothly
+// and never wraps, so its edges meet the next face without a seam.
+void MwImageTexture::setParameters()
+{
+    const GLfloat clamp = alwaysTextured ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS.getValue() && !alwaysTextured ? GL_REPEAT : clamp);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT.getValue() && !alwaysTextured ? GL_REPEAT : clamp);
+    const GLfloat filter = alwaysTextured ? GL_LINEAR : GL_NEAREST;
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+}
+
 void MwImageTexture::GLRender(SoGLRenderAction *action)
 {
     SoState *state = action->getState();
@@ -244,6 +263,8 @@ void MwImageTexture::GLRender(SoGLRenderAction *action)
     SoCacheElement::invalidate(state);
     const uint32_t context = MwTextureGL::contextOf(state);
     MwTextureGL::flushDeletes(context);
+    if (!alwaysTextured && MwTextureGL::texturesOff(state, this))
+        return;
 
     SbVec2s size;
     int c = 0;
@@ -264,10 +285,7 @@ void MwImageTexture::GLRender(SoGLRenderAction *action)
         if (fresh) {
             upload(pixels, size[0], size[1], c, true);
             std::vector<unsigned char>().swap(scaledImage);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS.getValue() ? GL_REPEAT : GL_CLAMP);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT.getValue() ? GL_REPEAT : GL_CLAMP);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            setParameters();
         }
     } else {
         // Without texture objects the image goes into the default texture on
@@ -276,10 +294,7 @@ void MwImageTexture::GLRender(SoGLRenderAction *action)
         glBindTexture(GL_TEXTURE_2D, 0);
         upload(pixels, size[0], size[1], c, !scaled);
         scaled = TRUE;
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS.getValue() ? GL_REPEAT : GL_CLAMP);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT.getValue() ? GL_REPEAT : GL_CLAMP);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        setParameters();
     }
     applyAlpha(state, c);
     glEnable(GL_TEXTURE_2D);

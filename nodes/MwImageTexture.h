@@ -29,6 +29,10 @@ public:
     // Set by the Shape before each draw of its appearance: a four-component
     // image is drawn in decal mode with blending instead of the alpha test.
     SbBool blendAlpha = FALSE;
+    // A Background's panorama face: drawn whatever texture quality the
+    // view's draw style asks for (the panes' no-texture style leaves the
+    // world's textures out, not its sky).
+    SbBool alwaysTextured = FALSE;
 
     // Components of the current image (1 to 4).
     int getNumComponents() const { return numComponents; }
@@ -50,6 +54,7 @@ private:
     static void imageChangedCB(void *data, SoSensor *);
     bool loadBmpFile(const char *path);
     void dropTexture();
+    void setParameters();
     void upload(const unsigned char *pixels, int w, int h, int c, bool rescale);
     void applyAlpha(SoState *state, int c);
 

@@ -145,7 +145,7 @@ void MwMovieTexture::openMovie()
     CMediaGraph *g = mediaGraph;
     if (!g->Open(path.c_str()) || !g->ReplaceVideoRenderer())
         return;
-    if (MwAudioClip::soundAvailable)
+    if (MwAudioClip::ensureSound())
         g->ReplaceAudioRenderer();
     g->SetPowerOfTwo(true);
     if (!g->SetupVideo())
@@ -179,6 +179,10 @@ void MwMovieTexture::uploadFrame()
 void MwMovieTexture::GLRender(SoGLRenderAction *action)
 {
     SoState *state = action->getState();
+    if (MwTextureGL::texturesOff(state, this)) {
+        SoCacheElement::invalidate(state);
+        return;
+    }
     // New frames arrive between draws: never cached.
     SoCacheElement::invalidate(state);
     SbVec2s size;

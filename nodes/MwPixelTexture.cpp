@@ -60,6 +60,10 @@ void MwPixelTexture::imageChangedCB(void *data, SoSensor *)
 void MwPixelTexture::GLRender(SoGLRenderAction *action)
 {
     SoState *state = action->getState();
+    if (MwTextureGL::texturesOff(state, this)) {
+        SoCacheElement::invalidate(state);
+        return;
+    }
     SbVec2s size;
     int c = 0;
     const unsigned char *pixels = image.getValue(size, c);

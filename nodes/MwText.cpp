@@ -7,6 +7,8 @@
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/elements/SoFontSizeElement.h>
+#include <Inventor/misc/SoState.h>
 
 namespace {
 // The class's field data: the VRML fields only.
@@ -80,11 +82,22 @@ void MwText::applyFontStyle()
         justification.setValue(value);
 }
 
+// Without a FontStyle the text takes VRML's default size of one unit (the
+// library's own default is ten).
+void MwText::useDefaultSize(SoAction *action)
+{
+    SoState *state = action->getState();
+    if (state->isElementEnabled(SoFontSizeElement::getClassStackIndex()))
+        SoFontSizeElement::set(state, this, 1.0f);
+}
+
 void MwText::doAction(SoAction *action)
 {
     if (SoNode *fs = styleNode()) {
         applyFontStyle();
         fs->doAction(action);
+    } else {
+        useDefaultSize(action);
     }
 }
 
@@ -93,6 +106,8 @@ void MwText::GLRender(SoGLRenderAction *action)
     if (SoNode *fs = styleNode()) {
         applyFontStyle();
         fs->GLRender(action);
+    } else {
+        useDefaultSize(action);
     }
     SoAsciiText::GLRender(action);
 }
@@ -102,6 +117,8 @@ void MwText::callback(SoCallbackAction *action)
     if (SoNode *fs = styleNode()) {
         applyFontStyle();
         fs->callback(action);
+    } else {
+        useDefaultSize(action);
     }
     SoAsciiText::callback(action);
 }
@@ -111,6 +128,8 @@ void MwText::getBoundingBox(SoGetBoundingBoxAction *action)
     if (SoNode *fs = styleNode()) {
         applyFontStyle();
         fs->getBoundingBox(action);
+    } else {
+        useDefaultSize(action);
     }
     SoAsciiText::getBoundingBox(action);
 }
@@ -128,6 +147,8 @@ void MwText::rayPick(SoRayPickAction *action)
     if (SoNode *fs = styleNode()) {
         applyFontStyle();
         fs->doAction(action);
+    } else {
+        useDefaultSize(action);
     }
     SoAsciiText::rayPick(action);
 }

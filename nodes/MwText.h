@@ -39,4 +39,5 @@ private:
     void addVrmlField(SoField &field, const char *name, SbBool member);
     // The FontStyle in fontStyle, or null (nodes of other types are ignored).
     SoNode *styleNode() const;
+    void useDefaultSize(SoAction *action);
 };

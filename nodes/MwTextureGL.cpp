@@ -5,6 +5,8 @@
 #include "nodes/MwDocumentState.h"
 
 #include <Inventor/elements/SoGLCacheContextElement.h>
+#include <Inventor/elements/SoGLTextureEnabledElement.h>
+#include <Inventor/elements/SoTextureQualityElement.h>
 #include <Inventor/misc/SoState.h>
 
 #include <GL/gl.h>
@@ -27,6 +29,14 @@ void MwTextureGL::checkShareListMode()
 {
     if (MwDocumentState::shareListMode.load() == 3)
         useTextureObjects = false;
+}
+
+bool MwTextureGL::texturesOff(SoState *state, SoNode *node)
+{
+    if (SoTextureQualityElement::get(state) > 0.0f)
+        return false;
+    SoGLTextureEnabledElement::set(state, node, FALSE);
+    return true;
 }
 
 uint32_t MwTextureGL::contextOf(SoState *state)
@@ -60,9 +70,9 @@ void MwTextureGL::flushDeletes(uint32_t context)
         glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
 }
 
-int MwTextureGL::roundSide(int side)
+int MwTextureGL::roundSide(int side, int largest)
 {
-    int p = 256;
+    int p = largest;
     while (p > 2 && side < p)
         p >>= 1;
     return p;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class SoNode;
 class SoState;
 class SoTexture2;
 
@@ -28,6 +29,11 @@ public:
     // After reading: a texture that does not repeat clamps in that direction.
     static void clampUnlessRepeated(SoTexture2 *texture, bool repeatS, bool repeatT);
 
+    // TRUE when the draw asks for no textures (texture quality 0, as the
+    // viewer's no-texture styles set it); texturing is then switched off for
+    // what follows and the node draws nothing.
+    static bool texturesOff(SoState *state, SoNode *node);
+
     // The share group (the library's cache context) of the draw in `state`.
     static uint32_t contextOf(SoState *state);
 
@@ -37,8 +43,9 @@ public:
     // current. Texture nodes call it at the start of their draw.
     static void flushDeletes(uint32_t context);
 
-    // A side of an uploaded image: rounded down to a power of two in 2 … 256.
-    static int roundSide(int side);
+    // A side of an uploaded image: rounded down to a power of two in
+    // 2 … `largest` (256 for the world's textures).
+    static int roundSide(int side, int largest = 256);
     // The pixel format of an image with `components` (1 to 4), else 0.
     static unsigned formatOf(int components);
 };

@@ -1,5 +1,7 @@
 #include "nodes/MwTransform.h"
 
+#include "core/MwProto.h"
+
 #include <Inventor/SbRotation.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/draggers/SoCenterballDragger.h>
@@ -225,7 +227,7 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
         if (MwRuntime::isRoute(statements[i]))
             children.set1Value(children.getNum(), statements[i]);
     SoGroup::removeAllChildren();
-    statements.deleteValues(0);
+    MwProto::keepOnlyProtoStatements(statements);
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
     fillInner();

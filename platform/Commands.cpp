@@ -123,6 +123,7 @@ void CommandRouter::updateAll()
         ids.push_back(p.first);
     for (int id : ids)
         updateAction(id);
+    emit idlePassed();
 }
 
 void CommandRouter::updateMenu(QMenu *menu)

@@ -91,6 +91,8 @@ public:
 
 signals:
     void commandExecuted(int id);
+    // The end of an idle pass.
+    void idlePassed();
 
 private:
     CommandRouter();

@@ -192,6 +192,16 @@ void replaceEditText(QLineEdit *edit, const QString &text)
     edit->selectAll();
 }
 
+QString refuseOutOfRange(QLineEdit *box, float lo, int loDecimals, float hi, int hiDecimals,
+                         bool above)
+{
+    const QString low = FloatToText(lo, loDecimals), high = FloatToText(hi, hiDecimals);
+    ShowRangeMessage(low, high);
+    const QString &bound = above ? high : low;
+    replaceEditText(box, bound);
+    return bound;
+}
+
 bool exchangeNumber(QLineEdit *edit, double lo, double hi, double &out)
 {
     static const QRegularExpression number(

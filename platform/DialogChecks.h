@@ -53,3 +53,8 @@ bool exchangeText(QLineEdit *edit, int maxChars, QString &out);
 // Puts text into an edit box, all selected and scrolled into view (what a
 // refused number is replaced by).
 void replaceEditText(QLineEdit *edit, const QString &text);
+// Refuses a number outside lo..hi typed into box: the range message with the
+// bounds written with their decimals, then the violated bound's text (the
+// high one when above) replaces the box's text. Returns that text.
+QString refuseOutOfRange(QLineEdit *box, float lo, int loDecimals, float hi, int hiDecimals,
+                         bool above);

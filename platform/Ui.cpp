@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,16 @@ UiService *g_ui = nullptr;
 UiService &UiService::get() { return g_ui ? *g_ui : g_qtUi; }
 
 void UiService::install(UiService *service) { g_ui = service; }
+
+void UiService::setWaitCursor(bool on)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
 
 int showMessage(const QString &text, MsgIcon icon, int buttons, const QString &caption)
 {

@@ -50,6 +50,9 @@ public:
     virtual QString fileDialog(const FileDialogRequest &request) = 0;
     // Runs the dialog modally and returns its result code.
     virtual int runModal(QDialog *dialog) = 0;
+    // Shows (on) or removes the wait cursor; calls nest. Without a GUI
+    // application it does nothing.
+    virtual void setWaitCursor(bool on);
 
     static UiService &get();
     // nullptr puts the Qt implementation back.
@@ -59,6 +62,15 @@ public:
 // Shorthand for UiService::get().messageBox with the program's caption.
 int showMessage(const QString &text, MsgIcon icon = MsgIcon::Exclamation, int buttons = MsgOk,
                 const QString &caption = QString());
+
+// The wait cursor for the life of the object.
+class WaitCursor {
+public:
+    WaitCursor() { UiService::get().setWaitCursor(true); }
+    ~WaitCursor() { UiService::get().setWaitCursor(false); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 class QtUiService : public UiService {
 public:

@@ -1,230 +1,228 @@
 #include "res/Art.h"
 
-#include <QFont>
+#include <QCursor>
+#include <QHash>
 #include <QIcon>
-#include <QLinearGradient>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
-#include <QPolygonF>
+#include <QSvgRenderer>
 
-#include "res/CommandIds.h"
+#include <algorithm>
+
 #include "res/Strings.h"
+
+static void initArtResources() { Q_INIT_RESOURCE(art); }
 
 namespace {
 
-QPixmap blank(int w, int h)
-{
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    return pm;
-}
+// The Time Bar's own tool bar (bitmap 15200): zoom out, zoom in, first,
+// previous, play/stop, next, last frame, ramp up, down, even, continuous play.
+constexpr int kTimeBarFirst = 35002, kTimeBarLast = 35012;
 
-// Colour family of a command's image.
-QColor familyColour(int id)
-{
-    if (id >= 34771 && id <= 34778) return QColor(40, 120, 200);     // groups
-    if (id >= 34791 && id <= 34797) return QColor(200, 120, 30);     // sensors
-    if ((id >= 34804 && id <= 34813) || id == 34787 || (id >= 59150 && id <= 59156))
-        return QColor(60, 150, 60);                                  // geometry, appearance
-    if ((id >= 34779 && id <= 34790) || id == 59148 || id == 33047 || id == 59174 || id == 59175)
-        return QColor(150, 70, 160);                                 // common nodes
-    if (id >= 33048 && id <= 33151) return QColor(190, 50, 50);      // key frames
-    return QColor(70, 80, 110);
-}
+// The geometry editors' tool bars: resource, first and last command.
+struct EditorBar {
+    int resource, first, last;
+};
+const EditorBar kEditorBars[] = {
+    {3441, 33785, 33792},   // colour painter
+    {3442, 33779, 33784},   // elevation grid
+    {391, 33761, 33774},    // face set
+    {3444, 57397, 57406},   // extrusion cross-section
+    {3446, 57407, 57420},   // extrusion spine
+    {3445, 57393, 57396},   // extrusion scale and rotation
+};
 
-// A short label from the command's tool tip ("Cylinder" -> "Cy").
-QString glyphText(int id)
-{
-    const CommandText *t = qbCommandText(id);
-    if (!t)
-        return QStringLiteral("?");
-    QString tip = QString::fromLatin1(t->prompt);
-    const int nl = tip.indexOf(QLatin1Char('\n'));
-    if (nl >= 0)
-        tip = tip.mid(nl + 1);
-    QString caps;
-    for (QChar c : tip)
-        if (c.isUpper() || c.isDigit())
-            caps += c;
-    if (caps.size() >= 2)
-        return caps.left(2);
-    return tip.left(2);
-}
+struct CursorDef {
+    int id;
+    QPoint hotSpot;
+};
+// Pan, fly, zoom (side panes), spin, spin held, paint, take colour, zoom,
+// eyedropper, library drags (material, texture, object), cut, cut held, paint
+// vertex.
+const CursorDef kCursors[] = {
+    {228, {16, 16}}, {229, {16, 2}},  {230, {12, 12}}, {231, {16, 16}}, {234, {16, 16}},
+    {286, {4, 25}},  {287, {6, 26}},  {367, {12, 12}}, {385, {6, 26}},  {388, {5, 2}},
+    {389, {5, 2}},   {390, {5, 2}},   {407, {16, 16}}, {410, {16, 16}}, {408, {3, 27}},
+};
 
-void drawFolder(QPainter &p)
-{
-    p.setBrush(QColor(230, 190, 60));
-    p.setPen(QColor(120, 90, 20));
-    p.drawRect(1, 4, 13, 9);
-    p.drawRect(1, 2, 5, 2);
-}
+struct BitmapDef {
+    int id;
+    int w, h;
+};
+const BitmapDef kBitmaps[] = {
+    {105, 460, 260}, {277, 460, 260},                              // splash
+    {216, 16, 10},   {217, 16, 10},   {218, 16, 10}, {219, 16, 10},  // spin halves
+    {401, 16, 16},   {402, 16, 16},   {404, 16, 16}, {405, 16, 16},  // Time Bar scroll
+    {240, 24, 21},   {241, 24, 21},   {243, 24, 21}, {244, 24, 21},  // pane buttons up
+    {245, 24, 21},   {247, 24, 21},   {248, 24, 21}, {249, 24, 21},  // and down
+    {250, 24, 21},   {251, 24, 21},
+    {411, 16, 16},   {412, 16, 16},                                 // Tool Bars dialog
+};
 
-void drawPage(QPainter &p)
-{
-    p.setBrush(Qt::white);
-    p.setPen(Qt::black);
-    QPolygonF page;
-    page << QPointF(3, 1) << QPointF(10, 1) << QPointF(13, 4) << QPointF(13, 14) << QPointF(3, 14);
-    p.drawPolygon(page);
-}
+// Program, document, colour-wheel marker, slider thumb, script dialog.
+const int kIcons[] = {128, 129, 130, 232, 415};
 
-void drawDisk(QPainter &p)
-{
-    p.setBrush(QColor(40, 60, 140));
-    p.setPen(Qt::black);
-    p.drawRect(1, 1, 13, 13);
-    p.setBrush(Qt::white);
-    p.drawRect(4, 1, 7, 5);
-}
+constexpr int kTreeImages = 81;
+constexpr int kTreeStrip = 304;
 
-QPixmap commandPixmap(int id)
+const char *folderOf(ArtKind kind)
 {
-    QPixmap pm = blank(16, 16);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    switch (id) {
-    case CmdFileNew: drawPage(p); return pm;
-    case CmdFileOpen: drawFolder(p); return pm;
-    case CmdFileSave: drawDisk(p); return pm;
-    default: break;
+    switch (kind) {
+    case ArtKind::Command: return "command";
+    case ArtKind::Tree: return "tree";
+    case ArtKind::Cursor: return "cursor";
+    case ArtKind::Bitmap: return "bitmap";
+    case ArtKind::Icon: return "icon";
     }
-    const QColor c = familyColour(id);
-    p.setPen(c.darker(150));
-    p.setBrush(c);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont f;
-    f.setPixelSize(8);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    const QString text = id == CmdHelpTopics ? QStringLiteral("?") : glyphText(id);
-    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
-    return pm;
+    return "";
 }
 
-QPixmap splash(bool fewColours)
+QVector<ArtEntry> buildTable()
 {
-    QPixmap pm(460, 260);
-    QPainter p(&pm);
-    if (fewColours) {
-        p.fillRect(pm.rect(), QColor(0, 0, 128));
-        p.fillRect(QRect(0, 200, 460, 60), QColor(0, 128, 128));
-    } else {
-        QLinearGradient g(0, 0, 0, 260);
-        g.setColorAt(0, QColor(20, 30, 90));
-        g.setColorAt(1, QColor(40, 140, 170));
-        p.fillRect(pm.rect(), g);
-    }
-    p.setRenderHint(QPainter::Antialiasing, true);
-    // A wire-frame cube as the emblem.
-    p.setPen(QPen(QColor(255, 220, 80), 3));
-    const QPointF a(60, 80), d(30, -22);
-    const QRectF front(a, QSizeF(70, 70));
-    p.drawRect(front);
-    p.drawRect(front.translated(d));
-    p.drawLine(front.topLeft(), front.topLeft() + d);
-    p.drawLine(front.topRight(), front.topRight() + d);
-    p.drawLine(front.bottomLeft(), front.bottomLeft() + d);
-    p.drawLine(front.bottomRight(), front.bottomRight() + d);
-    QFont f;
-    f.setPixelSize(34);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(180, 60, 270, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorbel"));
-    p.drawText(QRect(180, 105, 270, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Builder 2.0"));
-    f.setPixelSize(14);
-    f.setBold(false);
-    p.setFont(f);
-    p.drawText(QRect(20, 215, 420, 30), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("VRML 2.0 world editor"));
-    return pm;
+    QVector<ArtEntry> t;
+    for (const ToolBarDef &bar : qbToolBars())
+        for (int id : bar.buttons)
+            if (id && !std::any_of(t.begin(), t.end(), [id](const ArtEntry &e) { return e.id == id; }))
+                t.push_back({ArtKind::Command, id, QSize(16, 16)});
+    for (int id = kTimeBarFirst; id <= kTimeBarLast; ++id)
+        t.push_back({ArtKind::Command, id, QSize(16, 16)});
+    for (const EditorBar &bar : kEditorBars)
+        for (int id = bar.first; id <= bar.last; ++id)
+            t.push_back({ArtKind::Command, id, QSize(16, 16), bar.resource});
+    for (int code = 0; code < kTreeImages; ++code)
+        t.push_back({ArtKind::Tree, code, QSize(16, 16)});
+    for (const CursorDef &c : kCursors)
+        t.push_back({ArtKind::Cursor, c.id, QSize(32, 32)});
+    for (const BitmapDef &b : kBitmaps)
+        t.push_back({ArtKind::Bitmap, b.id, QSize(b.w, b.h)});
+    for (int id : kIcons)
+        t.push_back({ArtKind::Icon, id, QSize(32, 32)});
+    return t;
 }
 
-QPixmap arrow(int direction, QColor colour)   // 0 up, 1 down, 2 left, 3 right
+QImage render(const ArtEntry &e, QSize pixels, double dpr)
 {
-    QPixmap pm = blank(16, 16);
-    QPainter p(&pm);
+    initArtResources();
+    QSvgRenderer svg(QStringLiteral(":/art/%1/%2.svg").arg(QLatin1String(folderOf(e.kind))).arg(e.id));
+    if (!svg.isValid())
+        return QImage();
+    QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    svg.render(&p);
+    p.end();
+    img.setDevicePixelRatio(dpr);
+    return img;
+}
+
+QImage renderAt(ArtKind kind, int id, double scale)
+{
+    const ArtEntry *e = qbArtEntry(kind, id);
+    if (!e)
+        return QImage();
+    return render(*e, (QSizeF(e->size) * scale).toSize(), scale);
+}
+
+// The checked state: the picture on a light plate with a strong border.
+QPixmap onPlate(const QImage &picture)
+{
+    const double dpr = picture.devicePixelRatio();
+    QImage plain = picture;
+    plain.setDevicePixelRatio(1);
+    QImage img(plain.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    const QRectF plate(0.5 * dpr, 0.5 * dpr, img.width() - dpr, img.height() - dpr);
+    QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    QPolygonF t;
-    switch (direction) {
-    case 0: t << QPointF(8, 4) << QPointF(13, 11) << QPointF(3, 11); break;
-    case 1: t << QPointF(3, 5) << QPointF(13, 5) << QPointF(8, 12); break;
-    case 2: t << QPointF(4, 8) << QPointF(11, 3) << QPointF(11, 13); break;
-    default: t << QPointF(5, 3) << QPointF(12, 8) << QPointF(5, 13); break;
+    p.setPen(QPen(QColor(31, 95, 184), dpr));
+    p.setBrush(QColor(198, 222, 250));
+    p.drawRoundedRect(plate, 2 * dpr, 2 * dpr);
+    p.drawImage(0, 0, plain);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(plate, 2 * dpr, 2 * dpr);
+    p.end();
+    img.setDevicePixelRatio(dpr);
+    return QPixmap::fromImage(img);
+}
+
+QIcon iconOf(ArtKind kind, int id, bool checkedState)
+{
+    QIcon icon;
+    for (double scale : {1.0, 2.0}) {
+        const QImage img = renderAt(kind, id, scale);
+        if (img.isNull())
+            return QIcon();
+        icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal, QIcon::Off);
+        if (checkedState)
+            icon.addPixmap(onPlate(img), QIcon::Normal, QIcon::On);
     }
-    p.drawPolygon(t);
-    return pm;
+    return icon;
 }
 
 } // namespace
 
-QIcon qbCommandIcon(int commandId) { return QIcon(commandPixmap(commandId)); }
+const QVector<ArtEntry> &qbArtTable()
+{
+    static const QVector<ArtEntry> table = buildTable();
+    return table;
+}
+
+const ArtEntry *qbArtEntry(ArtKind kind, int id)
+{
+    for (const ArtEntry &e : qbArtTable())
+        if (e.kind == kind && e.id == id)
+            return &e;
+    return nullptr;
+}
+
+QImage qbRenderArt(ArtKind kind, int id, double scale) { return renderAt(kind, id, scale); }
+
+QIcon qbCommandIcon(int commandId) { return iconOf(ArtKind::Command, commandId, true); }
+
+QIcon qbTreeIcon(int typeCode)
+{
+    static QHash<int, QIcon> cache;
+    auto it = cache.find(typeCode);
+    if (it == cache.end())
+        it = cache.insert(typeCode, iconOf(ArtKind::Tree, typeCode, false));
+    return *it;
+}
 
 QPixmap qbBitmap(int id)
 {
-    switch (id) {
-    case 105: return splash(false);
-    case 277: return splash(true);
-    case 411: {   // hidden
-        QPixmap pm = blank(16, 16);
-        QPainter p(&pm);
-        p.setPen(QColor(128, 128, 128));
-        p.drawRect(2, 2, 11, 11);
-        return pm;
+    if (id == kTreeStrip) {
+        QPixmap strip(16 * kTreeImages, 16);
+        strip.fill(Qt::transparent);
+        QPainter p(&strip);
+        for (int code = 0; code < kTreeImages; ++code)
+            p.drawImage(16 * code, 0, renderAt(ArtKind::Tree, code, 1.0));
+        return strip;
     }
-    case 412: {   // shown
-        QPixmap pm = blank(16, 16);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(Qt::black);
-        p.drawRect(2, 2, 11, 11);
-        p.setPen(QPen(QColor(0, 140, 0), 2));
-        p.drawLine(4, 8, 7, 11);
-        p.drawLine(7, 11, 12, 4);
-        return pm;
-    }
-    case 216: return arrow(0, Qt::black);
-    case 217: return arrow(1, Qt::black);
-    case 218: return arrow(2, Qt::black);
-    case 219: return arrow(3, Qt::black);
-    case 128: {
-        QPixmap pm = blank(32, 32);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setBrush(QColor(30, 60, 140));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
-        p.setPen(QPen(QColor(255, 220, 80), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(7, 12, 13, 13);
-        p.drawRect(12, 7, 13, 13);
-        return pm;
-    }
-    default: break;
-    }
-    if (id >= 240 && id <= 251) {   // pane buttons: a frame with the enlarged pane marked
-        QPixmap pm = blank(16, 16);
-        QPainter p(&pm);
-        p.setPen(Qt::black);
-        p.drawRect(1, 1, 13, 13);
-        p.fillRect(QRect(2 + (id % 2) * 6, 2 + ((id / 2) % 2) * 6, 6, 6), QColor(0, 0, 160));
-        return pm;
-    }
-    if (id >= 401 && id <= 406) {   // Time Bar: first, back, play, stop, forward, last
-        static const int dirs[] = {2, 2, 3, 0, 3, 3};
-        if (id == 404) {
-            QPixmap pm = blank(16, 16);
-            QPainter p(&pm);
-            p.fillRect(QRect(4, 4, 8, 8), Qt::black);
-            return pm;
-        }
-        return arrow(dirs[id - 401], id == 403 ? QColor(0, 130, 0) : Qt::black);
+    for (ArtKind kind : {ArtKind::Bitmap, ArtKind::Icon}) {
+        const QImage img = renderAt(kind, id, 1.0);
+        if (!img.isNull())
+            return QPixmap::fromImage(img);
     }
     return QPixmap();
 }
 
-QIcon qbAppIcon() { return QIcon(qbBitmap(128)); }
+QCursor qbCursor(int id)
+{
+    for (const CursorDef &c : kCursors)
+        if (c.id == id)
+            return QCursor(QPixmap::fromImage(renderAt(ArtKind::Cursor, id, 1.0)), c.hotSpot.x(),
+                           c.hotSpot.y());
+    return QCursor(Qt::ArrowCursor);
+}
+
+QIcon qbAppIcon()
+{
+    QIcon icon;
+    for (int px : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage img = renderAt(ArtKind::Icon, 128, px / 32.0);
+        img.setDevicePixelRatio(1);
+        icon.addPixmap(QPixmap::fromImage(img));
+    }
+    return icon;
+}

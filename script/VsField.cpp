@@ -383,11 +383,13 @@ static void storeOne(SoField *field, VsArray &array, int index, const Blank &bla
     growCount(array, index);
 }
 
-// The floats of a vector-valued list field, W floats a value.
+// The floats of a vector-valued list field, W floats a value (nullptr for an
+// empty field, which has no value storage).
 template <class Field>
 static const float *vectorFloats(const SoField *field)
 {
-    return static_cast<const Field *>(field)->getValues(0)->getValue();
+    const auto *values = static_cast<const Field *>(field)->getValues(0);
+    return values ? values->getValue() : nullptr;
 }
 
 template <class Field, int W>

@@ -17,6 +17,9 @@ class VsFunctionDef;
 #include "script/VsLexer.h"
 #include "script/VsMath.h"
 #include "script/VsParseContext.h"
+#include "script/VsRunGuard.h"
+
+#include <initializer_list>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +90,30 @@ VsExpr *resolveVariable(const char *name)
         return new VsArgOrLocal(fn->addLocal(name));
     return new VsConstant(0.0);
 }
+
+// Depth of the deepest operand (0 for none).
+template <class List> int deepest(const List &operands)
+{
+    int depth = 0;
+    for (VsExpr *e : operands)
+        if (A(e) && A(e)->depth() > depth)
+            depth = A(e)->depth();
+    return depth;
+}
+
+// Records the depth of a node just made over operands of depth `below`;
+// false (with the node dropped and the error reported) when it nests too
+// deeply.
+bool nest(VsExpr *made, int below)
+{
+    made->setDepth(below + 1);
+    if (made->depth() <= VsRunGuard::MaxExpressionDepth)
+        return true;
+    dropExpr(made);
+    VsParseContext::reportError("expression nested too deeply");
+    return false;
+}
+#define NEST(made, ...) if (!nest(made, deepest(std::initializer_list<VsExpr *>{__VA_ARGS__}))) YYABORT
 
 VsStatementList *single(VsStatement *s)
 {
@@ -290,50 +317,50 @@ optional_expression
 
 expression
     : operand                 { $$ = $1; }
-    | operand ',' expression  { $$ = new VsComma(A($1), A($3)); }
+    | operand ',' expression  { $$ = new VsComma(A($1), A($3)); NEST($$, $1, $3); }
     ;
 
 operand
     : '(' expression ')'          { $$ = $2; }
-    | '-' operand %prec UNARY     { $$ = new VsUArithOp(A($2), VsUArithOp::Negate); }
-    | '!' operand                 { $$ = new VsULogicOp(A($2)); }
-    | '~' operand                 { $$ = new VsUArithOp(A($2), VsUArithOp::Complement); }
-    | target '=' operand          { $$ = new VsAssign(T($1), A($3)); }
-    | target PLUSEQ operand       { $$ = compound($1, VsArith::Add, $3); }
-    | target MINUSEQ operand      { $$ = compound($1, VsArith::Sub, $3); }
-    | target MULEQ operand        { $$ = compound($1, VsArith::Mul, $3); }
-    | target DIVEQ operand        { $$ = compound($1, VsArith::Div, $3); }
-    | target MODEQ operand        { $$ = compound($1, VsArith::Mod, $3); }
-    | target ANDEQ operand        { $$ = compound($1, VsArith::And, $3); }
-    | target OREQ operand         { $$ = compound($1, VsArith::Or, $3); }
-    | target XOREQ operand        { $$ = compound($1, VsArith::Xor, $3); }
-    | target SHLEQ operand        { $$ = compound($1, VsArith::Shl, $3); }
-    | target SHREQ operand        { $$ = compound($1, VsArith::Shr, $3); }
-    | target USHREQ operand       { $$ = compound($1, VsArith::Ushr, $3); }
-    | INC operand %prec UNARY     { $$ = new VsIncDec(A($2), true, true); }
-    | DEC operand %prec UNARY     { $$ = new VsIncDec(A($2), false, true); }
-    | operand INC                 { $$ = new VsIncDec(A($1), true, false); }
-    | operand DEC                 { $$ = new VsIncDec(A($1), false, false); }
-    | operand '?' operand ':' operand { $$ = new VsCondExpr(A($1), A($3), A($5)); }
-    | operand EQ operand          { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Eq); }
-    | operand NE operand          { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Ne); }
-    | operand '<' operand         { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Lt); }
-    | operand LE operand          { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Le); }
-    | operand GE operand          { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Ge); }
-    | operand '>' operand         { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Gt); }
-    | operand ANDAND operand      { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::AndAnd); }
-    | operand OROR operand        { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::OrOr); }
-    | operand '+' operand         { $$ = new VsArith(A($1), A($3), VsArith::Add); }
-    | operand '-' operand         { $$ = new VsArith(A($1), A($3), VsArith::Sub); }
-    | operand '*' operand         { $$ = new VsArith(A($1), A($3), VsArith::Mul); }
-    | operand '/' operand         { $$ = new VsArith(A($1), A($3), VsArith::Div); }
-    | operand '%' operand         { $$ = new VsArith(A($1), A($3), VsArith::Mod); }
-    | operand '&' operand         { $$ = new VsArith(A($1), A($3), VsArith::And); }
-    | operand '|' operand         { $$ = new VsArith(A($1), A($3), VsArith::Or); }
-    | operand '^' operand         { $$ = new VsArith(A($1), A($3), VsArith::Xor); }
-    | operand SHL operand         { $$ = new VsArith(A($1), A($3), VsArith::Shl); }
-    | operand SHR operand         { $$ = new VsArith(A($1), A($3), VsArith::Shr); }
-    | operand USHR operand        { $$ = new VsArith(A($1), A($3), VsArith::Ushr); }
+    | '-' operand %prec UNARY     { $$ = new VsUArithOp(A($2), VsUArithOp::Negate); NEST($$, $2); }
+    | '!' operand                 { $$ = new VsULogicOp(A($2)); NEST($$, $2); }
+    | '~' operand                 { $$ = new VsUArithOp(A($2), VsUArithOp::Complement); NEST($$, $2); }
+    | target '=' operand          { $$ = new VsAssign(T($1), A($3)); NEST($$, $1, $3); }
+    | target PLUSEQ operand       { $$ = compound($1, VsArith::Add, $3); NEST($$, $1, $3); }
+    | target MINUSEQ operand      { $$ = compound($1, VsArith::Sub, $3); NEST($$, $1, $3); }
+    | target MULEQ operand        { $$ = compound($1, VsArith::Mul, $3); NEST($$, $1, $3); }
+    | target DIVEQ operand        { $$ = compound($1, VsArith::Div, $3); NEST($$, $1, $3); }
+    | target MODEQ operand        { $$ = compound($1, VsArith::Mod, $3); NEST($$, $1, $3); }
+    | target ANDEQ operand        { $$ = compound($1, VsArith::And, $3); NEST($$, $1, $3); }
+    | target OREQ operand         { $$ = compound($1, VsArith::Or, $3); NEST($$, $1, $3); }
+    | target XOREQ operand        { $$ = compound($1, VsArith::Xor, $3); NEST($$, $1, $3); }
+    | target SHLEQ operand        { $$ = compound($1, VsArith::Shl, $3); NEST($$, $1, $3); }
+    | target SHREQ operand        { $$ = compound($1, VsArith::Shr, $3); NEST($$, $1, $3); }
+    | target USHREQ operand       { $$ = compound($1, VsArith::Ushr, $3); NEST($$, $1, $3); }
+    | INC operand %prec UNARY     { $$ = new VsIncDec(A($2), true, true); NEST($$, $2); }
+    | DEC operand %prec UNARY     { $$ = new VsIncDec(A($2), false, true); NEST($$, $2); }
+    | operand INC                 { $$ = new VsIncDec(A($1), true, false); NEST($$, $1); }
+    | operand DEC                 { $$ = new VsIncDec(A($1), false, false); NEST($$, $1); }
+    | operand '?' operand ':' operand { $$ = new VsCondExpr(A($1), A($3), A($5)); NEST($$, $1, $3, $5); }
+    | operand EQ operand          { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Eq); NEST($$, $1, $3); }
+    | operand NE operand          { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Ne); NEST($$, $1, $3); }
+    | operand '<' operand         { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Lt); NEST($$, $1, $3); }
+    | operand LE operand          { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Le); NEST($$, $1, $3); }
+    | operand GE operand          { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Ge); NEST($$, $1, $3); }
+    | operand '>' operand         { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::Gt); NEST($$, $1, $3); }
+    | operand ANDAND operand      { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::AndAnd); NEST($$, $1, $3); }
+    | operand OROR operand        { $$ = new VsLogicOp(A($1), A($3), VsLogicOp::OrOr); NEST($$, $1, $3); }
+    | operand '+' operand         { $$ = new VsArith(A($1), A($3), VsArith::Add); NEST($$, $1, $3); }
+    | operand '-' operand         { $$ = new VsArith(A($1), A($3), VsArith::Sub); NEST($$, $1, $3); }
+    | operand '*' operand         { $$ = new VsArith(A($1), A($3), VsArith::Mul); NEST($$, $1, $3); }
+    | operand '/' operand         { $$ = new VsArith(A($1), A($3), VsArith::Div); NEST($$, $1, $3); }
+    | operand '%' operand         { $$ = new VsArith(A($1), A($3), VsArith::Mod); NEST($$, $1, $3); }
+    | operand '&' operand         { $$ = new VsArith(A($1), A($3), VsArith::And); NEST($$, $1, $3); }
+    | operand '|' operand         { $$ = new VsArith(A($1), A($3), VsArith::Or); NEST($$, $1, $3); }
+    | operand '^' operand         { $$ = new VsArith(A($1), A($3), VsArith::Xor); NEST($$, $1, $3); }
+    | operand SHL operand         { $$ = new VsArith(A($1), A($3), VsArith::Shl); NEST($$, $1, $3); }
+    | operand SHR operand         { $$ = new VsArith(A($1), A($3), VsArith::Shr); NEST($$, $1, $3); }
+    | operand USHR operand        { $$ = new VsArith(A($1), A($3), VsArith::Ushr); NEST($$, $1, $3); }
     | STRING                      { $$ = new VsConstant($1); }
     | NUMBER                      { $$ = new VsConstant($1); }
     | method_call                 { $$ = $1; }
@@ -366,8 +393,10 @@ function_call
                 YYABORT;
             }
             $$ = new VsFunctionCall(def, *$3);
+            const int below = deepest(*$3);
             delete $3;
             std::free($1);
+            if (!nest($$, below)) YYABORT;
         }
     ;
 
@@ -382,8 +411,10 @@ method_call
                 YYABORT;
             }
             $$ = new VsMethodCall(nullptr, $3, *$5);
+            const int below = deepest(*$5);
             delete $5;
             std::free($3);
+            if (!nest($$, below)) YYABORT;
         }
     ;
 
@@ -408,7 +439,7 @@ member_access
     ;
 
 element_access
-    : operand '[' expression ']'  { $$ = new VsArrayVar(A($1), A($3)); }
+    : operand '[' expression ']'  { $$ = new VsArrayVar(A($1), A($3)); NEST($$, $1, $3); }
     ;
 
 variable

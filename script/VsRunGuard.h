@@ -16,6 +16,10 @@ struct VsRunState {
 class VsRunGuard {
 public:
     enum { MaxDepth = 1000 };
+    // Deepest expression the parser accepts, as deep as its own stack lets
+    // prefix operators nest (a chain of 200,000 `+` would otherwise recurse
+    // 200,000 levels when it is evaluated and released).
+    enum { MaxExpressionDepth = 5000 };
     static constexpr std::size_t MaxStackBytes = 2u << 20;
 
     // Starts a run for one call from outside; restores the previous run state

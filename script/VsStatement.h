@@ -44,8 +44,14 @@ public:
     void adopt() override { retain(); }
     void dispose() override { release(); }
 
+    // Levels of expression nodes from this one down to its deepest leaf, as
+    // the parser records it; evaluating and releasing recurse that deep.
+    int depth() const { return m_depth; }
+    void setDepth(int depth) { m_depth = depth; }
+
 private:
     int m_refs = 0;
+    int m_depth = 1;
 };
 
 class VsVar : public VsExpr {

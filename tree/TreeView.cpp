@@ -307,8 +307,8 @@ std::vector<TreeMenuEntry> TreeView::ContextMenu() const
     const TreeMenuEntry separator;
     menu.push_back(entry(QStringLiteral("&Delete"), CmdEditDelete));
     menu.push_back(entry(QStringLiteral("&Edit"), CmdEditItem));
-    menu.push_back(entry(QStringLiteral("&Hide"), CmdHideItem));
-    menu.push_back(entry(QStringLiteral("&Show"), CmdShowItem));
+    menu.push_back(entry(QStringLiteral("&Hide"), CmdHide));
+    menu.push_back(entry(QStringLiteral("&Show"), CmdShow));
     TreeMenuEntry library;
     library.text = QStringLiteral("Add To &Library");
     library.submenu = {entry(QStringLiteral("&Material"), CmdAddToMaterialLibrary),
@@ -318,8 +318,8 @@ std::vector<TreeMenuEntry> TreeView::ContextMenu() const
                                   [](const TreeMenuEntry &e) { return e.enabled; });
     menu.push_back(library);
     menu.push_back(separator);
-    menu.push_back(entry(QStringLiteral("&Collapse All Children"), CmdCollapseAllChildren));
-    menu.push_back(entry(QStringLiteral("E&xpand All Children"), CmdExpandAllChildren));
+    menu.push_back(entry(QStringLiteral("&Collapse All Children"), CmdCollapseAll));
+    menu.push_back(entry(QStringLiteral("E&xpand All Children"), CmdExpandAll));
     menu.push_back(separator);
     menu.push_back(entry(m_host && m_host->AreProtoChildrenShown() ? QStringLiteral("Hide &PROTO Children")
                                                                    : QStringLiteral("Show &PROTO Children"),

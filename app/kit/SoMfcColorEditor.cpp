@@ -41,16 +41,6 @@ QColor toQColor(const SbColor &c)
     return QColor(byte(c[0]), byte(c[1]), byte(c[2]));
 }
 
-void sunkenEdge(QPainter &p, const QRect &r)
-{
-    p.setPen(QColor(128, 128, 128));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(Qt::white);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-}
-
 // One triangle with per-vertex colours, sampled at pixel centres.
 void fillTriangle(QImage &img, const QPointF (&p)[3], const SbColor (&c)[3])
 {
@@ -491,6 +481,15 @@ void SoMfcColorEditor::Repaint()
     m_oldSwatch->setPalette(p);
     m_wheel->update();
     update();
+}
+
+void SoMfcColorEditor::paintEvent(QPaintEvent *e)
+{
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    const QWidget *boxes[3] = {m_wheel, m_newSwatch, m_oldSwatch};
+    for (const QWidget *w : boxes)
+        drawSunkenEdge(p, w->geometry().adjusted(-2, -2, 1, 1));
 }
 
 void SoMfcColorEditor::LoadColor(const SoMfcColorValue &color)

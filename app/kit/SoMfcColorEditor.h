@@ -94,6 +94,9 @@ public slots:
     void accept() override;
     void reject() override;
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     void DrawWheel(float value);
     void UpdateMarker();

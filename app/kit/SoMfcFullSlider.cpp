@@ -13,7 +13,9 @@ QString display(float v) { return QString::asprintf("%02.2f", double(v)); }
 
 QColor fromRef(uint32_t ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); }
 
-void sunkenEdge(QPainter &p, const QRect &r)
+}  // namespace
+
+void drawSunkenEdge(QPainter &p, const QRect &r)
 {
     p.setPen(QColor(128, 128, 128));
     p.drawLine(r.topLeft(), r.topRight());
@@ -22,7 +24,6 @@ void sunkenEdge(QPainter &p, const QRect &r)
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
 }
-}  // namespace
 
 // --- numeric field ------------------------------------------------------------
 
@@ -180,7 +181,7 @@ void SoMfcColorSlider::paintEvent(QPaintEvent *)
     p.fillRect(rect(), palette().window());
     const QRect ch = channel();
     p.drawImage(ch.topLeft(), m_ramp);
-    sunkenEdge(p, ch.adjusted(-1, -1, 0, 0));
+    drawSunkenEdge(p, ch.adjusted(-1, -1, 0, 0));
     // The thumb: a pointer under the channel at the value's place.
     const int span = ch.width() - 1;
     const int x = ch.left() + (maximum() > minimum()
@@ -281,7 +282,7 @@ void SoMfcFullSlider::paintEvent(QPaintEvent *)
         opt.midLineWidth = 0;
         style()->drawPrimitive(QStyle::PE_Frame, &opt, &p, this);
     }
-    sunkenEdge(p, m_edit->geometry().adjusted(-2, -2, 1, 1));
+    drawSunkenEdge(p, m_edit->geometry().adjusted(-2, -2, 1, 1));
 }
 
 void SoMfcFullSlider::focusInEvent(QFocusEvent *) { m_edit->setFocus(); }

@@ -10,6 +10,10 @@
 #include <cstdint>
 
 class QLabel;
+class QPainter;
+
+// A sunken edge around r (dark top and left, light bottom and right).
+void drawSunkenEdge(QPainter &p, const QRect &r);
 
 // The numeric field: "%02.2f" text, values 0..1.
 class SoMfcFloatEdit : public QLineEdit {

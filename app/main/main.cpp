@@ -1,5 +1,7 @@
 // The program: starts the scene core, then the application object.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QStatusBar>
@@ -8,6 +10,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
@@ -43,11 +47,19 @@ void writeSmokeReport(const QString &file, QbMainFrame *frame)
 int main(int argc, char **argv)
 {
     MwRuntime::init();
-    // The main frame starts sound when it is created and stops it, with the
-    // movie players, when it closes.
-    QbMainFrame::initSound = [] { MwAudioClip::initSound(); };
+    // The main frame asks for sound when it is created (the device opens when
+    // a world first plays sound) and stops it, with the movie players, when it
+    // closes.
+    QbMainFrame::initSound = [] { MwAudioClip::requestSound(); };
     QbMainFrame::shutdownSound = [] { MwAudioClip::shutdownSound(); };
     QbMainFrame::releaseMoviePlayers = [] { MwMovieTexture::releaseMoviePlayers(nullptr); };
+    // Started outside a desktop session (a bare X server): give the toolkit
+    // the private runtime folder it would pick itself, without its warning.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(uint(getuid()));
+        if (::mkdir(dir.constData(), 0700) == 0 || QFileInfo(QString::fromLocal8Bit(dir)).isDir())
+            qputenv("XDG_RUNTIME_DIR", dir);
+    }
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbel Builder"));

@@ -31,6 +31,7 @@
 
 #include "app/KeyFrameStandIn.h"
 #include "app/LibraryStandIn.h"
+#include "library/LibraryCategories.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
@@ -43,6 +44,8 @@
 #include "platform/PostedEvents.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "app/QbChildFrame.h"
+#include "res/Art.h"
 #include "res/CommandIds.h"
 
 namespace {
@@ -358,6 +361,85 @@ TEST_F(AppTest, StatusLineStartsWithItsTextsAndTheClockTicks)
     EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
 }
 
+TEST_F(AppTest, ProgressBarStartsAfterTheProcessingText)
+{
+    ASSERT_TRUE(start());
+    frame()->resize(900, 600);
+    frame()->show();
+    pump(20);
+    QLabel *pane = frame()->statusPane(0);
+    const auto textEnd = [pane] {
+        return pane->geometry().left() + pane->contentsRect().left() +
+               pane->fontMetrics().horizontalAdvance(QStringLiteral("Processing: "));
+    };
+    frame()->progressPercent = 30;
+    frame()->SetStatusMessage(QStringLiteral("Processing: "));
+    ASSERT_TRUE(frame()->progressBar());
+    for (int width : {1200, 900}) {
+        frame()->resize(width, 600);
+        pump(20);
+        const QRect bar = frame()->progressBar()->geometry();
+        EXPECT_GT(bar.left(), textEnd()) << width;
+        EXPECT_LE(bar.right(), pane->geometry().right() + 1) << width;
+        EXPECT_GT(bar.width(), 10) << width;
+    }
+    frame()->progressPercent = 0;
+    frame()->SetStatusMessage(QStringLiteral("Press F1 for Help"));
+    frame()->hide();
+}
+
+TEST_F(AppTest, ATransientMessageGivesWayToTheIdleTextAtTheNextIdlePass)
+{
+    ASSERT_TRUE(start());
+    QLabel *pane = frame()->statusPane(0);
+    frame()->SetStatusMessage(QStringLiteral("Finished Copying Scene Support Files."));
+    EXPECT_EQ(pane->text(), QStringLiteral("Finished Copying Scene Support Files."));
+    pump(20);
+    EXPECT_EQ(pane->text(), QStringLiteral("Press F1 for Help"));
+
+    // The load's own text stays while a world is read, bar or no bar.
+    frame()->loadShown = true;
+    frame()->SetStatusMessage(QStringLiteral("Processing: "));
+    CommandRouter::instance().updateAll();
+    EXPECT_EQ(pane->text(), QStringLiteral("Processing: "));
+    frame()->progressPercent = 20;
+    frame()->SetStatusMessage(QStringLiteral("Processing: "));
+    CommandRouter::instance().updateAll();
+    EXPECT_EQ(pane->text(), QStringLiteral("Processing: "));
+    frame()->progressPercent = 0;
+    frame()->loadShown = false;
+    frame()->SetStatusMessage(QStringLiteral("Press F1 for Help"));
+}
+
+TEST_F(AppTest, TheModePaneEmptiesWhenTheLastWorldCloses)
+{
+    ASSERT_TRUE(start());
+    QbBuildDoc *a = openWorld(QStringLiteral("a.wrl"));
+    QbBuildDoc *b = openWorld(QStringLiteral("b.wrl"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(frame()->statusPane(PaneMode)->text(), QStringLiteral("PICK"));
+    a->OnCloseDocument();
+    pump(20);
+    EXPECT_EQ(frame()->statusPane(PaneMode)->text(), QStringLiteral("PICK"));
+    b->OnCloseDocument();
+    pump(20);
+    EXPECT_EQ(frame()->statusPane(PaneMode)->text(), QString());
+    // The next world shows its mode again.
+    ASSERT_TRUE(openWorld(QStringLiteral("c.wrl")));
+    EXPECT_EQ(frame()->statusPane(PaneMode)->text(), QStringLiteral("PICK"));
+}
+
+TEST_F(AppTest, MainAndDocumentWindowsShowTheProgramIcon)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(openWorld(QStringLiteral("w.wrl")));
+    const QImage program = qbAppIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(program.isNull());
+    EXPECT_EQ(frame()->windowIcon().pixmap(32, 32).toImage(), program);
+    ASSERT_TRUE(frame()->activeChildFrame());
+    EXPECT_EQ(frame()->activeChildFrame()->windowIcon().pixmap(32, 32).toImage(), program);
+}
+
 TEST_F(AppTest, KeyFrameModeSwapsTheBars)
 {
     ASSERT_TRUE(start());
@@ -580,19 +662,18 @@ TEST_F(AppTest, LibraryCategoriesLoadAndSaveThroughTheProfile)
     p.writeString(QStringLiteral("Material_Category2"), QStringLiteral("Name"), QStringLiteral("/l/Wood.lib"));
     p.writeString(QStringLiteral("Material_Category2"), QStringLiteral("Desc"), QStringLiteral("Wood"));
     ASSERT_TRUE(start());
-    // Read at start-up from the preferred category; a section without "Desc" is skipped.
-    EXPECT_EQ(app->materialLibrary->fileName, QStringLiteral("/l/Pref.lib"));
-    EXPECT_EQ(app->materialLibrary->readCount, 1);
+    // Start-up reads nothing while a library has no category file; a section
+    // without "Desc" is skipped.
+    EXPECT_TRUE(app->materialLibrary->fileName.empty());
+    EXPECT_EQ(app->materialLibrary->items.GetCount(), 0);
     const Profile back(p.path());
     EXPECT_EQ(back.getInt(QStringLiteral("Lib_Categories"), QStringLiteral("Material_Category"), 0), 2);
     EXPECT_EQ(back.getString(QStringLiteral("Material_Category1"), QStringLiteral("Desc")), QStringLiteral("Wood"));
     LibraryCategories again;
-    ASSERT_EQ(again.list(0).size(), 2);
-    EXPECT_EQ(again.list(0)[0].description, QStringLiteral("Metals"));
-    EXPECT_EQ(again.list(0)[1].description, QStringLiteral("Wood"));
+    EXPECT_EQ(again.GetDescriptions(0), (std::vector<std::string>{"Metals", "Wood"}));
     EXPECT_EQ(back.getString(QStringLiteral("Texture_Category0"), QStringLiteral("Name")),
               app->textureFolder + QStringLiteral("TEXTURE.LIB"));
-    EXPECT_EQ(LibraryItem::GetFileName(QStringLiteral("C:\\lib\\obj\\a.wrl")), QStringLiteral("a.wrl"));
+    EXPECT_EQ(LibraryItem::GetFileName("C:\\lib\\obj\\a.wrl"), "a.wrl");
 }
 
 TEST_F(AppTest, BarMenuAndAnimationRoot)

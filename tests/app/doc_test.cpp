@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QToolBar>
 #include <QMouseEvent>
@@ -18,11 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
 
 #include <Inventor/SoDB.h>
+#include <Inventor/errors/SoDebugError.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
 #include <Inventor/fields/SoMFString.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -35,7 +39,9 @@
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
+#include "app/SoMfcDocEnum.h"
 #include "core/MwGzip.h"
+#include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
 #include "nodes/KvsBackGroundSep.h"
 #include "platform/AppGlobals.h"
@@ -43,6 +49,7 @@
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
+#include "res/Menus.h"
 
 namespace {
 
@@ -111,6 +118,17 @@ protected:
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
+    // Reads wait in their thread until the promise is kept.
+    static std::promise<void> holdReads()
+    {
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
+        SoMfcDoc::textLoader = [gate](const std::string &p) {
+            gate.wait();
+            return MwReader::loadWorldText(p);
+        };
+        return release;
+    }
     QbBuildDoc *open(const QString &path, bool wait = true)
     {
         auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
@@ -169,12 +187,7 @@ TEST_F(DocTest, ClosingDuringTheReadAbandonsTheJobWhichItsThreadFreesOnce)
 
 TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 {
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    SoMfcDoc::textLoader = [gate](const std::string &p) {
-        gate.wait();
-        return MwReader::loadWorldText(p);
-    };
+    std::promise<void> release = holdReads();
     QbBuildDoc *doc = open(write(QStringLiteral("progress.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
     MwRuntime::fileLength = 200;
@@ -194,12 +207,7 @@ TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 
 TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
 {
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    SoMfcDoc::textLoader = [gate](const std::string &p) {
-        gate.wait();
-        return MwReader::loadWorldText(p);
-    };
+    std::promise<void> release = holdReads();
     QbBuildDoc *doc = open(write(QStringLiteral("quiet.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
     pump(30);
@@ -221,7 +229,7 @@ TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     pump(20);
     ASSERT_EQ(ui->messages.size(), 1);
-    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Critical Error Reading File"));
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Cannot open ") + path + QStringLiteral("\nCritical Error Reading File"));
     EXPECT_EQ(ui->messages[0].icon, MsgIcon::Exclamation);
     EXPECT_TRUE(app->docManager.documents().isEmpty());
     EXPECT_EQ(app->docManager.recentFiles().entries(), QStringList{RecentFileList::normalise(other)});
@@ -230,12 +238,15 @@ TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
 
 TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
 {
-    QPointer<QbBuildDoc> doc = open(write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 } \n"), false);
+    const QString path = write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 } \n");
+    QPointer<QbBuildDoc> doc = open(path, false);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     pump(20);
-    ASSERT_FALSE(ui->messages.isEmpty());
-    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File.")));
+    // One box: the file and the parser's own words.
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File."))) << ui->messages[0].text.toStdString();
+    EXPECT_TRUE(ui->messages[0].text.contains(path)) << ui->messages[0].text.toStdString();
     EXPECT_TRUE(app->docManager.documents().isEmpty());
     // The program goes on: another world opens.
     QbBuildDoc *good = openText(QStringLiteral("good.wrl"), kBoxWorld);
@@ -691,6 +702,232 @@ TEST_F(DocTest, ClosingAWorldLeavesNodesHeldElsewhereAlive)
     EXPECT_EQ(box->getRefCount(), 1);
     EXPECT_EQ(SoMfcDoc::keptNodeCount(), kept + 1);
     box->unref();
+}
+
+// --- the menu bar with worlds ---------------------------------------------------
+
+bool enabled(int id) { return CommandRouter::instance().update(id).enabled(); }
+CmdUi state(int id) { return CommandRouter::instance().update(id); }
+
+// The menu-bar action of a command, searched through every sub-menu.
+QAction *menuAction(QbMainFrame *frame, int id)
+{
+    std::function<QAction *(const QList<QAction *> &)> find = [&](const QList<QAction *> &actions) -> QAction * {
+        for (QAction *a : actions) {
+            if (a->menu()) {
+                if (QAction *hit = find(a->menu()->actions()))
+                    return hit;
+            } else if (a->data().toInt() == id) {
+                return a;
+            }
+        }
+        return nullptr;
+    };
+    return find(frame->menuBar()->actions());
+}
+
+TEST_F(DocTest, TheMenuBarCarriesEveryTableItemWithItsTextAndShortcut)
+{
+    QStringList titles;
+    for (QAction *a : frame()->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Insert", "&Libraries", "&Window", "&Help"}));
+    for (int id : qbMenuCommandIds())
+        EXPECT_TRUE(menuAction(frame(), id)) << id << " is not in the menu bar";
+    const struct { int id; const char *text; const char *keys; } rows[] = {
+        {CmdFileSaveAsGzip, "Save As &Gzip....", ""},
+        {CmdFilePrint, "&Print...", "Ctrl+P"},
+        {CmdFileOpen, "&Open...", "Ctrl+O"},
+        {CmdEditUndo, "&Undo", "Ctrl+Z"},
+        {CmdEditPaste, "&Paste", "Ctrl+V"},
+        {CmdHelpTopics, "&Help Topics", "F1"},
+        {CmdInsertNavigationInfo, "&Navigation Info", ""},
+        {32963, "S&mooth Shading", ""},
+    };
+    for (const auto &r : rows) {
+        QAction *a = menuAction(frame(), r.id);
+        ASSERT_TRUE(a) << r.id;
+        EXPECT_EQ(a->text(), QString::fromLatin1(r.text)) << r.id;
+        EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(r.keys))) << r.id;
+    }
+}
+
+TEST_F(DocTest, UpdateRulesWithoutAndWithAWorld)
+{
+    // No world: only what needs none is offered.
+    for (int id : std::initializer_list<int>{CmdFileSaveAsGzip, CmdFilePrint, CmdFilePrintPreview, CmdWindowCascade, CmdWindowTileVert,
+                   32966, 32944, CmdInsertBox})
+        EXPECT_FALSE(enabled(id)) << id;
+    for (int id : {CmdFileNew, CmdFileOpen, CmdFilePrintSetup, CmdHeadlight, CmdAppAbout})
+        EXPECT_TRUE(enabled(id)) << id;
+
+    QbBuildDoc *doc = open(write(QStringLiteral("a.wrl"), kBoxWorld));
+    ASSERT_TRUE(doc);
+    for (int id : std::initializer_list<int>{CmdFileSaveAsGzip, CmdWindowCascade, CmdWindowTileHorz, 32966, 33013, 32929})
+        EXPECT_TRUE(enabled(id)) << id;
+    // Switching sides and the viewpoint list are not offered here; printing
+    // needs a pane's picture, which a run without windows has not.
+    for (int id : std::initializer_list<int>{32924, CmdViewpoints, CmdFilePrint})
+        EXPECT_FALSE(enabled(id)) << id;
+
+    // A style command sets its pane's style, and the check mark follows.
+    QbBuildViewer *top = doc->sceneView(1)->viewer();
+    ASSERT_TRUE(CommandRouter::instance().execute(32962));   // top/bottom, in motion, Hidden Line
+    EXPECT_EQ(top->GetDrawStyle(1), 1);
+    EXPECT_TRUE(state(32962).checked());
+    EXPECT_FALSE(state(32961).checked());
+    EXPECT_EQ(doc->sceneView(0)->viewer()->GetDrawStyle(1), 2) << "another pane changed";
+
+    QbBuildViewer *main = doc->sceneView(0)->viewer();
+    const bool lit = main->IsHeadlight();
+    ASSERT_TRUE(CommandRouter::instance().execute(CmdHeadlight));
+    EXPECT_NE(main->IsHeadlight(), lit);
+    EXPECT_EQ(state(CmdHeadlight).checked(), !lit);
+
+    // While a world loads its pane commands wait; Save As Gzip has no rule.
+    doc->loading = true;
+    EXPECT_FALSE(enabled(32966));
+    EXPECT_TRUE(enabled(CmdFileSaveAsGzip));
+    doc->loading = false;
+}
+
+TEST_F(DocTest, TheWindowMenuListsTheOpenWorlds)
+{
+    QbBuildDoc *a = open(write(QStringLiteral("a.wrl"), kBoxWorld));
+    QbBuildDoc *b = open(write(QStringLiteral("b.wrl"), kBoxWorld));
+    ASSERT_TRUE(a && b);
+    frame()->rebuildWindowList();
+    QList<QAction *> items = frame()->windowListActions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + a->pathName());
+    EXPECT_EQ(items[1]->text(), QStringLiteral("&2 ") + b->pathName());
+    EXPECT_TRUE(items[1]->isChecked());
+    items[0]->trigger();
+    EXPECT_EQ(frame()->mdiArea()->activeSubWindow(), static_cast<QMdiSubWindow *>(a->childFrame.data()));
+
+    QPointer<QbBuildDoc> gone(b);
+    b->OnCloseDocument();
+    pumpUntil([&] { return gone.isNull(); });
+    frame()->rebuildWindowList();
+    ASSERT_EQ(frame()->windowListActions().size(), 1);
+    EXPECT_EQ(frame()->windowListActions()[0]->text(), QStringLiteral("&1 ") + a->pathName());
+}
+
+TEST_F(DocTest, TheEnumeratorReturnsEachOpenDocumentOnce)
+{
+    SoMfcDocEnum none;
+    EXPECT_EQ(none.GetNextDoc(), nullptr);
+
+    QbBuildDoc *a = open(write(QStringLiteral("a.wrl"), kBoxWorld));
+    QbBuildDoc *b = open(write(QStringLiteral("b.wrl"), kBoxWorld));
+    QbBuildDoc *c = open(write(QStringLiteral("c.wrl"), kBoxWorld));
+    SoMfcDocEnum docs;
+    EXPECT_EQ(docs.GetNextDoc(), a);
+    SoMfcDocEnum copy(&app->docManager);
+    copy = docs;   // takes the position
+    EXPECT_EQ(docs(), b);
+    EXPECT_EQ(copy(), b);
+    // A world closed during the walk is not handed out.
+    QPointer<QbBuildDoc> gone(c);
+    c->OnCloseDocument();
+    pumpUntil([&] { return gone.isNull(); });
+    EXPECT_EQ(docs.GetNextDoc(), nullptr);
+    docs.Rewind();
+    EXPECT_EQ(docs.GetNextDoc(), a);
+    EXPECT_EQ(docs.GetNextDoc(), b);
+    EXPECT_EQ(docs.GetNextDoc(), nullptr);
+}
+
+TEST_F(DocTest, TheLibrarysOwnWarningsGoToTheErrorLog)
+{
+    SoDebugError::postWarning("SoTexture2::filenameSensorCB", "Image file 'gone.png' could not be read");
+    QFile log(dir.filePath(QStringLiteral("error.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(
+        "Parsing: warning in SoTexture2::filenameSensorCB(): Image file 'gone.png' could not be read"));
+}
+
+
+// Every failed open: the document goes, one box names the file and says why,
+// and the status line is idle again.
+TEST_F(DocTest, AFailedOpenNamesTheFileAndWhyInOneBox)
+{
+    const QString plain = write(QStringLiteral("box.wrl"), kBoxWorld);
+    QByteArray gzPath = QFile::encodeName(dir.filePath(QStringLiteral("box.wrl.gz")));
+    ASSERT_EQ(gzip_file(QFile::encodeName(plain).constData(), gzPath.data(), 0), 0);
+    const std::string gz = read(QFile::decodeName(gzPath)).toStdString();
+    ASSERT_GT(gz.size(), 20u);
+    QDir().mkpath(dir.filePath(QStringLiteral("folder.wrl")));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"empty.wrl", QByteArray(), "the file is empty"},
+        {"picture.wrl", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24), "is not a VRML 2.0 world"},
+        {"cut.wrl.gz", QByteArray::fromStdString(gz.substr(0, gz.size() / 2)), "compressed data is damaged"},
+        {"folder.wrl", QByteArray(), "is a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->messages.clear();
+        const QString path = QString::fromLatin1(c.name) == QLatin1String("folder.wrl")
+                                 ? dir.filePath(QStringLiteral("folder.wrl"))
+                                 : write(QString::fromLatin1(c.name), c.bytes);
+        QPointer<QbBuildDoc> doc = open(path, false);
+        ASSERT_TRUE(doc);
+        EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
+        pump(150);
+        ASSERT_EQ(ui->messages.size(), 1);
+        EXPECT_TRUE(ui->messages[0].text.contains(path)) << ui->messages[0].text.toStdString();
+        EXPECT_TRUE(ui->messages[0].text.contains(QLatin1String(c.why))) << ui->messages[0].text.toStdString();
+        EXPECT_TRUE(app->docManager.documents().isEmpty());
+        EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
+        EXPECT_EQ(frame()->progressBar(), nullptr);
+    }
+}
+
+// A pane's context menu sends the same commands as the menu bar's pane menu.
+TEST_F(PaneTest, ThePaneMenuSendsThePanesOwnCommands)
+{
+    QbBuildView *top = doc->GetTopBottomView();
+    top->resize(200, 200);
+    press(top, Qt::RightButton, true);
+    ASSERT_TRUE(top->lastContextMenu);
+    QMenu *motion = nullptr;
+    for (QAction *a : top->lastContextMenu->actions())
+        if (a->menu() && a->text() == QLatin1String("&Rendering"))
+            motion = a->menu()->actions().value(1)->menu();
+    ASSERT_TRUE(motion);
+    QAction *hidden = nullptr;
+    for (QAction *a : motion->actions())
+        if (a->text() == QLatin1String("&Hidden Line"))
+            hidden = a;
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->data().toInt(), 32962);
+    EXPECT_TRUE(menuAction(frame(), 32962));
+    hidden->trigger();
+    EXPECT_EQ(top->viewer()->GetDrawStyle(1), 1);
+    top->lastContextMenu->close();
+}
+
+// What the scene core says while a world is read waits for the read's end:
+// after a good read it is shown as it was said, once.
+TEST_F(DocTest, AMessageDuringAGoodReadIsShownWhenTheReadEnds)
+{
+    std::promise<void> release = holdReads();
+    QbBuildDoc *doc = open(write(QStringLiteral("slow.wrl"), kBoxWorld), false);
+    ASSERT_TRUE(doc);
+    MwMessageSink::postMessage("A note from the scene");
+    pump(50);
+    EXPECT_TRUE(ui->messages.isEmpty());
+    release.set_value();
+    ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
+    ASSERT_TRUE(pumpUntil([&] { return !ui->messages.isEmpty(); }, 2000));
+    pump(100);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("A note from the scene"));
+    EXPECT_EQ(app->docManager.documents().size(), 1);
 }
 
 }  // namespace

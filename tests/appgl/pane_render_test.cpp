@@ -13,6 +13,10 @@
 
 #include <memory>
 
+#include <QDialog>
+#include <QPrinter>
+
+#include "app/PanePrinter.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
@@ -22,6 +26,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "res/CommandIds.h"
 #include "tests/support/gl/QbGl.h"
 
 namespace {
@@ -139,9 +144,40 @@ TEST_F(PaneRender, AWorldThatDoesNotParseIsAnsweredAndTheProgramGoesOn)
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     pump(50);
     ASSERT_FALSE(ui->messages.isEmpty());
-    EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File.")));
+    EXPECT_TRUE(ui->messages[0].text.contains(QStringLiteral("Error Parsing File.")));
     const QImage picture = openAndGrab(write(QStringLiteral("red.wrl"), kRedBox));
     EXPECT_GT(redPixels(picture), 200);
+}
+
+// Print sends the pane's picture to the printer: a PDF here, which then
+// holds one image.
+TEST_F(PaneRender, PrintPutsThePanesPictureOnThePage)
+{
+    const QImage picture = openAndGrab(write(QStringLiteral("red.wrl"), kRedBox));
+    ASSERT_GT(redPixels(picture), 200);
+    QPrinter &printer = PanePrinter::printer();
+    const QString pdf = dir.filePath(QStringLiteral("pane.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    CommandRouter &r = CommandRouter::instance();
+    ASSERT_TRUE(r.update(CmdFilePrint).enabled());
+    ui->modalHandler = [](QDialog *d) { d->done(QDialog::Accepted); };
+    ASSERT_TRUE(r.execute(CmdFilePrint));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Subtype /Image")) << "no picture on the page";
+
+    // Cancelling the print dialog prints nothing; the preview runs as a dialog.
+    file.close();
+    QFile::remove(pdf);
+    ui->modalHandler = nullptr;
+    r.execute(CmdFilePrint);
+    EXPECT_FALSE(QFile::exists(pdf));
+    const int dialogs = ui->modalDialogs.size();
+    r.execute(CmdFilePrintPreview);
+    EXPECT_EQ(ui->modalDialogs.size(), dialogs + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRect>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/X11Windows.h"
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -28,7 +32,42 @@ const char kRedBox[] = "#VRML V2.0 utf8\n"
                        "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
                        " geometry Box { size 2 2 2 } }\n";
 
-using qbtest::windowsOfProcess;
+// The shown top-level windows of the process, largest first.
+std::vector<unsigned long> windowsOfProcess(qint64 pid)
+{
+    std::vector<std::pair<long, unsigned long>> found;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return {};
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+    Window rootReturn, parent, *children = nullptr;
+    unsigned int n = 0;
+    if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n; i++) {
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data) != Success || !data)
+                continue;
+            const long windowPid = items ? long(*reinterpret_cast<unsigned long *>(data)) : -1;
+            XFree(data);
+            XWindowAttributes a;
+            if (windowPid != pid || !XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            found.emplace_back(long(a.width) * a.height, children[i]);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(d);
+    std::sort(found.rbegin(), found.rend());
+    std::vector<unsigned long> windows;
+    for (const auto &f : found)
+        windows.push_back(f.second);
+    return windows;
+}
 
 unsigned long windowOfProcess(qint64 pid)
 {
@@ -54,8 +93,89 @@ int redInWindowOf(qint64 pid)
     return n;
 }
 
+
+// The bounding box, in root-window coordinates, of the pixels of the
+// program's main window that `match` accepts; empty when none.
+template <class Match>
+QRect pixelsInWindowOf(qint64 pid, Match match)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const unsigned long window = windowOfProcess(pid);
+    if (!screen || !window)
+        return QRect();
+    const QImage img = screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            if (match(img.pixel(x, y))) {
+                box |= QRect(x, y, 1, 1);
+                ++n;
+            }
+    if (n < 50)
+        return QRect();
+    Display *d = XOpenDisplay(nullptr);
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    return box.translated(rx, ry);
+}
+
+bool isRed(QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; }
+bool isGreen(QRgb p) { return qGreen(p) > 150 && qRed(p) < 80 && qBlue(p) < 80; }
+
+// Input through the window system, as a user's mouse and keyboard give it.
+void fakeClick(QPoint rootPos)
+{
+    Display *d = XOpenDisplay(nullptr);
+    XTestFakeMotionEvent(d, -1, rootPos.x(), rootPos.y(), CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, 20);
+    XTestFakeButtonEvent(d, 1, False, 20);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+// Types `keys` (key syms), holding `modifier` (0 for none) over the first.
+void fakeKeys(QPoint pointer, unsigned long modifier, std::initializer_list<unsigned long> keys)
+{
+    Display *d = XOpenDisplay(nullptr);
+    XTestFakeMotionEvent(d, -1, pointer.x(), pointer.y(), CurrentTime);
+    bool first = true;
+    for (unsigned long k : keys) {
+        const KeyCode code = XKeysymToKeycode(d, k);
+        if (first && modifier)
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), True, 20);
+        XTestFakeKeyEvent(d, code, True, 20);
+        XTestFakeKeyEvent(d, code, False, 20);
+        if (first && modifier)
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), False, 20);
+        first = false;
+        XFlush(d);
+    }
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
 // Presses Return in a window.
-void pressReturn(unsigned long window) { qbtest::sendKey(window, XK_Return); }
+void pressReturn(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    for (bool down : {true, false}) {
+        XKeyEvent e{};
+        e.type = down ? KeyPress : KeyRelease;
+        e.display = d;
+        e.window = window;
+        e.root = DefaultRootWindow(d);
+        e.same_screen = True;
+        e.keycode = XKeysymToKeycode(d, XK_Return);
+        XSendEvent(d, window, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
+    }
+    XFlush(d);
+    XCloseDisplay(d);
+}
 
 class Program : public ::testing::Test {
 protected:
@@ -136,6 +256,68 @@ TEST_F(Program, AWorldThatDoesNotParseIsAnsweredAndTheProgramRuns)
     pressReturn(windowsOfProcess(pid).back());
     EXPECT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000));
     EXPECT_EQ(p.state(), QProcess::Running);
+    closeCleanly();
+}
+
+// A user's test run: open a world whose box is animated by a TouchSensor,
+// switch test mode on from the View menu, click the box, see it change.
+TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
+{
+    start(write(QStringLiteral("touch.wrl"),
+                "#VRML V2.0 utf8\n"
+                "Group { children [\n"
+                "  DEF Touch TouchSensor {}\n"
+                "  Shape { appearance Appearance { material DEF Mat Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }\n"
+                "          geometry Box { size 2 2 2 } }\n"
+                "] }\n"
+                "DEF Clock TimeSensor { cycleInterval 0.2 }\n"
+                "DEF Paint ColorInterpolator { key [0 1] keyValue [0 1 0, 0 1 0] }\n"
+                "ROUTE Touch.touchTime TO Clock.set_startTime\n"
+                "ROUTE Clock.fraction_changed TO Paint.set_fraction\n"
+                "ROUTE Paint.value_changed TO Mat.set_emissiveColor\n"
+                "ROUTE Paint.value_changed TO Mat.set_diffuseColor\n"));
+    const qint64 pid = p.processId();
+    QRect red;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    QThread::msleep(300);
+    red = pixelsInWindowOf(pid, isRed);
+    // The largest red area is the main pane's box: click inside it.
+    fakeClick(red.center());   // the window takes the keyboard focus
+    QThread::msleep(300);
+    fakeKeys(red.center(), XK_Alt_L, {XK_v});
+    QThread::msleep(300);
+    fakeKeys(red.center(), 0, {XK_Up, XK_Return});   // Test Mode ends the View menu
+    QThread::msleep(300);
+    fakeClick(red.center());
+    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 10000))
+        << "the box never turned green";
+    closeCleanly();
+}
+
+// Save As Gzip from the File menu, as a user reaches it: Alt+F, G, and
+// Return in the save dialog, which proposes the world's name with ".gz".
+TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
+{
+    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const qint64 pid = p.processId();
+    QRect red;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    QThread::msleep(300);
+    fakeClick(red.center());
+    QThread::msleep(300);
+    fakeKeys(red.center(), XK_Alt_L, {XK_f});
+    QThread::msleep(300);
+    fakeKeys(red.center(), 0, {XK_g});
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save dialog";
+    QThread::msleep(500);
+    fakeKeys(red.center(), 0, {XK_Return});
+    const QString saved = dir.filePath(QStringLiteral("red.wrl.gz"));
+    EXPECT_TRUE(waitFor([&] {
+        QFile f(saved);
+        return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
+    }, 10000)) << "no gzip world written";
     closeCleanly();
 }
 

@@ -360,3 +360,17 @@ TEST(ProtoInstance, ActionsTraverseTheBodyCopies)
     box.getSize(dx, dy, dz);
     EXPECT_NEAR(dy, 4.0f, 1e-4f);
 }
+
+TEST(ProtoInstance, NodeListDefaultIsSharedAsReadAndNotWritten)
+{
+    World w("PROTO Kit [ field MFNode parts [ DEF Y Group { } USE Y ] ] { Group { children IS parts } }\n"
+            "Kit { }\n"
+            "Kit { parts [ DEF K Group { } ] }\n");
+    ASSERT_NE(w.root, nullptr);
+    const SoMFNode *parts =
+        static_cast<const SoMFNode *>(MwRuntime::getDataLink(w.child(1))->findLinkByName("parts")->field);
+    ASSERT_EQ(parts->getNum(), 2);
+    EXPECT_EQ((*parts)[0], (*parts)[1]);   // one Group, used twice
+    EXPECT_EQ(flat(qbtest::write(w.child(1))), "Kit { }");
+    EXPECT_EQ(flat(qbtest::write(w.child(2))), "Kit { parts DEF K Group { children [] } }");
+}

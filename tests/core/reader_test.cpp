@@ -3,6 +3,8 @@
 #include "core/MwGzip.h"
 #include "core/MwReader.h"
 #include "core/MwRuntime.h"
+#include "core/MwProtoInstance.h"
+#include "nodes/MwMaterial.h"
 #include "nodes/MwWorldInfo.h"
 #include "tests/support/QbTest.h"
 
@@ -71,7 +73,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Reader, FilesBecomeSeparatorsAndEmptyOrMissingFilesNothing)
+TEST_F(Reader, FilesBecomeSeparators)
 {
     SoNode *two = read(writeFile(folder + "/two.wrl", kInfo));
     ASSERT_NE(two, nullptr);
@@ -79,8 +81,6 @@ TEST_F(Reader, FilesBecomeSeparatorsAndEmptyOrMissingFilesNothing)
     EXPECT_EQ(static_cast<SoSeparator *>(two)->getNumChildren(), 2);
     two->unref();
 
-    EXPECT_EQ(read(writeFile(folder + "/empty.wrl", "")), nullptr);
-    EXPECT_EQ(read(folder + "/missing.wrl"), nullptr);
     EXPECT_TRUE(qbtest::messages().empty());
     EXPECT_EQ(MwRuntime::readState.load(), 0);
 
@@ -223,4 +223,269 @@ TEST(Phases, SlicedParseGivesTheSameSceneAsOneRead)
     EXPECT_EQ(qbtest::write(whole), qbtest::write(sliced));
     whole->unref();
     sliced->unref();
+}
+
+// --- files the reader refuses, and why ---------------------------------------------
+
+TEST_F(Reader, RefusedFilesNameThemselvesAndTheReason)
+{
+    const std::string gz = gzipText(folder, kInfo);
+    ::mkdir((folder + "/folder.wrl").c_str(), 0755);
+    struct Case {
+        std::string name;
+        std::string content;   // not written for the folder and the missing file
+        const char *why;
+    };
+    const Case cases[] = {
+        {"empty.wrl", "", "the file is empty"},
+        {"missing.wrl", "", "cannot be opened"},
+        {"folder.wrl", "", "is a folder"},
+        {"picture.wrl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "is not a VRML 2.0 world"},
+        {"cut.wrl.gz", gz.substr(0, gz.size() - 12), "compressed data is damaged"},
+        {"huge.wrl.gz", gz.substr(0, gz.size() - 4) + "\xff\xff\xff\xff", "compressed data is damaged"},
+        {"old.wrl", "#VRML V1.0 ascii\nSeparator { Cube { } }\n", "\"#VRML V1.0 ascii\" is not VRML 2.0"},
+        {"long.wrl", "#VRML V2.0 utf8\nDEF " + std::string(70000, 'n') + " Group { }\n", "65000 characters"},
+    };
+    for (const Case &c : cases) {
+        qbtest::clearMessages();
+        ::unlink((folder + "/error.log").c_str());
+        const std::string path = folder + "/" + c.name;
+        if (c.name != "missing.wrl" && c.name != "folder.wrl")
+            writeFile(path, c.content);
+        EXPECT_EQ(read(path), nullptr) << c.name;
+        const auto messages = qbtest::messages();
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_NE(messages[0].text.find(path), std::string::npos) << messages[0].text;
+        EXPECT_NE(messages[0].text.find(c.why), std::string::npos) << messages[0].text;
+        const std::string log = qbtest::readFile(folder + "/error.log");
+        EXPECT_NE(log.find(path), std::string::npos) << log;
+        EXPECT_EQ(log.find("<memory>"), std::string::npos) << log;
+    }
+}
+
+TEST_F(Reader, ParseErrorsNameFileLineFieldAndNode)
+{
+    const std::string path = writeFile(folder + "/w.wrl", "#VRML V2.0 utf8\n"
+                                                          "Transform {\n"
+                                                          "  children [ Shape { } ]\n"
+                                                          "  centerOfRotation 0 1 0\n"
+                                                          "}\n");
+    EXPECT_EQ(read(path), nullptr);
+    ASSERT_EQ(qbtest::messages().size(), 1u);
+    EXPECT_EQ(qbtest::messages()[0].text, "Error Parsing File. \n" + path +
+                                              ", line 4: Unknown field \"centerOfRotation\" in Transform"
+                                              "\nParsing errors were recorded in Error.log file.");
+    const std::string log = qbtest::readFile(folder + "/error.log");
+    EXPECT_NE(log.find("Unknown field \"centerOfRotation\" in Transform\n\tOccurred at line   4 in " + path),
+              std::string::npos)
+        << log;
+
+    // An unknown node type is named as written, never by a private name.
+    qbtest::clearMessages();
+    EXPECT_EQ(read(writeFile(folder + "/n.wrl", "#VRML V2.0 utf8\nShape { geometry Cube { } }\n")), nullptr);
+    ASSERT_EQ(qbtest::messages().size(), 1u);
+    EXPECT_NE(qbtest::messages()[0].text.find("line 2: Node type ``Cube'' not recognized. (in field \"geometry\" of Shape)"),
+              std::string::npos)
+        << qbtest::messages()[0].text;
+    EXPECT_EQ(qbtest::readFile(folder + "/error.log").find("Mw"), std::string::npos);
+}
+
+TEST_F(Reader, AWorldWithAFailedInlineReadsAndSaysSoOnce)
+{
+    writeFile(folder + "/broken.wrl", "#VRML V2.0 utf8\nShape { geometry Box { size } }\n");
+    writeFile(folder + "/old.wrl", "#VRML V1.0 ascii\nSwitch { DEF A Cube { } }\nUSE A\n");
+    const std::string path = writeFile(folder + "/w.wrl", "#VRML V2.0 utf8\n"
+                                                          "Inline { url \"gone.wrl\" }\n"
+                                                          "Inline { url \"broken.wrl\" }\n"
+                                                          "Inline { url \"old.wrl\" }\n"
+                                                          "WorldInfo { }\n");
+    SoNode *world = read(path);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(static_cast<SoSeparator *>(world)->getNumChildren(), 4);
+    world->unref();
+    ASSERT_EQ(qbtest::messages().size(), 1u);
+    const std::string box = qbtest::messages()[0].text;
+    EXPECT_NE(box.find("gone.wrl: cannot be opened"), std::string::npos) << box;
+    EXPECT_EQ(box.substr(box.rfind('\n') + 1), path + " was opened without it.");
+    const std::string log = qbtest::readFile(folder + "/error.log");
+    EXPECT_NE(log.find("Occurred at line   2 in " + folder + "/broken.wrl"), std::string::npos) << log;
+    EXPECT_NE(log.find(folder + "/old.wrl: the header \"#VRML V1.0 ascii\" is not VRML 2.0"), std::string::npos) << log;
+}
+
+// --- VRML 2.0 text that must read, and text that must be refused --------------------
+
+namespace {
+SoNode *childOf(SoNode *group, int i) { return static_cast<SoGroup *>(group)->getChild(i); }
+const char *vrmlName(SoNode *node) { return MwRuntime::vrmlNameOf(node->getTypeId()); }
+}  // namespace
+
+TEST(Syntax, ValidVrmlReads)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n"
+                                      "DEF A Group {}\n"
+                                      "Group { children [USE A]}\n"
+                                      "Transform # a note\n"
+                                      "{ }\n"
+                                      "WorldInfo { title \"ends with \\\\\" info [\"x\\\"\n y\" \"C:\\dir\" ] }\n");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumChildren(), 4);
+    SoNode *a = root->getChild(0);
+    EXPECT_EQ(childOf(root->getChild(1), 0), a);
+    EXPECT_STREQ(vrmlName(root->getChild(2)), "Transform");
+    MwWorldInfo *w = static_cast<MwWorldInfo *>(root->getChild(3));
+    EXPECT_STREQ(w->title.getValue().getString(), "ends with \\");
+    ASSERT_EQ(w->info.getNum(), 2);
+    EXPECT_STREQ(w->info[0].getString(), "x\"\n y");
+    EXPECT_STREQ(w->info[1].getString(), "C:\\dir");   // a lone backslash stands for itself
+
+    // Written back, every string reads as the same value.
+    SoNode *again = qbtest::parseOne("#VRML V2.0 utf8\n" + qbtest::write(w));
+    ASSERT_NE(again, nullptr) << qbtest::write(w);
+    MwWorldInfo *v = static_cast<MwWorldInfo *>(again);
+    EXPECT_EQ(v->title.getValue(), w->title.getValue());
+    EXPECT_TRUE(v->info == w->info);
+    again->unref();
+    root->unref();
+}
+
+TEST(Syntax, ADefNameOutlivesTheValueItWasGiven)
+{
+    // The first geometry is replaced before the USE: the name still holds it.
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n"
+                                      "Shape { geometry DEF A Box { } geometry Sphere { } }\n"
+                                      "Shape { geometry USE A }\n");
+    ASSERT_NE(root, nullptr);
+    MwDataLink *second = MwRuntime::getDataLink(root->getChild(1));
+    SoNode *box = static_cast<SoSFNode *>(second->findLinkByName("geometry")->field)->getValue();
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(vrmlName(box), "Box");
+    root->unref();
+}
+
+TEST(Syntax, ScriptFieldsMayNameTheNodesAroundThem)
+{
+    for (const char *text : {"DEF S Script { field SFNode me USE S }",
+                             "DEF G Transform { children [ Script { field MFNode g [ USE G ] } ] }"}) {
+        SoSeparator *root = qbtest::parse(std::string("#VRML V2.0 utf8\n") + text);
+        EXPECT_NE(root, nullptr) << text;
+        if (root)
+            root->unref();
+    }
+}
+
+TEST(Syntax, ProtoDeclaredInANodeBody)
+{
+    const std::string text = "#VRML V2.0 utf8\n"
+                             "Group {\n"
+                             "  PROTO Tint [ field SFColor c 1 0 0 ] {\n"
+                             "    Shape { appearance Appearance { material Material { diffuseColor IS c} } }\n"
+                             "  }\n"
+                             "  children [ Tint { c 0 0 1 } ]\n"
+                             "}\n";
+    SoSeparator *root = qbtest::parse(text);
+    ASSERT_NE(root, nullptr);
+    const std::string written = qbtest::write(root->getChild(0));
+    // The instance draws its own copy of the body, its value bound through IS.
+    SoNode *group = root->getChild(0);
+    SoNode *instance = nullptr;
+    MwDataLink *link = MwRuntime::getDataLink(group);
+    ASSERT_NE(link, nullptr);
+    MwFieldLink *children = link->findLinkByName("children");
+    ASSERT_NE(children, nullptr);
+    const SoMFNode *list = static_cast<const SoMFNode *>(children->field);
+    for (int i = 0; i < list->getNum(); i++)
+        if (MwRuntime::getDataLink((*list)[i]) && MwRuntime::getDataLink((*list)[i])->isProtoInstance())
+            instance = (*list)[i];
+    ASSERT_NE(instance, nullptr);
+    SoNode *shape = childOf(instance, 0);
+    MwDataLink *shapeLink = MwRuntime::getDataLink(shape);
+    SoNode *app = static_cast<SoSFNode *>(shapeLink->findLinkByName("appearance")->field)->getValue();
+    SoNode *mat = static_cast<SoSFNode *>(MwRuntime::getDataLink(app)->findLinkByName("material")->field)->getValue();
+    EXPECT_EQ(static_cast<MwMaterial *>(mat)->diffuseColor[0], SbColor(0, 0, 1));
+    root->unref();
+
+    // Written back before the instance that uses it, and stable from then
+    // on; in a grouping node's body and in any other node's.
+    const std::string inShape = "#VRML V2.0 utf8\n"
+                                "Shape {\n"
+                                "  PROTO Tint [ field SFColor c 1 0 0 ] { Material { diffuseColor IS c } }\n"
+                                "  appearance Appearance { material Tint { c 0 1 0 } }\n"
+                                "}\n";
+    SoNode *inShapeRoot = qbtest::parseOne(inShape);
+    ASSERT_NE(inShapeRoot, nullptr);
+    const std::string shapeWritten = qbtest::write(inShapeRoot);
+    inShapeRoot->unref();
+    for (const std::string &once : {written, shapeWritten}) {
+        const size_t proto = once.find("PROTO Tint");
+        ASSERT_NE(proto, std::string::npos) << once;
+        EXPECT_LT(proto, once.find("Tint {")) << once;
+        // In the body, before the fields, as it was read.
+        EXPECT_LT(proto, std::min(once.find("children"), once.find("appearance"))) << once;
+        SoSeparator *again = qbtest::parse("#VRML V2.0 utf8\n" + once);
+        ASSERT_NE(again, nullptr) << once;
+        EXPECT_EQ(qbtest::write(again->getChild(0)), once);
+        again->unref();
+    }
+}
+
+TEST(Syntax, HostileTextIsRefusedCleanly)
+{
+    struct Case {
+        std::string text;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"DEF A Group { children [ Group { children USE A } ] }", "USE A names a node that is still being read"},
+        {"DEF A Group { children [ Group { children USE A", "USE A names a node that is still being read"},
+        {"DEF S Shape{Box{USE S", "without a field name in Shape"},
+        {"DEF T Transform{USE T", "without a field name in Transform"},
+        {"Switch { DEF A Shape { geometry Box {} } }\nUSE A", "without a field name in Switch"},
+        {"DEF " + std::string(MwReader::kMaxToken, 'n') + " Group { }", "65000 characters"},
+        {"WorldInfo { \"" + std::string(MwReader::kMaxToken, 'q') + "\" 1 }", "65000 characters"},
+        {"#VRML V1.0 ascii\nSeparator { }", "\"#VRML V1.0 ascii\" is not VRML 2.0"},
+        {"Group { children Cube { } }", "Cube"},
+    };
+    const std::string folder = qbtest::makeTempFolder();
+    const std::string saved = MwCurrentFolder::get();
+    MwCurrentFolder::set(folder);
+    for (const Case &c : cases) {
+        ::unlink((folder + "/error.log").c_str());
+        const std::string text = c.text[0] == '#' ? c.text : "#VRML V2.0 utf8\n" + c.text;
+        SoNode *n = MwRuntime::readBuffer(text.data(), static_cast<int>(text.size()));
+        EXPECT_EQ(n, nullptr) << c.text.substr(0, 60);
+        if (n) {
+            n->ref();
+            n->unref();
+        }
+        EXPECT_NE(qbtest::readFile(folder + "/error.log").find(c.logged), std::string::npos)
+            << c.text.substr(0, 60) << "\n" << qbtest::readFile(folder + "/error.log").substr(0, 400);
+    }
+    MwCurrentFolder::set(saved);
+}
+
+// A file is rewritten piece by piece (so that its text is not held twice);
+// the pieces must give what the whole text gives, whatever an item a piece
+// boundary cuts through.
+TEST_F(Reader, WorldFilesRewriteInPiecesAsAWhole)
+{
+    std::string text = "#VRML V2.0 utf8\nPROTO Late [ field SFFloat f 0 ] { Group { } }\n";
+    const std::string longString(300 * 1024, 's');
+    int n = 0;
+    while (text.size() < 3 * 1024 * 1024) {
+        const std::string id = std::to_string(n++);
+        text += "DEF T" + id + " Transform # a note, with \"quotes\"\n{ children [USE T0]}\n";
+        text += "WorldInfo { info [ \"a, \\\"b\\\" \\\\\", \"" + (n % 40 == 0 ? longString : id) + "\" ] }\n";
+        text += "ROUTE T" + id + ".translation_changed TO T0.set_translation\nLate { f " + id + " }\n";
+    }
+    const std::string path = writeFile(folder + "/big.wrl", text);
+    const std::string whole = MwReader::rewriteText(text.data(), text.size());
+    ASSERT_FALSE(whole.empty());
+    const MwWorldText plain = MwReader::loadWorldText(path);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_TRUE(plain.text == whole);
+    writeFile(folder + "/big.wrl.gz", gzipText(folder, text));
+    const MwWorldText packed = MwReader::loadWorldText(folder + "/big.wrl.gz");
+    ASSERT_TRUE(packed.ok);
+    EXPECT_TRUE(packed.text == whole);
+    EXPECT_TRUE(qbtest::messages().empty());
 }

@@ -70,8 +70,9 @@ TEST(RouteText, BodiesGiveNamesAndLine)
         EXPECT_STREQ(r->getToFieldName().getString(), c.toField);
         const std::string out = qbtest::write(r);
         EXPECT_EQ(out.find("ROUTE") != std::string::npos, *c.written != '\0') << out;
-        if (*c.written)
+        if (*c.written) {
             EXPECT_NE(out.find(c.written), std::string::npos) << out;
+        }
         r->unref();
     }
 }

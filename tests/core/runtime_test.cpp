@@ -145,8 +145,10 @@ TEST_F(ErrorLog, FileReadLogsEveryMessageAndShowsOneBox)
     EXPECT_EQ(text.rfind("Parsing: read error: ", 0), 0u) << text;
     EXPECT_EQ(text.find("Coin"), std::string::npos);
     EXPECT_NE(text.find("Occurred at line"), std::string::npos);
-    EXPECT_EQ(boxes("Error Parsing File. \nParsing errors were recorded in Error.log file."), 1);
-    EXPECT_EQ(qbtest::messages().size(), 1u);
+    EXPECT_EQ(boxes("Error Parsing File. \nline 2: "), 1);
+    ASSERT_EQ(qbtest::messages().size(), 1u);
+    const std::string box = qbtest::messages()[0].text;
+    EXPECT_EQ(box.substr(box.rfind('\n')), "\nParsing errors were recorded in Error.log file.");
 }
 
 TEST_F(ErrorLog, MemoryReadLogsWithoutBox)

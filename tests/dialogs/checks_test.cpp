@@ -74,3 +74,15 @@ TEST(NumberPrefix, ReadsLikeTheCLibrary)
     EXPECT_FALSE(readDouble(QStringLiteral("-"), v));
     EXPECT_EQ(v, 5);
 }
+
+TEST(Messages, RangeAndInvalidFile)
+{
+    RecordingUi ui;
+    ShowRangeMessage(FloatToText(-180.0f, 1), FloatToText(180.0f, 1));
+    ShowInvalidFileMessage();
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Please enter a number between -180.0 and 180.0"));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("You must select a valid file"));
+    for (const RecordingUi::Message &m : ui.messages)
+        EXPECT_EQ(m.buttons, MsgOk);
+}

@@ -99,7 +99,8 @@ TEST_F(ColorEditor, WheelGeometry)
 
 TEST_F(ColorEditor, ClickInTheWheelSetsHueAndSaturation)
 {
-    SoSFColor f;
+    SoSFColor f;   // a bare field starts with no value of its own
+    f.setValue(0, 0, 0);
     f.setValue(1, 1, 1);
     SoMaterial *owner = new SoMaterial;
     owner->ref();
@@ -191,8 +192,9 @@ TEST_F(ColorEditor, TypedNumbers)
         row->CommitEdit();
         settle();
         EXPECT_EQ(ui.messages.size(), c.refused ? 1 : 0) << c.typed;
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(ui.messages[0].text, kInvalid);
+        }
         EXPECT_EQ(edit->text(), QLatin1String(c.after)) << c.typed;
         EXPECT_EQ(row->value(), c.value) << c.typed;
         EXPECT_EQ(row->track()->value(), int(c.value * 100)) << c.typed;
@@ -202,7 +204,8 @@ TEST_F(ColorEditor, TypedNumbers)
 
 TEST_F(ColorEditor, OkWaitsForAMendedNumberAndEnterCommits)
 {
-    SoSFColor f;
+    SoSFColor f;   // a bare field starts with no value of its own
+    f.setValue(0, 0, 0);
     SoMaterial *owner = new SoMaterial;
     owner->ref();
     {
@@ -311,4 +314,21 @@ TEST_F(ColorEditor, TheWheelIsDrawnOncePerRun)
     const QColor middle = dark.pixelColor(second.centre());
     EXPECT_NEAR(middle.red(), 128, 3);
     EXPECT_NEAR(middle.blue(), 128, 3);
+}
+
+TEST_F(ColorEditor, WysiwygRampsShowTheColourItself)
+{
+    SoMfcColorEditor e(nullptr, QString(), SbColor(0.5f, 0.25f, 0.0f));   // 0x004080
+    e.OnInitDialog();
+    e.OnDisplayMode(1039);
+    using Stops = QVector<uint32_t>;
+    EXPECT_EQ(e.row(0)->track()->stops(), Stops({0x000000u, 0x0000FFu}));
+    EXPECT_EQ(e.row(4)->track()->stops(), Stops({0xFFFFFFu, 0x0080FFu}));   // to the normalised colour
+    e.OnWysiwyg(true);
+    EXPECT_EQ(e.row(0)->track()->stops(), Stops({0x004000u, 0x0040FFu}));
+    EXPECT_EQ(e.row(1)->track()->stops(), Stops({0x000080u, 0x00FF80u}));
+    EXPECT_EQ(e.row(4)->track()->stops(), Stops({0xFFFFFFu, 0x004080u}));
+    // The hue ramp at the colour's value (c = 127).
+    EXPECT_EQ(e.row(3)->track()->stops(),
+              Stops({0x7Fu, 0x7F7Fu, 0x7F00u, 0x7F7F00u, 0x7F0000u, 0x7F007Fu, 0x7Fu}));
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,7 +51,11 @@ TEST(SpinButton, NewOneStepsAndRepeatsWhileHeld)
     f.press(f.upper());
     EXPECT_EQ(f.edit->text(), QStringLiteral("1.00"));   // at once
     EXPECT_TRUE(f.spin->repeating());
-    QTest::qWait(350);
+    // Three steps take 200 ms; a busy machine may take longer.
+    QElapsedTimer held;
+    held.start();
+    while (shown.size() < 3 && held.elapsed() < 3000)
+        QTest::qWait(10);
     QTest::mouseRelease(f.spin, Qt::LeftButton, Qt::NoModifier, f.upper());
     EXPECT_FALSE(f.spin->repeating());
     ASSERT_GE(shown.size(), 3);

@@ -217,6 +217,12 @@ TEST_F(DialogRules, UrlBrowseResolvesAgainstTheWorldsFolderAndNeverMovesIt)
     EXPECT_EQ(ui.fileDialogs[2].folder, worlds + QStringLiteral("/textures"));
     EXPECT_EQ(dlg.edit()->text(), QString());
 
+    // A bare name lies in the world's folder.
+    dlg.edit()->setText(QStringLiteral("grass.gif"));
+    ui.fileAnswers.push_back(QString());
+    dlg.OnBrowse();
+    EXPECT_EQ(ui.fileDialogs[3].folder, worlds + QStringLiteral("/park"));
+
     EXPECT_EQ(CurrentFolder::get(), worlds + QStringLiteral("/park"));
     EXPECT_EQ(QDir::currentPath(), processDir);
     CurrentFolder::set(saved);

@@ -8,6 +8,7 @@
 #include "nodes/MwTextureGL.h"
 #include "tests/support/gl/QbGl.h"
 
+#include <Inventor/nodes/SoComplexity.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoMaterial.h>
@@ -264,4 +265,54 @@ TEST_F(TextureDraw, ShareListModeThreeDrawsEveryLaterTextureWithoutTextureObject
     EXPECT_EQ(pixel->getTextureName(), 0u);
     scene->unref();
     MwTextureGL::useTextureObjects = true;
+}
+
+// The viewer's no-texture styles override the texture quality with 0: the
+// program's texture nodes then draw untextured, as the library's own does.
+TEST_F(TextureDraw, TextureQualityZeroDrawsWithoutTheTexture)
+{
+    const Bytes green = {0, 200, 0, 255};
+    SoTexture2 *textures[] = {new MwImageTexture, new MwPixelTexture, new SoTexture2};
+    for (SoTexture2 *tex : textures) {
+        SCOPED_TRACE(tex->getTypeId().getName().getString());
+        setImage(tex, 4, 4, 3, green);
+        SoSeparator *scene = texturedCube(tex);
+        scene->ref();
+        EXPECT_GT(qbgl::countPixels(draw(scene), QColor(0, 200, 0), 12), 500);
+        SoComplexity *noTexture = new SoComplexity;
+        noTexture->textureQuality = 0.0f;
+        noTexture->setOverride(TRUE);
+        scene->insertChild(noTexture, 0);
+        const QImage plain = draw(scene);
+        EXPECT_EQ(qbgl::countPixels(plain, QColor(0, 200, 0), 12), 0);
+        EXPECT_GT(qbgl::countPixels(plain, Qt::white, 12), 500);
+        scene->unref();
+    }
+}
+
+// A Background's panorama face keeps more of a large image than the world's
+// textures, and is filtered smoothly without wrapping.
+TEST_F(TextureDraw, PanoramaFacesKeepLargeImagesAndFilterSmoothly)
+{
+    for (bool panorama : {false, true}) {
+        MwImageTexture *tex = new MwImageTexture;
+        tex->alwaysTextured = panorama;
+        setImage(tex, 1024, 512, 3, {10, 20, 30});
+        SoSeparator *scene = texturedCube(tex);
+        scene->ref();
+        draw(scene);
+        ASSERT_NE(tex->getTextureName(), 0u);
+        const TexLevel t = inspect(tex->getTextureName());
+        EXPECT_EQ(t.w, panorama ? 1024 : 256);
+        EXPECT_EQ(t.h, panorama ? 512 : 256);
+        qbgl::makeCurrent();
+        glBindTexture(GL_TEXTURE_2D, tex->getTextureName());
+        GLint mag = 0, wrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(mag, panorama ? GL_LINEAR : GL_NEAREST);
+        EXPECT_EQ(wrap, panorama ? GLint(0x812F) /* clamp to edge */ : GL_REPEAT);
+        scene->unref();
+    }
 }

@@ -39,13 +39,22 @@ struct EnvTextWithStyle : ::testing::Test {
     MwFontStyle *style = nullptr;
 };
 
-TEST(EnvText, WithoutFontStyleTheLibraryDefaultsHold)
+TEST(EnvText, WithoutFontStyleTheVrmlDefaultsHold)
 {
     MwText *text = new MwText;
     text->ref();
     text->string.setValue("Hg");
     const SbBox3f box = boundsOf(text);
     EXPECT_FALSE(box.isEmpty());
+    // As tall as with a FontStyle of the default size 1 (not the library's 10).
+    MwText *styled = new MwText;
+    styled->ref();
+    styled->string.setValue("Hg");
+    styled->fontStyle.setValue(new MwFontStyle);
+    const SbBox3f styledBox = boundsOf(styled);
+    EXPECT_NEAR(box.getMax()[1] - box.getMin()[1], styledBox.getMax()[1] - styledBox.getMin()[1], 0.05f);
+    EXPECT_LT(box.getMax()[1] - box.getMin()[1], 2.0f);
+    styled->unref();
     EXPECT_EQ(text->spacing.getValue(), 1.0f);
     EXPECT_EQ(text->justification.getValue(), SoAsciiText::LEFT);
     EXPECT_TRUE(MwShape::isGeometry(text));

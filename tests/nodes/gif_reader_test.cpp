@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -472,6 +473,40 @@ TEST(GifReaderHostile, HugeDescriptorFailsWithoutAllocating)
     Decoded d = decode(GifWriter("GIF89a", 65535, 65535, palette(4)).image(65535, 65535, kTwoByOne).trailer().b);
     EXPECT_FALSE(d.ok);
     EXPECT_EQ(d.error, "Insufficient memory to load image");
+}
+
+TEST(GifReaderHostile, SideOfZeroGivesAnEmptyImage)
+{
+    const struct {
+        int width, height;
+    } sides[] = {{0, 5}, {7, 0}, {0, 0}};
+    for (const auto &s : sides) {
+        SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
+        Decoded d = decode(GifWriter("GIF89a", 4, 4, palette(4)).image(s.width, s.height, kTwoByOne)
+                               .trailer().b, 2, true);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.width, s.width);
+        EXPECT_EQ(d.height, s.height);
+        EXPECT_TRUE(d.pixels.empty());
+    }
+}
+
+// 26 bytes that declare 8192 x 8192 pixels and hold no image data: the read
+// ends with the data instead of walking 64 M pixels.
+TEST(GifReaderHostile, LargeImageWithoutDataEndsWithTheData)
+{
+    const Bytes gif = GifWriter("GIF89a", 8192, 8192).descriptor(8192, 8192).codes(2, {}).trailer().b;
+    ASSERT_EQ(gif.size(), 26u);
+    const auto start = std::chrono::steady_clock::now();
+    int w = 0, h = 0, c = 0;
+    unsigned char *p = readGifImage(gif.data(), int(gif.size()), &w, &h, 0, FALSE, &c);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(w, 8192);
+    EXPECT_EQ(h, 8192);
+    EXPECT_EQ(p[0] | p[std::size_t(w) * h * c / 2] | p[std::size_t(w) * h * c - 1], 0);
+    std::free(p);
+    EXPECT_LT(took.count(), 0.25);   // milliseconds now, seconds when every pixel was walked
 }
 
 TEST(GifReaderHostile, IndicesOutsideTheTableAreBlack)

@@ -199,10 +199,11 @@ TEST_F(InlineTest, EnclosingReadKeepsItsCountersAndItsMessage)
     put("outer.wrl", "Group { children [ Inline { url \"sub/box.wrl\" } Shape { nosuchfield 1 } ] }");
     MwRuntime::readState = 0;
     SoNode *root = read("outer.wrl");
-    ASSERT_TRUE(root);
+    EXPECT_FALSE(root);   // an unknown field refuses the world
     EXPECT_EQ(boxes("Error Parsing File"), 1);
     EXPECT_EQ(MwRuntime::fileLength.load(), static_cast<int>(qbtest::readFile(folder + "/outer.wrl").size()));
-    root->unref();
+    if (root)
+        root->unref();
 }
 
 TEST_F(InlineTest, ReaderExceptionGoesToTheMessageSink)

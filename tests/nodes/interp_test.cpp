@@ -7,6 +7,8 @@
 #include "nodes/MwScalarInterpolator.h"
 #include "tests/support/QbTest.h"
 
+#include <Inventor/fields/SoMFFloat.h>
+#include <Inventor/fields/SoMField.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
 #include <gtest/gtest.h>
@@ -349,6 +351,64 @@ TEST_F(KeyEditing, AppendAndValues)
     EXPECT_EQ(c->keyValue[0], SbColor(1, 0, 0));
     EXPECT_EQ(c->value_changed.getValue(), SbColor(0.1f, 0.1f, 0.1f));
     c->unref();
+}
+
+// Every class keeps key and keyValue in step through the key-editing
+// operations (which see one value per key, the coordinate class too), and a
+// fraction exactly on a key sends that key's value.
+TEST(InterpKeys, EveryClassEditsKeysAndValuesTogether)
+{
+    for (const char *body : {"ScalarInterpolator { key [0 0.5 1] keyValue [0 5 10] }",
+                             "OrientationInterpolator { key [0 0.5 1] keyValue [0 1 0 0, 1 0 0 1, 0 0 1 2] }",
+                             "ColorInterpolator { key [0 0.5 1] keyValue [1 0 0, 0 1 0, 0 0 1] }",
+                             "NormalInterpolator { key [0 0.5 1] keyValue [1 0 0, 0 1 0, 0 0 1] }",
+                             "PositionInterpolator { key [0 0.5 1] keyValue [1 0 0, 0 1 0, 0 0 1] }",
+                             "CoordinateInterpolator { key [0 0.5 1] keyValue [1 0 0, 0 1 0, 0 0 1] }"}) {
+        SCOPED_TRACE(body);
+        SoNode *node = qbtest::parseOne(std::string("#VRML V2.0 utf8\n") + body);
+        ASSERT_NE(node, nullptr);
+        auto *in = static_cast<MwInterpolator *>(node);
+        auto *key = static_cast<SoMFFloat *>(node->getField("key"));
+        auto *keyValue = static_cast<SoMField *>(node->getField("keyValue"));
+        ASSERT_TRUE(key && keyValue);
+        auto valueText = [&](int k) {
+            SbString one;
+            keyValue->get1(k, one);
+            return std::string(one.getString());
+        };
+        const std::string middle = valueText(1), last = valueText(2);
+
+        // Exactly on a key: that key's value goes out.
+        fraction(in, 0.5f);
+        SoField *value = node->getField("value_changed");
+        SoField *expected = static_cast<SoField *>(value->getTypeId().createInstance());
+        expected->set(middle.c_str());
+        SbString sent;
+        value->get(sent);
+        EXPECT_TRUE(*expected == *value) << sent.getString() << " vs " << middle;
+        delete expected;
+
+        in->insertKey(0.25f);
+        ASSERT_EQ(key->getNum(), 4);
+        EXPECT_EQ(keyValue->getNum(), 4);
+        EXPECT_EQ(valueText(2), middle);
+        EXPECT_EQ(valueText(3), last);
+
+        in->moveKeys(2, 4, 1);   // before the old index 4: to the end
+        EXPECT_FLOAT_EQ((*key)[3], 0.5f);
+        EXPECT_EQ(valueText(3), middle);
+        EXPECT_EQ(valueText(2), last);
+
+        in->deleteKeyAt(0);
+        EXPECT_EQ(key->getNum(), 3);
+        EXPECT_EQ(keyValue->getNum(), 3);
+        EXPECT_EQ(valueText(2), middle);
+
+        in->setKeyTime(0, 0.1f);
+        EXPECT_FLOAT_EQ((*key)[0], 0.1f);
+        EXPECT_EQ(keyValue->getNum(), 3);
+        node->unref();
+    }
 }
 
 }  // namespace

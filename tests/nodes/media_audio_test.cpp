@@ -407,3 +407,24 @@ TEST_F(AudioClipTest, PlaysOnTheDefaultDeviceToItsEnd)
     root->removeAllChildren();
     MwAudioClip::shutdownSound();   // the next test starts the loopback device again
 }
+
+// The editor only asks for sound at start-up: the device opens when a world
+// first plays sound, and a read world opens nothing.
+TEST_F(AudioClipTest, RequestedSoundOpensWhenTestModeFirstPlaysAClip)
+{
+    MwAudioClip::shutdownSound();
+    MwAudioClip::requestSound();
+    MwAudioClip *c = clip("AudioClip { url \"beep.wav\" startTime 0.1 }");
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(CSoundSystem::Global().IsReady());
+    EXPECT_EQ(c->track, nullptr);
+    testMode(true);
+    EXPECT_TRUE(MwAudioClip::soundAvailable);
+    EXPECT_NE(c->track, nullptr);
+    setNow(1);
+    EXPECT_TRUE(c->isActive.getValue());
+    testMode(false);
+    root->removeAllChildren();
+    MwAudioClip::shutdownSound();
+    EXPECT_FALSE(MwAudioClip::ensureSound()) << "no request: nothing opens";
+}

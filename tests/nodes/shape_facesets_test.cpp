@@ -28,8 +28,9 @@ MwIndexedFaceSet *readFaceSet(const std::string &body)
 {
     SoNode *n = qbtest::parseOne("IndexedFaceSet { " + body + " }");
     EXPECT_NE(n, nullptr) << body;
-    if (n)
+    if (n) {
         EXPECT_EQ(n->getTypeId(), MwIndexedFaceSet::getClassTypeId());
+    }
     return static_cast<MwIndexedFaceSet *>(n);
 }
 
@@ -42,13 +43,6 @@ T *childOf(SoGroup *g)
     return nullptr;
 }
 
-int indexOf(SoGroup *g, SoType t)
-{
-    for (int i = 0; i < g->getNumChildren(); i++)
-        if (g->getChild(i)->isOfType(t))
-            return i;
-    return -1;
-}
 
 // Triangles the library generates for `node` (the callback traversal).
 struct Triangles {

@@ -200,6 +200,41 @@ TEST_F(VsFields, WholeArrayAssignmentReplacesTheFirstValues)
     EXPECT_EQ(mf->getNum(), 5);
 }
 
+// Whole-array assignment between fields of the other list types, and one
+// element of a float list.
+TEST_F(VsFields, WholeArraysOfIntegersStringsAndNodesAndOneFloatElement)
+{
+    auto *mi2 = host.add<SoMFInt32>("mi2");
+    auto *ms2 = host.add<SoMFString>("ms2");
+    auto *mn2 = host.add<SoMFNode>("mn2");
+    const int32_t three[] = {1, 2, 3}, two[] = {7, 8};
+    mi->setValues(0, 3, three);
+    mi2->setValues(0, 2, two);
+    ms->setValue("a");
+    const char *words[] = {"x", "y", "z"};
+    ms2->setValues(0, 3, words);
+    SoCube *c1 = new SoCube, *c2 = new SoCube;
+    mn2->set1Value(0, c1);
+    mn2->set1Value(1, c2);
+    const float f3[] = {1, 2, 3};
+    mf->setValues(0, 3, f3);
+
+    EXPECT_EQ(run("mi = mi2; ms = ms2; mn = mn2; mf[1] = 7.5; return mi[1] + mf[1];").number(), 15.5);
+    ASSERT_EQ(mi->getNum(), 3);   // the first values replaced, the rest kept
+    EXPECT_EQ((*mi)[0], 7);
+    EXPECT_EQ((*mi)[1], 8);
+    EXPECT_EQ((*mi)[2], 3);
+    ASSERT_EQ(ms->getNum(), 3);
+    EXPECT_STREQ((*ms)[2].getString(), "z");
+    ASSERT_EQ(mn->getNum(), 2);
+    EXPECT_EQ((*mn)[0], c1);
+    EXPECT_EQ((*mn)[1], c2);
+    ASSERT_EQ(mf->getNum(), 3);
+    EXPECT_EQ((*mf)[0], 1.0f);
+    EXPECT_EQ((*mf)[1], 7.5f);
+    EXPECT_EQ((*mf)[2], 3.0f);
+}
+
 TEST_F(VsFields, FloatsToVectorsCopyWholeVectorsOnly)
 {
     const float five[] = {1, 2, 3, 4, 5};
@@ -208,6 +243,20 @@ TEST_F(VsFields, FloatsToVectorsCopyWholeVectorsOnly)
     run("mv = mf;");
     ASSERT_EQ(mv->getNum(), 1);
     EXPECT_EQ((*mv)[0], SbVec3f(1, 2, 3));
+}
+
+// An empty vector list has no value storage at all: copying it must not
+// reach into it.
+TEST_F(VsFields, EmptyVectorListsCopyAsEmpty)
+{
+    mv->setNum(0);
+    run("mv = mv; mf = mv;");
+    EXPECT_EQ(mv->getNum(), 0);
+    const float one[] = {4};
+    mf->setValues(0, 1, one);
+    run("mf = mv;");
+    EXPECT_EQ(mf->getNum(), 1);
+    EXPECT_EQ((*mf)[0], 4.0f);
 }
 
 TEST_F(VsFields, ElementAssignmentGrowsTheField)

@@ -198,6 +198,13 @@ TEST_F(VsRunaway, DeepExpressionsRunAndAreFreed)
     ASSERT_TRUE(loadScript(vs, "function initialize(t) { out = " + minus + "3; }"));
     vs.callInitialize();
     EXPECT_EQ(out->getValue(), 3.0f);
+
+    // The deepest chain of binary operators the parser takes.
+    std::string sum = "1";
+    for (int i = 1; i < VsRunGuard::MaxExpressionDepth - 1; ++i)
+        sum += "+1";
+    EXPECT_EQ(evalScript("return " + sum + ";").number(), VsRunGuard::MaxExpressionDepth - 1);
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 } // namespace

@@ -18,6 +18,14 @@ std::string messageOf(const std::string &report)
     return report.substr(head.size(), end - head.size());
 }
 
+std::string repeat(const char *text, int times)
+{
+    std::string s;
+    while (times-- > 0)
+        s += text;
+    return s;
+}
+
 struct ErrorCase {
     std::string script;
     const char *message;
@@ -49,6 +57,10 @@ TEST(VsParser, RefusedScriptsReportOneMessage)
         {"function f() { x = " + std::string(3000, 'a') + "; }", "Input string too long, limit 2048"},
         {"function f() { x = " + std::string(6000, '(') + "1" + std::string(6000, ')') + "; }",
          "yacc stack overflow"},
+        {"function f() { x = 1" + repeat(" + 1", 200000) + "; }", "expression nested too deeply"},
+        {"function f(a) { x = a" + repeat("[0]", 5000) + "; }", "expression nested too deeply"},
+        {"function f(a) { a" + repeat("++", 5000) + "; }", "expression nested too deeply"},
+        {"function f(a) { x = a" + repeat(" ? 1 : 2", 5000) + "; }", "expression nested too deeply"},
     };
     for (const ErrorCase &c : cases) {
         RecordingSink sink;

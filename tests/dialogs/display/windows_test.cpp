@@ -48,7 +48,9 @@ TEST(Windows, ColorEditorTakesTypedValues)
             SoMfcFloatEdit *edit = editor.row(5)->edit();
             ASSERT_TRUE(edit->isVisible());
             QTest::mouseClick(edit, Qt::LeftButton);
-            QTRY_VERIFY(edit->hasFocus());
+            for (int i = 0; i < 100 && !edit->hasFocus(); ++i)
+                QTest::qWait(10);
+            ASSERT_TRUE(edit->hasFocus());
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("0.5"));
             QTest::keyClick(edit, Qt::Key_Return);   // applied, still open

@@ -1,0 +1,16 @@
+// Shared start-up of the fuzz targets.
+#pragma once
+
+namespace fuzz {
+
+// Starts the scene library and the scene core (from LLVMFuzzerInitialize, so
+// that what start-up keeps for good is not taken for a leak): messages
+// are dropped, and "error.log" of the current folder (a fresh temporary
+// folder) leads to /dev/null, so that long runs leave nothing behind.
+void startEngine();
+
+// Reads the last byte of a decoded image, so that an output shorter than
+// width x height x components shows, and frees it (nullptr is fine).
+void checkAndFreeImage(unsigned char *pixels, int width, int height, int components);
+
+}  // namespace fuzz
