@@ -5,6 +5,7 @@
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <QFile>
 #include <QTimer>
 
 #include <chrono>
@@ -398,21 +399,12 @@ const char *SoMfcDoc::HeaderText()
 
 bool SoMfcDoc::OnSaveDocument(const QString &path)
 {
-    MwRuntime::clearWrittenNodes();
-    std::ofstream out(CurrentFolder::resolve(path).toStdString(), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    std::string body;
-    if (m_root && m_root->getNumChildren() > 0) {
-        std::vector<SoNode *> nodes;
-        for (int i = 0; i < m_root->getNumChildren(); i++)
-            nodes.push_back(m_root->getChild(i));
-        body = mwWriteVrml(nodes.data(), int(nodes.size()));
-    }
-    out << HeaderText() << body;
-    MwRuntime::clearWrittenNodes();
-    out.flush();
-    return bool(out);
+    // The text goes to the file as it is written, never whole in memory.
+    std::vector<SoNode *> nodes;
+    for (int i = 0; m_root && i < m_root->getNumChildren(); i++)
+        nodes.push_back(m_root->getChild(i));
+    const QByteArray file = QFile::encodeName(CurrentFolder::resolve(path));
+    return MwRuntime::writeFile(file.constData(), HeaderText(), nodes.data(), int(nodes.size()));
 }
 
 // --- release --------------------------------------------------------------------------

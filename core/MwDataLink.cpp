@@ -1,5 +1,6 @@
 #include "core/MwDataLink.h"
 
+#include "core/MwOutput.h"
 #include "core/MwProto.h"
 #include "core/MwReader.h"
 
@@ -28,6 +29,8 @@ MwDataLink::~MwDataLink()
 {
     disconnectRoutes(TRUE);
     for (MwFieldLink *e : entries) {
+        if (e->type.isDerivedFrom(SoSFRotation::getClassTypeId()) || e->type.isDerivedFrom(SoMFRotation::getClassTypeId()))
+            MwRotationText::forget(e->field);
         if (e->own == 0)
             delete e->field;
         delete e;
@@ -441,12 +444,7 @@ void MwDataLink::writeFooter(SoOutput *out)
 
 namespace {
 
-void appendNumber(std::string &s, float v)
-{
-    char buf[32];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
-    s.append(buf, r.ptr);
-}
+void appendNumber(std::string &s, float v) { mwAppendFloat(s, v); }
 
 void appendNumber(std::string &s, int32_t v)
 {
@@ -492,14 +490,28 @@ void writeList(SoOutput *out, const Field &f, int perLine, int parts, Append app
 
 bool MwDataLink::writeNumberList(SoOutput *out, const SbName &name, SoField *field)
 {
-    if (out->isBinary())
+    if (out->isBinary() || !isNumberList(field))
         return false;
+    out->indent();
+    out->write(name.getString());
+    out->write(' ');
+    writeNumberValue(out, field);
+    return true;
+}
+
+bool MwDataLink::isNumberList(const SoField *field)
+{
     const SoType t = field->getTypeId();
-    auto head = [&] {
-        out->indent();
-        out->write(name.getString());
-        out->write(' ');
-    };
+    return t == SoMFFloat::getClassTypeId() || t == MwMFFloat::getClassTypeId() || t == SoMFInt32::getClassTypeId() ||
+           t == MwMFInt32::getClassTypeId() || t == SoMFVec3f::getClassTypeId() || t == MwMFVec3f::getClassTypeId() ||
+           t == SoMFVec2f::getClassTypeId() || t == MwMFVec2f::getClassTypeId() || t == SoMFColor::getClassTypeId() ||
+           t == MwMFColor::getClassTypeId() || t == SoMFRotation::getClassTypeId() ||
+           t == MwMFRotation::getClassTypeId() || t == SoSFRotation::getClassTypeId();
+}
+
+void MwDataLink::writeNumberValue(SoOutput *out, SoField *field)
+{
+    const SoType t = field->getTypeId();
     auto vec = [](std::string &s, const float *v, int n) {
         for (int k = 0; k < n; k++) {
             if (k)
@@ -508,42 +520,29 @@ bool MwDataLink::writeNumberList(SoOutput *out, const SbName &name, SoField *fie
         }
     };
     if (t == SoMFFloat::getClassTypeId() || t == MwMFFloat::getClassTypeId()) {
-        head();
         writeList(out, *static_cast<SoMFFloat *>(field), 4, 1, [](std::string &s, float v) { appendNumber(s, v); });
     } else if (t == SoMFInt32::getClassTypeId() || t == MwMFInt32::getClassTypeId()) {
-        head();
         writeList(out, *static_cast<SoMFInt32 *>(field), 8, 1, [](std::string &s, int32_t v) { appendNumber(s, v); });
     } else if (t == SoMFVec3f::getClassTypeId() || t == MwMFVec3f::getClassTypeId()) {
-        head();
         writeList(out, *static_cast<SoMFVec3f *>(field), 1, 3,
                   [&](std::string &s, const SbVec3f &v) { vec(s, v.getValue(), 3); });
     } else if (t == SoMFVec2f::getClassTypeId() || t == MwMFVec2f::getClassTypeId()) {
-        head();
         writeList(out, *static_cast<SoMFVec2f *>(field), 1, 2,
                   [&](std::string &s, const SbVec2f &v) { vec(s, v.getValue(), 2); });
     } else if (t == SoMFColor::getClassTypeId() || t == MwMFColor::getClassTypeId()) {
-        head();
         writeList(out, *static_cast<SoMFColor *>(field), 1, 3,
                   [&](std::string &s, const SbColor &v) { vec(s, v.getValue(), 3); });
+    } else if (t == SoMFRotation::getClassTypeId() || t == MwMFRotation::getClassTypeId()) {
+        int index = 0;
+        writeList(out, *static_cast<SoMFRotation *>(field), 1, 4, [&](std::string &s, const SbRotation &r) {
+            MwRotationText::append(s, field, index++, r);
+        });
     } else if (t == SoSFRotation::getClassTypeId()) {
-        // A rotation near a full turn gives its axis back far from unit
-        // length; written as it is, every save would change it.
-        SbVec3f axis;
-        float angle;
-        static_cast<SoSFRotation *>(field)->getValue().getValue(axis, angle);
-        if (axis.length() > 0.0f)
-            axis.normalize();
-        head();
         std::string text;
-        vec(text, axis.getValue(), 3);
-        text += "  ";
-        appendNumber(text, angle);
+        MwRotationText::append(text, field, 0, static_cast<SoSFRotation *>(field)->getValue());
         text += '\n';
         out->write(text.c_str());
-    } else {
-        return false;
     }
-    return true;
 }
 
 void MwDataLink::writeValueLine(SoOutput *out, const SbName &name, SoField *field)
@@ -672,9 +671,20 @@ void MwDataLink::writeDeclaration(SoOutput *out, const char *keyword, MwFieldLin
     out->write(entry->name.getString());
     if (text)
         out->write(' ');
-    SbString value;
-    f->get(value);
-    out->write(value.getString());
+    if (text && isNumberList(f)) {
+        writeNumberValue(out, f);
+        return;
+    }
+    writeFieldValue(out, f);
     if (text)
         out->write('\n');
 }
+
+namespace {
+// Reaches the library's protected value writer of a field.
+struct FieldValueAccess : SoField {
+    static void write(const SoField *field, SoOutput *out) { (field->*(&FieldValueAccess::writeValue))(out); }
+};
+}  // namespace
+
+void MwDataLink::writeFieldValue(SoOutput *out, const SoField *field) { FieldValueAccess::write(field, out); }

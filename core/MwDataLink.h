@@ -98,6 +98,12 @@ public:
     // Numeric lists (floats, integers, vectors, colours) written without the
     // library's per-value formatting; FALSE for other fields.
     static bool writeNumberList(SoOutput *out, const SbName &name, SoField *field);
+    // Number lists and rotations, which the writer lays out itself.
+    static bool isNumberList(const SoField *field);
+    // The value of such a field and a line break.
+    static void writeNumberValue(SoOutput *out, SoField *field);
+    // The value of any other field as the field writes it (no line break).
+    static void writeFieldValue(SoOutput *out, const SoField *field);
 
     // Set by PROTO instances: their lists are written differently.
     bool isProtoInstance() const { return protoInstanceNode; }

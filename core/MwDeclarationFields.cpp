@@ -148,6 +148,8 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
         }
         in->putBack(w);
     }
+    if (field->getTypeId() == SoSFRotation::getClassTypeId())
+        return MwRuntime::readRotation(in, field, entry->name) == 1;
     return field->read(in, entry->name);
 }
 

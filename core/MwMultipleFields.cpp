@@ -1,6 +1,7 @@
 #include "core/MwMultipleFields.h"
 
 #include "core/MwDataLink.h"
+#include "core/MwOutput.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
@@ -10,6 +11,10 @@
 #include <Inventor/SoOutput.h>
 #include <Inventor/errors/SoReadError.h>
 #include <Inventor/nodes/SoNode.h>
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
                             SbBool (*read1)(SoMField *, SoInput *, int), SbBool clearOnFailure)
@@ -169,28 +174,13 @@ void MwMFString::setValue(const char *text)
     SoMFString::setValue(text);
 }
 
-SbBool MwMFRotation::read1Value(SoInput *in, int idx)
-{
-    float x, y, z, a;
-    if (!in->read(x) || !in->read(y) || !in->read(z) || !in->read(a))
-        return FALSE;
-    values[idx].setValue(SbVec3f(x, y, z), a);
-    return TRUE;
-}
+SbBool MwMFRotation::read1Value(SoInput *in, int idx) { return MwRotationText::read(in, this, idx, values[idx]); }
 
 void MwMFRotation::write1Value(SoOutput *out, int idx) const
 {
-    SbVec3f axis;
-    float angle;
-    values[idx].getValue(axis, angle);
-    // Near a full turn the axis comes back from the stored quaternion far
-    // from unit length; written as it is, every save would change it.
-    if (axis.length() > 0.0f)
-        axis.normalize();
-    writeFloats(out, axis.getValue(), 3);
-    if (!out->isBinary())
-        out->write("  ");
-    out->write(angle);
+    std::string text;
+    MwRotationText::append(text, this, idx, values[idx]);
+    out->write(text.c_str());
 }
 
 void MwMFRotation::setValue(const SbVec3f &axis, float angle)
@@ -247,6 +237,98 @@ SbBool MwMFVec2f::read1Value(SoInput *in, int idx)
 }
 
 void MwMFVec2f::write1Value(SoOutput *out, int idx) const { writeFloats(out, values[idx].getValue(), 2); }
+
+// --- rotations as read ----------------------------------------------------------
+
+namespace {
+
+struct ReadRotation {
+    SbRotation value;
+    float axis[3];
+    float angle;
+};
+
+struct RotationMemo {
+    std::mutex mutex;
+    std::unordered_map<const SoField *, std::vector<ReadRotation>> byField;
+};
+
+RotationMemo &rotationMemo()
+{
+    static RotationMemo memo;
+    return memo;
+}
+
+}  // namespace
+
+SbBool MwRotationText::read(SoInput *in, const SoField *field, int index, SbRotation &rotation)
+{
+    float x, y, z, a;
+    if (!in->read(x) || !in->read(y) || !in->read(z) || !in->read(a))
+        return FALSE;
+    rotation.setValue(SbVec3f(x, y, z), a);
+    RotationMemo &memo = rotationMemo();
+    std::lock_guard<std::mutex> lock(memo.mutex);
+    std::vector<ReadRotation> &list = memo.byField[field];
+    if (index >= static_cast<int>(list.size()))
+        list.resize(static_cast<size_t>(index) + 1);
+    list[static_cast<size_t>(index)] = ReadRotation{rotation, {x, y, z}, a};
+    return TRUE;
+}
+
+void MwRotationText::append(std::string &text, const SoField *field, int index, const SbRotation &value)
+{
+    SbVec3f axis;
+    float angle = 0.0f;
+    bool found = false;
+    {
+        RotationMemo &memo = rotationMemo();
+        std::lock_guard<std::mutex> lock(memo.mutex);
+        auto it = memo.byField.find(field);
+        if (it != memo.byField.end() && index >= 0 && index < static_cast<int>(it->second.size())) {
+            const ReadRotation &r = it->second[static_cast<size_t>(index)];
+            if (r.value == value) {
+                axis.setValue(r.axis[0], r.axis[1], r.axis[2]);
+                angle = r.angle;
+                found = true;
+            }
+        }
+    }
+    if (!found) {
+        value.getValue(axis, angle);
+        // Near a full turn the axis comes back from the quaternion far from
+        // unit length.
+        if (axis.length() > 0.0f)
+            axis.normalize();
+    }
+    for (int k = 0; k < 3; k++) {
+        mwAppendFloat(text, axis[k]);
+        text += ' ';
+    }
+    text += ' ';
+    mwAppendFloat(text, angle);
+}
+
+void MwRotationText::move(const SoField *from, const SoField *to)
+{
+    RotationMemo &memo = rotationMemo();
+    std::lock_guard<std::mutex> lock(memo.mutex);
+    auto it = memo.byField.find(from);
+    if (it == memo.byField.end()) {
+        memo.byField.erase(to);
+        return;
+    }
+    std::vector<ReadRotation> list = std::move(it->second);
+    memo.byField.erase(it);
+    memo.byField[to] = std::move(list);
+}
+
+void MwRotationText::forget(const SoField *field)
+{
+    RotationMemo &memo = rotationMemo();
+    std::lock_guard<std::mutex> lock(memo.mutex);
+    memo.byField.erase(field);
+}
 
 // --- node lists -------------------------------------------------------------
 

@@ -13,7 +13,25 @@
 #include <Inventor/fields/SoMFVec2f.h>
 #include <Inventor/fields/SoMFVec3f.h>
 
+#include <string>
+
 class SbVec3f;
+
+// Rotations as the world gave them. The library keeps a rotation as a
+// quaternion, from which the axis comes back unit length and axis and angle
+// with other last digits. A rotation read from text is remembered with the
+// axis and angle it was written with; as long as its field still holds that
+// rotation, it is written back with them.
+namespace MwRotationText {
+// Reads "x y z angle" into `rotation` and remembers the text's axis and
+// angle as value `index` of `field`.
+SbBool read(SoInput *in, const SoField *field, int index, SbRotation &rotation);
+// Appends rotation `value`, value `index` of `field`: "x y z  angle".
+void append(std::string &text, const SoField *field, int index, const SbRotation &value);
+// The values remembered for `from` now belong to `to`.
+void move(const SoField *from, const SoField *to);
+void forget(const SoField *field);
+}  // namespace MwRotationText
 
 // Reads a VRML 2.0 value list into `field`; `read1` reads the value at an index.
 SbBool mwReadMultipleValues(SoMField *field, SoInput *in,

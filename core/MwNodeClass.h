@@ -18,8 +18,6 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
 
-#include <type_traits>
-
 template <class Derived, class Base>
 class MwNode : public Base, public MwDataLink {
 public:
@@ -57,19 +55,16 @@ public:
         writeFooter(out);
     }
 
-    // The counting pass of the writer: the node adds its write reference and
-    // a group traverses its (library) children. FALSE in the writing pass.
+    // The counting pass of the writer: the node adds its write reference.
+    // FALSE in the writing pass. What a node writes is in its fields; its
+    // library children only draw them, so neither pass visits them (and no
+    // writer needs to take them out).
     bool countingPass(SoWriteAction *action)
     {
         SoOutput *out = action->getOutput();
         if (out->getStage() != SoOutput::COUNT_REFS)
             return false;
         this->addWriteReference(out, FALSE);
-        // Only groups traverse while counting; other library bases would touch
-        // state the write action lacks.
-        if constexpr (std::is_base_of<SoGroup, Base>::value)
-            if (!this->hasMultipleWriteRefs())
-                this->SoGroup::doAction(action);
         return true;
     }
 

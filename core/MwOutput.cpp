@@ -1,10 +1,16 @@
 #include "core/MwOutput.h"
 
+#include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SbString.h>
+#include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/nodes/SoNode.h>
 
-MwOutput::MwOutput() { setFloatPrecision(6); }
+#include <algorithm>
+#include <charconv>
+
+MwOutput::MwOutput() = default;
 
 void MwOutput::indent()
 {
@@ -12,18 +18,25 @@ void MwOutput::indent()
     // (two blanks a level) and lay the level out our way.
     captured = 0;
     SoOutput::indent();
-    int level = captured / 2;
+    // Deeper lines keep the deepest indentation, so that the text of a deeply
+    // nested world grows with its depth, not with the square of it.
+    static constexpr int kDeepest = 96;
+    const int level = std::min(captured / 2, kDeepest);
     captured = -1;
-    while (level > 1) {
-        SoOutput::write('\t');
-        level -= 2;
-    }
-    if (level == 1)
-        SoOutput::write("    ");
+    static const char blanks[] = "                                                                ";
+    int width = level * 4;
+    const int chunk = static_cast<int>(sizeof blanks) - 1;
+    for (; width > chunk; width -= chunk)
+        SoOutput::write(blanks);
+    SoOutput::write(blanks + (chunk - width));
 }
+
+// The library would begin the text with its own header line (again after
+// every new file or buffer): the text starts with what is written first.
 
 void MwOutput::write(const char c)
 {
+    wroteHeader = TRUE;
     if (captured >= 0) {
         if (c == ' ')
             captured++;
@@ -36,12 +49,63 @@ void MwOutput::write(const char c)
 
 void MwOutput::write(const char *s)
 {
+    wroteHeader = TRUE;
     if (captured >= 0) {
         for (; *s; ++s)
             write(*s);
         return;
     }
     SoOutput::write(s);
+}
+
+void MwOutput::write(const float f)
+{
+    if (isBinary()) {
+        SoOutput::write(f);
+        return;
+    }
+    std::string text;
+    mwAppendFloat(text, f);
+    write(text.c_str());
+}
+
+void MwOutput::write(const double d)
+{
+    if (isBinary()) {
+        SoOutput::write(d);
+        return;
+    }
+    // Fifteen digits: the library's reader may miss the last bits of a
+    // longer number, which would then change from one save to the next.
+    char buf[32];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::general, 15);
+    *r.ptr = '\0';
+    write(buf);
+}
+
+void mwAppendFloat(std::string &text, float value)
+{
+    char buf[32];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
+    text.append(buf, r.ptr);
+}
+
+void MwOutput::writeHeader(const char *text)
+{
+    if (text && *text)
+        write(text);
+}
+
+void MwOutput::writeNodes(SoNode *const *nodes, int count)
+{
+    MwRuntime::clearWrittenNodes();
+    for (int i = 0; i < count; i++) {
+        if (!nodes[i])
+            continue;
+        SoWriteAction wa(this);
+        wa.apply(nodes[i]);
+    }
+    MwRuntime::clearWrittenNodes();
 }
 
 void MwOutput::write(const SbString &s)

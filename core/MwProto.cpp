@@ -369,35 +369,28 @@ void MwProto::updateInstances()
 void MwProto::write(SoWriteAction *action)
 {
     SoOutput *out = action->getOutput();
-    // A hidden body joins the children for the write.
-    const bool added = getNumChildren() == 0 && body.getLength() > 0;
-    const SbBool notify = SoNode::enableNotify(FALSE);
-    if (added)
-        for (int i = 0; i < body.getLength(); i++)
-            addChild(body[i]);
-
     if (out->getStage() == SoOutput::COUNT_REFS) {
         addWriteReference(out, FALSE);
-        if (!hasMultipleWriteRefs())
-            SoGroup::doAction(action);
-    } else if (protoName.getLength() > 0) {
-        out->write("PROTO ");
-        out->write(protoName.getString());
-        out->write(" [\n");
-        writeFields(out, FALSE);
-        out->write("]\n");
-        out->write("{");
-        out->write("\n");
-        for (int i = 0; i < getNumChildren(); i++) {
-            out->indent();
-            getChild(i)->writeInstance(out);
-        }
-        MwDataLink::writeFooter(out);
+        return;
     }
-
-    if (added && !bodyShown)
-        removeAllChildren();
-    SoNode::enableNotify(notify);
+    if (protoName.getLength() == 0)
+        return;
+    out->write("PROTO ");
+    out->write(protoName.getString());
+    out->write(" [\n");
+    writeFields(out, FALSE);
+    out->write("]\n");
+    out->write("{");
+    out->write("\n");
+    // The body shown in the view stands among the children; a hidden one is
+    // written from the body list, so the write leaves the children alone.
+    const bool shown = getNumChildren() > 0;
+    const int count = shown ? getNumChildren() : body.getLength();
+    for (int i = 0; i < count; i++) {
+        out->indent();
+        (shown ? getChild(i) : body[i])->writeInstance(out);
+    }
+    MwDataLink::writeFooter(out);
 }
 
 // --- copies ------------------------------------------------------------------------------------

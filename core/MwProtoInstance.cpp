@@ -349,14 +349,7 @@ SbBool MwProtoInstance::writeHeader(SoOutput *out)
 void MwProtoInstance::write(SoWriteAction *action)
 {
     SoOutput *out = action->getOutput();
-    // The body copies are neither counted nor written.
-    const SbBool notify = SoNode::enableNotify(FALSE);
-    SoGroup *keep = new SoGroup;
-    keep->ref();
-    for (int i = 0; i < getNumChildren(); i++)
-        keep->addChild(getChild(i));
-    removeAllChildren();
-
+    // The body copies (the children) are neither counted nor written.
     if (out->getStage() == SoOutput::COUNT_REFS) {
         addWriteReference(out, FALSE);
     } else if (!writeHeader(out)) {
@@ -374,9 +367,4 @@ void MwProtoInstance::write(SoWriteAction *action)
             e->own = 1;
         MwDataLink::writeFooter(out);
     }
-
-    for (int i = 0; i < keep->getNumChildren(); i++)
-        addChild(keep->getChild(i));
-    keep->unref();
-    SoNode::enableNotify(notify);
 }

@@ -374,7 +374,13 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
         return;
     }
     r->valueSensor->detach();
-    if (r->toField && r->savedTo.getLength() > 0)
+    if (!r->toField || r->savedTo.getLength() == 0)
+        return;
+    // Setting a field sends an event (an Extrusion's set_spine replaces its
+    // spine): a value the test did not change is left alone.
+    SbString now;
+    r->toField->get(now);
+    if (now != r->savedTo)
         r->toField->set(r->savedTo.getString());
 }
 

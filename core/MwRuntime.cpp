@@ -4,10 +4,13 @@
 #include "core/MwDataLink.h"
 #include "core/MwMessageSink.h"
 #include "core/MwMultipleFields.h"
+#include "core/MwOutput.h"
 #include "core/MwReader.h"
 
 #include <Inventor/SoInput.h>
 #include <Inventor/errors/SoError.h>
+#include <Inventor/errors/SoReadError.h>
+#include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoGroup.h>
@@ -18,8 +21,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <unordered_set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 int MwRuntime::classesInitialised = 0;
@@ -465,6 +470,68 @@ void MwRuntime::clearNodeReferences(SoNode *node)
     }
 }
 
+// --- writing worlds ----------------------------------------------------------------
+
+namespace {
+
+bool writeWorld(FILE *file, const char *header, SoNode *const *nodes, int count)
+{
+    static constexpr size_t kBuffer = 1 << 20;
+    std::setvbuf(file, nullptr, _IOFBF, kBuffer);
+    bool ok;
+    {
+        MwOutput out;
+        out.setFilePointer(file);
+        out.writeHeader(header);
+        out.writeNodes(nodes, count);
+        ok = std::fflush(file) == 0 && std::ferror(file) == 0;
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const *nodes, int count)
+{
+    if (!path || !*path)
+        return FALSE;
+    // The world is written beside the file and replaces it once complete, so
+    // a save that fails half-way (a full disk) leaves the old file whole. The
+    // file keeps its permissions; a link is followed to the file it names.
+    std::string target = path;
+    if (char *real = ::realpath(path, nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    struct stat old;
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    std::string temp = target + ".qbsave-XXXXXX";
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0) {
+        // No new file can be made in the folder: write the file in place.
+        FILE *file = std::fopen(target.c_str(), "wb");
+        return file && writeWorld(file, header, nodes, count) ? TRUE : FALSE;
+    }
+    if (existed)
+        ::fchmod(fd, old.st_mode & 07777);
+    else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    FILE *file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return FALSE;
+    }
+    if (!writeWorld(file, header, nodes, count) || std::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // --- node bodies -------------------------------------------------------------------
 
 void MwRuntime::clearWrittenNodes()
@@ -492,9 +559,13 @@ template <class Lib, class Mw>
 int readInto(SoInput *in, MwFieldLink *entry)
 {
     Mw tmp;
-    if (!tmp.read(in, entry->name))
+    if (!tmp.read(in, entry->name)) {
+        MwRotationText::forget(&tmp);
         return 2;
+    }
     Lib *target = static_cast<Lib *>(entry->field);
+    if (std::is_same<Lib, SoMFRotation>::value)
+        MwRotationText::move(&tmp, target);
     if (*target == static_cast<const Lib &>(tmp))
         return 1;
     target->deleteValues(0);
@@ -503,6 +574,17 @@ int readInto(SoInput *in, MwFieldLink *entry)
     return 1;
 }
 }  // namespace
+
+int MwRuntime::readRotation(SoInput *in, SoField *field, const SbName &name)
+{
+    SbRotation r;
+    if (!MwRotationText::read(in, field, 0, r)) {
+        SoReadError::post(in, "Couldn't read rotation value of field \"%s\"", name.getString());
+        return 2;
+    }
+    static_cast<SoSFRotation *>(field)->setValue(r);
+    return 1;
+}
 
 int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
 {
@@ -521,5 +603,8 @@ int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
         return readInto<SoMFRotation, MwMFRotation>(in, entry);
     if (t == SoMFInt32::getClassTypeId())
         return readInto<SoMFInt32, MwMFInt32>(in, entry);
+    // Rotations keep the axis and angle they were written with.
+    if (t == SoSFRotation::getClassTypeId())
+        return readRotation(in, entry->field, entry->name);
     return 0;
 }

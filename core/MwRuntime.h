@@ -61,6 +61,13 @@ public:
     static SoNode *(*importFilter)(const char *path);
     static SoNode *(*importConverter)(SoNode *imported);
 
+    // --- writing worlds ---------------------------------------------------
+    // Writes a world file: `header` as it stands, then the nodes in order,
+    // streamed to the file as they are written. The text goes to a new file
+    // beside it that replaces the file once complete. FALSE when the file
+    // cannot be opened or written; the old file is then left as it was.
+    static SbBool writeFile(const char *path, const char *header, SoNode *const *nodes, int count);
+
     // --- node dispatch ---------------------------------------------------
     static MwDataLink *getDataLink(const SoNode *node);
     static SoNode *copyNode(SoNode *node);
@@ -116,4 +123,7 @@ public:
     static SbBool markWritten(SoNode *node);
     static void splitBracketToken(SbName &token, SoInput *in);
     static int readVrmlMField(SoInput *in, MwFieldLink *entry);
+    // Reads an SFRotation value into `field` (an SoSFRotation), keeping the
+    // axis and angle as written for the writer; 1 read, 2 read error.
+    static int readRotation(SoInput *in, SoField *field, const SbName &name);
 };

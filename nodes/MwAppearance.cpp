@@ -205,13 +205,3 @@ SbBool MwAppearance::readInstance(SoInput *in, unsigned short)
     return ok;
 }
 
-void MwAppearance::write(SoWriteAction *action)
-{
-    // The children stand for the three fields: only the fields are written.
-    SoGroup::removeAllChildren();
-    MwNode::write(action);
-    SoGroup::addChild(lightModel);
-    SoGroup::addChild(placeholder);
-    SoGroup::addChild(placeholder);
-    syncChildren();
-}

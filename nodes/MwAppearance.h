@@ -31,7 +31,6 @@ public:
     void syncChildren();
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
-    void write(SoWriteAction *action) override;
 
     // Texture classes the texture slot takes (exact types); each texture
     // class registers itself.

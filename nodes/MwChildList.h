@@ -23,21 +23,15 @@ void takeRouteStatements(MwDataLink *link, SoMFNode &list);
 // The writing pass proper: header, fields, ROUTE statements, footer.
 void writeBody(SoNode *node, MwDataLink *link, const SoMFNode &list, SoWriteAction *action);
 
-// The writer of the grouping nodes: the library child list is taken out
-// while the node is written (the library sees no children), ROUTE entries of
-// `list` are written after the fields inside the braces. `restore` puts the
-// library children back afterwards (in both passes, also after a USE).
-// `counting` is the node's counting pass (MwNode::countingPass).
+// The writer of the grouping nodes: the fields, then the ROUTE entries of
+// `list` inside the braces. The library child list is left as it is: the
+// counting pass (MwNode::countingPass) does not visit it and the writing
+// pass writes the VRML list.
 template <class Node>
-void write(Node *node, const SoMFNode &list, SoWriteAction *action, void (*restore)(SoGroup *),
-           void (*beforeEmpty)(SoGroup *) = nullptr)
+void write(Node *node, const SoMFNode &list, SoWriteAction *action)
 {
-    if (beforeEmpty)
-        beforeEmpty(node);
-    node->SoGroup::removeAllChildren();
     if (!node->countingPass(action))
         writeBody(node, node, list, action);
-    restore(node);
 }
 
 // A sensor on the VRML list that rebuilds the library list only when the list

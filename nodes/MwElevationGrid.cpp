@@ -307,7 +307,8 @@ void MwElevationGrid::getVertexCornerIndices(int vertex, int *first, int *second
 {
     int f = -1, s = -1, t = -1, o = -1;
     int x, z;
-    if (gridSize(xDimension.getValue(), zDimension.getValue(), x, z) && x > 0 && vertex >= 0 && vertex < x * z) {
+    if (gridSize(xDimension.getValue(), zDimension.getValue(), x, z) && x >= 2 && z >= 2 && vertex >= 0 &&
+        vertex < x * z) {
         const int r = vertex / x, c = vertex % x;
         const int e = 5 * (r * (x - 1) + c);
         const bool cc = ccw.getValue();
@@ -461,6 +462,17 @@ void MwElevationGrid::copyFrom(const MwElevationGrid *source)
     zDimension = source->zDimension.getValue();
     zSpacing = source->zSpacing.getValue();
 
+    // A field the source leaves at its default is not written for this node
+    // either: a copy written out reads the same as the original.
+    SoField *mine[] = {&color, &normal, &texCoord, &ccw, &colorPerVertex, &creaseAngle, &normalPerVertex,
+                       &solid, &xDimension, &xSpacing, &zDimension, &zSpacing, &height};
+    const SoField *theirs[] = {&source->color, &source->normal, &source->texCoord, &source->ccw,
+                               &source->colorPerVertex, &source->creaseAngle, &source->normalPerVertex,
+                               &source->solid, &source->xDimension, &source->xSpacing, &source->zDimension,
+                               &source->zSpacing, &source->height};
+    for (size_t i = 0; i < sizeof mine / sizeof mine[0]; i++)
+        mine[i]->setDefault(theirs[i]->isDefault());
+
     hints->copyFieldValues(source->hints, FALSE);
     faceSet->copyFieldValues(source->faceSet, FALSE);
     binding->value = source->binding->value.getValue();
@@ -593,8 +605,8 @@ SbBool MwElevationGrid::readInstance(SoInput *in, unsigned short)
 
 void MwElevationGrid::write(SoWriteAction *action)
 {
-    // The generated children are not part of the VRML node.
-    SoGroup::removeAllChildren();
+    // The generated children are not part of the VRML node: only the fields
+    // are written.
     MwRuntime::enableNotify(this, FALSE);
     if (!countingPass(action)) {
         SoOutput *out = action->getOutput();
@@ -629,10 +641,6 @@ void MwElevationGrid::write(SoWriteAction *action)
         }
     }
     MwRuntime::enableNotify(this, TRUE);
-    SoGroup::addChild(hints);
-    SoGroup::addChild(coords);
-    SoGroup::addChild(binding);
-    SoGroup::addChild(faceSet);
 }
 
 void MwElevationGrid::traverseDataNodes(SoAction *action)

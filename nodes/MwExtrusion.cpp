@@ -123,6 +123,7 @@ MwExtrusion::MwExtrusion()
 
     buildPoints();
     buildFaces();
+    syncEventFields();
 
     SoSensorCB *callbacks[13] = {&ccwChangedCB,      &ccwChangedCB,       &ccwChangedCB,   &solidChangedCB,
                                  &convexChangedCB,   &shapeChangedCB,     &shapeChangedCB, &shapeChangedCB,
@@ -404,8 +405,17 @@ void MwExtrusion::rebuild()
     MwRuntime::enableNotify(this, FALSE);
     buildPoints();
     buildFaces();
+    syncEventFields();
     MwRuntime::enableNotify(this, TRUE);
     attachSensors(TRUE);
+}
+
+void MwExtrusion::syncEventFields()
+{
+    takeEvent<SoMFVec2f>(set_crossSection, crossSection);
+    takeEvent<SoMFRotation>(set_orientation, orientation);
+    takeEvent<SoMFVec2f>(set_scale, scale);
+    takeEvent<SoMFVec3f>(set_spine, spine);
 }
 
 void MwExtrusion::ccwChangedCB(void *data, SoSensor *)
@@ -465,6 +475,7 @@ SbBool MwExtrusion::readInstance(SoInput *in, unsigned short)
         hints->vertexOrdering = ccw.getValue() ? SoShapeHints::COUNTERCLOCKWISE : SoShapeHints::UNKNOWN_ORDERING;
         buildPoints();
         buildFaces();
+        syncEventFields();
     }
     MwRuntime::enableNotify(this, TRUE);
     attachSensors(TRUE);
@@ -473,8 +484,8 @@ SbBool MwExtrusion::readInstance(SoInput *in, unsigned short)
 
 void MwExtrusion::write(SoWriteAction *action)
 {
-    // The generated children are not part of the VRML node.
-    SoGroup::removeAllChildren();
+    // The generated children are not part of the VRML node: only the fields
+    // are written.
     if (!countingPass(action)) {
         SoOutput *out = action->getOutput();
         if (!MwDataLink::writeHeader(out, this)) {
@@ -493,9 +504,6 @@ void MwExtrusion::write(SoWriteAction *action)
             MwDataLink::writeFooter(out);
         }
     }
-    SoNode *generated[4] = {hints, coords, texCoords, faceSet};
-    for (SoNode *n : generated)
-        SoGroup::addChild(n);
 }
 
 void MwExtrusion::buildIfNeeded()

@@ -78,6 +78,10 @@ private:
     void addSideQuad(int a, int b, int c, int d);
     void buildIfNeeded();
     void rebuild();
+    // The four eventIns hold the values of their fields between events, so
+    // that a value set back on one (leaving test mode, copying the node)
+    // is no event that changes the shape.
+    void syncEventFields();
 
     SoShapeHints *hints = nullptr;
     SoCoordinate3 *coords = nullptr;

@@ -78,8 +78,7 @@ public:
 
     void write(SoWriteAction *action) override
     {
-        MwChildList::write(this, list(), action,
-                           [](SoGroup *g) { static_cast<Derived *>(g)->syncChildren(); });
+        MwChildList::write(this, list(), action);
     }
 
     // Registers the family operations of the class with the dispatch.

@@ -337,21 +337,6 @@ SbBool MwIndexedFaceSet::readInstance(SoInput *in, unsigned short flags)
     return ok;
 }
 
-void MwIndexedFaceSet::write(SoWriteAction *action)
-{
-    // The built children are not part of the VRML node: only the fields
-    // (data nodes included) are written.
-    SoGroup *keep = new SoGroup;
-    keep->ref();
-    for (int i = 0; i < getNumChildren(); i++)
-        keep->addChild(getChild(i));
-    SoGroup::removeAllChildren();
-    MwNode::write(action);
-    for (int i = 0; i < keep->getNumChildren(); i++)
-        SoGroup::addChild(keep->getChild(i));
-    keep->unref();
-}
-
 void MwIndexedFaceSet::forceRebuild()
 {
     built = FALSE;

@@ -52,7 +52,6 @@ public:
     SbBool isBuilt() const { return built; }
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
-    void write(SoWriteAction *action) override;
 
 protected:
     ~MwIndexedFaceSet() override;

@@ -167,12 +167,8 @@ SbBool MwLOD::readInstance(SoInput *in, unsigned short)
 
 void MwLOD::write(SoWriteAction *action)
 {
-    SoGroup::removeAllChildren();
     if (!countingPass(action))
         MwChildList::writeBody(this, this, level, action);
-    levelSensor->detach();
-    rebuildLibraryChildren();
-    levelSensor->attach(&level);
 }
 
 void MwLOD::scaleRange(SoGLRenderAction *action)

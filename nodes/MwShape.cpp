@@ -59,6 +59,12 @@ SbBool hasColours(SoNode *geometry)
            static_cast<MwColor *>(colour)->color.getNum() > 0;
 }
 
+SbBool standsForProto(SoNode *node)
+{
+    const MwDataLink *link = MwRuntime::getDataLink(node);
+    return link && link->isProtoInstance();
+}
+
 }  // namespace
 
 void MwShape::registerGeometryType(SoType type, SbBool colourSource)
@@ -219,10 +225,16 @@ void MwShape::setGeometry(SoNode *node)
 
 void MwShape::syncChildren()
 {
+    // Each field fills its own slot: a PROTO instance may stand for an
+    // appearance or a geometry, so its type does not tell which.
+    attachSensors(FALSE);
     if (SoNode *a = appearance.getValue())
-        addNode(a);
+        if (a->getTypeId() == MwAppearance::getClassTypeId() || standsForProto(a))
+            putChild(0, a);
     if (SoNode *g = geometry.getValue())
-        addNode(g);
+        if (isGeometry(g))
+            putChild(1, g);
+    attachSensors(TRUE);
 }
 
 void MwShape::followIsField(const char *name, SoSFNode &field, int slot)
@@ -253,16 +265,6 @@ SbBool MwShape::readInstance(SoInput *in, unsigned short)
     syncChildren();
     attachSensors(TRUE);
     return ok;
-}
-
-void MwShape::write(SoWriteAction *action)
-{
-    // The children stand for the two fields: only the fields are written.
-    SoSeparator::removeAllChildren();
-    MwNode::write(action);
-    SoSeparator::addChild(placeholder);
-    SoSeparator::addChild(placeholder);
-    syncChildren();
 }
 
 void MwShape::GLRenderBelowPath(SoGLRenderAction *action)

@@ -28,7 +28,6 @@ public:
     void attachSensors(SbBool on);
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
-    void write(SoWriteAction *action) override;
     void GLRenderBelowPath(SoGLRenderAction *action) override;
 
     // Geometry classes the geometry slot takes (derived classes count).

@@ -136,14 +136,7 @@ SbBool MwSwitch::readInstance(SoInput *in, unsigned short)
 void MwSwitch::write(SoWriteAction *action)
 {
     // The child shown at this moment is the one written.
-    auto before = [](SoGroup *g) {
-        MwSwitch *s = static_cast<MwSwitch *>(g);
-        if (s->SoGroup::getNumChildren() > 0) {
-            if (s->whichChoice.getValue() != s->whichChild.getValue())
-                s->whichChoice.setValue(s->whichChild.getValue());
-            s->whichChild.setValue(-1);
-        }
-    };
-    MwChildList::write(this, choice, action,
-                       [](SoGroup *g) { static_cast<MwSwitch *>(g)->syncChildren(); }, before);
+    if (SoGroup::getNumChildren() > 0 && whichChoice.getValue() != whichChild.getValue())
+        whichChoice.setValue(whichChild.getValue());
+    MwChildList::write(this, choice, action);
 }

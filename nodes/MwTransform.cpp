@@ -239,18 +239,10 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
 void MwTransform::write(SoWriteAction *action)
 {
     SoOutput *out = action->getOutput();
-    // The library sees no children while writing; whatever stood first
-    // (the transform node or a manipulator) stands there again afterwards.
-    SoNode *first = SoGroup::getNumChildren() > 0 ? SoGroup::getChild(0) : transformNode;
-    if (first != transformNode && first != manip)
-        first = transformNode;
-    first->ref();
-    SoGroup::removeAllChildren();
-
+    // Only the fields are written: the library children (the transform node
+    // or a manipulator, the inner separator) are not visited.
     if (out->getStage() == SoOutput::COUNT_REFS) {
         addWriteReference(out, FALSE);
-        if (!hasMultipleWriteRefs())
-            SoGroup::doAction(action);
     } else if (!MwDataLink::writeHeader(out, this)) {
         SoField *const fields[8] = {&center, &rotation, &scale, &scaleOrientation,
                                     &translation, &bboxCenter, &bboxSize, &children};
@@ -286,11 +278,6 @@ void MwTransform::write(SoWriteAction *action)
                 children[i]->writeInstance(out);
         MwDataLink::writeFooter(out);
     }
-
-    SoGroup::addChild(first);
-    SoGroup::addChild(inner);
-    first->unref();
-    attachDragSensors();
 }
 
 // --- bounding box and knob refresh -------------------------------------------------

@@ -101,8 +101,7 @@ void MwViewpoint::getPlacement(SbRotation &worldOrientation, SbVec3f &worldPosit
 
 SbBool MwViewpoint::readInstance(SoInput *in, unsigned short)
 {
-    // A body without a position stands at the origin.
-    position.setValue(0, 0, 0);
+    // A body without a position keeps the VRML default, 0 0 10.
     return MwDataLink::readInstance(in);
 }
 
@@ -113,14 +112,15 @@ void MwViewpoint::write(SoWriteAction *action)
     SoOutput *out = action->getOutput();
     if (MwDataLink::writeHeader(out, this))
         return;
-    // The position is always written: readers that follow the VRML default
-    // would put a missing one at 0 0 10. An identity orientation is left out.
+    // Values equal to the VRML defaults (position 0 0 10, an identity
+    // orientation) are left out; every other position is written, 0 0 0
+    // included.
     SbVec3f axis;
     float angle = 0;
     orientation.getValue().getValue(axis, angle);
     if (angle == 0.0f)
         orientation.setDefault(TRUE);
-    position.setDefault(FALSE);
+    position.setDefault(position.getValue() == SbVec3f(0, 0, 10));
     writeFields(out, TRUE);
     MwDataLink::writeFooter(out);
 }

@@ -341,10 +341,14 @@ TEST_F(DocTest, ASavedWorldHasTheHeaderThenTheNodesAndSavesTheSameTwice)
     EXPECT_GT(def, text.indexOf("# "));
     EXPECT_GT(use, def);
 
-    // The reader takes the file back with both nodes.
+    // The reader takes the file back with both nodes, and saving it again
+    // writes the same bytes.
     QbBuildDoc *again = open(out1);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->root()->getNumChildren(), 2);
+    const QString out3 = dir.filePath(QStringLiteral("out3.wrl"));
+    ASSERT_TRUE(again->OnSaveDocument(out3));
+    EXPECT_EQ(read(out3), text);
 }
 
 TEST_F(DocTest, ASaveThatCannotOpenItsFileKeepsTheChangesAndNamesTheFile)

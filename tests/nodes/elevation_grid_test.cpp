@@ -428,8 +428,9 @@ TEST(ElevationGrid, HostileDimensionsBuildNoFaces)
         EXPECT_EQ(coordsOf(g)->point.getNum(), c.points) << c.body;
         EXPECT_EQ(facesOf(g)->coordIndex.getNum(), 0) << c.body;
         EXPECT_LE(g->height.getNum(), 100) << c.body;
-        if (MwColor *col = colourOf(g))
+        if (MwColor *col = colourOf(g)) {
             EXPECT_LE(col->color.getNum(), 3) << c.body;
+        }
         int f, s, t, o;
         g->getVertexCornerIndices(0, &f, &s, &t, &o);
         EXPECT_TRUE(f < 0 && s < 0 && t < 0 && o < 0) << c.body;

@@ -103,28 +103,36 @@ TEST_F(EnvPlacedViewpoint, ARootWithoutTheViewpointChangesNothing)
 
 TEST(EnvViewpoint, PositionDefaultsAndWriting)
 {
+    // The VRML default position 0 0 10, for a new node and for one read
+    // without a position; it is left out when written, as is an identity
+    // orientation about any axis. Every other position is written, the
+    // origin included.
     MwViewpoint *fresh = new MwViewpoint;
     fresh->ref();
     EXPECT_EQ(fresh->position.getValue(), SbVec3f(0, 0, 10));
     std::string text = qbtest::write(fresh);
-    EXPECT_NE(text.find("position 0 0 10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("position"), std::string::npos) << text;
     EXPECT_EQ(text.find("orientation"), std::string::npos) << text;
     fresh->unref();
 
-    // Read without a position: at the origin. Written again, the position is
-    // kept (other readers would put a missing one at 0 0 10); an identity
-    // orientation about any axis is left out.
     SoNode *n = qbtest::parseOne(std::string(kHeader) + "Viewpoint { orientation 1 0 0 0 description \"Entry\" }");
     ASSERT_TRUE(n);
     MwViewpoint *read = static_cast<MwViewpoint *>(n);
-    EXPECT_EQ(read->position.getValue(), SbVec3f(0, 0, 0));
+    EXPECT_EQ(read->position.getValue(), SbVec3f(0, 0, 10));
     EXPECT_STREQ(read->cameraName.getValue().getString(), "Entry");
     text = qbtest::write(read);
-    EXPECT_NE(text.find("position 0 0 0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("position"), std::string::npos) << text;
     EXPECT_EQ(text.find("orientation"), std::string::npos) << text;
     EXPECT_NE(text.find("description \"Entry\""), std::string::npos) << text;
-
     SoNode *again = qbtest::parseOne(std::string(kHeader) + text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(static_cast<MwViewpoint *>(again)->position.getValue(), SbVec3f(0, 0, 10));
+    again->unref();
+
+    read->position.setValue(0, 0, 0);
+    text = qbtest::write(read);
+    EXPECT_NE(text.find("position 0 0 0"), std::string::npos) << text;
+    again = qbtest::parseOne(std::string(kHeader) + text);
     ASSERT_TRUE(again);
     EXPECT_EQ(static_cast<MwViewpoint *>(again)->position.getValue(), SbVec3f(0, 0, 0));
     again->unref();

@@ -314,8 +314,9 @@ TEST_F(SensorPointerTest, DragsOutsideTestModeChangeNoVrmlFieldButSphereOffset)
     // ... but only the sphere sensor's offset followed.
     for (SoFieldContainer *c : {static_cast<SoFieldContainer *>(cyl), static_cast<SoFieldContainer *>(plane)})
         for (const char *name : {"offset", "rotation_changed", "translation_changed"})
-            if (SoField *f = c->getField(name))
+            if (SoField *f = c->getField(name)) {
                 EXPECT_TRUE(f->isDefault()) << name;
+            }
     EXPECT_TRUE(sphere->rotation_changed.isDefault());
     EXPECT_EQ(sphere->offset.getValue(), sphere->rotation.getValue());
 }

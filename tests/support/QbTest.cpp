@@ -59,6 +59,15 @@ SoNode *qbtest::parseOne(const std::string &text)
 
 std::string qbtest::write(SoNode *node) { return mwWriteVrml(&node, 1); }
 
+std::string qbtest::writeChildren(SoNode *root)
+{
+    SoGroup *group = static_cast<SoGroup *>(root);
+    std::vector<SoNode *> nodes;
+    for (int i = 0; i < group->getNumChildren(); i++)
+        nodes.push_back(group->getChild(i));
+    return mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
+}
+
 void qbtest::drainSensors()
 {
     SoDB::getSensorManager()->processTimerQueue();
@@ -87,4 +96,20 @@ void qbtest::startEngine()
 {
     MwRuntime::init();
     MwMessageSink::install(&g_sink);
+}
+
+std::vector<std::string> qbtest::corpusWorlds()
+{
+    std::vector<std::string> files;
+    std::ifstream index(std::string(QB_CORPUS) + "/INDEX.tsv");
+    std::string line;
+    std::getline(index, line);   // column names
+    while (std::getline(index, line)) {
+        const std::string file = line.substr(0, line.find('\t'));
+        const size_t dot = file.rfind('.');
+        const std::string ext = dot == std::string::npos ? "" : file.substr(dot);
+        if (ext == ".wrl" || ext == ".wrz" || ext == ".gz")
+            files.push_back(file);
+    }
+    return files;
 }

@@ -27,11 +27,18 @@ SoSeparator *parse(const std::string &text);
 SoNode *parseOne(const std::string &text);
 // Writes one node as VRML 2.0 text.
 std::string write(SoNode *node);
+// Writes the children of a world's root group in order, as a save writes
+// them (no header).
+std::string writeChildren(SoNode *root);
 // Runs the library's timer and delay queues once.
 void drainSensors();
 
 std::string readFile(const std::string &path);
 // A fresh empty folder under the system's temporary folder.
 std::string makeTempFolder();
+
+// The world files of the shared corpus (".wrl", ".wrz", ".gz"), relative to
+// QB_CORPUS, in the order of its index; empty when there is no corpus.
+std::vector<std::string> corpusWorlds();
 
 }  // namespace qbtest

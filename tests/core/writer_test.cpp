@@ -1,0 +1,302 @@
+// Saving worlds: what was read is written back as it was read, in one
+// layout, and writing leaves the scene as it was.
+#include "core/MwCurrentFolder.h"
+#include "core/MwRuntime.h"
+#include "core/MwVrmlText.h"
+#include "nodes/MwExtrusion.h"
+#include "nodes/MwShape.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/SoDB.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/fields/SoSFRotation.h>
+#include <Inventor/fields/SoSFVec3f.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/sensors/SoNodeSensor.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Opens VRML text (routes connected, sensors run) and saves it again;
+// "<refused>" when it does not read.
+std::string resave(const std::string &text)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n" + text);
+    if (!root)
+        return "<refused>";
+    qbtest::drainSensors();
+    std::string out = qbtest::writeChildren(root);
+    root->unref();
+    return out;
+}
+
+std::string repeated(const std::string &text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
+size_t count(const std::string &text, const std::string &word)
+{
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        n++;
+    return n;
+}
+
+}  // namespace
+
+TEST(Writer, UneditedValuesAreWrittenAsRead)
+{
+    // Each line is a world and a piece of text its first save must hold.
+    struct Case {
+        const char *world;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"Transform { translation 0.1 0.2 0.3 }", "translation 0.1 0.2 0.3\n"},
+        {"Transform { scale 1234.567 0.000123457 1e-07 }", "scale 1234.567 0.000123457 1e-07\n"},
+        {"Transform { rotation 0 0.5 0.5 1 }", "rotation 0 0.5 0.5  1\n"},
+        {"Transform { rotation 0.577 0.577 0.577 -2.0944 }", "rotation 0.577 0.577 0.577  -2.0944\n"},
+        {"Transform { rotation 0 1 0 6.2 }", "rotation 0 1 0  6.2\n"},
+        {"Viewpoint { orientation 0.3 0.4 0.5 1.1 position 1 2 3 }", "orientation 0.3 0.4 0.5  1.1\n"},
+        {"Shape { appearance Appearance { material Material { diffuseColor 0.3 0.7 0.9 shininess 0.123456 } } }",
+         "diffuseColor 0.3 0.7 0.9\n"},
+        {"OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0.5, 1 1 0 6.2 ] }",
+         "keyValue [ 0 1 0  0.5,\n              1 1 0  6.2 ]\n"},
+        {"Extrusion { orientation [ 0 0.5 0.5 1, 1 0 0 0.1 ] spine [ 0 0 0, 0 1 0 ] }", "0 0.5 0.5  1,"},
+        // Declared defaults of PROTOs and Scripts, rotations among them.
+        {"PROTO P [ field SFRotation r 0 1 0 1.5708 exposedField SFRotation q 0.577 0.577 0.577 2.1 "
+         "field SFFloat f 0.3 field MFRotation m [ 0 0.5 0.5 1, 1 0 0 0.1 ] ] { Group {} }",
+         "field  SFRotation r 0 1 0  1.5708\n"},
+        {"PROTO P [ exposedField SFRotation q 0.577 0.577 0.577 2.1 ] { Group {} }",
+         "exposedField  SFRotation q 0.577 0.577 0.577  2.1\n"},
+        {"PROTO P [ field SFFloat f 0.3 ] { Group {} }", "field  SFFloat f 0.3\n"},
+        {"PROTO P [ field MFRotation m [ 0 0.5 0.5 1, 1 0 0 0.1 ] ] { Group {} }", "m [ 0 0.5 0.5  1,"},
+        {"DEF S Script { field SFRotation r 1 0 0 3.14159 field SFVec3f v 0.1 0.2 0.3 }",
+         "field  SFRotation r 1 0 0  3.14159\n"},
+        {"DEF S Script { field SFVec3f v 0.1 0.2 0.3 }", "field  SFVec3f v 0.1 0.2 0.3\n"},
+        {"PROTO P [ field SFRotation r 0 0 1 0.25 ] { Transform { rotation IS r } } P { r 0.6 0.8 0 0.7 }",
+         "P {\n        r 0.6 0.8 0  0.7\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string first = resave(c.world);
+        EXPECT_NE(first.find(c.written), std::string::npos) << c.world << "\n---\n" << first;
+        // The first save is what every later save writes.
+        EXPECT_EQ(resave(first), first) << c.world;
+    }
+}
+
+TEST(Writer, EditedRotationsAreWrittenFromTheirValue)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\nTransform { rotation 0 0.5 0.5 1 }");
+    ASSERT_NE(root, nullptr);
+    SoSFRotation *rotation = static_cast<SoSFRotation *>(root->getChild(0)->getField("rotation"));
+    ASSERT_NE(rotation, nullptr);
+    rotation->setValue(SbVec3f(0, 0, 2), 0.5f);
+    const std::string text = qbtest::writeChildren(root);
+    EXPECT_NE(text.find("rotation 0 0 1  0.5\n"), std::string::npos) << text;
+    EXPECT_EQ(resave(text), text);
+    root->unref();
+}
+
+TEST(Writer, ViewpointWithoutPositionStaysAtTheVrmlDefault)
+{
+    const std::string text = resave("Viewpoint { }");
+    EXPECT_EQ(text.find("position"), std::string::npos) << text;
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n" + text);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(static_cast<SoSFVec3f *>(root->getChild(0)->getField("position"))->getValue(), SbVec3f(0, 0, 10));
+    root->unref();
+}
+
+TEST(Writer, ShapeKeepsItsGeometryBesideAProtoAppearance)
+{
+    const std::string world = "PROTO RedApp [] { Appearance { material Material { diffuseColor 1 0 0 } } }\n"
+                              "Shape { appearance RedApp {} geometry Box { size 1 2 3 } }\n";
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n" + world);
+    ASSERT_NE(root, nullptr);
+    MwShape *shape = static_cast<MwShape *>(root->getChild(1));
+    ASSERT_EQ(shape->getTypeId(), MwShape::getClassTypeId());
+    ASSERT_NE(shape->geometry.getValue(), nullptr);
+    EXPECT_STREQ(MwRuntime::vrmlNameOf(shape->geometry.getValue()->getTypeId()), "Box");
+    // The instance draws in the appearance slot, the box in the geometry slot.
+    ASSERT_EQ(shape->getNumChildren(), 2);
+    EXPECT_EQ(shape->getChild(0), shape->appearance.getValue());
+    EXPECT_EQ(shape->getChild(1), shape->geometry.getValue());
+    const std::string text = qbtest::writeChildren(root);
+    EXPECT_NE(text.find("appearance RedApp {"), std::string::npos) << text;
+    EXPECT_NE(text.find("geometry Box {\n                size 1 2 3\n"), std::string::npos) << text;
+    EXPECT_EQ(resave(text), text);
+    root->unref();
+}
+
+TEST(Writer, RoutedExtrusionDrawsAndSavesItsOwnSpine)
+{
+    const std::string world =
+        "DEF Tick TimeSensor { cycleInterval 15 loop TRUE enabled FALSE }\n"
+        "DEF Lift CoordinateInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 0 1 0, 0 2 1, 0 0 0, 0 1 0, 0 3 0 ] }\n"
+        "Shape { geometry DEF Tipper Extrusion { spine [ -0.6 0.35 0, -1.5 0.2 0, -2 0 0.5 ] } }\n"
+        "ROUTE Tick.fraction_changed TO Lift.set_fraction\n"
+        "ROUTE Lift.value_changed TO Tipper.set_spine\n";
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n" + world);
+    ASSERT_NE(root, nullptr);
+    qbtest::drainSensors();
+    // The editor switches test mode off when a world opens, and on and off
+    // again when the user tries it without events reaching the Extrusion.
+    SoSFBool *testMode = static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"));
+    ASSERT_NE(testMode, nullptr);
+    for (SbBool on : {FALSE, TRUE, FALSE}) {
+        testMode->setValue(on);
+        qbtest::drainSensors();
+    }
+    MwExtrusion *tipper = static_cast<MwExtrusion *>(SoNode::getByName("Tipper"));
+    ASSERT_NE(tipper, nullptr);
+    ASSERT_EQ(tipper->spine.getNum(), 3);
+    EXPECT_EQ(tipper->spine[1], SbVec3f(-1.5f, 0.2f, 0));
+    SoGetBoundingBoxAction box{SbViewportRegion(100, 100)};
+    box.apply(tipper);
+    EXPECT_FALSE(box.getBoundingBox().isEmpty());
+    EXPECT_GT(box.getBoundingBox().getMax()[0] - box.getBoundingBox().getMin()[0], 1.0f);
+    const std::string text = qbtest::writeChildren(root);
+    EXPECT_NE(text.find("spine [ -0.6 0.35 0,"), std::string::npos) << text;
+    EXPECT_EQ(resave(text), text);
+
+    // A test run moves the spine; leaving test mode gives it back.
+    testMode->setValue(TRUE);
+    qbtest::drainSensors();
+    static_cast<SoSFFloat *>(SoNode::getByName("Lift")->getField("set_fraction"))->setValue(1.0f);
+    for (int i = 0; i < 3; i++)
+        qbtest::drainSensors();
+    ASSERT_EQ(tipper->spine.getNum(), 3);
+    EXPECT_EQ(tipper->spine[2], SbVec3f(0, 3, 0));
+    testMode->setValue(FALSE);
+    for (int i = 0; i < 3; i++)
+        qbtest::drainSensors();
+    EXPECT_EQ(qbtest::writeChildren(root), text);
+    root->unref();
+}
+
+TEST(Writer, SavedWorldsAreIndentedWithBlanksOnly)
+{
+    const std::string text =
+        resave("PROTO P [ field SFColor c 1 0 0 ] { Shape { appearance Appearance { material Material { "
+               "diffuseColor IS c } } } }\n"
+               "DEF T Transform { children [ Group { children [ P { } Shape { geometry IndexedFaceSet { "
+               "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] } ] }\n"
+               "DEF S Script { eventIn SFFloat go field SFNode n USE T }\n");
+    ASSERT_NE(text, "<refused>");
+    EXPECT_EQ(text.find('\t'), std::string::npos) << text;
+    EXPECT_NE(text.find("\n                "), std::string::npos) << text;
+}
+
+TEST(Writer, WritingLeavesTheSceneUntouched)
+{
+    const std::string world =
+        "PROTO Box2 [ field SFVec3f s 1 1 1 ] { Box { size IS s } }\n"
+        "DEF G Group { children [ Shape { appearance Appearance { material Material { } } geometry Box2 { } } ] }\n"
+        "Transform { translation 1 0 0 children [ USE G\n"
+        "  Switch { whichChoice 0 choice [ Shape { geometry Sphere { } } ] }\n"
+        "  LOD { range [ 10 ] level [ USE G, Group { } ] }\n"
+        "  Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }\n"
+        "  Shape { geometry ElevationGrid { xDimension 2 zDimension 2 height [ 0 1 0 1 ] } }\n"
+        "  Shape { geometry Extrusion { spine [ 0 0 0, 0 1 0 ] } }\n"
+        "  DirectionalLight { direction 0 -1 0 }\n"
+        "] }\n";
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n" + world);
+    ASSERT_NE(root, nullptr);
+    qbtest::drainSensors();
+    // Any change below the root would reach this sensor at once.
+    int changes = 0;
+    SoNodeSensor sensor([](void *data, SoSensor *) { ++*static_cast<int *>(data); }, &changes);
+    sensor.setPriority(0);
+    sensor.attach(root);
+    const std::string first = qbtest::writeChildren(root);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(qbtest::writeChildren(root), first);
+    EXPECT_EQ(changes, 0);
+    sensor.detach();
+    root->unref();
+}
+
+TEST(Writer, ManyUsesAndDeepNestingSave)
+{
+    // A group used 4,095 times and groups nested 4,000 deep are written
+    // once each in full, every other use as USE.
+    const std::string usesText = resave("DEF G Group { children [ Shape { geometry Box {} } ] }\nGroup { children [\n" +
+                                        repeated("Transform { translation 1 0 0 children USE G }\n", 4095) + "] }\n");
+    EXPECT_EQ(count(usesText, "USE G\n"), 4095u);
+    EXPECT_EQ(count(usesText, "Box {"), 1u);
+
+    const std::string nestedText =
+        resave(repeated("Group { children [ ", 4000) + "Shape { geometry Box {} }" + repeated(" ] }", 4000));
+    EXPECT_EQ(count(nestedText, "Group {"), 4000u);
+    // Deep lines keep the deepest indentation: the text grows with the depth.
+    EXPECT_LT(nestedText.size(), 5000000u);
+}
+
+TEST(Writer, WorldFileIsHeaderAndNodesStreamedToTheFile)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\nDEF A WorldInfo { title \"t\" }\nGroup { children USE A }\n");
+    ASSERT_NE(root, nullptr);
+    const std::string folder = qbtest::makeTempFolder();
+    const std::string path = folder + "/saved.wrl";
+    std::vector<SoNode *> nodes{root->getChild(0), root->getChild(1)};
+    const char *header = "#VRML V2.0 utf8\r\n\r\n# saved\r\n";
+    ASSERT_TRUE(MwRuntime::writeFile(path.c_str(), header, nodes.data(), 2));
+    EXPECT_EQ(qbtest::readFile(path), header + qbtest::writeChildren(root));
+    // Saved twice, the same DEF and USE.
+    ASSERT_TRUE(MwRuntime::writeFile(path.c_str(), header, nodes.data(), 2));
+    EXPECT_EQ(qbtest::readFile(path), header + qbtest::writeChildren(root));
+    EXPECT_FALSE(MwRuntime::writeFile((folder + "/missing/saved.wrl").c_str(), header, nodes.data(), 2));
+    root->unref();
+}
+
+TEST(Writer, AFailedSaveLeavesTheOldFileWhole)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\nGroup { children [\n" +
+                                      repeated("Transform { translation 1 2 3 children Shape { geometry Box {} } }\n", 2000) +
+                                      "] }\n");
+    ASSERT_NE(root, nullptr);
+    SoNode *world = root->getChild(0);
+    const std::string folder = qbtest::makeTempFolder();
+    const std::string path = folder + "/world.wrl";
+    std::ofstream(path) << "#VRML V2.0 utf8\nWorldInfo { }\n";
+    ::chmod(path.c_str(), 0640);
+
+    // Files may not grow past 4 KB: the save runs out of room half-way.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const SbBool ok = MwRuntime::writeFile(path.c_str(), "#VRML V2.0 utf8\n", &world, 1);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(qbtest::readFile(path), "#VRML V2.0 utf8\nWorldInfo { }\n");
+
+    // Saved in full, the file keeps its permissions and no other file stays.
+    ASSERT_TRUE(MwRuntime::writeFile(path.c_str(), "#VRML V2.0 utf8\n", &world, 1));
+    EXPECT_EQ(qbtest::readFile(path), "#VRML V2.0 utf8\n" + qbtest::write(world));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    root->unref();
+}
