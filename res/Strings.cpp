@@ -87,7 +87,6 @@ const QVector<CommandText> &qbCommandTexts()
         {CmdEditCut, "Cu&t\tCtrl+X", "Cut the selection and put it on the Clipboard\nCut"},
         {CmdEditCopy, "&Copy\tCtrl+C", "Copy the selection and put it on the Clipboard\nCopy"},
         {CmdEditPaste, "&Paste\tCtrl+V", "Insert Clipboard contents\nPaste"},
-        {CmdEditUndo, "&Undo\tCtrl+Z", "Undo the last action\nUndo"},
         {CmdHelpTopics, "&Help Topics\tF1", "List Help topics\nHelp Topics"},
         {CmdHelpIndex, "Help &Index", "Open the Help index\nHelp Index"},
         {CmdHelpFinder, "&Find Help", "Search the Help\nFind Help"},

@@ -4,11 +4,27 @@
 
 #include <algorithm>
 
+#include "res/Art.h"
 #include "tree/TreeItem.h"
 
 namespace {
+
 // The entry pointer rides in the widget item's data.
 constexpr int EntryRole = Qt::UserRole + 1;
+
+// The program's 81 tree images, made once.
+const QIcon &treeIcon(int typeCode)
+{
+    static const std::vector<QIcon> icons = [] {
+        std::vector<QIcon> list;
+        for (int i = 0; i < TypeImageCount; i++)
+            list.push_back(qbTreeIcon(i));
+        return list;
+    }();
+    static const QIcon none;
+    return typeCode >= 0 && typeCode < TypeImageCount ? icons[size_t(typeCode)] : none;
+}
+
 }  // namespace
 
 QtTreeControl::QtTreeControl(QTreeWidget *widget) : m_widget(widget)
@@ -53,7 +69,7 @@ QTreeWidgetItem *QtTreeControl::makeWidgetItem(Entry *e)
 {
     auto *item = new QTreeWidgetItem;
     item->setText(0, e->text);
-    item->setIcon(0, TreeItemIcon(e->image));
+    item->setIcon(0, treeIcon(e->image));
     item->setData(0, EntryRole, QVariant::fromValue<quintptr>(quintptr(e)));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (!e->children.empty())
@@ -183,7 +199,7 @@ void QtTreeControl::SetItemImage(TreeHandle h, int image)
     if (Entry *e = entryOf(h)) {
         e->image = image;
         if (e->qt && m_widget)
-            e->qt->setIcon(0, TreeItemIcon(image));
+            e->qt->setIcon(0, treeIcon(image));
     }
 }
 

@@ -15,8 +15,6 @@
 
 #include "tree/TreeControl.h"
 
-class QIcon;
-
 class QtTreeControl : public TreeControl {
 public:
     explicit QtTreeControl(QTreeWidget *widget);
@@ -83,6 +81,3 @@ private:
     QList<QTreeWidgetItem *> m_batch;
     std::vector<Entry *> m_batchEntries;
 };
-
-// The 16 x 16 icon of an item type code (77: a hidden item).
-const QIcon &TreeItemIcon(int typeCode);

@@ -23,6 +23,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -196,6 +197,26 @@ SoType typeOfEntry(ItemClassEntry &e)
     return e.type;
 }
 
+// The first entry in class order whose class the type is or derives from;
+// remembered per type (a world has few types and many nodes).
+ItemClassEntry *entryForType(SoType type)
+{
+    static std::unordered_map<int, ItemClassEntry *> known;
+    const auto it = known.find(type.getKey());
+    if (it != known.end())
+        return it->second;
+    ItemClassEntry *found = nullptr;
+    for (ItemClassEntry &e : classTable()) {
+        const SoType t = typeOfEntry(e);
+        if (!t.isBad() && type.isDerivedFrom(t)) {
+            found = &e;
+            break;
+        }
+    }
+    known.emplace(type.getKey(), found);
+    return found;
+}
+
 ItemClassEntry *entryOf(const char *vrmlName)
 {
     for (ItemClassEntry &e : classTable())
@@ -236,18 +257,15 @@ NodeItem *TreeBuilder::CreateItem(SoNode *node)
         return nullptr;
     if (IsRepeatedNode(node))
         return new UseItem(node);
-    for (ItemClassEntry &e : classTable()) {
-        const SoType t = typeOfEntry(e);
-        if (t.isBad() || !node->isOfType(t))
-            continue;
-        if (e.factory)
-            return e.factory(node);
-        const char *label = e.typeCode == TypeProtoInstance ? "PROTO Instance"
-                            : e.typeCode == TypeRoute       ? "Route"
-                                                            : e.vrmlName;
-        return new NodeTypeItem(node, e.typeCode, label);
-    }
-    return nullptr;
+    ItemClassEntry *e = entryForType(node->getTypeId());
+    if (!e)
+        return nullptr;
+    if (e->factory)
+        return e->factory(node);
+    const char *label = e->typeCode == TypeProtoInstance ? "PROTO Instance"
+                        : e->typeCode == TypeRoute       ? "Route"
+                                                         : e->vrmlName;
+    return new NodeTypeItem(node, e->typeCode, label);
 }
 
 NodeItem *TreeBuilder::AddNode(SoNode *node, TreeItem *parent)
@@ -269,18 +287,25 @@ const char *TreeBuilder::ChildFieldName(SoNode *node)
 {
     if (!node)
         return nullptr;
-    for (const char *n : {"Anchor", "Billboard", "Collision", "Group", "Transform"}) {
-        const SoType t = MwRuntime::typeFromVrmlName(n);
-        if (!t.isBad() && node->isOfType(t))
-            return "children";
+    // Remembered per node type.
+    static std::unordered_map<int, const char *> known;
+    const SoType type = node->getTypeId();
+    const auto it = known.find(type.getKey());
+    if (it != known.end())
+        return it->second;
+    static const std::pair<const char *, const char *> kGrouping[] = {
+        {"Anchor", "children"}, {"Billboard", "children"}, {"Collision", "children"}, {"Group", "children"},
+        {"Transform", "children"}, {"LOD", "level"}, {"Switch", "choice"}};
+    const char *name = nullptr;
+    for (const auto &g : kGrouping) {
+        const SoType t = MwRuntime::typeFromVrmlName(g.first);
+        if (!t.isBad() && type.isDerivedFrom(t)) {
+            name = g.second;
+            break;
+        }
     }
-    const SoType lod = MwRuntime::typeFromVrmlName("LOD");
-    if (!lod.isBad() && node->isOfType(lod))
-        return "level";
-    const SoType sw = MwRuntime::typeFromVrmlName("Switch");
-    if (!sw.isBad() && node->isOfType(sw))
-        return "choice";
-    return nullptr;
+    known.emplace(type.getKey(), name);
+    return name;
 }
 
 SoMFNode *TreeBuilder::ChildField(SoNode *node)
@@ -403,29 +428,61 @@ void TreeBuilder::SyncNodeList(const SoNodeList &list, TreeItem *target)
             syncEntry(n, target, true);
 }
 
+namespace {
+
+template <class Item>
+NodeItem *makeField(SoNode *owner, const QString &name)
+{
+    return new Item(owner, name);
+}
+
+using FieldFactory = NodeItem *(*)(SoNode *, const QString &);
+
+// The field classes in the factory's order, each with its item class.
+const std::vector<std::pair<SoType, FieldFactory>> &fieldClasses()
+{
+    static const std::vector<std::pair<SoType, FieldFactory>> table = {
+        {SoMFColor::getClassTypeId(), makeField<MFColorItem>},
+        {SoMFFloat::getClassTypeId(), makeField<MFFloatItem>},
+        {SoMFInt32::getClassTypeId(), makeField<MFInt32Item>},
+        {SoMFNode::getClassTypeId(), makeField<MFNodeItem>},
+        {SoMFRotation::getClassTypeId(), makeField<MFRotationItem>},
+        {SoMFString::getClassTypeId(), makeField<MFStringItem>},
+        {SoMFVec2f::getClassTypeId(), makeField<MFVec2fItem>},
+        {SoMFVec3f::getClassTypeId(), makeField<MFVec3fItem>},
+        {SoSFBool::getClassTypeId(), makeField<SFBoolItem>},
+        {SoSFColor::getClassTypeId(), makeField<SFColorItem>},
+        {SoSFFloat::getClassTypeId(), makeField<SFFloatItem>},
+        {SoSFImage::getClassTypeId(), makeField<SFImageItem>},
+        {SoSFInt32::getClassTypeId(), makeField<SFInt32Item>},
+        {SoSFNode::getClassTypeId(), makeField<SFNodeItem>},
+        {SoSFRotation::getClassTypeId(), makeField<SFRotationItem>},
+        {SoSFString::getClassTypeId(), makeField<SFStringItem>},
+        {SoSFTime::getClassTypeId(), makeField<SFTimeItem>},
+        {SoSFVec2f::getClassTypeId(), makeField<SFVec2fItem>},
+        {SoSFVec3f::getClassTypeId(), makeField<SFVec3fItem>},
+    };
+    return table;
+}
+
+}  // namespace
+
 NodeItem *TreeBuilder::CreateFieldItem(SoNode *owner, SoField *field, const QString &name)
 {
     if (!field)
         return nullptr;
-    auto is = [field](SoType t) { return field->isOfType(t); };
-    if (is(SoMFColor::getClassTypeId())) return new MFColorItem(owner, name);
-    if (is(SoMFFloat::getClassTypeId())) return new MFFloatItem(owner, name);
-    if (is(SoMFInt32::getClassTypeId())) return new MFInt32Item(owner, name);
-    if (is(SoMFNode::getClassTypeId())) return new MFNodeItem(owner, name);
-    if (is(SoMFRotation::getClassTypeId())) return new MFRotationItem(owner, name);
-    if (is(SoMFString::getClassTypeId())) return new MFStringItem(owner, name);
-    if (is(SoMFVec2f::getClassTypeId())) return new MFVec2fItem(owner, name);
-    if (is(SoMFVec3f::getClassTypeId())) return new MFVec3fItem(owner, name);
-    if (is(SoSFBool::getClassTypeId())) return new SFBoolItem(owner, name);
-    if (is(SoSFColor::getClassTypeId())) return new SFColorItem(owner, name);
-    if (is(SoSFFloat::getClassTypeId())) return new SFFloatItem(owner, name);
-    if (is(SoSFImage::getClassTypeId())) return new SFImageItem(owner, name);
-    if (is(SoSFInt32::getClassTypeId())) return new SFInt32Item(owner, name);
-    if (is(SoSFNode::getClassTypeId())) return new SFNodeItem(owner, name);
-    if (is(SoSFRotation::getClassTypeId())) return new SFRotationItem(owner, name);
-    if (is(SoSFString::getClassTypeId())) return new SFStringItem(owner, name);
-    if (is(SoSFTime::getClassTypeId())) return new SFTimeItem(owner, name);
-    if (is(SoSFVec2f::getClassTypeId())) return new SFVec2fItem(owner, name);
-    if (is(SoSFVec3f::getClassTypeId())) return new SFVec3fItem(owner, name);
-    return nullptr;
+    // The first class the field's type is or derives from, per field type.
+    static std::unordered_map<int, FieldFactory> known;
+    const SoType type = field->getTypeId();
+    auto it = known.find(type.getKey());
+    if (it == known.end()) {
+        FieldFactory factory = nullptr;
+        for (const auto &c : fieldClasses())
+            if (type.isDerivedFrom(c.first)) {
+                factory = c.second;
+                break;
+            }
+        it = known.emplace(type.getKey(), factory).first;
+    }
+    return it->second ? it->second(owner, name) : nullptr;
 }

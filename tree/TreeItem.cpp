@@ -419,16 +419,9 @@ static TreeItem *itemForChild(TreeItem *owner, int index, SoNode *child)
 
 void NodeItem::AddChildNode(SoNode *child)
 {
-    if (!isRoot()) {
-        if (NodeItem *p = asNodeItem(parent))
-            p->InsertChildNode(child, GetIndex() + 1);
-        return;
-    }
+    // The root appends; any other item places the node after its own.
     SoGroup *group = rootGroup();
-    if (!child || !group)
-        return;
-    recordNode(child);
-    group->addChild(child);
+    InsertChildNode(child, isRoot() && group ? group->getNumChildren() : 0);
 }
 
 void NodeItem::InsertChildNode(SoNode *child, int index)

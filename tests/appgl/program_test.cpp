@@ -123,7 +123,6 @@ void fakeKeys(QPoint pointer, unsigned long modifier, std::initializer_list<unsi
     XCloseDisplay(d);
 }
 
-// Presses Return in a window.
 void pressReturn(unsigned long window) { qbtest::sendKey(window, XK_Return); }
 
 class Program : public ::testing::Test {

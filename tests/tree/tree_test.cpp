@@ -80,6 +80,16 @@ TEST_F(TreeTest, AdditionsFollowLeafRootAndAppendRules)
     EXPECT_EQ(world->getChild(0), box);
     EXPECT_EQ(control.childTexts(view->rootHandle).front(), item->label);
 
+    // AddChildNode on the root appends the node and lists it; on a node
+    // item it lands right after that item's node.
+    SoNode *last = makeNode("Group");
+    view->root()->AddChildNode(last);
+    EXPECT_EQ(world->getChild(world->getNumChildren() - 1), last);
+    EXPECT_TRUE(view->nodeList().contains(last));
+    SoNode *next = makeNode("Group");
+    static_cast<NodeItem *>(item)->AddChildNode(next);
+    EXPECT_EQ(world->getChild(1), next);
+
     // RemoveChildNode on the root with a foreign node changes nothing.
     a->Select();
     SoNode *foreign = makeNode("Group");
