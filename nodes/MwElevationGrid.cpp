@@ -307,7 +307,8 @@ void MwElevationGrid::getVertexCornerIndices(int vertex, int *first, int *second
 {
     int f = -1, s = -1, t = -1, o = -1;
     int x, z;
-    if (gridSize(xDimension.getValue(), zDimension.getValue(), x, z) && x > 0 && vertex >= 0 && vertex < x * z) {
+    if (gridSize(xDimension.getValue(), zDimension.getValue(), x, z) && x >= 2 && z >= 2 && vertex >= 0 &&
+        vertex < x * z) {
         const int r = vertex / x, c = vertex % x;
         const int e = 5 * (r * (x - 1) + c);
         const bool cc = ccw.getValue();
@@ -460,6 +461,17 @@ void MwElevationGrid::copyFrom(const MwElevationGrid *source)
     xSpacing = source->xSpacing.getValue();
     zDimension = source->zDimension.getValue();
     zSpacing = source->zSpacing.getValue();
+
+    // A field the source leaves at its default is not written for this node
+    // either: a copy written out reads the same as the original.
+    SoField *mine[] = {&color, &normal, &texCoord, &ccw, &colorPerVertex, &creaseAngle, &normalPerVertex,
+                       &solid, &xDimension, &xSpacing, &zDimension, &zSpacing, &height};
+    const SoField *theirs[] = {&source->color, &source->normal, &source->texCoord, &source->ccw,
+                               &source->colorPerVertex, &source->creaseAngle, &source->normalPerVertex,
+                               &source->solid, &source->xDimension, &source->xSpacing, &source->zDimension,
+                               &source->zSpacing, &source->height};
+    for (size_t i = 0; i < sizeof mine / sizeof mine[0]; i++)
+        mine[i]->setDefault(theirs[i]->isDefault());
 
     hints->copyFieldValues(source->hints, FALSE);
     faceSet->copyFieldValues(source->faceSet, FALSE);

@@ -68,7 +68,8 @@ public:
     // corner of the quads around it: first (row above, same column), second
     // (row above, column before), third (same row, column before), fourth
     // (same row and column). A quad that does not exist gives a negative
-    // position; callers skip those.
+    // position; callers skip those. A grid narrower than 2 in either
+    // direction has no quads: all four are -1.
     void getVertexCornerIndices(int vertex, int *first, int *second, int *third, int *fourth) const;
     // The xDimension sensor's callback (`grid` is the node); the grid editor
     // also calls it directly after changing xDimension. Per-vertex colours
@@ -76,6 +77,10 @@ public:
     static void xDimensionChangedCB(void *grid, SoSensor *sensor);
 
     SbBool isBuilt() const { return built; }
+    // The generated inner nodes (the grid editor draws and colours through them).
+    SoCoordinate3 *getCoordinates() const { return coords; }
+    SoMaterialBinding *getBinding() const { return binding; }
+    SoIndexedFaceSet *getFaceSet() const { return faceSet; }
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;

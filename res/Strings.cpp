@@ -19,6 +19,21 @@ QString qbString(int id)
         {PaneMode, "PICK"},
         {PaneSpeed, "Speed: 1"},
         {PaneClock, "00:00 AM"},
+        // Tool tips of the ElevationGrid editor's pages.
+        {33779, "Select"},
+        {33780, "Model"},
+        {33781, "Zoom"},
+        {33782, "Reset Viewer"},
+        {33783, "Undo"},
+        {33784, "Redo"},
+        {33785, "Paint Vertex"},
+        {33786, "Paint Face"},
+        {33787, "Eyedropper"},
+        {33788, "Model"},
+        {33789, "Zoom"},
+        {33790, "Reset Viewer"},
+        {33791, "Undo"},
+        {33792, "Redo"},
     };
     auto it = table.find(id);
     return it == table.end() ? QString() : QString::fromLatin1(it->second);

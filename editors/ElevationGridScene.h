@@ -1,0 +1,165 @@
+// What the ElevationGrid editor's window shows and does, without the widget:
+// the scene (camera, lights, trackball, the grid with its wire frame, vertex
+// markers and height dragger), the tools of both pages (stretch, paint,
+// eyedropper, rotate, zoom), picking, and the undo history. The window feeds
+// it mouse input in window pixels and draws its root.
+#pragma once
+
+#include <Inventor/SbColor.h>
+#include <Inventor/SbLinear.h>
+#include <Inventor/SbViewportRegion.h>
+
+#include <functional>
+#include <memory>
+
+#include "editors/GridOperations.h"
+
+class MwElevationGrid;
+class SoBaseColor;
+class SoCoordinate3;
+class SoIndexedLineSet;
+class SoPerspectiveCamera;
+class SoPointSet;
+class SoRotateSphericalDragger;
+class SoSeparator;
+class SoSurroundScale;
+class SoSwitch;
+class SoTransform;
+class SoTranslate1Dragger;
+
+class ElevationGridScene {
+public:
+    // Tools.
+    enum Mode { ModePaintVertex = 1, ModePaintFace = 2, ModeEyedropper = 3, ModeSelect = 4, ModeModel = 5, ModeZoom = 6 };
+    // What the scene tells its window.
+    enum Event { UndoRedoChanged, ColorPicked, CursorChanged, RedrawNeeded };
+
+    explicit ElevationGridScene(MwElevationGrid *grid);
+    ~ElevationGridScene();
+    ElevationGridScene(const ElevationGridScene &) = delete;
+    ElevationGridScene &operator=(const ElevationGridScene &) = delete;
+
+    std::function<void(Event)> notify;
+
+    // Builds the scene (the window's first paint); the view is the window's.
+    void Build(const SbViewportRegion &viewport);
+    bool built() const { return m_built; }
+    void SetViewport(const SbViewportRegion &viewport);
+    const SbViewportRegion &viewport() const { return m_viewport; }
+
+    void SetMode(int mode);
+    int mode() const { return m_mode; }
+    void SetSubMode(int subMode);
+    int subMode() const { return m_subMode; }
+    void ShowFrame(bool on);
+    void ResetViewer();
+    void ViewAll();
+
+    void SaveUndoState();
+    void Undo();
+    void Redo();
+    void ClearUndoRedo();
+    void RestoreState(MwElevationGrid *snapshot);
+    void GetUndoRedoCounts(int *undo, int *redo) const;
+
+    // The page's fields.
+    void ApplyChanges(const GridChangeRequest &request);
+    GridChangeRequest GetReadouts() const { return gridops::Readouts(m_grid); }
+    // Stretch parameters (clamped: tolerance 0.001..1000, radius 0..1000).
+    void SetStretch(float tolerance, int radius);
+    GridStretchTool *stretchTool() const { return m_stretch.get(); }
+
+    // Mouse input in window pixels (y downwards), with Control held or not.
+    // The window then hands the same event to the scene's draggers.
+    void LeftDown(int x, int y, bool control);
+    void LeftUp();
+    void RightDown(int x, int y);
+    void RightUp();
+    void MouseMove(int x, int y);
+    bool dragging() const { return m_dragging; }
+    // The height dragger is being dragged.
+    bool draggerActive() const;
+
+    // Picks the vertex (or face) under a window point and makes it current.
+    void PickVertex(int x, int y);
+    void PickFace(int x, int y);
+    void Zoom(bool in);
+    void ApplyAtCurrent();
+    void ApplyDragHeight();
+    void PlaceDragger(int vertex);
+    void RefreshGrid();
+    void PaintAtCurrent();
+
+    // The cursor resource of the current mode (0 the arrow).
+    int CursorId() const;
+
+    MwElevationGrid *grid() const { return m_grid; }
+    SoSeparator *root() const { return m_root; }
+    SoPerspectiveCamera *camera() const { return m_camera; }
+    SoTransform *modelTransform() const { return m_modelTransform; }
+    SoSwitch *modelSwitch() const { return m_modelSwitch; }
+    SoSwitch *frameSwitch() const { return m_frameSwitch; }
+    SoSwitch *draggerSwitch() const { return m_draggerSwitch; }
+    SoTranslate1Dragger *heightDragger() const { return m_dragger; }
+    SoIndexedLineSet *frameLines() const { return m_frameLines; }
+    SoBaseColor *markerColours() const { return m_markerColours; }
+    float unit() const { return m_unit; }
+    float maxCameraDistance() const { return m_maxCameraDistance; }
+    int currentVertex() const { return m_currentVertex; }
+    int currentElement() const { return m_currentElement; }
+    void setCurrentVertex(int v) { m_currentVertex = v; }
+    void setCurrentElement(int e) { m_currentElement = e; }
+    SbColor paintColor;
+    // The pick tolerance (squared distance) of the current mode.
+    float pickTolerance() const;
+    // A window point that shows grid vertex i (for tests and scripted input).
+    SbVec2s vertexToWindow(int i) const;
+    // The window point of a point in the grid's space.
+    SbVec2s toWindow(const SbVec3f &point) const;
+
+    void ReleaseScene();
+
+private:
+    int &currentIndex() { return m_subMode == 0 ? m_currentVertex : m_currentElement; }
+    // Restores a copy taken off the history and releases it.
+    void restoreFrom(MwElevationGrid *copy);
+    void setFrameIndices();
+    void setMarkerColours(bool force);
+    void clearSelection();
+    void setDraggerTranslations(float y);
+    void updateClippingPlanes();
+    bool rayPick(int x, int y, SbVec3f &point, const class SoDetail **detail, class SoRayPickAction &pick);
+    void changed(Event e)
+    {
+        if (notify)
+            notify(e);
+    }
+
+    MwElevationGrid *m_grid;
+    std::unique_ptr<GridStretchTool> m_stretch;
+    std::unique_ptr<GridUndoHistory> m_history;
+    bool m_built = false;
+    int m_mode = 0;
+    int m_subMode = 0;
+    int m_currentVertex = -1;
+    int m_currentElement = -1;
+    bool m_dragging = false;
+    float m_unit = 1.0f;
+    float m_maxCameraDistance = 0.0f;
+    SbViewportRegion m_viewport;
+
+    SoSeparator *m_root;
+    SoTransform *m_modelTransform;
+    SoSwitch *m_modelSwitch;
+    SoSwitch *m_frameSwitch;
+    SoSwitch *m_draggerSwitch;
+    SoIndexedLineSet *m_frameLines = nullptr;
+    SoPointSet *m_markers = nullptr;
+    SoPerspectiveCamera *m_camera = nullptr;
+    SoBaseColor *m_markerColours = nullptr;
+    SoTranslate1Dragger *m_dragger = nullptr;
+    SoSurroundScale *m_surround = nullptr;
+    SoTransform *m_draggerScale = nullptr;
+    SoTransform *m_draggerUnscale = nullptr;
+    SoRotateSphericalDragger *m_trackball = nullptr;
+};

@@ -1,0 +1,59 @@
+// The editing window of the ElevationGrid editor: the grid in perspective
+// with its wire frame, vertex markers, height dragger and trackball, driven by
+// the tools of the "Elevation" and "Color" pages. The scene and the tools are
+// ElevationGridScene's; this widget feeds it the mouse, draws it and runs the
+// scene library's sensor queues every 10 ms while it lives.
+#pragma once
+
+#include <memory>
+
+#include "editors/EditorWindow.h"
+#include "editors/ElevationGridScene.h"
+
+class MwElevationGrid;
+class QTimer;
+
+class ElevationGridWindow : public EditorWindow {
+    Q_OBJECT
+public:
+    explicit ElevationGridWindow(QWidget *parent = nullptr);
+    ~ElevationGridWindow() override;
+
+    // FALSE without a grid. The window holds the grid until ReleaseScene.
+    bool Create(QWidget *parent, MwElevationGrid *grid);
+
+    void SetMode(int mode) override;
+    void SetSubMode(int subMode) override;
+    void ShowFrame(bool on) override;
+    void ResetViewer() override;
+    void GetUndoRedoCounts(int *undoCount, int *redoCount) override;
+    void Undo() override;
+    void Redo() override;
+    void ClearUndoRedo() override;
+    void SaveUndoState() override;
+    void RestoreState(SoNode *snapshot) override;
+    void UpdateCursor() override;
+    void ReleaseScene() override;
+
+    void ApplyChanges(const GridChangeRequest &request);
+    void GetReadouts(GridChangeRequest &out) const;
+    void SetStretch(float tolerance, int radius);
+
+    // Builds the scene now if the first paint has not (tests, scripted use).
+    void EnsureScene();
+    ElevationGridScene *scene() const { return m_scene.get(); }
+    MwElevationGrid *grid() const { return m_scene ? m_scene->grid() : nullptr; }
+
+protected:
+    void paintFrame() override;
+    void resizeEvent(QResizeEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+
+private:
+    void onSceneEvent(ElevationGridScene::Event e);
+    void updateViewports();
+    std::unique_ptr<ElevationGridScene> m_scene;
+    QTimer *m_tick;
+};

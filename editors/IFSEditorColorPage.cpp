@@ -1,0 +1,128 @@
+#include "editors/IFSEditorColorPage.h"
+
+#include "editors/EditorMessages.h"
+#include "editors/EditorWindow.h"
+
+#include <QCheckBox>
+
+IFSEditorColorPage::IFSEditorColorPage(QWidget *parent) : CPropertyColor(357, parent)
+{
+    undoButtonId = 33791;
+    redoButtonId = 33792;
+    placeholderId = 33793;
+}
+
+void IFSEditorColorPage::OnInitDialog()
+{
+    CPropertyColor::OnInitDialog();
+    if (auto *box = findChild<QCheckBox *>(QStringLiteral("1453"))) {
+        box->setChecked(frameShown);
+        connect(box, &QCheckBox::clicked, this, &IFSEditorColorPage::OnFrame);
+    }
+}
+
+void IFSEditorColorPage::SetEditorWindow(EditorWindow *window)
+{
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    if (m_window)
+        connect(m_window, &EditorWindow::colorPicked, this, &IFSEditorColorPage::OnColorPicked);
+}
+
+void IFSEditorColorPage::OnFrame()
+{
+    if (auto *box = findChild<QCheckBox *>(QStringLiteral("1453")))
+        frameShown = box->isChecked();
+    if (m_window)
+        m_window->ShowFrame(frameShown);
+}
+
+void IFSEditorColorPage::OnColorPicked()
+{
+    if (m_window)
+        SetColor(m_window->paintColor);
+}
+
+void IFSEditorColorPage::disableEmptyHistory()
+{
+    int u = 0, r = 0;
+    m_window->GetUndoRedoCounts(&u, &r);
+    if (u == 0)
+        m_toolBar.SetState(33791, 0);
+    if (r == 0)
+        m_toolBar.SetState(33792, 0);
+}
+
+void IFSEditorColorPage::ActivateTools()
+{
+    if (!m_window)
+        return;
+    m_window->SetSubMode(1);
+    const QVector<int> checked = m_toolBar.FindButtonsInState(TBSTATE_CHECKED | TBSTATE_ENABLED);
+    if (!checked.isEmpty()) {
+        switch (checked.first()) {
+        case 33785: m_window->SetMode(1); break;
+        case 33786: m_window->SetMode(2); break;
+        case 33787: m_window->SetMode(3); break;
+        case 33788: m_window->SetMode(5); break;
+        case 33789: m_window->SetMode(6); break;
+        default: break;
+        }
+    }
+    disableEmptyHistory();
+    m_window->ShowFrame(frameShown);
+}
+
+void IFSEditorColorPage::toolMode(int mode, bool clearHistory)
+{
+    if (!m_window)
+        return;
+    m_window->SetMode(mode);
+    if (clearHistory) {
+        m_window->ClearUndoRedo();
+        m_window->PostUndoRedoDisabled();
+    } else {
+        disableEmptyHistory();
+    }
+}
+
+void IFSEditorColorPage::OnPaintVertexTool() { toolMode(1, true); }
+void IFSEditorColorPage::OnPaintFaceTool() { toolMode(2, true); }
+void IFSEditorColorPage::OnEyedropperTool() { toolMode(3, false); }
+void IFSEditorColorPage::OnModelTool() { toolMode(5, true); }
+void IFSEditorColorPage::OnZoomTool() { toolMode(6, false); }
+
+void IFSEditorColorPage::OnResetViewerTool()
+{
+    if (m_window)
+        m_window->ResetViewer();
+}
+
+void IFSEditorColorPage::OnUndoTool() { history(true); }
+
+void IFSEditorColorPage::OnRedoTool() { history(false); }
+
+// Undo and Redo go back to the Model tool.
+void IFSEditorColorPage::history(bool undo)
+{
+    if (!m_window)
+        return;
+    if (undo) {
+        m_window->Undo();
+        m_window->PostUndoRedoAfterUndo();
+    } else {
+        m_window->Redo();
+        m_window->PostUndoRedoAfterChange();
+    }
+    m_toolBar.CheckOnly(33788, TBSTATE_ENABLED);
+    m_window->SetMode(5);
+    ActivateTools();
+}
+
+void IFSEditorColorPage::ApplyColor()
+{
+    CPropertyColor::ApplyColor();
+    if (m_window)
+        m_window->paintColor = m_new.GetColor();
+}

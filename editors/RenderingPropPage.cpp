@@ -1,0 +1,71 @@
+#include "editors/RenderingPropPage.h"
+
+#include "editors/EditorMessages.h"
+#include "editors/EditorWindow.h"
+
+QRect dialogUnits(int x, int y, int w, int h)
+{
+    // Two pixels a unit: room for today's fonts in rows laid out for a small
+    // bitmap font.
+    return QRect(2 * x, 2 * y, 2 * w, 2 * h);
+}
+
+RenderingPropPage::RenderingPropPage(int templateId, QWidget *parent)
+    : QWidget(parent), m_toolBar(nullptr), m_templateId(templateId)
+{
+    setObjectName(QString::number(templateId));
+}
+
+void RenderingPropPage::SetUndoEnabled(bool on)
+{
+    if (undoButtonId != -1)
+        m_toolBar.SetState(undoButtonId, on ? TBSTATE_ENABLED : 0);
+}
+
+void RenderingPropPage::SetRedoEnabled(bool on)
+{
+    if (redoButtonId != -1)
+        m_toolBar.SetState(redoButtonId, on ? TBSTATE_ENABLED : 0);
+}
+
+void RenderingPropPage::PlaceEditorWindow()
+{
+    QWidget *placeholder = findChild<QWidget *>(QString::number(placeholderId));
+    EditorWindow *window = GetEditorWindow();
+    if (!placeholder || !window || window->page() != this)
+        return;
+    QWidget *host = window->parentWidget();
+    const QPoint topLeft = host ? placeholder->mapTo(host, QPoint(0, 0)) : placeholder->pos();
+    window->setGeometry(QRect(topLeft, placeholder->size()).adjusted(1, 1, -1, -1));
+    window->raise();
+}
+
+void RenderingPropPage::LayoutEditorWindow()
+{
+    QWidget *placeholder = findChild<QWidget *>(QString::number(placeholderId));
+    EditorWindow *window = GetEditorWindow();
+    if (!placeholder || !window)
+        return;
+    placeholder->setEnabled(false);
+    window->ClearUndoRedo();
+    window->PostUndoRedoDisabled();   // to the page it leaves
+    window->setPage(this);
+    window->OnWindowPlaced();
+    PlaceEditorWindow();
+    window->show();
+    window->update();
+    ActivateTools();
+    RefreshFromWindow();
+}
+
+void RenderingPropPage::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    LayoutEditorWindow();
+}
+
+void RenderingPropPage::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    PlaceEditorWindow();
+}

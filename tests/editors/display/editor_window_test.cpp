@@ -1,0 +1,195 @@
+// The ElevationGrid editor as a real window on the test run's X server, on a
+// grid of a world opened in the editor's own document: a drag on a vertex in
+// the GL editing window raises it, OK keeps it through Save and reopening,
+// and Cancel on a second edit leaves the saved world byte-identical.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <Inventor/SoDB.h>
+#include <Inventor/fields/SoSFBool.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildView.h"
+#include "app/SoMfcDoc.h"
+#include "core/MwReader.h"
+#include "editors/CPropertyGridElevation.h"
+#include "editors/ElevationGrdPropertySheet.h"
+#include "editors/ElevationGridWindow.h"
+#include "nodes/MwElevationGrid.h"
+#include <Inventor/nodes/SoCoordinate3.h>
+#include "platform/AppGlobals.h"
+#include "platform/DirectoryStack.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+
+namespace {
+
+const char kWorld[] = "#VRML V2.0 utf8\n"
+                      "Shape {\n"
+                      "  appearance Appearance { material Material { diffuseColor 0.2 0.6 0.2 } }\n"
+                      "  geometry DEF HILLS ElevationGrid {\n"
+                      "    xDimension 5 zDimension 5 xSpacing 1 zSpacing 1 solid FALSE\n"
+                      "    height [ 0 0 0 0 0, 0 0 0 0 0, 0 0 0 0 0, 0 0 0 0 0, 0 0 0 0 0 ]\n"
+                      "  }\n"
+                      "}\n";
+
+class EditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QbBuildView::createGLWindows = false;
+        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
+        ui = std::make_unique<RecordingUi>();
+        CurrentFolder::set(dir.path());
+        ViewSuspendCount = 0;
+        app = std::make_unique<QbBuildApp>();
+        StartOptions o;
+        o.screenDepth = 24;
+        o.showSplash = false;
+        o.showWindow = false;
+        ASSERT_TRUE(app->InitInstance(o));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        SoMfcDoc::FinishReleases();
+        ui.reset();
+        QbBuildView::createGLWindows = true;
+    }
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+    static QByteArray read(const QString &p)
+    {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    QbBuildDoc *open(const QString &p)
+    {
+        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(p));
+        if (doc)
+            EXPECT_TRUE(QTest::qWaitFor([doc] { return !doc->loading; }, 5000));
+        return doc;
+    }
+    static MwElevationGrid *hills()
+    {
+        SoNode *n = SoNode::getByName("HILLS");
+        return n && n->isOfType(MwElevationGrid::getClassTypeId()) ? static_cast<MwElevationGrid *>(n) : nullptr;
+    }
+
+    // Runs the editor on the grid; `drive` works the shown sheet, which is
+    // then closed with OK (true) or Cancel.
+    int edit(MwElevationGrid *grid, bool ok, const std::function<void(ElevationGrdPropertySheet *)> &drive)
+    {
+        ui->modalHandler = [&](QDialog *d) {
+            auto *sheet = qobject_cast<ElevationGrdPropertySheet *>(d);
+            ASSERT_TRUE(sheet);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            ElevationGridWindow *w = sheet->window();
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(QTest::qWaitFor([w] { return w->scene() && w->scene()->built(); }, 5000));
+            drive(sheet);
+            QPushButton *button = sheet->findChild<QPushButton *>(QLatin1String(ok ? "1" : "2"));
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        return editElevationGrid(grid, nullptr);
+    }
+
+    // Select the front middle vertex, then drag the height dragger's upper
+    // arrow upwards on the screen.
+    static void dragVertexUp(ElevationGrdPropertySheet *sheet, int vertex)
+    {
+        sheet->elevationPage()->toolBar()->action(33779)->trigger();
+        ElevationGridWindow *w = sheet->window();
+        ElevationGridScene *scene = w->scene();
+        ASSERT_EQ(scene->mode(), ElevationGridScene::ModeSelect);
+        const SbVec2s at = scene->vertexToWindow(vertex);
+        QPoint p(at[0], at[1]);
+        ASSERT_TRUE(w->rect().contains(p));
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
+        ASSERT_EQ(scene->currentVertex(), vertex);
+        const SbVec3f top = scene->grid()->getCoordinates()->point[vertex] + SbVec3f(0, 1.2f * scene->unit(), 0);
+        const SbVec2s arrow = scene->toWindow(top);
+        p = QPoint(arrow[0], arrow[1]);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
+        for (int i = 0; i < 8; i++) {
+            p.ry() -= 5;
+            QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &move);
+            QTest::qWait(15);
+        }
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::qWait(50);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<RecordingUi> ui;
+    std::unique_ptr<QbBuildApp> app;
+};
+
+}  // namespace
+
+TEST_F(EditorWindowTest, DragRaisesAVertexOkKeepsItCancelRestoresTheWorld)
+{
+    QFile f(path("hills.wrl"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kWorld);
+    f.close();
+    QbBuildDoc *doc = open(path("hills.wrl"));
+    ASSERT_TRUE(doc);
+    MwElevationGrid *grid = hills();
+    ASSERT_TRUE(grid);
+
+    float raised = 0;
+    EXPECT_EQ(edit(grid, true,
+                   [&](ElevationGrdPropertySheet *sheet) {
+                       dragVertexUp(sheet, 22);
+                       raised = grid->height[22];
+                       EXPECT_GT(raised, 0.1f);
+                       // Undo is offered after the edit.
+                       EXPECT_TRUE(QTest::qWaitFor([sheet] {
+                           return sheet->elevationPage()->toolBar()->GetState(33783) != 0;
+                       }));
+                   }),
+              IdOk);
+    EXPECT_FLOAT_EQ(grid->height[22], raised);
+    EXPECT_EQ(grid->height.getNum(), 25);
+    // Nothing was painted: no Color node is left behind.
+    EXPECT_EQ(grid->color.getValue(), nullptr);
+
+    ASSERT_TRUE(doc->OnSaveDocument(path("saved.wrl")));
+    const QByteArray saved = read(path("saved.wrl"));
+    // Only the height changed: no colour fields appear.
+    EXPECT_FALSE(saved.contains("color")) << saved.toStdString();
+    QbBuildDoc *again = open(path("saved.wrl"));
+    ASSERT_TRUE(again);
+    MwElevationGrid *reread = hills();
+    ASSERT_TRUE(reread);
+    EXPECT_NEAR(reread->height[22], raised, 1e-4);
+
+    // A second edit, cancelled: the written world does not change.
+    EXPECT_EQ(edit(reread, false,
+                   [&](ElevationGrdPropertySheet *sheet) {
+                       dragVertexUp(sheet, 22);
+                       EXPECT_NE(reread->height[22], raised);
+                       sheet->elevationPage()->edit(33795)->setText(QStringLiteral("7"));
+                       EXPECT_EQ(reread->xDimension.getValue(), 7);
+                   }),
+              IdCancel);
+    ASSERT_TRUE(again->OnSaveDocument(path("again.wrl")));
+    EXPECT_EQ(read(path("again.wrl")).toStdString(), saved.toStdString());
+}

@@ -1,0 +1,321 @@
+// The ElevationGrid editor's operations on real grid nodes, without widgets.
+#include <gtest/gtest.h>
+
+#include <Inventor/nodes/SoMaterialBinding.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "editors/ElevationGridScene.h"
+#include "editors/GridOperations.h"
+#include "nodes/MwColor.h"
+#include "nodes/MwElevationGrid.h"
+#include "tests/support/QbTest.h"
+
+namespace {
+
+// A flat grid of x by z vertices, spacing 1, referenced.
+MwElevationGrid *flatGrid(int x, int z)
+{
+    auto *g = new MwElevationGrid;
+    g->ref();
+    g->xDimension = x;
+    g->zDimension = z;
+    g->height.setNum(x * z);
+    for (int i = 0; i < x * z; i++)
+        g->height.set1Value(i, 0.0f);
+    g->rebuildGeometry();
+    return g;
+}
+
+MwElevationGrid *readGrid(const std::string &body)
+{
+    SoNode *n = qbtest::parseOne("ElevationGrid { " + body + " }");
+    EXPECT_TRUE(n && n->isOfType(MwElevationGrid::getClassTypeId()));
+    return static_cast<MwElevationGrid *>(n);
+}
+
+std::vector<float> heights(const MwElevationGrid *g)
+{
+    return std::vector<float>(g->height.getValues(0), g->height.getValues(0) + g->height.getNum());
+}
+
+const SbColor kRed(1, 0, 0);
+
+}  // namespace
+
+TEST(GridStretch, RadiusZeroMovesOnlyTheDraggedVertex)
+{
+    MwElevationGrid *g = flatGrid(5, 5);
+    GridStretchTool tool(g);
+    tool.ChangeHeight(12, 3.0f);
+    std::vector<float> want(25, 0.0f);
+    want[12] = 3.0f;
+    EXPECT_EQ(heights(g), want);
+    g->unref();
+}
+
+TEST(GridStretch, FirstRingMovesByOneOverLogOfRingsLeft)
+{
+    // Five rings: the first ring takes 1 / ln 9 = 0.455 of the way back to
+    // the flat heights, all eight neighbours alike.
+    MwElevationGrid *g = flatGrid(11, 11);
+    GridStretchTool tool(g);
+    tool.radius = 5;
+    tool.tolerance = 0.001f;
+    tool.ChangeHeight(60, 10.0f);
+    const float ring1 = 10.0f * (1.0f - 1.0f / std::log(9.0f));
+    EXPECT_NEAR(1.0f / std::log(9.0f), 0.455f, 0.001f);
+    for (int n : {48, 49, 50, 59, 61, 70, 71, 72})
+        EXPECT_NEAR(g->height[n], ring1, 1e-4) << "neighbour " << n;
+    EXPECT_FLOAT_EQ(g->height[60], 10.0f);
+    // Further rings keep falling off towards the border.
+    EXPECT_LT(g->height[82], ring1);
+    EXPECT_GT(g->height[82], 0.0f);
+    g->unref();
+}
+
+TEST(GridStretch, LastRowCopiesTheRowAboveOnItsBottomSide)
+{
+    MwElevationGrid *g = flatGrid(5, 5);
+    GridStretchTool tool(g);
+    tool.radius = 2;
+    tool.ChangeHeight(22, 10.0f);   // row 4 of 5, column 2
+    EXPECT_NE(g->height[18], 0.0f);
+    EXPECT_FLOAT_EQ(g->height[23], g->height[18]);
+    g->unref();
+}
+
+TEST(GridStretch, SelectedVerticesAllGoToTheHeightEachWithItsFallOff)
+{
+    MwElevationGrid *g = flatGrid(7, 7);
+    GridStretchTool tool(g);
+    tool.radius = 1;
+    tool.AddVertex(8);
+    tool.AddVertex(40);
+    tool.SetHeight(24, 2.0f);   // the vertex under the dragger is not selected
+    EXPECT_FLOAT_EQ(g->height[8], 2.0f);
+    EXPECT_FLOAT_EQ(g->height[40], 2.0f);
+    EXPECT_FLOAT_EQ(g->height[24], 0.0f);
+    EXPECT_GT(g->height[9], 0.0f);
+    EXPECT_GT(g->height[41], 0.0f);
+    EXPECT_FLOAT_EQ(g->height[9], g->height[41]);
+    g->unref();
+}
+
+TEST(GridStretch, StaysInsideTheHeightsOnEveryShape)
+{
+    // Every vertex of narrow, tiny and short-listed grids, with rings far
+    // wider than the grid (the sanitizer run checks the accesses).
+    struct Shape {
+        int x, z, heights;
+    } shapes[] = {{1, 1, 1}, {1, 6, 6}, {6, 1, 6}, {2, 2, 4}, {3, 4, 12}, {4, 4, 7}};
+    for (const Shape &s : shapes) {
+        MwElevationGrid *g = flatGrid(s.x, s.z);
+        g->height.setNum(s.heights);
+        GridStretchTool tool(g);
+        tool.radius = 6;
+        for (int v = -1; v <= s.x * s.z; v++)
+            tool.ChangeHeight(v, 1.0f + v);
+        EXPECT_EQ(g->height.getNum(), s.heights) << s.x << " x " << s.z;
+        g->unref();
+    }
+}
+
+TEST(GridColours, CornerIndicesOfCornerEdgeAndInnerVertices)
+{
+    // A 4 x 3 grid: quads of five positions, row by row.
+    struct Case {
+        bool ccw;
+        int vertex;
+        int a, b, c, d;
+    } cases[] = {
+        {true, 0, -14, -1, -1, 0},  {false, 0, -12, -1, -1, 0},   // corner
+        {true, 1, -9, -13, 3, 5},   {false, 1, -7, -13, 1, 5},    // edge, first row
+        {true, 5, 6, 2, 18, 20},    {false, 5, 8, 2, 16, 20},     // inner
+        {true, 9, 21, 17, -1, -1},  {true, 11, -1, 27, -1, -1},   // last row, last corner
+        {true, 7, -1, 12, 28, -1},                                // last column
+    };
+    MwElevationGrid *g = flatGrid(4, 3);
+    for (const Case &c : cases) {
+        g->ccw = c.ccw;
+        int a, b, cc, d;
+        g->getVertexCornerIndices(c.vertex, &a, &b, &cc, &d);
+        EXPECT_EQ(std::vector<int>({a, b, cc, d}), std::vector<int>({c.a, c.b, c.c, c.d}))
+            << "vertex " << c.vertex << " ccw " << c.ccw;
+    }
+    // Without quads every position is -1 (read worlds may have such grids).
+    for (auto dims : {std::pair<int, int>(1, 4), std::pair<int, int>(4, 1), std::pair<int, int>(0, 3)}) {
+        MwElevationGrid *n = flatGrid(dims.first, dims.second);
+        for (int v = 0; v < 4; v++) {
+            int a, b, cc, d;
+            n->getVertexCornerIndices(v, &a, &b, &cc, &d);
+            EXPECT_EQ(std::vector<int>({a, b, cc, d}), std::vector<int>({-1, -1, -1, -1}));
+        }
+        n->unref();
+    }
+    g->unref();
+}
+
+TEST(GridColours, PaintFaceThenPaintVertexMovesEachFaceToItsFirstCorner)
+{
+    MwElevationGrid *g = flatGrid(4, 3);
+    gridops::EnsureColorNode(g);   // no colours yet: per face
+    MwColor *col = gridops::colorNode(g);
+    ASSERT_TRUE(col);
+    EXPECT_FALSE(g->colorPerVertex.getValue());
+    EXPECT_EQ(col->color.getNum(), 6);
+    gridops::PaintColor(g, 4, kRed);   // face (1, 1): first corner is vertex 5
+    ASSERT_TRUE(gridops::PrepareColoring(g, 1));
+    EXPECT_TRUE(g->colorPerVertex.getValue());
+    EXPECT_EQ(g->getBinding()->value.getValue(), SoMaterialBinding::PER_VERTEX_INDEXED);
+    ASSERT_EQ(col->color.getNum(), 12);
+    for (int v = 0; v < 12; v++)
+        EXPECT_EQ(col->color[v], v == 5 ? kRed : kGridGrey) << "vertex " << v;
+    int pos[4];
+    g->getVertexCornerIndices(5, &pos[0], &pos[1], &pos[2], &pos[3]);
+    for (int p : pos)
+        EXPECT_EQ(col->rgb[p], kRed);
+    EXPECT_EQ(col->rgb[0], kGridGrey);
+    // Back to faces: vertex 5 goes to face 5 - 5 / 4 = 4.
+    ASSERT_TRUE(gridops::PrepareColoring(g, 2));
+    for (int f = 0; f < 6; f++)
+        EXPECT_EQ(col->color[f], f == 4 ? kRed : kGridGrey) << "face " << f;
+    EXPECT_EQ(col->rgb[4], kRed);
+    EXPECT_FALSE(gridops::PrepareColoring(g, 2));
+    g->unref();
+}
+
+TEST(GridColours, TrimDropsAnAllGreyColorNodeOnly)
+{
+    struct Case {
+        const char *colours;
+        bool kept;
+        int count;
+    } cases[] = {
+        {"0.801 0.801 0.801, 0.801 0.801 0.801, 0.801 0.801 0.801, 0.801 0.801 0.801, 0.801 0.801 0.801", false, 0},
+        {"0.801 0.801 0.801, 0.801 0.801 0.801, 1 0 0, 0.801 0.801 0.801, 0.801 0.801 0.801", true, 4},
+        {"0.801 0.801 0.801, 0.801 0.801 0.801, 0.801 0.801 0.801, 0.801 0.801 0.801, 1 0 0", false, 0},
+    };
+    for (const Case &c : cases) {
+        MwElevationGrid *g = readGrid(std::string("xDimension 3 zDimension 3 colorPerVertex FALSE "
+                                                  "height [ 0 0 0 0 0 0 0 0 0 1 2 ] color Color { color [ ") +
+                                      c.colours + " ] }");
+        gridops::TrimGridFields(g);
+        EXPECT_EQ(g->height.getNum(), 9);
+        EXPECT_EQ(gridops::colorNode(g) != nullptr, c.kept) << c.colours;
+        if (MwColor *col = gridops::colorNode(g))
+            EXPECT_EQ(col->color.getNum(), c.count);
+        g->unref();
+    }
+}
+
+TEST(GridFields, PolygonLimits)
+{
+    using gridops::PolygonCheck;
+    struct Case {
+        int64_t proposed, other;
+        PolygonCheck result;
+        int64_t polygons;
+    } cases[] = {
+        {101, 101, PolygonCheck::Ask, 10000},     {101, 102, PolygonCheck::Refuse, 10100},
+        {71, 71, PolygonCheck::Accept, 4900},     {72, 72, PolygonCheck::Ask, 5041},
+        {1, 4, PolygonCheck::Accept, 0},          {2, 10002, PolygonCheck::Refuse, 10001},
+    };
+    for (const Case &c : cases) {
+        int64_t p = -1;
+        EXPECT_EQ(gridops::CheckPolygonCount(c.proposed, c.other, &p), c.result) << c.proposed << " " << c.other;
+        EXPECT_EQ(p, c.polygons);
+    }
+    // A number far beyond int: refused with a positive count, no overflow.
+    int64_t p = 0;
+    EXPECT_EQ(gridops::CheckPolygonCount(gridops::textToInt("99999999999"), 4, &p), PolygonCheck::Refuse);
+    EXPECT_GT(p, gridops::kMaxPolygons);
+}
+
+TEST(GridFields, ReadoutsUnitAndZoomTolerance)
+{
+    MwElevationGrid *g = readGrid("xDimension 3 zDimension 4 xSpacing 2 zSpacing 4 creaseAngle 0.5 solid FALSE");
+    const GridChangeRequest r = gridops::Readouts(g);
+    EXPECT_EQ(r.xDimension, "3");
+    EXPECT_EQ(r.zDimension, "4");
+    EXPECT_EQ(r.xSpacing, "2.0");
+    EXPECT_EQ(r.zSpacing, "4.0");
+    EXPECT_EQ(r.creaseAngle, "0.50");
+    EXPECT_FALSE(r.solid);
+    ElevationGridScene scene(g);
+    scene.Build(SbViewportRegion(300, 260));
+    EXPECT_FLOAT_EQ(scene.unit(), 3.0f);
+    scene.SetMode(ElevationGridScene::ModeZoom);
+    EXPECT_FLOAT_EQ(scene.pickTolerance(), 1.0f);
+    scene.SetMode(ElevationGridScene::ModeSelect);
+    EXPECT_FLOAT_EQ(scene.pickTolerance(), 0.02f);
+    g->unref();
+}
+
+TEST(GridHistory, OneLevelOfUndoAndRedo)
+{
+    MwElevationGrid *g = flatGrid(3, 3);
+    ElevationGridScene scene(g);
+    scene.SaveUndoState();
+    g->height.set1Value(4, 2.0f);
+    int u, r;
+    scene.GetUndoRedoCounts(&u, &r);
+    EXPECT_EQ(std::make_pair(u, r), std::make_pair(1, 0));
+    scene.Undo();
+    EXPECT_FLOAT_EQ(g->height[4], 0.0f);
+    scene.GetUndoRedoCounts(&u, &r);
+    EXPECT_EQ(std::make_pair(u, r), std::make_pair(0, 1));
+    g->height.set1Value(0, 5.0f);   // a second undo in a row does nothing
+    scene.Undo();
+    EXPECT_FLOAT_EQ(g->height[0], 5.0f);
+    scene.Redo();
+    EXPECT_FLOAT_EQ(g->height[4], 2.0f);
+    EXPECT_FLOAT_EQ(g->height[0], 0.0f);
+    scene.GetUndoRedoCounts(&u, &r);
+    EXPECT_EQ(std::make_pair(u, r), std::make_pair(1, 0));
+    g->unref();
+}
+
+TEST(GridHistory, RestoringACopyGivesTheSameWrittenNode)
+{
+    // What Cancel does: a copy taken before editing is copied back; the
+    // written node is the same, also after dimension changes padded colours.
+    const char *bodies[] = {
+        "xDimension 3 zDimension 2 height [ 0 1 2 3 4 5 ]",
+        "xDimension 3 zDimension 3 xSpacing 0.5 zSpacing 2 creaseAngle 1 solid FALSE ccw FALSE "
+        "height [ 0 1 2 3 4 5 6 7 8 ] color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] }",
+        "xDimension 2 zDimension 2 colorPerVertex FALSE height [ 1 1 1 1 ] color Color { color [ 1 1 0 ] }",
+    };
+    for (const char *body : bodies) {
+        MwElevationGrid *g = readGrid(body);
+        const std::string before = qbtest::write(g);
+        auto *saved = new MwElevationGrid;
+        saved->ref();
+        saved->copyFrom(g);
+        {
+            ElevationGridScene scene(g);
+            scene.Build(SbViewportRegion(300, 260));
+            scene.SetSubMode(1);
+            GridChangeRequest more;
+            more.xDimension = "5";
+            more.zDimension = "4";
+            more.creaseAngle = "2";
+            more.solid = true;
+            scene.ApplyChanges(more);
+            scene.SetMode(ElevationGridScene::ModePaintFace);
+            gridops::PaintColor(g, 7, kRed);
+            scene.SetMode(ElevationGridScene::ModePaintVertex);
+            scene.stretchTool()->radius = 2;
+            scene.stretchTool()->ChangeHeight(6, 4.0f);
+            qbtest::drainSensors();
+            ASSERT_NE(qbtest::write(g), before);
+        }
+        g->copyFrom(saved);
+        qbtest::drainSensors();
+        EXPECT_EQ(qbtest::write(g), before) << body;
+        saved->unref();
+        g->unref();
+    }
+}
