@@ -42,6 +42,17 @@ int pointCount(const MwIndexedFaceSet *node)
     return c ? c->point.getNum() : 0;
 }
 
+bool isEmpty(const SoMFInt32 &list)
+{
+    return list.getNum() == 0 || (list.getNum() == 1 && list[0] == -1);
+}
+
+void resetList(SoMFInt32 &list)
+{
+    list.setValue(-1);
+    list.setDefault(TRUE);
+}
+
 int faceEnds(const SoMFInt32 &coordIndex, bool runsOnce)
 {
     const int32_t *ci = coordIndex.getValues(0);
@@ -65,7 +76,8 @@ int largest(const SoMFInt32 &list)
 void padPerVertex(SoMFInt32 &list, const SoMFInt32 &coordIndex, int32_t fill)
 {
     const int n = coordIndex.getNum();
-    if (list.getNum() == 0) {
+    if (isEmpty(list)) {
+        list.setNum(0);
         list.setValues(0, n, coordIndex.getValues(0));
         list.setNum(n);
         return;
@@ -186,8 +198,9 @@ void FaceColorKeeper::DropColors()
     if (!m_node)
         return;
     m_node->color.setValue(nullptr);
+    m_node->color.setDefault(TRUE);
     hold<MwColor>(m_color, nullptr);
-    m_node->colorIndex.setNum(0);
+    resetList(m_node->colorIndex);
     m_node->forceRebuild();
 }
 
@@ -231,13 +244,13 @@ void FaceColorKeeper::FixColors()
     SoMFInt32 &index = m_node->colorIndex;
     const SoMFInt32 &ci = m_node->coordIndex;
     if (m_node->colorPerVertex.getValue()) {
-        if (index.getNum() > 0)
+        if (!isEmpty(index))
             completePerVertex(index, ci, s);
         else
             extendTo(colors, largest(ci) + 1, c);
     } else {
         const int f = faceEnds(ci, false);
-        if (index.getNum() == 0) {
+        if (isEmpty(index)) {
             extendTo(colors, f, c);
         } else {
             extendTo(index, f, s);
@@ -263,8 +276,7 @@ void FaceColorKeeper::MergeDuplicateColors()
         return;
     // Without indices a colour's place in the list is what ties it to its
     // face or point: merging would recolour every face after it.
-    const SoMFInt32 &index = m_node->colorIndex;
-    if (index.getNum() == 0 || (index.getNum() == 1 && index[0] == -1))
+    if (isEmpty(m_node->colorIndex))
         return;
     MwMFColor &colors = node->color;
     for (int i = 0; i < colors.getNum(); i++) {
@@ -348,7 +360,7 @@ SbColor FaceColorKeeper::ColorAt(int position) const
     const SoMFInt32 &index = m_node->colorIndex;
     const SoMFInt32 &ci = m_node->coordIndex;
     int k = position;
-    if (index.getNum() > 0)
+    if (!isEmpty(index))
         k = position >= 0 && position < index.getNum() ? index[position] : 0;
     else if (m_node->colorPerVertex.getValue())
         k = position >= 0 && position < ci.getNum() ? ci[position] : 0;
@@ -376,13 +388,13 @@ void FaceNormalKeeper::FixNormals()
     SoMFInt32 &index = m_node->normalIndex;
     const SoMFInt32 &ci = m_node->coordIndex;
     if (m_node->normalPerVertex.getValue()) {
-        if (index.getNum() > 0)
+        if (!isEmpty(index))
             completePerVertex(index, ci, 0);
         else
             extendTo(node->vector, largest(ci) + 1, zero);
     } else {
         const int f = faceEnds(ci, false);
-        if (index.getNum() == 0) {
+        if (isEmpty(index)) {
             extendTo(node->vector, f, zero);
         } else {
             extendTo(index, f, 0);
@@ -410,7 +422,7 @@ void FaceTexCoordKeeper::FixTexCoords()
     const SbVec2f zero(0, 0);
     SoMFInt32 &index = m_node->texCoordIndex;
     const SoMFInt32 &ci = m_node->coordIndex;
-    if (index.getNum() == 0) {
+    if (isEmpty(index)) {
         extendTo(node->point, largest(ci) + 1, zero);
     } else {
         completePerVertex(index, ci, 0);

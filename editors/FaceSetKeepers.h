@@ -27,6 +27,11 @@ namespace faceset {
 MwCoordinate *coordNode(const MwIndexedFaceSet *node);
 MwColor *colorNode(const MwIndexedFaceSet *node);
 int pointCount(const MwIndexedFaceSet *node);
+// An index list that gives nothing: no entries, or the single -1 that a
+// face set starts with.
+bool isEmpty(const SoMFInt32 &list);
+// Back to that single -1, as a face set read without the list has it.
+void resetList(SoMFInt32 &list);
 // Number of -1 entries; with `runsOnce` a run of them counts once.
 int faceEnds(const SoMFInt32 &coordIndex, bool runsOnce);
 // Largest entry, -1 for an empty list.

@@ -132,7 +132,9 @@ static void padPerFace(SoMFInt32 &list, const SoMFInt32 &coordIndex, int32_t fil
     const int n = coordIndex.getNum();
     if (n > 0 && coordIndex[n - 1] != -1)
         faces++;
-    const bool empty = list.getNum() == 0;
+    const bool empty = isEmpty(list);
+    if (empty)
+        list.setNum(0);
     for (int f = list.getNum(); f < faces; f++)
         list.set1Value(f, empty ? f : fill);
 }
@@ -305,7 +307,7 @@ bool FaceSetEditModel::DeleteSelectedFace()
     const bool colors = m_node->colorPerVertex.getValue();
     const bool normals = m_node->normal.getValue() && m_node->normalPerVertex.getValue();
     // Texture coordinates are given per corner: keep them with their corners.
-    const bool texCoords = m_node->texCoordIndex.getNum() > 0;
+    const bool texCoords = !isEmpty(m_node->texCoordIndex);
     MwCoordinate *points = m_pointsOwn ? pointSource() : nullptr;
     auto dropEntry = [&]() {
         deleteAt(ci, p);
