@@ -5,6 +5,8 @@
 #include "nodes/MwIndexedFaceSet.h"
 
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/fields/SoField.h>
+#include <Inventor/lists/SoFieldList.h>
 #include <Inventor/nodes/SoSwitch.h>
 
 #include <cstdio>
@@ -156,6 +158,8 @@ FaceSetEditModel::~FaceSetEditModel()
     m_keepers.Retarget(nullptr);
     if (m_openedCoord)
         m_openedCoord->unref();
+    for (SoNode *n : m_defaultOwners)
+        n->unref();
     if (m_backup)
         m_backup->unref();
     if (m_node)
@@ -179,6 +183,16 @@ bool FaceSetEditModel::Open(MwIndexedFaceSet *node, SoNode *activeScene)
     m_openedCoord = m_node->coord.getValue();
     if (m_openedCoord)
         m_openedCoord->ref();
+    for (SoNode *owner : {static_cast<SoNode *>(m_node), m_node->coord.getValue(), m_node->color.getValue(),
+                          m_node->normal.getValue(), m_node->texCoord.getValue()}) {
+        if (!owner)
+            continue;
+        owner->ref();
+        m_defaultOwners.push_back(owner);
+        SoFieldList fields;
+        for (int i = 0; i < owner->getFields(fields); i++)
+            m_defaults.emplace_back(fields[i], fields[i]->isDefault());
+    }
     m_history = std::make_unique<FaceUndoHistory>(m_node);
     m_keepers.Retarget(m_node);
     if (pointCount(m_node) < 3) {
@@ -447,6 +461,8 @@ void FaceSetEditModel::Cancel()
     if (m_node->coord.getValue() != m_openedCoord)
         m_node->coord.setValue(m_openedCoord);
     m_node->copyFrom(m_backup);
+    for (const auto &f : m_defaults)
+        f.first->setDefault(f.second);
 }
 
 FaceSetProperties FaceSetEditModel::GetProperties() const

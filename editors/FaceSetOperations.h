@@ -123,6 +123,11 @@ private:
     MwIndexedFaceSet *m_node = nullptr;
     MwIndexedFaceSet *m_backup = nullptr;
     SoNode *m_openedCoord = nullptr;
+    // Which fields of the node and its data nodes held their defaults when
+    // the node was opened: Cancel puts that back too, so the node is written
+    // as it was.
+    std::vector<SoNode *> m_defaultOwners;
+    std::vector<std::pair<class SoField *, bool>> m_defaults;
     bool m_pointsOwn = false;
     bool m_createNewFaces = false;
     FaceSetKeepers m_keepers;

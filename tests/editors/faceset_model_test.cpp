@@ -64,6 +64,7 @@ struct Session {
         scene->ref();
         node = readFaceSet(body);
         scene->addChild(node);
+        opened = qbtest::write(node);
         model.Open(node, scene);
     }
     ~Session()
@@ -73,6 +74,7 @@ struct Session {
     }
     SoSeparator *scene;
     MwIndexedFaceSet *node;
+    std::string opened;   // the node as written before the editor took it
     FaceSetEditModel model;
 };
 
@@ -119,7 +121,6 @@ TEST(FaceSetOpen, CancelAfterEditsShapesAndUndoRestoresTheNode)
                              " color Color { color [ 1 0 0, 0 1 0 ] } colorIndex [ 1 0 ] creaseAngle 0.5"
                              " texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1 ] }";
     Session s(body);
-    const std::string before = qbtest::write(s.model.GetBackup());
     s.model.SplitEdgeAt(1, 2, SbVec3f(1, 0.5f, 0));
     s.model.selectedFace[0] = 1;
     s.model.DeleteSelectedFace();
@@ -131,7 +132,7 @@ TEST(FaceSetOpen, CancelAfterEditsShapesAndUndoRestoresTheNode)
     s.model.selectedVertex[1] = 0;
     s.model.PaintOrPick(1);
     s.model.Cancel();
-    EXPECT_EQ(qbtest::write(s.node), before);
+    EXPECT_EQ(qbtest::write(s.node), s.opened);
 }
 
 TEST(FaceSetOpen, TwoPointsGetTheSquareAndCancelRestoresThem)
