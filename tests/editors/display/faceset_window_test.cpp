@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "app/QbMainFrame.h"
 #include "app/SoMfcDoc.h"
 #include "editors/FaceRenderingWindow.h"
 #include "editors/IFSEditorColorPage.h"
@@ -45,9 +47,10 @@ const char kWorld[] = "#VRML V2.0 utf8\n"
 
 class FaceSetWindowTest : public ::testing::Test {
 protected:
+    virtual bool withPanes() const { return false; }
     void SetUp() override
     {
-        QbBuildView::createGLWindows = false;
+        QbBuildView::createGLWindows = withPanes();
         Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
         Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
         ui = std::make_unique<RecordingUi>();
@@ -57,11 +60,15 @@ protected:
         StartOptions o;
         o.screenDepth = 24;
         o.showSplash = false;
-        o.showWindow = false;
+        o.showWindow = withPanes();
         ASSERT_TRUE(app->InitInstance(o));
+        if (withPanes())
+            app->mainFrame()->resize(1000, 800);
     }
     void TearDown() override
     {
+        if (app && withPanes())
+            app->mainFrame()->close();
         app.reset();
         SoMfcDoc::FinishReleases();
         ui.reset();
@@ -107,6 +114,24 @@ protected:
     std::unique_ptr<RecordingUi> ui;
     std::unique_ptr<QbBuildApp> app;
 };
+
+class FaceSetPanesTest : public FaceSetWindowTest {
+protected:
+    bool withPanes() const override { return true; }
+};
+
+// Pixels of the picture that are clearly red.
+int redPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) > 120 && qGreen(c) < 60 && qBlue(c) < 60)
+                n++;
+        }
+    return n;
+}
 
 // The face of the cone's side that looks at the viewer: (ring 4, apex, ring 5).
 SbVec3f frontSideCentre(MwIndexedFaceSet *cone)
@@ -171,4 +196,41 @@ TEST_F(FaceSetWindowTest, ConeToolPaintedFaceSurvivesOkSaveAndReopen)
               IdCancel);
     ASSERT_TRUE(again->OnSaveDocument(path("again.wrl")));
     EXPECT_EQ(read(path("again.wrl")).toStdString(), saved.toStdString());
+}
+
+TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
+{
+    QFile f(path("square.wrl"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kWorld);
+    f.close();
+    QbBuildDoc *doc = open(path("square.wrl"));
+    ASSERT_TRUE(doc);
+    MwIndexedFaceSet *node = faces();
+    ASSERT_TRUE(node);
+    auto grabRed = [doc] {
+        int red = 0;
+        for (int i = 0; i < 4; i++) {
+            QbBuildView *v = doc->sceneView(i);
+            auto *gl = qobject_cast<QOpenGLWidget *>(v ? v->glWindow() : nullptr);
+            if (gl)
+                red += redPixels(gl->grabFramebuffer());
+        }
+        return red;
+    };
+    QTest::qWait(200);
+    EXPECT_EQ(grabRed(), 0);
+    EXPECT_EQ(edit(doc, node, true,
+                   [&](IFSPropSheet *sheet) {
+                       sheet->tabs()->setCurrentIndex(1);
+                       sheet->colorPage()->OnPaintFaceTool();
+                       sheet->colorPage()->SetColor(SbColor(1, 0, 0));
+                       FaceRenderingWindow *w = sheet->window();
+                       QTest::qWait(50);
+                       const SbVec2s at = w->scene()->toWindow(SbVec3f(0.3f, 0.2f, 0));
+                       QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at[0], at[1]));
+                   }),
+              IdOk);
+    doc->InvalidateSceneViews();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grabRed() > 200; }, 3000)) << grabRed();
 }
