@@ -77,12 +77,15 @@ void setColours(MwIndexedFaceSet *node, const std::vector<SbColor> &colours, con
     node->colorIndex.setValues(0, int(index.size()), index.data());
 }
 
-void BM_MergeDuplicateColors5000(benchmark::State &state)
+// Runs `work` on a colour keeper of the quads with 5,000 colours and
+// `indices` colour indices, the colours put back before each run.
+template <class Work>
+void colourBenchmark(benchmark::State &state, int indices, Work work)
 {
     MwIndexedFaceSet *node = makeQuads();
     std::vector<SbColor> colours;
     std::vector<int32_t> index;
-    colourNode(node, 10000, colours, index);
+    colourNode(node, indices, colours, index);
     FaceColorKeeper keeper;
     keeper.Attach(node);
     for (auto _ : state) {
@@ -90,28 +93,20 @@ void BM_MergeDuplicateColors5000(benchmark::State &state)
         setColours(node, colours, index);
         drain();
         state.ResumeTiming();
-        keeper.MergeDuplicateColors();
+        work(keeper);
     }
     node->unref();
+}
+
+void BM_MergeDuplicateColors5000(benchmark::State &state)
+{
+    colourBenchmark(state, 10000, [](FaceColorKeeper &k) { k.MergeDuplicateColors(); });
 }
 BENCHMARK(BM_MergeDuplicateColors5000)->Unit(benchmark::kMillisecond);
 
 void BM_RemoveUnreferencedColors5000x50000(benchmark::State &state)
 {
-    MwIndexedFaceSet *node = makeQuads();
-    std::vector<SbColor> colours;
-    std::vector<int32_t> index;
-    colourNode(node, 50000, colours, index);
-    FaceColorKeeper keeper;
-    keeper.Attach(node);
-    for (auto _ : state) {
-        state.PauseTiming();
-        setColours(node, colours, index);
-        drain();
-        state.ResumeTiming();
-        keeper.RemoveUnreferencedColors();
-    }
-    node->unref();
+    colourBenchmark(state, 50000, [](FaceColorKeeper &k) { k.RemoveUnreferencedColors(); });
 }
 BENCHMARK(BM_RemoveUnreferencedColors5000x50000)->Unit(benchmark::kMillisecond);
 

@@ -125,6 +125,33 @@ static void completePerVertex(SoMFInt32 &list, const SoMFInt32 &coordIndex, int3
             list.set1Value(i, -1);
 }
 
+// Completes an index list and the list it indexes so that every corner
+// (perVertex) or face has an entry: new index entries are `indexFill`, new
+// list entries `fill`. `growToIndex`: a per-vertex list with indices also
+// grows to cover its largest index.
+template <class List, class Value>
+static void completeLists(SoMFInt32 &index, const SoMFInt32 &coordIndex, bool perVertex, bool growToIndex,
+                          List &list, const Value &fill, int32_t indexFill)
+{
+    if (perVertex) {
+        if (isEmpty(index)) {
+            extendTo(list, largest(coordIndex) + 1, fill);
+        } else {
+            completePerVertex(index, coordIndex, indexFill);
+            if (growToIndex)
+                extendTo(list, largest(index) + 1, fill);
+        }
+        return;
+    }
+    const int f = faceEnds(coordIndex, false);
+    if (isEmpty(index)) {
+        extendTo(list, f, fill);
+    } else {
+        extendTo(index, f, indexFill);
+        extendTo(list, largest(index) + 1, fill);
+    }
+}
+
 }  // namespace faceset
 
 using namespace faceset;
@@ -241,22 +268,7 @@ void FaceColorKeeper::FixColors()
     // the last colour there is.
     const int s = paintSlot < colors.getNum() ? paintSlot : colors.getNum() - 1;
     const SbColor c = colors[s];
-    SoMFInt32 &index = m_node->colorIndex;
-    const SoMFInt32 &ci = m_node->coordIndex;
-    if (m_node->colorPerVertex.getValue()) {
-        if (!isEmpty(index))
-            completePerVertex(index, ci, s);
-        else
-            extendTo(colors, largest(ci) + 1, c);
-    } else {
-        const int f = faceEnds(ci, false);
-        if (isEmpty(index)) {
-            extendTo(colors, f, c);
-        } else {
-            extendTo(index, f, s);
-            extendTo(colors, largest(index) + 1, c);
-        }
-    }
+    completeLists(m_node->colorIndex, m_node->coordIndex, m_node->colorPerVertex.getValue(), false, colors, c, s);
     m_node->forceRebuild();
 }
 
@@ -384,23 +396,8 @@ void FaceNormalKeeper::FixNormals()
     MwNormal *node = normalNode(m_node);
     if (!node)
         return;
-    const SbVec3f zero(0, 0, 0);
-    SoMFInt32 &index = m_node->normalIndex;
-    const SoMFInt32 &ci = m_node->coordIndex;
-    if (m_node->normalPerVertex.getValue()) {
-        if (!isEmpty(index))
-            completePerVertex(index, ci, 0);
-        else
-            extendTo(node->vector, largest(ci) + 1, zero);
-    } else {
-        const int f = faceEnds(ci, false);
-        if (isEmpty(index)) {
-            extendTo(node->vector, f, zero);
-        } else {
-            extendTo(index, f, 0);
-            extendTo(node->vector, largest(index) + 1, zero);
-        }
-    }
+    completeLists(m_node->normalIndex, m_node->coordIndex, m_node->normalPerVertex.getValue(), false, node->vector,
+                  SbVec3f(0, 0, 0), 0);
     m_node->forceRebuild();
 }
 
@@ -419,15 +416,8 @@ void FaceTexCoordKeeper::FixTexCoords()
     MwTextureCoordinate *node = texCoordNode(m_node);
     if (!node)
         return;
-    const SbVec2f zero(0, 0);
-    SoMFInt32 &index = m_node->texCoordIndex;
-    const SoMFInt32 &ci = m_node->coordIndex;
-    if (isEmpty(index)) {
-        extendTo(node->point, largest(ci) + 1, zero);
-    } else {
-        completePerVertex(index, ci, 0);
-        extendTo(node->point, largest(index) + 1, zero);
-    }
+    // Texture coordinates are always given per corner.
+    completeLists(m_node->texCoordIndex, m_node->coordIndex, true, true, node->point, SbVec2f(0, 0), 0);
     m_node->forceRebuild();
 }
 
@@ -493,22 +483,4 @@ void MarkedVertexList::MoveTo(MwCoordinate *points, const SbVec3f &target) const
     points->point.finishEditing();
 }
 
-FaceSetExtentProvider::FaceSetExtentProvider(MwIndexedFaceSet *node) : m_node(node)
-{
-    if (m_node)
-        m_node->ref();
-}
-
-FaceSetExtentProvider::~FaceSetExtentProvider()
-{
-    if (m_node)
-        m_node->unref();
-}
-
-SbVec3f FaceSetExtentProvider::extreme(int axis, bool largest) const
-{
-    MwCoordinate *c = coordNode(m_node);
-    if (!c)
-        return SbVec3f(0, 0, 0);
-    return extremePoint(c->point.getValues(0), c->point.getNum(), axis, largest);
-}
+FaceSetExtentProvider::FaceSetExtentProvider(MwIndexedFaceSet *node) : CoordinateExtentProvider(node) {}

@@ -148,22 +148,9 @@ struct FaceSetProperties {
     bool ccw = false;
 };
 
-// The extent of a face set's points, for the reference grid.
-class FaceSetExtentProvider : public ExtentProvider {
+// The extent of a face set's points, for the reference grid: the points of
+// its coordinate node, which the built face set holds as a child.
+class FaceSetExtentProvider : public CoordinateExtentProvider {
 public:
     explicit FaceSetExtentProvider(MwIndexedFaceSet *node);
-    ~FaceSetExtentProvider() override;
-    FaceSetExtentProvider(const FaceSetExtentProvider &) = delete;
-    FaceSetExtentProvider &operator=(const FaceSetExtentProvider &) = delete;
-
-    SbVec3f getMinX() override { return extreme(0, false); }
-    SbVec3f getMaxX() override { return extreme(0, true); }
-    SbVec3f getMinY() override { return extreme(1, false); }
-    SbVec3f getMaxY() override { return extreme(1, true); }
-    SbVec3f getMinZ() override { return extreme(2, false); }
-    SbVec3f getMaxZ() override { return extreme(2, true); }
-
-private:
-    SbVec3f extreme(int axis, bool largest) const;
-    MwIndexedFaceSet *m_node;
 };

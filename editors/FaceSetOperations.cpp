@@ -527,21 +527,20 @@ void FaceSetEditModel::RestoreState(MwIndexedFaceSet *snapshot)
 
 bool FaceSetEditModel::Undo()
 {
-    MwIndexedFaceSet *s = m_history ? m_history->TakeUndo() : nullptr;
-    if (!s)
-        return false;
-    RestoreState(s);
-    s->unref();
-    return true;
+    return restoreFrom(m_history ? m_history->TakeUndo() : nullptr);
 }
 
 bool FaceSetEditModel::Redo()
 {
-    MwIndexedFaceSet *s = m_history ? m_history->TakeRedo() : nullptr;
-    if (!s)
+    return restoreFrom(m_history ? m_history->TakeRedo() : nullptr);
+}
+
+bool FaceSetEditModel::restoreFrom(MwIndexedFaceSet *snapshot)
+{
+    if (!snapshot)
         return false;
-    RestoreState(s);
-    s->unref();
+    RestoreState(snapshot);
+    snapshot->unref();
     return true;
 }
 

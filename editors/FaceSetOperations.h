@@ -119,6 +119,8 @@ public:
 
 private:
     void RestoreState(MwIndexedFaceSet *snapshot);
+    // Restores a snapshot taken off the history and releases it.
+    bool restoreFrom(MwIndexedFaceSet *snapshot);
     void padPerVertexLists();
     MwIndexedFaceSet *m_node = nullptr;
     MwIndexedFaceSet *m_backup = nullptr;

@@ -5,6 +5,8 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoIndexedLineSet.h>
+#include <Inventor/nodes/SoNormal.h>
+#include <Inventor/nodes/SoTextureCoordinate2.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSwitch.h>
 
@@ -54,6 +56,16 @@ const char *kSquares = SQUARES;
 const char *kTwoSquares = SQUARES " colorPerVertex FALSE";
 
 const SbColor kGrey(0.801f, 0.801f, 0.801f);
+
+// The first face set of a parsed world.
+MwIndexedFaceSet *firstFaceSet(SoSeparator *scene)
+{
+    SoSearchAction find;
+    find.setType(MwIndexedFaceSet::getClassTypeId());
+    find.apply(scene);
+    EXPECT_TRUE(find.getPath());
+    return find.getPath() ? static_cast<MwIndexedFaceSet *>(find.getPath()->getTail()) : nullptr;
+}
 const SbColor kRed(1, 0, 0);
 
 // An open editor on a face set read from text, in its own scene.
@@ -152,11 +164,8 @@ TEST(FaceSetOpen, SharedPointsOfTwoGetTheirOwnNodeForTheSquare)
         "Shape { geometry IndexedFaceSet { coord DEF P Coordinate { point [ 0 0 0, 5 5 5 ] } coordIndex [ 0 1 -1 ] } }\n"
         "Shape { geometry IndexedLineSet { coord USE P coordIndex [ 0 1 -1 ] } }\n");
     ASSERT_TRUE(scene);
-    SoSearchAction find;
-    find.setType(MwIndexedFaceSet::getClassTypeId());
-    find.apply(scene);
-    ASSERT_TRUE(find.getPath());
-    auto *node = static_cast<MwIndexedFaceSet *>(find.getPath()->getTail());
+    MwIndexedFaceSet *node = firstFaceSet(scene);
+    ASSERT_TRUE(node);
     SoNode *shared = node->coord.getValue();
     {
         FaceSetEditModel model;
@@ -262,11 +271,8 @@ TEST(FaceSetCut, SharedPointsStayAndTexCoordIndexKeepsItsCorners)
         " texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] } texCoordIndex [ 0 1 2 3 -1 3 2 1 0 -1 ] } }\n"
         "Switch { whichChoice -1 choice Shape { geometry IndexedLineSet { coord USE P coordIndex [ 0 1 -1 ] } } }\n");
     ASSERT_TRUE(scene);
-    SoSearchAction find;
-    find.setType(MwIndexedFaceSet::getClassTypeId());
-    find.apply(scene);
-    ASSERT_TRUE(find.getPath());
-    auto *node = static_cast<MwIndexedFaceSet *>(find.getPath()->getTail());
+    MwIndexedFaceSet *node = firstFaceSet(scene);
+    ASSERT_TRUE(node);
     {
         FaceSetEditModel model;
         ASSERT_TRUE(model.Open(node, scene));
@@ -508,4 +514,15 @@ TEST(FaceSetProperties, CreaseTextAndFlags)
     p.creaseAngle = "1.25";
     s.model.SetProperties(p);
     EXPECT_FLOAT_EQ(s.node->creaseAngle.getValue(), 1.25f);
+}
+
+TEST(FaceSetFinish, NormalAndTexCoordListsAreCompleted)
+{
+    Session s(std::string(kTwoSquares) +
+              " normalPerVertex FALSE normal Normal { vector [ 0 0 1 ] }"
+              " texCoord TextureCoordinate { point [ 0 0 ] } texCoordIndex [ 0 2 2 ]");
+    s.model.FinishEditing(s.node);
+    EXPECT_EQ(static_cast<SoNormal *>(s.node->normal.getValue())->vector.getNum(), 2);
+    EXPECT_EQ(ints(s.node->texCoordIndex), Ints({0, 2, 2, 0, -1, 0, 0, 0, 0, -1}));
+    EXPECT_EQ(static_cast<SoTextureCoordinate2 *>(s.node->texCoord.getValue())->point.getNum(), 3);
 }
