@@ -3,6 +3,7 @@
 #include "app/kit/SoMfcRenderArea.h"
 #include "editors/RenderingPropPage.h"
 #include "nodes/MwIndexedFaceSet.h"
+#include "platform/Ui.h"
 #include "res/Art.h"
 
 #include <Inventor/SoSceneManager.h>
@@ -66,7 +67,15 @@ void FaceRenderingWindow::EnsureScene()
 {
     if (!m_scene || m_scene->built())
         return;
-    m_scene->Build(SbViewportRegion(short(std::max(1, width())), short(std::max(1, height()))));
+    try {
+        m_scene->Build(SbViewportRegion(short(std::max(1, width())), short(std::max(1, height()))));
+    } catch (...) {
+        // Building runs inside a paint: the window stays empty rather than
+        // letting the failure unwind through the event loop.
+        showMessage(QStringLiteral("Constructing face rendering window"), MsgIcon::Stop, MsgOk);
+        m_scene.reset();
+        return;
+    }
     GetRenderArea()->SetSceneGraph(m_scene->root());
     GetRenderArea()->SetAutoRedraw(true);
     m_mode = m_scene->mode();
