@@ -472,7 +472,11 @@ void FaceSetScene::SelectClick(int x, int y)
         SoRayPickAction again(m_viewport);
         SbVec3f p;
         const SoDetail *od = pick(x, y, again, &p);
-        if (od && od->isOfType(SoPointDetail::getClassTypeId()) && outline.HitTest(p, t, false)) {
+        // The outline's polyline runs through its points: a hit on it at a
+        // point counts as the point.
+        const bool onOutline =
+            od && (od->isOfType(SoPointDetail::getClassTypeId()) || od->isOfType(SoLineDetail::getClassTypeId()));
+        if (onOutline && outline.HitTest(p, t, false)) {
             if (outline.IsClosingPoint(p, t)) {
                 CommitNewFace(false);
                 ClearMarks();

@@ -206,3 +206,25 @@ TEST_F(FaceSheetTest, SharedPointsDisableTheShapeToolsEachTimeThePageShows)
         settle();
     }
 }
+
+TEST_F(FaceSheetTest, ClicksInSelectModeDrawAndCloseANewFace)
+{
+    page->OnCommand(33761);   // Select
+    box(1512)->click();       // Create New Faces
+    const SbVec3f corners[] = {SbVec3f(0.3f, 0.3f, 0), SbVec3f(0.7f, 0.3f, 0), SbVec3f(0.5f, 0.7f, 0)};
+    for (const SbVec3f &c : corners) {
+        const SbVec2s at = fs()->toWindow(c);
+        fs()->LeftDown(at[0], at[1], false);
+        fs()->LeftUp(at[0], at[1]);
+    }
+    EXPECT_EQ(fs()->model().builder().pointCount(), 3);
+    EXPECT_EQ(faces(), 2);
+    // A click on the first outline point closes the face.
+    const SbVec2s first = fs()->toWindow(fs()->model().builder().point(0));
+    fs()->LeftDown(first[0], first[1], false);
+    fs()->LeftUp(first[0], first[1]);
+    EXPECT_EQ(faces(), 3);
+    EXPECT_EQ(fs()->model().builder().pointCount(), 0);
+    EXPECT_EQ(faceset::pointCount(node), 9);
+    EXPECT_EQ(counts(), std::make_pair(1, 0));
+}
