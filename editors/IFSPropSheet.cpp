@@ -15,10 +15,14 @@
 
 #include <algorithm>
 
+std::function<SoNode *()> IFSPropSheet::activeViewScene;
+
 IFSPropSheet::IFSPropSheet(const QString &caption, MwIndexedFaceSet *node, QWidget *parent, int selectPage,
                            SoNode *activeScene)
     : QDialog(parent), m_node(node), m_selectPage(selectPage), m_activeScene(activeScene)
 {
+    if (!m_activeScene && activeViewScene)
+        m_activeScene = activeViewScene();
     setWindowTitle(caption);
     setObjectName(QStringLiteral("IFSPropSheet"));
     if (m_node)
@@ -113,6 +117,14 @@ void IFSPropSheet::reject()
     QDialog::reject();
 }
 
+int IFSPropSheet::DoModal()
+{
+    OnInitDialog();
+    const int answer = runDialog(this);
+    OnDestroy();
+    return answer;
+}
+
 int editIndexedFaceSet(MwIndexedFaceSet *node, QWidget *parent, SoNode *activeScene)
 {
     if (!node)
@@ -121,9 +133,7 @@ int editIndexedFaceSet(MwIndexedFaceSet *node, QWidget *parent, SoNode *activeSc
     int answer;
     {
         IFSPropSheet sheet(QStringLiteral("Indexed FaceSet Editor"), node, parent, 0, activeScene);
-        sheet.OnInitDialog();
-        answer = runDialog(&sheet);
-        sheet.OnDestroy();
+        answer = sheet.DoModal();
     }
     node->unref();
     return answer;

@@ -10,9 +10,16 @@
 // IdCancel. `activeViewScene` is the scene of the active view (searched for
 // other users of the node's points; nullptr when there is no active view).
 // The caller marks its document modified on IdOk and redraws its views.
+// The object tree's form is the sheet's own:
+//   IFSPropSheet sheet("Indexed FaceSet Editor", node, nullptr, 0);
+//   int answer = sheet.DoModal();
+// which searches the scene that `activeViewScene` gives (the program sets it
+// at start-up to the scene of the active view).
 #pragma once
 
 #include <QDialog>
+
+#include <functional>
 
 class FaceRenderingWindow;
 class IFSEditorColorPage;
@@ -28,6 +35,8 @@ public:
                  SoNode *activeScene = nullptr);
     ~IFSPropSheet() override;
 
+    // Runs the sheet modally (through the UI service): IdOk or IdCancel.
+    int DoModal();
     // Creates the pages' controls and the editing window.
     void OnInitDialog();
     // Takes the node back from the window and deletes the window.
@@ -39,6 +48,10 @@ public:
     IFSFacePage *facePage() const { return m_face; }
     IFSEditorColorPage *colorPage() const { return m_color; }
     QTabWidget *tabs() const { return m_tabs; }
+
+    // The scene of the application's active view, or nullptr; used when the
+    // sheet is given no scene.
+    static std::function<SoNode *()> activeViewScene;
 
 public slots:
     void accept() override;

@@ -107,7 +107,16 @@ protected:
             ASSERT_TRUE(button);
             QTest::mouseClick(button, Qt::LeftButton);
         };
-        return editIndexedFaceSet(node, nullptr, doc->root());
+        // The object tree's form: the sheet finds the active view's scene
+        // through the program's provider.
+        IFSPropSheet::activeViewScene = [doc] { return static_cast<SoNode *>(doc->root()); };
+        int answer;
+        {
+            IFSPropSheet sheet("Indexed FaceSet Editor", node, nullptr, 0);
+            answer = sheet.DoModal();
+        }
+        IFSPropSheet::activeViewScene = nullptr;
+        return answer;
     }
 
     QTemporaryDir dir;
@@ -155,6 +164,8 @@ TEST_F(FaceSetWindowTest, ConeToolPaintedFaceSurvivesOkSaveAndReopen)
 
     EXPECT_EQ(edit(doc, node, true,
                    [&](IFSPropSheet *sheet) {
+                       // The points are this face set's alone: the shape tools are offered.
+                       EXPECT_TRUE(sheet->window()->pointsOwn());
                        sheet->facePage()->toolBar()->action(33768)->trigger();   // Cone
                        EXPECT_EQ(node->coordIndex.getNum(), 18 + 4 * 17);
                        sheet->tabs()->setCurrentIndex(1);
