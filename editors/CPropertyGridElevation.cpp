@@ -71,6 +71,7 @@ void CPropertyGridElevation::OnInitDialog()
         label->setGeometry(dialogUnits(f.x, f.y - 10, 50, 9));
         auto *e = withId(new QLineEdit(this), f.edit);
         e->setGeometry(dialogUnits(f.x, f.y, 30, 14));
+        label->setBuddy(e);
         auto *s = new SpinButton(this);
         s->Create(dialogUnits(f.x + 30, f.y, 11, 14), this, f.spin);
     }

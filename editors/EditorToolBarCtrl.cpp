@@ -61,6 +61,9 @@ bool EditorToolBarCtrl::Create(int style, const QRect &rect, QWidget *parent, in
         }
         addSeparator();
     }
+    // Every button stays on the bar, whatever the style's metrics.
+    if (sizeHint().width() > width())
+        resize(sizeHint().width(), height());
     return true;
 }
 

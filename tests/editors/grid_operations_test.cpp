@@ -1,7 +1,10 @@
 // The ElevationGrid editor's operations on real grid nodes, without widgets.
 #include <gtest/gtest.h>
 
+#include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoTransform.h>
 
 #include <cmath>
 #include <string>
@@ -205,8 +208,9 @@ TEST(GridColours, TrimDropsAnAllGreyColorNodeOnly)
         gridops::TrimGridFields(g);
         EXPECT_EQ(g->height.getNum(), 9);
         EXPECT_EQ(gridops::colorNode(g) != nullptr, c.kept) << c.colours;
-        if (MwColor *col = gridops::colorNode(g))
+        if (MwColor *col = gridops::colorNode(g)) {
             EXPECT_EQ(col->color.getNum(), c.count);
+        }
         g->unref();
     }
 }
@@ -316,6 +320,103 @@ TEST(GridHistory, RestoringACopyGivesTheSameWrittenNode)
         qbtest::drainSensors();
         EXPECT_EQ(qbtest::write(g), before) << body;
         saved->unref();
+        g->unref();
+    }
+}
+
+TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
+{
+    // A tilted view, as after turning the model with the trackball, so that
+    // every vertex can be picked.
+    MwElevationGrid *g = flatGrid(5, 5);
+    ElevationGridScene scene(g);
+    scene.Build(SbViewportRegion(400, 300));
+    scene.modelTransform()->rotation.disconnect();
+    scene.modelTransform()->rotation = SbRotation(SbVec3f(1, 0, 0), 0.8f);
+    scene.ViewAll();
+    auto click = [&](int v, bool control = false) {
+        const SbVec2s p = scene.vertexToWindow(v);
+        scene.LeftDown(p[0], p[1], control);
+        scene.LeftUp();
+    };
+
+    // Paint Vertex on the Color page paints the vertex under the mouse.
+    scene.SetSubMode(1);
+    scene.SetMode(ElevationGridScene::ModePaintVertex);
+    scene.paintColor = kRed;
+    click(7);
+    EXPECT_EQ(scene.currentElement(), 7);
+    MwColor *col = gridops::colorNode(g);
+    ASSERT_TRUE(col);
+    EXPECT_EQ(col->color[7], kRed);
+    EXPECT_EQ(col->color[8], kGridGrey);
+    int u, r;
+    scene.GetUndoRedoCounts(&u, &r);
+    EXPECT_EQ(u, 1);
+
+    // The eyedropper takes it back.
+    scene.paintColor = SbColor(0, 0, 0);
+    scene.SetMode(ElevationGridScene::ModeEyedropper);
+    bool picked = false;
+    scene.notify = [&](ElevationGridScene::Event e) { picked |= e == ElevationGridScene::ColorPicked; };
+    click(7);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(scene.paintColor, kRed);
+
+    // Select with Control adds vertices and marks them; a plain click clears.
+    scene.SetSubMode(0);
+    scene.SetMode(ElevationGridScene::ModeSelect);
+    click(6, true);
+    click(18, true);
+    EXPECT_EQ(scene.stretchTool()->selection(), std::vector<int>({6, 18}));
+    EXPECT_EQ(scene.markerColours()->rgb[18], SbColor(0, 1, 1));
+    click(12);
+    EXPECT_TRUE(scene.stretchTool()->selection().empty());
+    EXPECT_EQ(scene.markerColours()->rgb[18], SbColor(0.8f, 0.8f, 0.1f));
+    EXPECT_EQ(scene.currentVertex(), 12);
+
+    // Zoom moves the camera towards the picked vertex, and back out.
+    scene.SetMode(ElevationGridScene::ModeZoom);
+    const SbVec3f before = scene.camera()->position.getValue();
+    const SbVec2s p = scene.vertexToWindow(12);
+    scene.LeftDown(p[0], p[1], false);
+    scene.LeftUp();
+    const SbVec3f closer = scene.camera()->position.getValue();
+    EXPECT_LT(closer[2], before[2]);
+    scene.RightDown(p[0], p[1]);
+    scene.RightUp();
+    EXPECT_GT(scene.camera()->position.getValue()[2], closer[2]);
+    g->unref();
+}
+
+TEST(GridFields, DimensionChangesKeepPaintedColoursAndGreyTheNewOnes)
+{
+    struct Case {
+        bool perVertex;
+        bool x;       // change xDimension (else zDimension)
+        int painted;  // a colour painted before the change
+        int count;    // colours afterwards
+    } cases[] = {
+        {true, true, 8, 12},    // per-vertex colours keep their vertex numbers
+        {true, false, 8, 12},
+        {false, true, 3, 6},
+        {false, false, 3, 6},
+    };
+    for (const Case &c : cases) {
+        MwElevationGrid *g = flatGrid(3, 3);
+        g->getBinding()->value = c.perVertex ? SoMaterialBinding::PER_VERTEX_INDEXED : SoMaterialBinding::PER_FACE_INDEXED;
+        gridops::EnsureColorNode(g);
+        gridops::PaintColor(g, c.painted, kRed);
+        GridDimensionChanger changer(g);
+        if (c.x)
+            changer.SetXDimension(4);
+        else
+            changer.SetZDimension(4);
+        MwColor *col = gridops::colorNode(g);
+        ASSERT_EQ(col->color.getNum(), c.count);
+        for (int i = 0; i < c.count; i++)
+            EXPECT_EQ(col->color[i], i == c.painted ? kRed : kGridGrey)
+                << (c.perVertex ? "vertex " : "face ") << i << (c.x ? " after x" : " after z");
         g->unref();
     }
 }

@@ -125,7 +125,11 @@ protected:
         const SbVec3f top = scene->grid()->getCoordinates()->point[vertex] + SbVec3f(0, 1.2f * scene->unit(), 0);
         const SbVec2s arrow = scene->toWindow(top);
         p = QPoint(arrow[0], arrow[1]);
+        QTest::qWait(20);
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
+        const SbVec2s vp = scene->viewport().getViewportSizePixels();
+        ASSERT_TRUE(scene->draggerActive()) << "arrow at " << p.x() << "," << p.y() << " in " << w->width() << "x"
+                                            << w->height() << ", scene " << vp[0] << "x" << vp[1];
         for (int i = 0; i < 8; i++) {
             p.ry() -= 5;
             QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
