@@ -80,6 +80,9 @@ void FaceRenderingWindow::EnsureScene()
     GetRenderArea()->SetAutoRedraw(true);
     m_mode = m_scene->mode();
     m_subMode = m_scene->subMode();
+    // A page shown before the first paint could not set its tool yet.
+    if (RenderingPropPage *p = page())
+        p->ActivateTools();
 }
 
 void FaceRenderingWindow::paintFrame()
