@@ -88,6 +88,16 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([doc] { return !doc->loading; }, 5000));
         return doc;
     }
+    // Writes the test world under `name` and opens it.
+    QbBuildDoc *openWorld(const char *name)
+    {
+        QFile f(path(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+        f.write(kWorld);
+        f.close();
+        return open(path(name));
+    }
     static MwIndexedFaceSet *faces()
     {
         SoNode *n = SoNode::getByName("FACES");
@@ -153,11 +163,7 @@ SbVec3f frontSideCentre(MwIndexedFaceSet *cone)
 
 TEST_F(FaceSetWindowTest, ConeToolPaintedFaceSurvivesOkSaveAndReopen)
 {
-    QFile f(path("faces.wrl"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kWorld);
-    f.close();
-    QbBuildDoc *doc = open(path("faces.wrl"));
+    QbBuildDoc *doc = openWorld("faces.wrl");
     ASSERT_TRUE(doc);
     MwIndexedFaceSet *node = faces();
     ASSERT_TRUE(node);
@@ -211,11 +217,7 @@ TEST_F(FaceSetWindowTest, ConeToolPaintedFaceSurvivesOkSaveAndReopen)
 
 TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
 {
-    QFile f(path("square.wrl"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kWorld);
-    f.close();
-    QbBuildDoc *doc = open(path("square.wrl"));
+    QbBuildDoc *doc = openWorld("square.wrl");
     ASSERT_TRUE(doc);
     MwIndexedFaceSet *node = faces();
     ASSERT_TRUE(node);
