@@ -1,0 +1,278 @@
+#include "editors/FaceRenderingWindow.h"
+
+#include "app/kit/SoMfcRenderArea.h"
+#include "editors/RenderingPropPage.h"
+#include "nodes/MwIndexedFaceSet.h"
+#include "platform/Ui.h"
+#include "res/Art.h"
+
+#include <Inventor/SoSceneManager.h>
+#include <Inventor/actions/SoHandleEventAction.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTimer>
+
+FaceRenderingWindow::FaceRenderingWindow(QWidget *parent) : EditorWindow(parent), m_tick(new QTimer(this))
+{
+    connect(m_tick, &QTimer::timeout, this, [this] {
+        if (GetRenderArea())
+            GetRenderArea()->OnTimer();
+    });
+}
+
+FaceRenderingWindow::~FaceRenderingWindow() { FaceRenderingWindow::ReleaseScene(); }
+
+bool FaceRenderingWindow::Create(QWidget *parent, MwIndexedFaceSet *node, SoNode *activeScene)
+{
+    if (!node)
+        return false;
+    m_scene = std::make_unique<FaceSetScene>();
+    if (!m_scene->Open(node, activeScene)) {
+        m_scene.reset();
+        return false;
+    }
+    m_scene->notify = [this](FaceSetScene::Event e) { onSceneEvent(e); };
+    setParent(parent);
+    setObjectName(QStringLiteral("77"));
+    EnableEvents(true);
+    m_tick->start(10);
+    return true;
+}
+
+void FaceRenderingWindow::onSceneEvent(FaceSetScene::Event e)
+{
+    switch (e) {
+    case FaceSetScene::UndoRedoChanged:
+        PostUndoRedoAfterChange();
+        break;
+    case FaceSetScene::UndoRedoDisabled:
+        PostUndoRedoDisabled();
+        break;
+    case FaceSetScene::ColorPicked:
+        paintColor = m_scene->model().paintColor;
+        emit colorPicked();
+        break;
+    case FaceSetScene::CursorChanged:
+        UpdateCursor();
+        break;
+    case FaceSetScene::RedrawNeeded:
+        update();
+        break;
+    }
+}
+
+void FaceRenderingWindow::EnsureScene()
+{
+    if (!m_scene || m_scene->built())
+        return;
+    try {
+        m_scene->Build(SbViewportRegion(short(std::max(1, width())), short(std::max(1, height()))));
+    } catch (...) {
+        // Building runs inside a paint: the window stays empty rather than
+        // letting the failure unwind through the event loop.
+        showMessage(QStringLiteral("Constructing face rendering window"), MsgIcon::Stop, MsgOk);
+        m_scene.reset();
+        return;
+    }
+    GetRenderArea()->SetSceneGraph(m_scene->root());
+    GetRenderArea()->SetAutoRedraw(true);
+    m_mode = m_scene->mode();
+    m_subMode = m_scene->subMode();
+    // A page shown before the first paint could not set its tool yet.
+    if (RenderingPropPage *p = page())
+        p->ActivateTools();
+}
+
+void FaceRenderingWindow::paintFrame()
+{
+    EnsureScene();
+    EditorWindow::paintFrame();
+    updateViewports();
+}
+
+void FaceRenderingWindow::resizeEvent(QResizeEvent *e)
+{
+    EditorWindow::resizeEvent(e);
+    updateViewports();
+}
+
+void FaceRenderingWindow::updateViewports()
+{
+    const SbViewportRegion region(short(std::max(1, width())), short(std::max(1, height())));
+    if (m_scene)
+        m_scene->SetViewport(region);
+    if (GetRenderArea())
+        GetRenderArea()->GetSceneManager()->getHandleEventAction()->setViewportRegion(region);
+}
+
+void FaceRenderingWindow::mousePressEvent(QMouseEvent *e)
+{
+    if (m_scene) {
+        m_scene->model().paintColor = paintColor;
+        const QPoint p = e->position().toPoint();
+        if (e->button() == Qt::LeftButton)
+            m_scene->LeftDown(p.x(), p.y(), e->modifiers() & Qt::ControlModifier);
+        else if (e->button() == Qt::RightButton)
+            m_scene->RightDown(p.x(), p.y());
+        UpdateCursor();
+    }
+    EditorWindow::mousePressEvent(e);
+}
+
+void FaceRenderingWindow::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (m_scene) {
+        const QPoint p = e->position().toPoint();
+        if (e->button() == Qt::LeftButton)
+            m_scene->LeftUp(p.x(), p.y());
+        else if (e->button() == Qt::RightButton)
+            m_scene->RightUp();
+    }
+    EditorWindow::mouseReleaseEvent(e);
+}
+
+void FaceRenderingWindow::mouseMoveEvent(QMouseEvent *e)
+{
+    if (m_scene) {
+        m_scene->model().paintColor = paintColor;
+        const QPoint p = e->position().toPoint();
+        m_scene->MouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
+    }
+    EditorWindow::mouseMoveEvent(e);
+}
+
+void FaceRenderingWindow::SetMode(int mode)
+{
+    if (m_scene && m_scene->built()) {
+        m_mode = mode;
+        m_scene->SetMode(mode);
+    }
+}
+
+void FaceRenderingWindow::SetSubMode(int subMode)
+{
+    if (m_scene && m_scene->built()) {
+        m_subMode = subMode;
+        m_scene->SetSubMode(subMode);
+    }
+}
+
+void FaceRenderingWindow::ShowFrame(bool show)
+{
+    if (m_scene)
+        m_scene->ShowFrame(show);
+}
+
+void FaceRenderingWindow::ShowFaces(bool show)
+{
+    if (m_scene)
+        m_scene->ShowFaces(show);
+}
+
+void FaceRenderingWindow::ResetViewer()
+{
+    if (m_scene)
+        m_scene->ResetViewer();
+}
+
+void FaceRenderingWindow::GetUndoRedoCounts(int *undoCount, int *redoCount)
+{
+    if (m_scene)
+        m_scene->GetUndoRedoCounts(undoCount, redoCount);
+    else
+        EditorWindow::GetUndoRedoCounts(undoCount, redoCount);
+}
+
+void FaceRenderingWindow::Undo()
+{
+    if (m_scene)
+        m_scene->Undo();
+}
+
+void FaceRenderingWindow::Redo()
+{
+    if (m_scene)
+        m_scene->Redo();
+}
+
+void FaceRenderingWindow::ClearUndoRedo()
+{
+    if (m_scene)
+        m_scene->ClearUndoRedo();
+}
+
+void FaceRenderingWindow::SaveUndoState()
+{
+    if (m_scene)
+        m_scene->SaveUndoState();
+}
+
+void FaceRenderingWindow::UpdateCursor()
+{
+    const int id = m_scene ? m_scene->CursorId() : 0;
+    setCursor(id ? qbCursor(id) : QCursor(Qt::ArrowCursor));
+}
+
+void FaceRenderingWindow::ReleaseScene()
+{
+    m_tick->stop();
+    EditorWindow::ReleaseScene();
+    m_scene.reset();
+}
+
+void FaceRenderingWindow::OnWindowPlaced()
+{
+    if (m_scene && !m_scene->model().pointsOwn() && parentWidget())
+        QMetaObject::invokeMethod(this, [this] { emit windowPlacedReply(); }, Qt::QueuedConnection);
+}
+
+void FaceRenderingWindow::SetCreateNewFaces(bool on)
+{
+    if (m_scene)
+        m_scene->SetCreateNewFaces(on);
+}
+
+bool FaceRenderingWindow::ApplyPrimitive(int type)
+{
+    return m_scene && m_scene->ApplyPrimitive(type);
+}
+
+FaceSetProperties FaceRenderingWindow::GetProperties() const
+{
+    return m_scene ? m_scene->model().GetProperties() : FaceSetProperties();
+}
+
+void FaceRenderingWindow::SetProperties(const FaceSetProperties &in)
+{
+    if (m_scene)
+        m_scene->SetProperties(in);
+}
+
+void FaceRenderingWindow::FinishEditing(MwIndexedFaceSet *node)
+{
+    if (m_scene)
+        m_scene->model().FinishEditing(node);
+}
+
+void FaceRenderingWindow::Cancel()
+{
+    if (m_scene)
+        m_scene->model().Cancel();
+}
+
+MwIndexedFaceSet *FaceRenderingWindow::GetNode() const
+{
+    return m_scene ? m_scene->node() : nullptr;
+}
+
+MwIndexedFaceSet *FaceRenderingWindow::GetBackup() const
+{
+    return m_scene ? m_scene->model().GetBackup() : nullptr;
+}
+
+bool FaceRenderingWindow::pointsOwn() const
+{
+    return m_scene && m_scene->model().pointsOwn();
+}

@@ -1,0 +1,74 @@
+// The editing window of the IndexedFaceSet editor: the face set with its wire
+// frame, point markers, point dragger, reference grid and the outline of a
+// new face, driven by the tools of the "Edit Face Set" and "Color" pages.
+// The scene and the tools are FaceSetScene's; this widget feeds it the mouse,
+// draws it and runs the scene library's sensor queues every 10 ms.
+#pragma once
+
+#include <memory>
+
+#include "editors/EditorWindow.h"
+#include "editors/FaceSetScene.h"
+
+class MwIndexedFaceSet;
+class QTimer;
+
+class FaceRenderingWindow : public EditorWindow {
+    Q_OBJECT
+public:
+    explicit FaceRenderingWindow(QWidget *parent = nullptr);
+    ~FaceRenderingWindow() override;
+
+    // Takes the node (a copy is kept for Cancel); `activeScene` is the scene
+    // of the active view, searched for other users of the node's points.
+    // FALSE without a node or when a face set without points cannot be given
+    // the Square.
+    bool Create(QWidget *parent, MwIndexedFaceSet *node, SoNode *activeScene);
+
+    void SetMode(int mode) override;
+    void SetSubMode(int subMode) override;
+    void ShowFrame(bool show) override;
+    void ResetViewer() override;
+    void GetUndoRedoCounts(int *undoCount, int *redoCount) override;
+    void Undo() override;
+    void Redo() override;
+    void ClearUndoRedo() override;
+    void SaveUndoState() override;
+    void UpdateCursor() override;
+    void ReleaseScene() override;
+    void OnWindowPlaced() override;
+
+    void ShowFaces(bool show);
+    void SetCreateNewFaces(bool on);
+    bool ApplyPrimitive(int type);
+    FaceSetProperties GetProperties() const;
+    void SetProperties(const FaceSetProperties &in);
+    void FinishEditing(MwIndexedFaceSet *node);
+    // Puts the node back as it was when the window took it.
+    void Cancel();
+    MwIndexedFaceSet *GetNode() const;
+    MwIndexedFaceSet *GetBackup() const;
+    bool pointsOwn() const;
+
+    // Builds the scene now if the first paint has not (tests, scripted use).
+    void EnsureScene();
+    FaceSetScene *scene() const { return m_scene.get(); }
+
+signals:
+    // The face set's points are shared with other nodes: the face page
+    // disables its shape tools.
+    void windowPlacedReply();
+
+protected:
+    void paintFrame() override;
+    void resizeEvent(QResizeEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+
+private:
+    void onSceneEvent(FaceSetScene::Event e);
+    void updateViewports();
+    std::unique_ptr<FaceSetScene> m_scene;
+    QTimer *m_tick;
+};

@@ -1,0 +1,70 @@
+// The modal "Indexed FaceSet Editor": the pages "Edit Face Set" and "Color"
+// sharing one editing window that edits the face set in place. OK and Cancel
+// only (no Apply). OK finishes the node's lists (colours cleaned, colour,
+// normal and texture-coordinate lists completed); Cancel puts the node back
+// exactly as it was opened.
+//
+// Entry point (what the object tree's IndexedFaceSet item calls):
+//   int answer = editIndexedFaceSet(node, parentWidget, activeViewScene);
+// runs the sheet modally through the UI service and returns IdOk or
+// IdCancel. `activeViewScene` is the scene of the active view (searched for
+// other users of the node's points; nullptr when there is no active view).
+// The caller marks its document modified on IdOk and redraws its views.
+// The object tree's form is the sheet's own:
+//   IFSPropSheet sheet("Indexed FaceSet Editor", node, nullptr, 0);
+//   int answer = sheet.DoModal();
+// which searches the scene that `activeViewScene` gives (the program sets it
+// at start-up to the scene of the active view).
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class FaceRenderingWindow;
+class IFSEditorColorPage;
+class IFSFacePage;
+class MwIndexedFaceSet;
+class QTabWidget;
+class SoNode;
+
+class IFSPropSheet : public QDialog {
+    Q_OBJECT
+public:
+    IFSPropSheet(const QString &caption, MwIndexedFaceSet *node, QWidget *parent = nullptr, int selectPage = 0,
+                 SoNode *activeScene = nullptr);
+    ~IFSPropSheet() override;
+
+    // Runs the sheet modally (through the UI service): IdOk or IdCancel.
+    int DoModal();
+    // Creates the pages' controls and the editing window.
+    void OnInitDialog();
+    // Takes the node back from the window and deletes the window.
+    void OnDestroy();
+    void DestroyEditor();
+
+    MwIndexedFaceSet *node() const { return m_node; }
+    FaceRenderingWindow *window() const { return m_window; }
+    IFSFacePage *facePage() const { return m_face; }
+    IFSEditorColorPage *colorPage() const { return m_color; }
+    QTabWidget *tabs() const { return m_tabs; }
+
+    // The scene of the application's active view, or nullptr; used when the
+    // sheet is given no scene.
+    static std::function<SoNode *()> activeViewScene;
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+private:
+    MwIndexedFaceSet *m_node = nullptr;
+    FaceRenderingWindow *m_window = nullptr;
+    IFSFacePage *m_face;
+    IFSEditorColorPage *m_color;
+    QTabWidget *m_tabs;
+    int m_selectPage;
+    SoNode *m_activeScene;
+};
+
+int editIndexedFaceSet(MwIndexedFaceSet *node, QWidget *parent = nullptr, SoNode *activeScene = nullptr);
