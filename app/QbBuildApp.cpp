@@ -14,10 +14,13 @@
 #include <Inventor/SoInput.h>
 #include <Inventor/errors/SoDebugError.h>
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoSeparator.h>
 
 #include "app/AboutBox.h"
 #include "app/LibraryStandIn.h"
 #include "app/QbBuildDoc.h"
+#include "app/QbChildFrame.h"
+#include "editors/IFSPropSheet.h"
 #include "app/QbBuildDocTemplate.h"
 #include "app/QbMainFrame.h"
 #include "app/SplashWindow.h"
@@ -100,6 +103,16 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
 {
     // The profile file: already chosen by Profile::app() (QBBUILD2.INI).
     Profile &profile = Profile::app();
+
+    // The face-set editor looks for other users of a face set's points in
+    // the scene of the active view.
+    IFSPropSheet::activeViewScene = []() -> SoNode * {
+        QbBuildApp *app = QbBuildApp::instance();
+        QbMainFrame *frame = app ? app->mainFrame() : nullptr;
+        QbChildFrame *child = frame ? frame->activeChildFrame() : nullptr;
+        QbBuildDoc *doc = child ? child->document() : nullptr;
+        return doc ? doc->root() : nullptr;
+    };
 
     // Colour depth.
     int depth = options.screenDepth;

@@ -11,7 +11,6 @@
 
 #include "core/MwRuntime.h"
 #include "nodes/MwExtrusion.h"
-#include "nodes/MwIndexedFaceSet.h"
 #include "platform/Ui.h"
 #include "tree/TreeItem.h"
 
@@ -32,11 +31,6 @@ void buildSheet(QDialog *dialog, const QString &caption, const char *objectName)
     layout->addWidget(buttons);
 }
 
-int runModal(QDialog *dialog)
-{
-    return UiService::get().runModal(dialog) == QDialog::Accepted ? IdOk : IdCancel;
-}
-
 SoNode *copyOf(SoNode *node)
 {
     SoNode *copy = node ? MwRuntime::copyNode(node) : nullptr;
@@ -52,34 +46,6 @@ void restoreFrom(SoNode *node, SoNode *saved)
 }
 
 }  // namespace
-
-// --- face set -----------------------------------------------------------------------------------
-
-IFSPropSheet::IFSPropSheet(const char *caption, MwIndexedFaceSet *node, QWidget *parent, unsigned)
-    : QDialog(parent), m_node(node)
-{
-    if (m_node)
-        m_node->ref();
-    m_saved = copyOf(m_node);
-    buildSheet(this, QString::fromUtf8(caption), "IndexedFaceSetEditor");
-}
-
-IFSPropSheet::~IFSPropSheet()
-{
-    if (m_saved)
-        m_saved->unref();
-    if (m_node)
-        m_node->unref();
-}
-
-int IFSPropSheet::DoModal()
-{
-    const int result = runModal(this);
-    // Cancel leaves the node as the sheet found it.
-    if (result != IdOk)
-        restoreFrom(m_node, m_saved);
-    return result;
-}
 
 // --- extrusion ----------------------------------------------------------------------------------
 

@@ -1,27 +1,13 @@
-// The face-set and extrusion editors' sheets as the object tree opens them.
-// These small dialogs keep the editors' calling protocol (caption, node, modal
-// or modeless run, what OK and Cancel leave in the node) until the editors
-// themselves replace them; the elevation-grid editor is the real one
-// (editors/ElevationGrdPropertySheet.h).
+// The extrusion editor's sheet as the object tree opens it. This small
+// dialog keeps the editor's calling protocol (caption, node, modeless run,
+// what OK and Cancel leave in the node) until the editor itself replaces it;
+// the elevation-grid and face-set editors are the real ones (editors/).
 #pragma once
 
 #include <QDialog>
 
 class MwExtrusion;
-class MwIndexedFaceSet;
 class SoNode;
-
-// Modal; its own OK and Cancel settle the node's values.
-class IFSPropSheet : public QDialog {
-public:
-    IFSPropSheet(const char *caption, MwIndexedFaceSet *node, QWidget *parent, unsigned selectPage);
-    ~IFSPropSheet() override;
-    int DoModal();
-
-private:
-    MwIndexedFaceSet *m_node = nullptr;
-    SoNode *m_saved = nullptr;
-};
 
 // Modeless; at most one is open. OK keeps the node's values, Cancel puts
 // the values back that the sheet loaded. Closing its window ends it and the

@@ -10,6 +10,7 @@
 #include "nodes/MwMovieTexture.h"
 #include "platform/Ui.h"
 #include "editors/ElevationGrdPropertySheet.h"
+#include "editors/IFSPropSheet.h"
 #include "tree/EditorSheetStandIns.h"
 #include "tree/FieldItems.h"
 #include "tree/GroupingItems.h"

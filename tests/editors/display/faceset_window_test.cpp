@@ -84,8 +84,9 @@ protected:
     QbBuildDoc *open(const QString &p)
     {
         auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(p));
-        if (doc)
+        if (doc) {
             EXPECT_TRUE(QTest::qWaitFor([doc] { return !doc->loading; }, 5000));
+        }
         return doc;
     }
     // Writes the test world under `name` and opens it.
