@@ -181,6 +181,7 @@ private:
     // The scan of the output for tokens too long for the library.
     size_t scanned_ = 0;
     size_t run_ = 0;
+    size_t depth_ = 0;   // open bodies
     bool inString_ = false, inComment_ = false, escaped_ = false;
 };
 
@@ -244,6 +245,16 @@ bool Rewriter::checkTokens()
             run_ = 0;
             continue;
         }
+        // The library reads nested bodies by recursion: nesting deep enough
+        // to run out of stack is refused here.
+        if (c == '{' && ++depth_ > MwReader::kMaxDepth) {
+            scanned_ = out_.size();
+            const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+            return fail("line " + std::to_string(lines) + ": nodes nested more than " +
+                        std::to_string(MwReader::kMaxDepth) + " deep");
+        }
+        if (c == '}' && depth_ > 0)
+            --depth_;
         if (++run_ >= MwReader::kMaxToken) {
             scanned_ = out_.size();
             const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);

@@ -41,6 +41,9 @@ public:
     // reason in `error`.
     static std::string rewriteText(const char *text, size_t length, std::string *error = nullptr);
     static constexpr size_t kMaxToken = 65000;
+    // Bodies nested deeper than this are refused in the same way (the
+    // library's recursive read would run out of stack).
+    static constexpr size_t kMaxDepth = 4096;
     // The library knows types of its own under names no VRML node has
     // ("Separator", "Cube"): a type name that is neither a VRML node nor a
     // PROTO gets this prefix, so that the library refuses it as unknown.
