@@ -282,15 +282,20 @@ void MwReader::moveTopLightsFirst(SoNode *root)
             return;
     }
     SoGroup *g = static_cast<SoGroup *>(root);
+    // As MwRuntime::moveLightsFirst: the lights keep their order.
     const int n = g->getNumChildren();
+    int lights = 0;
     for (int i = 0; i < n; i++) {
         SoNode *c = g->getChild(i);
         if (!MwRuntime::isLight(c))
             continue;
-        c->ref();
-        g->removeChild(i);
-        g->insertChild(c, 0);
-        c->unref();
+        if (i != lights) {
+            c->ref();
+            g->removeChild(i);
+            g->insertChild(c, lights);
+            c->unref();
+        }
+        lights++;
     }
 }
 

@@ -52,8 +52,8 @@ TEST(Grouping, OnlyGroupMovesLightsToTheFront)
     const std::string kids = "[ PointLight { } WorldInfo { } DirectionalLight { } ]";
     MwGroup *g = parseAs<MwGroup>("Group { children " + kids + " }");
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(order(g->children), "DirectionalLight PointLight WorldInfo");
-    EXPECT_EQ(libraryOrder(g), "DirectionalLight PointLight WorldInfo");
+    EXPECT_EQ(order(g->children), "PointLight DirectionalLight WorldInfo");
+    EXPECT_EQ(libraryOrder(g), "PointLight DirectionalLight WorldInfo");
     g->unref();
 
     MwAnchor *a = parseAs<MwAnchor>("Anchor { children " + kids + " }");

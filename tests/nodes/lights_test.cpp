@@ -7,6 +7,7 @@
 #include <Inventor/manips/SoPointLightManip.h>
 #include <Inventor/manips/SoSpotLightManip.h>
 #include <Inventor/nodes/SoPointLight.h>
+#include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSpotLight.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
@@ -236,4 +237,36 @@ TEST_F(LightsTest, ClearNodeReferencesReleasesTheChildren)
     MwRuntime::clearNodeReferences(s);
     EXPECT_EQ(s->getNumChildren(), 0);
     s->unref();
+}
+
+TEST_F(LightsTest, SeveralLightsKeepTheirOwnValuesThroughTwoSaves)
+{
+    const std::string world = "#VRML V2.0 utf8\n"
+                              "DirectionalLight { direction 1 0 0 }\n"
+                              "PointLight { location 1 2 3 }\n"
+                              "DirectionalLight { direction 0 -1 0 }\n"
+                              "PointLight { location -4 5 6 }\n"
+                              "SpotLight { location 7 8 9 direction 0 0 1 }\n"
+                              "PointLight { }\n"
+                              "SpotLight { location 0 1 0 direction 1 0 0 }\n"
+                              "Transform { children [ WorldInfo { } PointLight { location 9 9 9 } "
+                              "DirectionalLight { direction 0 1 0 } ] }\n";
+    auto save = [](const std::string &text) {
+        SoSeparator *root = qbtest::parse(text);
+        EXPECT_NE(root, nullptr);
+        if (!root)
+            return std::string();
+        qbtest::drainSensors();
+        std::string out = "#VRML V2.0 utf8\n";
+        for (int i = 0; i < root->getNumChildren(); i++)
+            out += qbtest::write(root->getChild(i));
+        qbtest::drainSensors();
+        root->unref();
+        return out;
+    };
+    const std::string once = save(world);
+    for (const char *w : {"direction 1 0 0", "location 1 2 3", "direction 0 -1 0", "location -4 5 6",
+                          "location 7 8 9", "direction 0 0 1", "location 0 1 0", "location 9 9 9", "direction 0 1 0"})
+        EXPECT_NE(once.find(w), std::string::npos) << w << " in\n" << once;
+    EXPECT_EQ(save(once), once);
 }

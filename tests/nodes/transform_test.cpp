@@ -215,8 +215,8 @@ TEST_F(TransformTest, ReadMovesLightsToTheFront)
     ASSERT_NE(n, nullptr);
     MwTransform *t = static_cast<MwTransform *>(n);
     ASSERT_EQ(t->children.getNum(), 4);
-    EXPECT_EQ(t->children[0]->getTypeId(), MwPointLight::getClassTypeId());
-    EXPECT_EQ(t->children[1]->getTypeId(), MwSpotLight::getClassTypeId());
+    EXPECT_EQ(t->children[0]->getTypeId(), MwSpotLight::getClassTypeId());
+    EXPECT_EQ(t->children[1]->getTypeId(), MwPointLight::getClassTypeId());
     EXPECT_EQ(static_cast<MwWorldInfo *>(t->children[2])->title.getValue(), "a");
     EXPECT_EQ(static_cast<MwWorldInfo *>(t->children[3])->title.getValue(), "b");
     expectListsInStep(t);
