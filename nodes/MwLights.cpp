@@ -54,12 +54,17 @@ void copyFromManip(const Field &manipField, Field &vrmlField, SoFieldSensor *vrm
     vrmlSensor->unschedule();
 }
 
-void chooseChild(SoSwitch *node)
+// The manipulator is made the first time it is shown.
+template <class Node>
+void chooseChild(Node *node)
 {
     SoField *f = SoDB::getGlobalField(SbName("showLightDragger"));
     if (!f || !f->isOfType(SoSFBool::getClassTypeId()))
         return;
-    node->whichChild.setValue(static_cast<SoSFBool *>(f)->getValue() ? 1 : 0);
+    const bool shown = static_cast<SoSFBool *>(f)->getValue();
+    if (shown)
+        node->getManip();
+    node->whichChild.setValue(shown ? 1 : 0);
 }
 
 SoFieldSensor *watchShowLightDragger(SoSensorCB *cb, void *data)
@@ -91,27 +96,30 @@ void registerLight(SoType type)
     MwRuntime::registerClearReferences(type, [](SoNode *n) { static_cast<Light *>(n)->SoGroup::removeAllChildren(); });
 }
 
-// The two children of a light node: the plain light, then the manipulator.
-// Neither shows until chooseChild picks one.
-template <class Node, class Light, class Manip>
-void addChildren(Node *node, Light *&light, Manip *&manip)
+// The first child of a light node, the plain light. It does not show until
+// chooseChild picks a child.
+template <class Node, class Light>
+void addLight(Node *node, Light *&light)
 {
     light = new Light;
     light->ref();
-    manip = new Manip;
-    manip->ref();
     node->whichChild.setValue(-1);
     node->SoGroup::addChild(light);
-    node->SoGroup::addChild(manip);
 }
 
-// The fields every manipulator simply follows.
+// The second child, the manipulator, with the fields it simply follows. A
+// manipulator costs as much as a hundred lights, so a light makes it only
+// when it is first shown or asked for.
 template <class Node, class Manip>
-void connectManip(Node *node, Manip *manip)
+Manip *addManip(Node *node)
 {
+    Manip *manip = new Manip;
+    manip->ref();
     manip->color.connectFrom(&node->color);
     manip->intensity.connectFrom(&node->intensity);
     manip->on.connectFrom(&node->on);
+    node->SoGroup::addChild(manip);
+    return manip;
 }
 
 // Starts following "showLightDragger" and shows the child it asks for.
@@ -128,7 +136,8 @@ void releaseChildren(SoSwitch *node, SoNode *light, SoNode *manip)
 {
     node->SoGroup::removeAllChildren();
     light->unref();
-    manip->unref();
+    if (manip)
+        manip->unref();
 }
 
 }  // namespace
@@ -198,20 +207,27 @@ MwDirectionalLight::MwDirectionalLight()
     on.setValue(TRUE);
     addMemberField(on, "on", MW_EXPOSED_FIELD);
 
-    addChildren(this, light, manip);
+    addLight(this, light);
 
     light->ambientIntensity.connectFrom(&ambientIntensity);
     light->color.connectFrom(&color);
     light->direction.connectFrom(&direction);
     light->intensity.connectFrom(&intensity);
     light->on.connectFrom(&on);
-    connectManip(this, manip);
-    manip->direction.setValue(direction.getValue());
-    directionSensor = watch(direction, &MwDirectionalLight::directionCB, this);
-    manipDirectionSensor = watch(manip->direction, &MwDirectionalLight::manipDirectionCB, this);
 
     showSensor = followShowLightDragger(this);
     finishConstruction();
+}
+
+SoDirectionalLightManip *MwDirectionalLight::getManip()
+{
+    if (manip)
+        return manip;
+    manip = addManip<MwDirectionalLight, SoDirectionalLightManip>(this);
+    manip->direction.setValue(direction.getValue());
+    directionSensor = watch(direction, &MwDirectionalLight::directionCB, this);
+    manipDirectionSensor = watch(manip->direction, &MwDirectionalLight::manipDirectionCB, this);
+    return manip;
 }
 
 MwDirectionalLight::~MwDirectionalLight()
@@ -273,19 +289,26 @@ MwPointLight::MwPointLight()
     radius.setValue(100);
     addMemberField(radius, "radius", MW_EXPOSED_FIELD);
 
-    addChildren(this, light, manip);
+    addLight(this, light);
 
     light->color.connectFrom(&color);
     light->intensity.connectFrom(&intensity);
     light->location.connectFrom(&location);
     light->on.connectFrom(&on);
-    connectManip(this, manip);
-    manip->location.setValue(location.getValue());
-    locationSensor = watch(location, &MwPointLight::locationCB, this);
-    manipLocationSensor = watch(manip->location, &MwPointLight::manipLocationCB, this);
 
     showSensor = followShowLightDragger(this);
     finishConstruction();
+}
+
+SoPointLightManip *MwPointLight::getManip()
+{
+    if (manip)
+        return manip;
+    manip = addManip<MwPointLight, SoPointLightManip>(this);
+    manip->location.setValue(location.getValue());
+    locationSensor = watch(location, &MwPointLight::locationCB, this);
+    manipLocationSensor = watch(manip->location, &MwPointLight::manipLocationCB, this);
+    return manip;
 }
 
 MwPointLight::~MwPointLight()
@@ -316,8 +339,10 @@ void MwPointLight::manipLocationCB(void *data, SoSensor *)
 SbBool MwPointLight::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode::readInstance(in, flags);
-    manip->location.setValue(location.getValue());
-    manipLocationSensor->unschedule();
+    if (manip) {
+        manip->location.setValue(location.getValue());
+        manipLocationSensor->unschedule();
+    }
     showLightDraggerCB(this, nullptr);
     return ok;
 }
@@ -359,7 +384,7 @@ MwSpotLight::MwSpotLight()
     radius.setValue(100);
     addMemberField(radius, "radius", MW_EXPOSED_FIELD);
 
-    addChildren(this, light, manip);
+    addLight(this, light);
 
     light->color.connectFrom(&color);
     light->cutOffAngle.connectFrom(&cutOffAngle);
@@ -367,7 +392,16 @@ MwSpotLight::MwSpotLight()
     light->intensity.connectFrom(&intensity);
     light->location.connectFrom(&location);
     light->on.connectFrom(&on);
-    connectManip(this, manip);
+
+    sensors[SHOW] = followShowLightDragger(this);
+    finishConstruction();
+}
+
+SoSpotLightManip *MwSpotLight::getManip()
+{
+    if (manip)
+        return manip;
+    manip = addManip<MwSpotLight, SoSpotLightManip>(this);
     manip->direction.setValue(direction.getValue());
     manip->location.setValue(location.getValue());
     manip->cutOffAngle.setValue(cutOffAngle.getValue());
@@ -377,9 +411,7 @@ MwSpotLight::MwSpotLight()
     sensors[MANIP_LOCATION] = watch(manip->location, &MwSpotLight::manipLocationCB, this);
     sensors[CUT_OFF] = watch(cutOffAngle, &MwSpotLight::cutOffAngleCB, this);
     sensors[MANIP_CUT_OFF] = watch(manip->cutOffAngle, &MwSpotLight::manipCutOffAngleCB, this);
-
-    sensors[SHOW] = followShowLightDragger(this);
-    finishConstruction();
+    return manip;
 }
 
 MwSpotLight::~MwSpotLight()
@@ -430,8 +462,10 @@ void MwSpotLight::manipCutOffAngleCB(void *data, SoSensor *)
 SbBool MwSpotLight::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode::readInstance(in, flags);
-    manip->location.setValue(location.getValue());
-    sensors[MANIP_LOCATION]->unschedule();
+    if (manip) {
+        manip->location.setValue(location.getValue());
+        sensors[MANIP_LOCATION]->unschedule();
+    }
     showLightDraggerCB(this, nullptr);
     return ok;
 }

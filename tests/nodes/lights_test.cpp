@@ -59,10 +59,14 @@ std::string trimmed(std::string s)
     return s;
 }
 
-// The manipulator child of any of the three lights.
+// The manipulator of any of the three lights (made when asked for).
 SoNode *manipOf(SoNode *n)
 {
-    return static_cast<SoSwitch *>(n)->getChild(1);
+    if (n->isOfType(MwDirectionalLight::getClassTypeId()))
+        return static_cast<MwDirectionalLight *>(n)->getManip();
+    if (n->isOfType(MwPointLight::getClassTypeId()))
+        return static_cast<MwPointLight *>(n)->getManip();
+    return static_cast<MwSpotLight *>(n)->getManip();
 }
 
 class LightsTest : public ::testing::Test {
@@ -101,9 +105,19 @@ TEST_F(LightsTest, InterfaceTablesListTheVrmlFieldsInOrder)
             EXPECT_EQ(std::string(link->entries[i]->name.getString()), c.fields[i]);
             EXPECT_EQ(link->entries[i]->kind, MW_EXPOSED_FIELD);
         }
-        ASSERT_EQ(static_cast<SoSwitch *>(n)->getNumChildren(), 2);
-        EXPECT_EQ(static_cast<SoSwitch *>(n)->whichChild.getValue(), 0);
+        // Reading and writing make no manipulator; asking for one adds it
+        // as the second child.
+        SoSwitch *sw = static_cast<SoSwitch *>(n);
+        EXPECT_EQ(sw->getNumChildren(), 1);
+        EXPECT_EQ(sw->whichChild.getValue(), 0);
         // Unchanged lights write their header and nothing else.
+        EXPECT_EQ(trimmed(qbtest::write(n)), std::string(c.type) + " {\n}");
+        EXPECT_EQ(sw->getNumChildren(), 1);
+        SoNode *manip = manipOf(n);
+        ASSERT_EQ(sw->getNumChildren(), 2);
+        EXPECT_EQ(sw->getChild(1), manip);
+        EXPECT_EQ(manipOf(n), manip);
+        EXPECT_EQ(sw->whichChild.getValue(), 0);
         EXPECT_EQ(trimmed(qbtest::write(n)), std::string(c.type) + " {\n}");
         n->unref();
     }
@@ -117,8 +131,10 @@ TEST_F(LightsTest, ShowLightDraggerChoosesTheChildOfEveryLight)
 
     showLightDragger()->setValue(TRUE);
     qbtest::drainSensors();
-    for (SoSwitch *l : lights)
+    for (SoSwitch *l : lights) {
         EXPECT_EQ(l->whichChild.getValue(), 1) << l->getTypeId().getName().getString();
+        EXPECT_EQ(l->getNumChildren(), 2);
+    }
 
     // A light made while the manipulators are shown starts with its manipulator.
     MwPointLight *late = new MwPointLight;
