@@ -17,7 +17,7 @@
 #include <set>
 #include <fstream>
 
-void (*MwReader::routeResolver)(SoNode *, SbPList &) = nullptr;
+void (*MwReader::routeResolver)(SbPList &) = nullptr;
 SoNode *(*MwRuntime::importFilter)(const char *) = nullptr;
 SoNode *(*MwRuntime::importConverter)(SoNode *) = nullptr;
 
@@ -312,11 +312,7 @@ void MwReader::resolveRoutes(SoNode *root)
             if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
                 c->collectNodes(nodes);
     }
-    for (int i = 0; i < nodes.getLength(); i++) {
-        SoNode *n = static_cast<SoNode *>(nodes[i]);
-        if (MwRuntime::isRoute(n))
-            routeResolver(n, nodes);
-    }
+    routeResolver(nodes);
 }
 
 // --- phases (b) and (c) -----------------------------------------------------------

@@ -42,9 +42,9 @@ public:
     static void moveTopLightsFirst(SoNode *root);
     static void resolveRoutes(SoNode *root);
 
-    // Installed by the ROUTE class: connects a route read from text whose two
-    // ends are still unset, looking node names up in `nodes`.
-    static void (*routeResolver)(SoNode *route, SbPList &nodes);
+    // Installed by the ROUTE class: connects every route of `nodes` read from
+    // text whose two ends are still unset, looking node names up in `nodes`.
+    static void (*routeResolver)(SbPList &nodes);
 };
 
 // Phases (b) and (c) of one world.

@@ -10,6 +10,7 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -23,15 +24,6 @@ MwRouteEnds *routeEndsOf(SoNode *node)
     if (node && node->getTypeId() == MwRoute::getClassTypeId())
         return static_cast<MwRoute *>(node);
     return nullptr;
-}
-
-void resolveReadRoute(SoNode *node, SbPList &nodes)
-{
-    if (!node || node->getTypeId() != MwRoute::getClassTypeId())
-        return;
-    MwRoute *route = static_cast<MwRoute *>(node);
-    if (!route->getFromNode() && !route->getToNode())
-        route->resolve(nodes);
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -54,7 +46,7 @@ bool splitEnd(const char *text, std::string &node, std::string &field)
 void MwRoute::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode<MwRoute, SoNode>::initClass(privateName, vrmlName);
-    MwReader::routeResolver = &resolveReadRoute;
+    MwReader::routeResolver = &MwRoute::resolveAll;
     MwDataLink::routeEnds = &routeEndsOf;
 }
 
@@ -179,32 +171,51 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
 
 // --- resolving -------------------------------------------------------------------------
 
-SoNode *MwRoute::findNode(const char *name, const SbPList *nodes) const
+MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
 {
-    // An empty name would match every unnamed node.
-    if (!name || !*name || !nodes)
-        return nullptr;
-    const int self = nodes->find(const_cast<MwRoute *>(this));
-    if (self < 0)
-        return nullptr;
-    const SbName wanted(name);
-    for (int i = self - 1; i >= 0; i--) {
-        SoNode *n = static_cast<SoNode *>((*nodes)[i]);
-        if (n && n->getName() == wanted)
-            return n;
+    const int n = nodes.getLength();
+    position.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+        const SoNode *node = static_cast<const SoNode *>(nodes[i]);
+        if (!node)
+            continue;
+        position.emplace(node, i);
+        const SbName name = node->getName();
+        if (name.getLength() > 0)
+            byName[name.getString()].push_back(i);
     }
-    for (int i = nodes->getLength() - 1; i >= 0; i--) {
-        SoNode *n = static_cast<SoNode *>((*nodes)[i]);
-        if (n && n->getName() == wanted)
-            return n;
-    }
-    return nullptr;
 }
 
-SbBool MwRoute::resolve(const SbPList &nodes)
+SoNode *MwRouteIndex::find(const char *name, const SoNode *route) const
 {
-    SoNode *t = findNode(toNodeName.getString(), &nodes);
-    SoNode *f = findNode(fromNodeName.getString(), &nodes);
+    // An empty name would match every unnamed node.
+    if (!name || !*name)
+        return nullptr;
+    const auto self = position.find(route);
+    if (self == position.end())
+        return nullptr;
+    const auto named = byName.find(SbName(name).getString());
+    if (named == byName.end())
+        return nullptr;
+    const std::vector<int> &at = named->second;
+    auto before = std::lower_bound(at.begin(), at.end(), self->second);
+    const int i = before != at.begin() ? *(before - 1) : at.back();
+    return static_cast<SoNode *>(nodes[i]);
+}
+
+SoNode *MwRoute::findNode(const char *name, const SbPList *nodes) const
+{
+    if (!nodes)
+        return nullptr;
+    return MwRouteIndex(*nodes).find(name, this);
+}
+
+SbBool MwRoute::resolve(const SbPList &nodes) { return resolve(MwRouteIndex(nodes)); }
+
+SbBool MwRoute::resolve(const MwRouteIndex &index)
+{
+    SoNode *t = index.find(toNodeName.getString(), this);
+    SoNode *f = index.find(fromNodeName.getString(), this);
     if (!t || !f)
         return FALSE;
     ref();
@@ -215,6 +226,19 @@ SbBool MwRoute::resolve(const SbPList &nodes)
         hooks.noteEnds(this, f, t);
     unrefNoDelete();
     return ok;
+}
+
+void MwRoute::resolveAll(SbPList &nodes)
+{
+    const MwRouteIndex index(nodes);
+    for (int i = 0; i < nodes.getLength(); i++) {
+        SoNode *n = static_cast<SoNode *>(nodes[i]);
+        if (!n || !n->isOfType(getClassTypeId()))
+            continue;
+        MwRoute *route = static_cast<MwRoute *>(n);
+        if (!route->getFromNode() && !route->getToNode())
+            route->resolve(index);
+    }
 }
 
 SbBool MwRoute::resolveUnder(SoNode *root)
