@@ -230,15 +230,18 @@ SbBool MwRoute::resolve(const MwRouteIndex &index)
 
 void MwRoute::resolveAll(SbPList &nodes)
 {
-    const MwRouteIndex index(nodes);
+    std::vector<MwRoute *> routes;
     for (int i = 0; i < nodes.getLength(); i++) {
         SoNode *n = static_cast<SoNode *>(nodes[i]);
-        if (!n || !n->isOfType(getClassTypeId()))
-            continue;
-        MwRoute *route = static_cast<MwRoute *>(n);
+        if (n && n->isOfType(getClassTypeId()))
+            routes.push_back(static_cast<MwRoute *>(n));
+    }
+    if (routes.empty())
+        return;
+    const MwRouteIndex index(nodes);
+    for (MwRoute *route : routes)
         if (!route->getFromNode() && !route->getToNode())
             route->resolve(index);
-    }
 }
 
 SbBool MwRoute::resolveUnder(SoNode *root)
