@@ -6,6 +6,7 @@
 #include <Inventor/draggers/SoTransformerDragger.h>
 #include <Inventor/manips/SoCenterballManip.h>
 #include <Inventor/manips/SoTransformerManip.h>
+#include <Inventor/misc/SoNotification.h>
 #include <Inventor/nodes/SoTransform.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
@@ -66,17 +67,14 @@ MwTransform::MwTransform()
 
     transformNode = new SoTransform;
     transformNode->ref();
-    connectTransformNode();
     inner = new SoSeparator;
     inner->ref();
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
 
-    SoField *watched[SENSOR_COUNT] = {&children, &translation, &rotation, &scale, &scaleOrientation, &center};
-    for (int i = 0; i < SENSOR_COUNT; i++) {
-        sensors[i] = new SoFieldSensor(&MwTransform::fieldCB, this);
-        sensors[i]->attach(watched[i]);
-    }
+    // The sensors that carry the other fields to a manipulator come with it.
+    sensors[CHILDREN] = new SoFieldSensor(&MwTransform::fieldCB, this);
+    sensors[CHILDREN]->attach(&children);
     lastBox.makeEmpty();
     addMemberField(addChildren, "addChildren", MW_EVENT_IN);
     addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
@@ -109,13 +107,43 @@ MwTransform::~MwTransform()
     inner->unref();
 }
 
-void MwTransform::connectTransformNode()
+// The transform node holds a copy of the five fields; a change of one
+// reaches the node's notify first, which copies it (no field connections:
+// they would cost several times the node itself).
+namespace {
+template <class Field>
+void copyIfDifferent(Field &to, const Field &from)
 {
-    transformNode->translation.connectFrom(&translation);
-    transformNode->rotation.connectFrom(&rotation);
-    transformNode->scaleFactor.connectFrom(&scale);
-    transformNode->scaleOrientation.connectFrom(&scaleOrientation);
-    transformNode->center.connectFrom(&center);
+    if (!(to.getValue() == from.getValue()))
+        to.setValue(from.getValue());
+}
+}  // namespace
+
+void MwTransform::copyToTransformNode(const SoField *changed)
+{
+    if (!transformNode)
+        return;
+    // The transform node's own notification would only repeat this one.
+    const SbBool was = transformNode->enableNotify(FALSE);
+    if (!changed || changed == &translation)
+        copyIfDifferent(transformNode->translation, translation);
+    if (!changed || changed == &rotation)
+        copyIfDifferent(transformNode->rotation, rotation);
+    if (!changed || changed == &scale)
+        copyIfDifferent(transformNode->scaleFactor, scale);
+    if (!changed || changed == &scaleOrientation)
+        copyIfDifferent(transformNode->scaleOrientation, scaleOrientation);
+    if (!changed || changed == &center)
+        copyIfDifferent(transformNode->center, center);
+    transformNode->enableNotify(was);
+}
+
+void MwTransform::notify(SoNotList *list)
+{
+    if (list)
+        if (const SoField *f = list->getLastField())
+            copyToTransformNode(f);
+    SoSeparator::notify(list);
 }
 
 // --- child operations --------------------------------------------------------------
@@ -205,6 +233,7 @@ MwTransform *MwTransform::duplicate()
     copy->scale.setValue(scale.getValue());
     copy->scaleOrientation.setValue(scaleOrientation.getValue());
     copy->center.setValue(center.getValue());
+    copy->copyToTransformNode(nullptr);
     const int n = children.getNum();
     copy->children.setNum(n);
     for (int i = 0; i < n; i++)
@@ -220,6 +249,7 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
 {
     sensors[CHILDREN]->detach();
     const SbBool ok = MwNode::readInstance(in, flags);
+    copyToTransformNode(nullptr);
     MwRuntime::moveLightsFirst(&children);
     for (int i = 0; i < statements.getNum(); i++)
         if (MwRuntime::isRoute(statements[i]))
@@ -374,6 +404,11 @@ void MwTransform::createManipulator(int kind)
         manip = new SoCenterballManip;
     }
     manip->ref();
+    SoField *watched[SENSOR_COUNT] = {nullptr, &translation, &rotation, &scale, &scaleOrientation, &center};
+    for (int i = TRANSLATION; i < SENSOR_COUNT; i++) {
+        sensors[i] = new SoFieldSensor(&MwTransform::fieldCB, this);
+        sensors[i]->attach(watched[i]);
+    }
     dragger = manip->getDragger();
     dragger->addStartCallback(&MwTransform::dragStartCB, this);
     dragger->addMotionCallback(&MwTransform::dragMotionCB, this);
@@ -394,6 +429,10 @@ void MwTransform::removeManipulator()
     dragger->removeStartCallback(&MwTransform::dragStartCB, this);
     dragger->removeMotionCallback(&MwTransform::dragMotionCB, this);
     dragger->removeFinishCallback(&MwTransform::dragFinishCB, this);
+    for (int i = TRANSLATION; i < SENSOR_COUNT; i++) {
+        delete sensors[i];
+        sensors[i] = nullptr;
+    }
     SoTransformManip *old = manip;
     manip = nullptr;
     dragger = nullptr;
