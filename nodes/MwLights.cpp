@@ -8,6 +8,7 @@
 #include <Inventor/manips/SoDirectionalLightManip.h>
 #include <Inventor/manips/SoPointLightManip.h>
 #include <Inventor/manips/SoSpotLightManip.h>
+#include <Inventor/misc/SoNotification.h>
 #include <Inventor/nodes/SoPointLight.h>
 #include <Inventor/nodes/SoSpotLight.h>
 #include <Inventor/sensors/SoFieldSensor.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -95,6 +97,28 @@ void registerLight(SoType type)
     MwRuntime::registerLightType(type);
     MwRuntime::registerClearReferences(type, [](SoNode *n) { static_cast<Light *>(n)->SoGroup::removeAllChildren(); });
 }
+
+// The plain light keeps copies of the VRML fields it follows: a change of
+// one reaches the light node's notify, which copies it (field connections
+// would cost several times the light itself).
+struct Follow {
+    const SoField *vrml;
+    SoField *light;
+};
+
+void follow(SoNode *light, std::initializer_list<Follow> pairs, const SoField *changed)
+{
+    if (!light)
+        return;
+    // The plain light's own notification would only repeat the node's.
+    const SbBool was = light->enableNotify(FALSE);
+    for (const Follow &p : pairs)
+        if ((!changed || changed == p.vrml) && !p.light->isSame(*p.vrml))
+            p.light->copyFrom(*p.vrml);
+    light->enableNotify(was);
+}
+
+const SoField *changedField(SoNotList *list) { return list ? list->getLastField() : nullptr; }
 
 // The first child of a light node, the plain light. It does not show until
 // chooseChild picks a child.
@@ -208,15 +232,25 @@ MwDirectionalLight::MwDirectionalLight()
     addMemberField(on, "on", MW_EXPOSED_FIELD);
 
     addLight(this, light);
-
-    light->ambientIntensity.connectFrom(&ambientIntensity);
-    light->color.connectFrom(&color);
-    light->direction.connectFrom(&direction);
-    light->intensity.connectFrom(&intensity);
-    light->on.connectFrom(&on);
+    followFields(nullptr);
 
     showSensor = followShowLightDragger(this);
     finishConstruction();
+}
+
+void MwDirectionalLight::followFields(const SoField *changed)
+{
+    follow(light,
+           {{&ambientIntensity, &light->ambientIntensity}, {&color, &light->color}, {&direction, &light->direction},
+            {&intensity, &light->intensity}, {&on, &light->on}},
+           changed);
+}
+
+void MwDirectionalLight::notify(SoNotList *list)
+{
+    if (const SoField *f = changedField(list))
+        followFields(f);
+    SoSwitch::notify(list);
 }
 
 SoDirectionalLightManip *MwDirectionalLight::getManip()
@@ -258,6 +292,7 @@ void MwDirectionalLight::manipDirectionCB(void *data, SoSensor *)
 SbBool MwDirectionalLight::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode::readInstance(in, flags);
+    followFields(nullptr);
     showLightDraggerCB(this, nullptr);
     return ok;
 }
@@ -290,14 +325,24 @@ MwPointLight::MwPointLight()
     addMemberField(radius, "radius", MW_EXPOSED_FIELD);
 
     addLight(this, light);
-
-    light->color.connectFrom(&color);
-    light->intensity.connectFrom(&intensity);
-    light->location.connectFrom(&location);
-    light->on.connectFrom(&on);
+    followFields(nullptr);
 
     showSensor = followShowLightDragger(this);
     finishConstruction();
+}
+
+void MwPointLight::followFields(const SoField *changed)
+{
+    follow(light,
+           {{&color, &light->color}, {&intensity, &light->intensity}, {&location, &light->location}, {&on, &light->on}},
+           changed);
+}
+
+void MwPointLight::notify(SoNotList *list)
+{
+    if (const SoField *f = changedField(list))
+        followFields(f);
+    SoSwitch::notify(list);
 }
 
 SoPointLightManip *MwPointLight::getManip()
@@ -339,6 +384,7 @@ void MwPointLight::manipLocationCB(void *data, SoSensor *)
 SbBool MwPointLight::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode::readInstance(in, flags);
+    followFields(nullptr);
     if (manip) {
         manip->location.setValue(location.getValue());
         manipLocationSensor->unschedule();
@@ -385,16 +431,25 @@ MwSpotLight::MwSpotLight()
     addMemberField(radius, "radius", MW_EXPOSED_FIELD);
 
     addLight(this, light);
-
-    light->color.connectFrom(&color);
-    light->cutOffAngle.connectFrom(&cutOffAngle);
-    light->direction.connectFrom(&direction);
-    light->intensity.connectFrom(&intensity);
-    light->location.connectFrom(&location);
-    light->on.connectFrom(&on);
+    followFields(nullptr);
 
     sensors[SHOW] = followShowLightDragger(this);
     finishConstruction();
+}
+
+void MwSpotLight::followFields(const SoField *changed)
+{
+    follow(light,
+           {{&color, &light->color}, {&cutOffAngle, &light->cutOffAngle}, {&direction, &light->direction},
+            {&intensity, &light->intensity}, {&location, &light->location}, {&on, &light->on}},
+           changed);
+}
+
+void MwSpotLight::notify(SoNotList *list)
+{
+    if (const SoField *f = changedField(list))
+        followFields(f);
+    SoSwitch::notify(list);
 }
 
 SoSpotLightManip *MwSpotLight::getManip()
@@ -462,6 +517,7 @@ void MwSpotLight::manipCutOffAngleCB(void *data, SoSensor *)
 SbBool MwSpotLight::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode::readInstance(in, flags);
+    followFields(nullptr);
     if (manip) {
         manip->location.setValue(location.getValue());
         sensors[MANIP_LOCATION]->unschedule();

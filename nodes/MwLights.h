@@ -60,11 +60,14 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwDirectionalLight() override;
 
 private:
+    // Copies the changed VRML field (nullptr: all) into the plain light.
+    void followFields(const SoField *changed);
     DirectionalLight *light = nullptr;
     SoDirectionalLightManip *manip = nullptr;
     SoFieldSensor *directionSensor = nullptr;
@@ -94,11 +97,14 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwPointLight() override;
 
 private:
+    // Copies the changed VRML field (nullptr: all) into the plain light.
+    void followFields(const SoField *changed);
     SoPointLight *light = nullptr;
     SoPointLightManip *manip = nullptr;
     SoFieldSensor *locationSensor = nullptr;
@@ -135,11 +141,14 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwSpotLight() override;
 
 private:
+    // Copies the changed VRML field (nullptr: all) into the plain light.
+    void followFields(const SoField *changed);
     SoSpotLight *light = nullptr;
     SoSpotLightManip *manip = nullptr;
     SoFieldSensor *sensors[7] = {};

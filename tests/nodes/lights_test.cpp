@@ -246,6 +246,51 @@ TEST_F(LightsTest, ReadValuesReachBothChildren)
     s->unref();
 }
 
+TEST_F(LightsTest, ThePlainLightFollowsEveryFieldItShows)
+{
+    struct Case {
+        const char *type;
+        const char *vrmlField;
+        const char *value;
+        const char *lightField;
+    };
+    const Case cases[] = {
+        {"DirectionalLight", "ambientIntensity", "0.25", "ambientIntensity"},
+        {"DirectionalLight", "color", "1 0 0", "color"},
+        {"DirectionalLight", "direction", "0 1 0", "direction"},
+        {"DirectionalLight", "intensity", "0.5", "intensity"},
+        {"DirectionalLight", "on", "FALSE", "on"},
+        {"PointLight", "color", "0 1 0", "color"},
+        {"PointLight", "intensity", "0.5", "intensity"},
+        {"PointLight", "location", "4 5 6", "location"},
+        {"PointLight", "on", "FALSE", "on"},
+        {"SpotLight", "color", "0 0 1", "color"},
+        {"SpotLight", "cutOffAngle", "0.5", "cutOffAngle"},
+        {"SpotLight", "direction", "1 0 0", "direction"},
+        {"SpotLight", "intensity", "0.5", "intensity"},
+        {"SpotLight", "location", "1 1 1", "location"},
+        {"SpotLight", "on", "FALSE", "on"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.vrmlField);
+        SoNode *n = readOne(std::string(c.type) + " {}");
+        ASSERT_NE(n, nullptr);
+        SoNode *plain = static_cast<SoSwitch *>(n)->getChild(0);
+        // A new light already shows the VRML values (the library's own
+        // defaults differ, such as a point light's location).
+        EXPECT_EQ(fieldText(plain->getField(SbName(c.lightField))), fieldText(n->getField(SbName(c.vrmlField))));
+        n->getField(SbName(c.vrmlField))->set(c.value);
+        EXPECT_EQ(fieldText(plain->getField(SbName(c.lightField))), fieldText(n->getField(SbName(c.vrmlField))));
+        // Read values arrive too.
+        SoNode *read = readOne(std::string(c.type) + " { " + c.vrmlField + " " + c.value + " }");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(fieldText(static_cast<SoSwitch *>(read)->getChild(0)->getField(SbName(c.lightField))),
+                  fieldText(n->getField(SbName(c.vrmlField))));
+        read->unref();
+        n->unref();
+    }
+}
+
 TEST_F(LightsTest, ClearNodeReferencesReleasesTheChildren)
 {
     MwSpotLight *s = new MwSpotLight;
