@@ -11,8 +11,12 @@
 #include <Inventor/sensors/SoFieldSensor.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 MwRoute::Hooks MwRoute::hooks;
 
@@ -24,6 +28,37 @@ MwRouteEnds *routeEndsOf(SoNode *node)
     if (node && node->getTypeId() == MwRoute::getClassTypeId())
         return static_cast<MwRoute *>(node);
     return nullptr;
+}
+
+// One sensor on "MwTestMode" serves every route, in the order the routes
+// were made (a sensor per route would make releasing a world's routes
+// quadratic: each detach searches the global field's list of auditors).
+struct TestModeFollowers {
+    std::map<uint64_t, MwRoute *> routes;
+    std::unordered_map<const MwRoute *, uint64_t> keys;
+    uint64_t next = 0;
+    SoFieldSensor *sensor = nullptr;
+};
+
+TestModeFollowers &testModeFollowers()
+{
+    static TestModeFollowers *f = new TestModeFollowers;   // lives to the end of the program
+    return *f;
+}
+
+void testModeChanged(void *, SoSensor *)
+{
+    TestModeFollowers &f = testModeFollowers();
+    std::vector<uint64_t> order;
+    order.reserve(f.routes.size());
+    for (const auto &r : f.routes)
+        order.push_back(r.first);
+    // A route let go by an earlier one's copy is no longer listed.
+    for (uint64_t key : order) {
+        auto it = f.routes.find(key);
+        if (it != f.routes.end())
+            MwRoute::testModeChangedCB(it->second, nullptr);
+    }
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -43,6 +78,28 @@ bool splitEnd(const char *text, std::string &node, std::string &field)
 }
 }  // namespace
 
+void MwRoute::followTestMode(MwRoute *route, bool on)
+{
+    TestModeFollowers &f = testModeFollowers();
+    if (on) {
+        if (f.keys.count(route))
+            return;
+        if (!f.sensor) {
+            f.sensor = new SoFieldSensor(&testModeChanged, nullptr);
+            f.sensor->attach(route->testMode);
+        }
+        const uint64_t key = f.next++;
+        f.keys.emplace(route, key);
+        f.routes.emplace(key, route);
+        return;
+    }
+    auto it = f.keys.find(route);
+    if (it == f.keys.end())
+        return;
+    f.routes.erase(it->second);
+    f.keys.erase(it);
+}
+
 void MwRoute::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode<MwRoute, SoNode>::initClass(privateName, vrmlName);
@@ -59,9 +116,8 @@ MwRoute::MwRoute()
     finishConstruction();
 
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
-    testModeSensor = new SoFieldSensor(&MwRoute::testModeChangedCB, this);
     if (testMode)
-        testModeSensor->attach(testMode);
+        followTestMode(this, true);
     toSensor = new SoFieldSensor(nullptr, nullptr);
     toSensor->setDeleteCallback(&MwRoute::toDeletedCB, this);
     valueSensor = new SoFieldSensor(&MwRoute::fromChangedCB, this);
@@ -71,7 +127,7 @@ MwRoute::MwRoute()
 MwRoute::~MwRoute()
 {
     disconnect(FALSE);
-    delete testModeSensor;
+    followTestMode(this, false);
     delete toSensor;
     delete valueSensor;
 }

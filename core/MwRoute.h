@@ -100,6 +100,8 @@ protected:
     void copyContents(const SoFieldContainer *source, SbBool copyConnections) override;
 
 private:
+    // Starts or stops following the global field "MwTestMode".
+    static void followTestMode(MwRoute *route, bool on);
     SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,
                        SoField *fromF, SoField *toF);
 
@@ -111,7 +113,6 @@ private:
     SoField *toField = nullptr;
     SbString savedTo;
     SoSFBool *testMode = nullptr;
-    SoFieldSensor *testModeSensor = nullptr;
     SoFieldSensor *toSensor = nullptr;
     SoFieldSensor *valueSensor = nullptr;
 };
