@@ -90,6 +90,9 @@ void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own
     e->kind = kind;
     e->own = own;
     e->type = field->getTypeId();
+    e->holdsNodes = e->type.isDerivedFrom(SoMFNode::getClassTypeId())   ? 2
+                    : e->type.isDerivedFrom(SoSFNode::getClassTypeId()) ? 1
+                                                                        : 0;
     e->field = field;
     e->name = name;
     entries.push_back(e);
@@ -280,13 +283,13 @@ template <class Fn>
 static void forEachFieldNode(const MwDataLink *link, Fn fn)
 {
     for (size_t i = 0; i < link->entries.size(); i++) {
-        SoField *f = link->entries[i]->field;
-        if (f->isOfType(SoMFNode::getClassTypeId())) {
-            SoMFNode *mf = static_cast<SoMFNode *>(f);
+        const MwFieldLink *e = link->entries[i];
+        if (e->holdsNodes == 2) {
+            SoMFNode *mf = static_cast<SoMFNode *>(e->field);
             for (int k = 0; k < mf->getNum(); k++)
                 fn((*mf)[k]);
-        } else if (f->isOfType(SoSFNode::getClassTypeId())) {
-            fn(static_cast<SoSFNode *>(f)->getValue());
+        } else if (e->holdsNodes == 1) {
+            fn(static_cast<SoSFNode *>(e->field)->getValue());
         }
     }
 }

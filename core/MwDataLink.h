@@ -62,6 +62,8 @@ public:
     SoField *isTarget = nullptr;
     SbName isName;
     SbName name;
+    // What the field holds: 1 one node, 2 a list of nodes, 0 no node.
+    signed char holdsNodes = 0;
     MwRouteList outgoing;   // ROUTEs leaving this field
     MwRouteList incoming;   // ROUTEs entering this field
 };
