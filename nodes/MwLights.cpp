@@ -56,11 +56,21 @@ void copyFromManip(const Field &manipField, Field &vrmlField, SoFieldSensor *vrm
     vrmlSensor->unschedule();
 }
 
+// The global field "showLightDragger"; found once it exists (global fields
+// live as long as the program), looked up by name until then.
+SoField *showLightDraggerField()
+{
+    static SoField *found = nullptr;
+    if (!found)
+        found = SoDB::getGlobalField(SbName("showLightDragger"));
+    return found;
+}
+
 // The manipulator is made the first time it is shown.
 template <class Node>
 void chooseChild(Node *node)
 {
-    SoField *f = SoDB::getGlobalField(SbName("showLightDragger"));
+    SoField *f = showLightDraggerField();
     if (!f || !f->isOfType(SoSFBool::getClassTypeId()))
         return;
     const bool shown = static_cast<SoSFBool *>(f)->getValue();
@@ -72,7 +82,7 @@ void chooseChild(Node *node)
 SoFieldSensor *watchShowLightDragger(SoSensorCB *cb, void *data)
 {
     SoFieldSensor *s = new SoFieldSensor(cb, data);
-    if (SoField *f = SoDB::getGlobalField(SbName("showLightDragger")))
+    if (SoField *f = showLightDraggerField())
         s->attach(f);
     return s;
 }
