@@ -72,9 +72,8 @@ MwTransform::MwTransform()
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
 
-    // The sensors that carry the other fields to a manipulator come with it.
-    sensors[CHILDREN] = new SoFieldSensor(&MwTransform::fieldCB, this);
-    sensors[CHILDREN]->attach(&children);
+    // The sensors that carry the other fields to a manipulator come with
+    // it; the children sensor comes with an IS binding of children.
     lastBox.makeEmpty();
     addMemberField(addChildren, "addChildren", MW_EVENT_IN);
     addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
@@ -140,9 +139,19 @@ void MwTransform::copyToTransformNode(const SoField *changed)
 
 void MwTransform::notify(SoNotList *list)
 {
-    if (list)
-        if (const SoField *f = list->getLastField())
-            copyToTransformNode(f);
+    if (const SoField *f = list ? list->getLastField() : nullptr) {
+        copyToTransformNode(f);
+        // Children bound to a PROTO field are rebuilt by the children
+        // sensor, made at the first change that arrives that way.
+        if (f == &children && !sensors[CHILDREN] && !readingBody) {
+            MwFieldLink *e = findLinkByName("children");
+            if (e && e->isTarget) {
+                sensors[CHILDREN] = new SoFieldSensor(&MwTransform::fieldCB, this);
+                sensors[CHILDREN]->attach(&children);
+                sensors[CHILDREN]->schedule();
+            }
+        }
+    }
     SoSeparator::notify(list);
 }
 
@@ -247,7 +256,9 @@ MwTransform *MwTransform::duplicate()
 
 SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
 {
-    sensors[CHILDREN]->detach();
+    readingBody = true;
+    if (sensors[CHILDREN])
+        sensors[CHILDREN]->detach();
     const SbBool ok = MwNode::readInstance(in, flags);
     copyToTransformNode(nullptr);
     MwRuntime::moveLightsFirst(&children);
@@ -259,7 +270,9 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
     fillInner();
-    sensors[CHILDREN]->attach(&children);
+    if (sensors[CHILDREN])
+        sensors[CHILDREN]->attach(&children);
+    readingBody = false;
     attachDragSensors();
     return ok;
 }

@@ -106,6 +106,7 @@ private:
     SoNode *rotationTarget = nullptr;
     SoNode *scaleTarget = nullptr;
     SbBool dragging = FALSE;
+    bool readingBody = false;
     SbBox3f lastBox;
     SoFieldSensor *sensors[6] = {};
 };

@@ -267,6 +267,36 @@ TEST_F(TransformTest, TheTransformNodeFollowsEveryKindOfChange)
     other->unref();
 }
 
+// Children bound to a PROTO field follow it into the drawn children.
+TEST_F(TransformTest, ChildrenBoundToAProtoFieldAreDrawn)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n"
+                                      "PROTO Holder [ exposedField MFNode kids [ ] ] { Transform { children IS kids } }\n"
+                                      "DEF H Holder { kids [ WorldInfo { title \"a\" } ] }\n");
+    ASSERT_NE(root, nullptr);
+    SoGroup *instance = static_cast<SoGroup *>(root->getChild(1));
+    ASSERT_GT(instance->getNumChildren(), 0);
+    ASSERT_TRUE(instance->getChild(0)->isOfType(MwTransform::getClassTypeId()));
+    MwTransform *t = static_cast<MwTransform *>(instance->getChild(0));
+    qbtest::drainSensors();
+    EXPECT_EQ(t->getInnerSeparator()->getNumChildren(), t->children.getNum());
+
+    SoMFNode *kids = static_cast<SoMFNode *>(instance->getField("kids"));
+    ASSERT_NE(kids, nullptr);
+    for (int n : {2, 1, 3}) {
+        SCOPED_TRACE(n);
+        kids->setNum(0);
+        for (int i = 0; i < n; i++)
+            kids->set1Value(i, new SoCube);
+        qbtest::drainSensors();
+        EXPECT_EQ(t->children.getNum(), n);
+        ASSERT_EQ(t->getInnerSeparator()->getNumChildren(), n);
+        for (int i = 0; i < n; i++)
+            EXPECT_EQ(t->getInnerSeparator()->getChild(i), (*kids)[i]);
+    }
+    root->unref();
+}
+
 TEST_F(TransformTest, ReadMovesLightsToTheFront)
 {
     SoNode *n = qbtest::parseOne("#VRML V2.0 utf8\n"
