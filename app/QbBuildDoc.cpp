@@ -299,7 +299,7 @@ public:
         const AttachClock::time_point start = AttachClock::now();
         int steps = 0;
         while (!stack.empty()) {
-            if (++steps % 512 == 0
+            if (++steps % 32 == 0
                 && std::chrono::duration<double, std::milli>(AttachClock::now() - start).count() > budgetMs)
                 return false;
             Frame &f = stack.back();

@@ -194,19 +194,19 @@ double median(std::vector<double> v)
 
 void printHeader()
 {
-    std::printf("%-26s %10s %10s %10s %10s %7s | %9s %9s %7s\n", "case", "ours min", "ours med", "peer min",
+    std::printf("%-30s %10s %10s %10s %10s %7s | %9s %9s %7s\n", "case", "ours min", "ours med", "peer min",
                 "peer med", "ratio", "ours MB", "peer MB", "ratio");
 }
 
 void printRow(const char *name, const Figures &ours, const Figures &peer)
 {
     if (ours.failed || peer.failed) {
-        std::printf("%-26s %s\n", name, ours.failed ? "ours failed" : "peer failed");
+        std::printf("%-30s %s\n", name, ours.failed ? "ours failed" : "peer failed");
         return;
     }
     const double om = median(ours.seconds), pm = median(peer.seconds);
     const double oMb = median(ours.peakMb), pMb = median(peer.peakMb);
-    std::printf("%-26s %9.3fs %9.3fs %9.3fs %9.3fs %7.2f | %9.1f %9.1f %7.2f\n", name, minimum(ours.seconds), om,
+    std::printf("%-30s %9.3fs %9.3fs %9.3fs %9.3fs %7.2f | %9.1f %9.1f %7.2f\n", name, minimum(ours.seconds), om,
                 minimum(peer.seconds), pm, pm > 0 ? om / pm : 0.0, oMb, pMb, pMb > 0 ? oMb / pMb : 0.0);
     std::fflush(stdout);
 }
@@ -281,21 +281,28 @@ void runUntil(Done done)
         loop.exec();
 }
 
-// The longest gap between two 10 ms ticks from the end of the read until
-// the world is attached, in seconds, for each run.
-std::vector<double> attachGaps(QbBuildApp &app, const QString &path)
+struct Gaps {
+    std::vector<double> read, attach;
+};
+
+// The longest gap between two 10 ms ticks of each run, in seconds: while
+// the world is read and parsed, and while it is attached (a gap counts for
+// what the document was doing when it began).
+Gaps openGaps(QbBuildApp &app, const QString &path)
 {
-    std::vector<double> gaps;
+    Gaps gaps;
     for (int i = 0; i < repetitions(); i++) {
         QPointer<QbBuildDoc> doc;
-        double gap = 0;
+        double readGap = 0, attachGap = 0;
+        bool attaching = false;
         Clock::time_point last = Clock::now();
         QTimer tick;
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            if (doc && !doc->loading)
-                gap = std::max(gap, std::chrono::duration<double>(now - last).count());
+            double &gap = attaching ? attachGap : readGap;
+            gap = std::max(gap, std::chrono::duration<double>(now - last).count());
+            attaching = doc && (doc->loadReady() || doc->attaching());
             last = now;
         });
         tick.start();
@@ -307,7 +314,8 @@ std::vector<double> attachGaps(QbBuildApp &app, const QString &path)
         tick.stop();
         if (!doc)
             return {};
-        gaps.push_back(gap);
+        gaps.read.push_back(readGap);
+        gaps.attach.push_back(attachGap);
         doc->OnCloseDocument();
         runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
     }
@@ -357,12 +365,16 @@ int main(int argc, char **argv)
         o.showWindow = false;
         app.InitInstance(o);
         const std::string doc = writeWorld("document.wrl", benchworlds::documentWorld(tiny ? 500 : 20000));
-        const std::vector<double> gaps = attachGaps(app, QString::fromStdString(doc));
-        if (gaps.empty())
-            std::printf("%-26s did not open\n", "attach gap");
-        else
-            std::printf("%-26s %8.1fms %8.1fms   (longest gap between two ticks; target under 100 ms)\n",
-                        tiny ? "attach gap" : "attach gap, 120k nodes", 1000 * minimum(gaps), 1000 * median(gaps));
+        const Gaps gaps = openGaps(app, QString::fromStdString(doc));
+        std::printf("Opening the %s-node world in the editor: the longest gap between two 10 ms ticks (min, median).\n",
+                    tiny ? "3,000" : "120,000");
+        if (gaps.read.empty()) {
+            std::printf("%-30s did not open\n", "open");
+        } else {
+            std::printf("%-30s %8.1fms %8.1fms\n", "while reading", 1000 * minimum(gaps.read), 1000 * median(gaps.read));
+            std::printf("%-30s %8.1fms %8.1fms   (target under 100 ms)\n", "while attaching",
+                        1000 * minimum(gaps.attach), 1000 * median(gaps.attach));
+        }
     }
     std::string clean = "rm -rf '" + g_folder + "'";
     if (std::system(clean.c_str()) != 0)
