@@ -4,6 +4,7 @@
 // longest gap between two 10 ms ticks of the event loop while the world
 // loads (how live the window stays); and the time to release it on close.
 #include "app/QbBuildApp.h"
+#include "bench/BenchEditor.h"
 #include "bench/BenchWorlds.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -55,21 +55,7 @@ void makeWorlds()
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Runs the event loop (deferred deletes included) until done() holds.
-template <class Done>
-void runUntil(Done done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start();
-    if (!done())
-        loop.exec();
-}
+using benchloop::runUntil;
 
 void BM_ReadFileAlone(benchmark::State &state)
 {
@@ -90,14 +76,9 @@ void BM_OpenAttachRelease(benchmark::State &state)
 {
     const QString path = state.range(0) ? g_gzip : g_plain;
     RecordingUi ui;
-    QbBuildView::createGLWindows = false;
     Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
     QbBuildApp app;
-    StartOptions o;
-    o.screenDepth = 24;
-    o.showSplash = false;
-    o.showWindow = false;
-    app.InitInstance(o);
+    benchloop::startEditor(app);
     double readGap = 0, attachGap = 0, release = 0;
     for (auto _ : state) {
         // A 10 ms tick of our own notes how long the event loop went without

@@ -12,6 +12,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "bench/BenchEditor.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwGzip.h"
 #include "core/MwRuntime.h"
@@ -25,7 +26,6 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -216,32 +216,30 @@ void printRow(const char *name, const Figures &ours, const Figures &peer)
 void compare(const char *name, const Side &ours, const Side &peer)
 {
     Figures o, p;
-    const int reps = repetitions();
-    for (int i = 0; i < reps && !o.failed && !p.failed; i++) {
-        const double a = peakInChild(ours), b = peakInChild(peer);
-        o.failed = a < 0;
-        p.failed = b < 0;
-        o.peakMb.push_back(a);
-        p.peakMb.push_back(b);
-    }
-    for (int i = 0; i < reps && !o.failed && !p.failed; i++) {
-        const double a = timeOnce(ours), b = timeOnce(peer);
-        o.failed = a < 0;
-        p.failed = b < 0;
-        o.seconds.push_back(a);
-        p.seconds.push_back(b);
-    }
+    auto alternate = [&](double (*measure)(const Side &), std::vector<double> Figures::*into) {
+        for (int i = 0; i < repetitions() && !o.failed && !p.failed; i++)
+            for (auto side : {std::make_pair(&ours, &o), std::make_pair(&peer, &p)}) {
+                const double v = measure(*side.first);
+                side.second->failed = side.second->failed || v < 0;
+                (side.second->*into).push_back(v);
+            }
+    };
+    alternate(&peakInChild, &Figures::peakMb);
+    alternate(&timeOnce, &Figures::seconds);
     printRow(name, o, p);
+}
+
+void releaseHeld(SoNode *&held)
+{
+    if (held)
+        held->unref();
+    held = nullptr;
 }
 
 void compareReads(const char *name, const std::string &path)
 {
     SoNode *held = nullptr;
-    auto release = [&held] {
-        if (held)
-            held->unref();
-        held = nullptr;
-    };
+    auto release = [&held] { releaseHeld(held); };
     Side ours{nullptr, [&] { return (held = readOurs(path)) != nullptr; }, release};
     Side peer{nullptr, [&] { return (held = readPeer(path)) != nullptr; }, release};
     compare(name, ours, peer);
@@ -253,11 +251,7 @@ void compareSaves(const char *name, const std::string &path)
 {
     const std::string outOurs = g_folder + "/saved-ours.wrl", outPeer = g_folder + "/saved-peer.wrl";
     SoNode *held = nullptr;
-    auto release = [&held] {
-        if (held)
-            held->unref();
-        held = nullptr;
-    };
+    auto release = [&held] { releaseHeld(held); };
     Side ours{[&] { return (held = readOurs(path)) != nullptr; }, [&] { return saveOurs(held, outOurs); }, release};
     Side peer{[&] { return (held = readPeer(path)) != nullptr; }, [&] { return savePeer(held, outPeer); }, release};
     compare(name, ours, peer);
@@ -266,20 +260,7 @@ void compareSaves(const char *name, const std::string &path)
 
 // --- the editor's attach -----------------------------------------------------------------
 
-template <class Done>
-void runUntil(Done done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start();
-    if (!done())
-        loop.exec();
-}
+using benchloop::runUntil;
 
 struct Gaps {
     std::vector<double> read, attach;
@@ -355,15 +336,10 @@ int main(int argc, char **argv)
     // The editor: opening the 120 000-node world.
     QApplication qapp(argc, argv);
     RecordingUi ui;
-    QbBuildView::createGLWindows = false;
     Profile::app().setPath(QString::fromStdString(g_folder + "/QBBUILD2.INI"));
     {
         QbBuildApp app;
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = false;
-        app.InitInstance(o);
+        benchloop::startEditor(app);
         const std::string doc = writeWorld("document.wrl", benchworlds::documentWorld(tiny ? 500 : 20000));
         const Gaps gaps = openGaps(app, QString::fromStdString(doc));
         std::printf("Opening the %s-node world in the editor: the longest gap between two 10 ms ticks (min, median).\n",
