@@ -106,6 +106,22 @@ void registerLight(SoType type)
 {
     MwRuntime::registerLightType(type);
     MwRuntime::registerClearReferences(type, [](SoNode *n) { static_cast<Light *>(n)->SoGroup::removeAllChildren(); });
+    // A copy makes its own children and takes the VRML values: the library's
+    // copy would copy the children as well, and draw a light that the copy's
+    // fields never reach.
+    MwRuntime::registerCopy(type, [](SoNode *n) -> SoNode * {
+        const Light *from = static_cast<Light *>(n);
+        Light *copy = new Light;
+        for (size_t i = 0; i < from->entries.size() && i < copy->entries.size(); i++) {
+            SoField *to = copy->entries[i]->field;
+            const SoField *value = from->entries[i]->field;
+            if (from->entries[i]->own == 1 && to->getTypeId() == value->getTypeId()) {
+                to->copyFrom(*value);
+                to->setDefault(value->isDefault());
+            }
+        }
+        return copy;
+    });
 }
 
 // The plain light keeps copies of the VRML fields it follows: a change of

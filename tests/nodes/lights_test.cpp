@@ -291,6 +291,32 @@ TEST_F(LightsTest, ThePlainLightFollowsEveryFieldItShows)
     }
 }
 
+TEST_F(LightsTest, ACopyDrawsItsOwnValues)
+{
+    for (const char *text : {"DirectionalLight { direction 1 0 0 color 1 0 0 }", "PointLight { location 1 2 3 }",
+                             "SpotLight { location 0 4 0 cutOffAngle 0.3 }"}) {
+        SCOPED_TRACE(text);
+        SoNode *n = readOne(text);
+        ASSERT_NE(n, nullptr);
+        SoNode *copy = MwRuntime::copyNode(n);
+        ASSERT_NE(copy, nullptr);
+        copy->ref();
+        EXPECT_EQ(qbtest::write(copy), qbtest::write(n));
+        SoSwitch *sw = static_cast<SoSwitch *>(copy);
+        ASSERT_EQ(sw->getNumChildren(), 1);
+        SoNode *plain = sw->getChild(0);
+        EXPECT_NE(plain, static_cast<SoSwitch *>(n)->getChild(0));
+        EXPECT_EQ(fieldText(plain->getField("color")), fieldText(copy->getField("color")));
+        copy->getField("color")->set("0 0 1");
+        copy->getField("intensity")->set("0.25");
+        EXPECT_EQ(fieldText(plain->getField("color")), "0 0 1");
+        EXPECT_EQ(fieldText(plain->getField("intensity")), "0.25");
+        EXPECT_EQ(fieldText(static_cast<SoSwitch *>(n)->getChild(0)->getField("intensity")), "1");
+        copy->unref();
+        n->unref();
+    }
+}
+
 TEST_F(LightsTest, ClearNodeReferencesReleasesTheChildren)
 {
     MwSpotLight *s = new MwSpotLight;
