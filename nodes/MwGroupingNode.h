@@ -115,6 +115,8 @@ public:
 protected:
     ~MwGroupingNode() override
     {
+        // The derived part is gone: notify must not look at its list.
+        listWatched = false;
         delete childrenSensor;
         SoGroup::removeAllChildren();
     }
