@@ -18,6 +18,7 @@
 #include <fstream>
 
 void (*MwReader::routeResolver)(SbPList &) = nullptr;
+bool (*MwReader::routesUnconnected)() = nullptr;
 SoNode *(*MwRuntime::importFilter)(const char *) = nullptr;
 SoNode *(*MwRuntime::importConverter)(SoNode *) = nullptr;
 
@@ -301,7 +302,7 @@ void MwReader::moveTopLightsFirst(SoNode *root)
 
 void MwReader::resolveRoutes(SoNode *root)
 {
-    if (!root || !routeResolver)
+    if (!root || !routeResolver || (routesUnconnected && !routesUnconnected()))
         return;
     SbPList nodes;
     if (MwDataLink *link = MwRuntime::getDataLink(root)) {

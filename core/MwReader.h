@@ -45,6 +45,9 @@ public:
     // Installed by the ROUTE class: connects every route of `nodes` read from
     // text whose two ends are still unset, looking node names up in `nodes`.
     static void (*routeResolver)(SbPList &nodes);
+    // Installed by the ROUTE class: FALSE when no named route waits for its
+    // ends, so that nothing needs resolving.
+    static bool (*routesUnconnected)();
 };
 
 // Phases (b) and (c) of one world.

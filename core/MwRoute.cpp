@@ -104,6 +104,7 @@ void MwRoute::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode<MwRoute, SoNode>::initClass(privateName, vrmlName);
     MwReader::routeResolver = &MwRoute::resolveAll;
+    MwReader::routesUnconnected = [] { return unconnectedCount > 0; };
     MwDataLink::routeEnds = &routeEndsOf;
 }
 
@@ -128,6 +129,7 @@ MwRoute::~MwRoute()
 {
     disconnect(FALSE);
     followTestMode(this, false);
+    setUnconnected(false);
     delete toSensor;
     delete valueSensor;
 }
@@ -208,8 +210,18 @@ SbBool MwRoute::setRoute(const char *fromText, const char *toText)
     return TRUE;
 }
 
+int MwRoute::unconnectedCount = 0;
+
+void MwRoute::setUnconnected(bool on)
+{
+    if (on != unconnected)
+        unconnectedCount += on ? 1 : -1;
+    unconnected = on;
+}
+
 SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char *fromField_, const char *toField_)
 {
+    setUnconnected(!fromNode && !toNode);
     fromNodeName = SbName(fromNode_ ? fromNode_ : "");
     toNodeName = SbName(toNode_ ? toNode_ : "");
     fromFieldName = SbName(fromField_ ? fromField_ : "");
@@ -361,6 +373,7 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
                 if (hooks.noteEnds)
                     hooks.noteEnds(this, f, t);
                 ok = TRUE;
+                setUnconnected(false);
                 if (testMode && testMode->getValue()) {
                     toSensor->attach(toField);
                     valueSensor->attach(fromField);

@@ -100,6 +100,11 @@ protected:
     void copyContents(const SoFieldContainer *source, SbBool copyConnections) override;
 
 private:
+    // Named routes that were never connected, counted so that a world read
+    // without any needs no search for route ends.
+    void setUnconnected(bool on);
+    bool unconnected = false;
+    static int unconnectedCount;
     // Starts or stops following the global field "MwTestMode".
     static void followTestMode(MwRoute *route, bool on);
     SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,

@@ -286,22 +286,44 @@ TEST_F(RouteConnect, FloatIntoTime)
     EXPECT_DOUBLE_EQ(static_cast<SoSFTime *>(c->getField("startTime"))->getValue().getValue(), 2.5);
 }
 
+// Worlds read one after another, whether or not routes of earlier worlds
+// were connected or are still alive.
 TEST_F(RouteConnect, ReaderResolvesRoutesOfTheWorld)
 {
-    SoSeparator *w = qbtest::parse("#VRML V2.0 utf8\n"
-                                   "DEF A ScalarInterpolator { }\n"
-                                   "ROUTE  A.value_changed \t TO B.set_fraction\n"
-                                   "DEF B ScalarInterpolator { }\n");
-    ASSERT_NE(w, nullptr);
-    MwRoute *r = nullptr;
-    for (int i = 0; i < w->getNumChildren(); i++)
-        if (w->getChild(i)->getTypeId() == MwRoute::getClassTypeId())
-            r = static_cast<MwRoute *>(w->getChild(i));
-    ASSERT_NE(r, nullptr);
-    EXPECT_NE(r->getFromNode(), nullptr);
-    EXPECT_NE(r->getToNode(), nullptr);
-    EXPECT_NE(qbtest::write(w).find("ROUTE A.value_changed TO B.set_fraction"), std::string::npos);
-    w->unref();
+    auto routeOf = [](SoSeparator *w) -> MwRoute * {
+        for (int i = 0; i < w->getNumChildren(); i++)
+            if (w->getChild(i)->getTypeId() == MwRoute::getClassTypeId())
+                return static_cast<MwRoute *>(w->getChild(i));
+        return nullptr;
+    };
+    SoSeparator *dangling = qbtest::parse("#VRML V2.0 utf8\nDEF A ScalarInterpolator { }\n"
+                                          "ROUTE A.value_changed TO Nowhere.set_fraction\n");
+    ASSERT_NE(dangling, nullptr);
+    ASSERT_NE(routeOf(dangling), nullptr);
+    EXPECT_EQ(routeOf(dangling)->getFromNode(), nullptr);
+    SoSeparator *none = qbtest::parse("#VRML V2.0 utf8\nDEF A ScalarInterpolator { }\n");
+    ASSERT_NE(none, nullptr);
+    for (bool keepDangling : {true, false}) {
+        SCOPED_TRACE(keepDangling ? "beside an unconnected route" : "alone");
+        if (!keepDangling && dangling) {
+            dangling->unref();
+            dangling = nullptr;
+        }
+        for (int round = 0; round < 2; round++) {
+            SoSeparator *w = qbtest::parse("#VRML V2.0 utf8\n"
+                                           "DEF A ScalarInterpolator { }\n"
+                                           "ROUTE  A.value_changed \t TO B.set_fraction\n"
+                                           "DEF B ScalarInterpolator { }\n");
+            ASSERT_NE(w, nullptr);
+            MwRoute *r = routeOf(w);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->getFromNode(), w->getChild(0));
+            EXPECT_EQ(r->getToNode(), w->getChild(2));
+            EXPECT_NE(qbtest::write(w).find("ROUTE A.value_changed TO B.set_fraction"), std::string::npos);
+            w->unref();
+        }
+    }
+    none->unref();
 }
 
 }  // namespace
