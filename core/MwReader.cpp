@@ -22,7 +22,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
-void (*MwReader::routeResolver)(SoNode *, SbPList &) = nullptr;
+void (*MwReader::routeResolver)(SbPList &) = nullptr;
+bool (*MwReader::routesUnconnected)() = nullptr;
 SoNode *(*MwRuntime::importFilter)(const char *) = nullptr;
 SoNode *(*MwRuntime::importConverter)(SoNode *) = nullptr;
 
@@ -623,21 +624,26 @@ void MwReader::moveTopLightsFirst(SoNode *root)
             return;
     }
     SoGroup *g = static_cast<SoGroup *>(root);
+    // As MwRuntime::moveLightsFirst: the lights keep their order.
     const int n = g->getNumChildren();
+    int lights = 0;
     for (int i = 0; i < n; i++) {
         SoNode *c = g->getChild(i);
         if (!MwRuntime::isLight(c))
             continue;
-        c->ref();
-        g->removeChild(i);
-        g->insertChild(c, 0);
-        c->unref();
+        if (i != lights) {
+            c->ref();
+            g->removeChild(i);
+            g->insertChild(c, lights);
+            c->unref();
+        }
+        lights++;
     }
 }
 
 void MwReader::resolveRoutes(SoNode *root)
 {
-    if (!root || !routeResolver)
+    if (!root || !routeResolver || (routesUnconnected && !routesUnconnected()))
         return;
     SbPList nodes;
     if (MwDataLink *link = MwRuntime::getDataLink(root)) {
@@ -648,11 +654,7 @@ void MwReader::resolveRoutes(SoNode *root)
             if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
                 c->collectNodes(nodes);
     }
-    for (int i = 0; i < nodes.getLength(); i++) {
-        SoNode *n = static_cast<SoNode *>(nodes[i]);
-        if (MwRuntime::isRoute(n))
-            routeResolver(n, nodes);
-    }
+    routeResolver(nodes);
 }
 
 // --- node bodies ----------------------------------------------------------------------

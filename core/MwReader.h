@@ -90,9 +90,12 @@ public:
     static void moveTopLightsFirst(SoNode *root);
     static void resolveRoutes(SoNode *root);
 
-    // Installed by the ROUTE class: connects a route read from text whose two
-    // ends are still unset, looking node names up in `nodes`.
-    static void (*routeResolver)(SoNode *route, SbPList &nodes);
+    // Installed by the ROUTE class: connects every route of `nodes` read from
+    // text whose two ends are still unset, looking node names up in `nodes`.
+    static void (*routeResolver)(SbPList &nodes);
+    // Installed by the ROUTE class: FALSE when no named route waits for its
+    // ends, so that nothing needs resolving.
+    static bool (*routesUnconnected)();
 };
 
 // The library's input over rewritten VRML 2.0 text: strings with VRML's
