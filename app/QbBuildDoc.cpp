@@ -1,4 +1,5 @@
 #include "app/QbBuildDoc.h"
+#include "app/KeyFrameStandIn.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -782,6 +783,9 @@ bool QbBuildDoc::handlesCommand(int id) const
 
 bool QbBuildDoc::onCommand(int id)
 {
+    // In key-frame mode the Time Bar's time line sees every command first.
+    if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
+        return true;
     switch (id) {
     case CmdFileSave: OnFileSave(); return true;
     case CmdFileSaveAs: {

@@ -30,6 +30,8 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameView.h"
+#include "keyframe/AnimationGroup.h"
 #include "app/LibraryStandIn.h"
 #include "library/LibraryCategories.h"
 #include "app/QbBuildApp.h"
@@ -466,11 +468,15 @@ TEST_F(AppTest, KeyFrameModeSwapsTheBars)
     EXPECT_TRUE(barShown(QbMainFrame::BarKeyFrame));
     EXPECT_FALSE(frame()->timeBar()->isHidden());
     EXPECT_EQ(frame()->toolBar(QbMainFrame::BarKeyFrame)->windowTitle(), QStringLiteral("KeyFrame"));
-    // The key-frame view got the world's root as the animation root.
-    auto *view = static_cast<KeyFrameViewStandIn *>(doc->keyFrameView);
+    // The key-frame view got the world's root as the animation root: a new
+    // animation there, shown on the Time Bar and made the document's.
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
     ASSERT_TRUE(view);
     EXPECT_EQ(frame()->keyFrameView, doc->keyFrameView);
-    EXPECT_EQ(view->animationRoot, static_cast<SoNode *>(doc->root()));
+    ASSERT_TRUE(view->animationGroup);
+    EXPECT_EQ(view->animationGroup->root, static_cast<SoNode *>(doc->root()));
+    EXPECT_EQ(doc->currentAnimationGroup, view->animationGroup);
+    EXPECT_EQ(frame()->timeBar()->timeLine().GetAnimationGroup(), view->animationGroup);
 
     // Update rules in key-frame mode.
     EXPECT_TRUE(r.update(CmdAnimationTrigger).enabled());
@@ -478,16 +484,20 @@ TEST_F(AppTest, KeyFrameModeSwapsTheBars)
     EXPECT_TRUE(r.update(CmdToggleTimeBar).enabled());
     EXPECT_TRUE(r.update(CmdToggleTimeBar).checked());
     EXPECT_FALSE(r.update(CmdKeyEditWindow).enabled());   // edit window not made yet
-    view->editCreated = true;
-    view->editVisible = true;
+    view->openEditor = KeyFrameHost::PositionEditor;
     EXPECT_TRUE(r.update(CmdKeyEditWindow).enabled());
     EXPECT_TRUE(r.update(CmdKeyEditWindow).checked());
+    view->openEditor = KeyFrameHost::NoEditor;
     EXPECT_FALSE(r.update(CmdTestMode).enabled());
     EXPECT_TRUE(r.update(CmdTestMode).checked());
     EXPECT_FALSE(r.update(CmdBarGeometry).enabled());
     EXPECT_TRUE(r.update(CmdBarKeyFrame).enabled());
     r.execute(CmdKeyFrameOptions);
-    EXPECT_EQ(view->calls.last(), QStringLiteral("OnKeyFrameOptions"));
+    // Time Bar (33076) reaches the view, which hides and shows the bar.
+    r.execute(CmdToggleTimeBar);
+    EXPECT_TRUE(frame()->timeBar()->isHidden());
+    r.execute(CmdToggleTimeBar);
+    EXPECT_FALSE(frame()->timeBar()->isHidden());
 
     // The Tool Bars dialog toggles only the Standard, Mode and KeyFrame rows.
     ui->modalHandler = [](QDialog *d) {
