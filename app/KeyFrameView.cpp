@@ -8,6 +8,8 @@
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QApplication>
@@ -101,6 +103,32 @@ void KeyFrameView::SetModifiedFlag()
 {
     if (m_doc)
         m_doc->setModifiedFlag(true);
+}
+
+// Until the document has an object tree, every node of its scene counts as
+// shown: a time sensor is taken, and a removed row's nodes leave the scene.
+bool KeyFrameView::HasTreeItem(SoNode *node) const
+{
+    if (m_doc && !m_doc->treeRootItem)
+        return node != nullptr;
+    return KeyFrameHost::HasTreeItem(node);
+}
+
+bool KeyFrameView::RemoveNodeItem(SoNode *node)
+{
+    if (!m_doc || m_doc->treeRootItem || !node)
+        return false;   // the tree's items remove their nodes (tree seam)
+    SoSearchAction search;
+    search.setNode(node);
+    search.apply(m_doc->root());
+    SoPath *path = search.getPath();
+    if (!path || path->getLength() < 2)
+        return false;
+    SoNode *parent = path->getNodeFromTail(1);
+    if (!parent->isOfType(SoGroup::getClassTypeId()))
+        return false;
+    static_cast<SoGroup *>(parent)->removeChild(node);
+    return true;
 }
 
 void KeyFrameView::SetDocumentGroup(AnimationGroup *group)

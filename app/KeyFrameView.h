@@ -33,6 +33,8 @@ public:
     void SetModifiedFlag() override;
 
 protected:
+    bool HasTreeItem(SoNode *node) const override;
+    bool RemoveNodeItem(SoNode *node) override;
     void SetDocumentGroup(AnimationGroup *group) override;
     void OnSceneEdited() override;
     int DefaultDuration() const override;

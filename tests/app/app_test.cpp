@@ -31,7 +31,11 @@
 
 #include "app/KeyFrameStandIn.h"
 #include "app/KeyFrameView.h"
+#include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationGroup.h"
+#include "nodes/MwTimeSensor.h"
+#include "nodes/MwTransform.h"
+#include <QAction>
 #include "app/LibraryStandIn.h"
 #include "library/LibraryCategories.h"
 #include "app/QbBuildApp.h"
@@ -523,6 +527,53 @@ TEST_F(AppTest, KeyFrameModeSwapsTheBars)
         EXPECT_TRUE(barShown(b)) << b;
     EXPECT_FALSE(barShown(QbMainFrame::BarKeyFrame));
     EXPECT_TRUE(frame()->timeBar()->isHidden());
+}
+
+TEST_F(AppTest, KeyFrameViewTakesTheWorldsTimerAndRemovesDeletedRows)
+{
+    ASSERT_TRUE(start());
+    QbBuildDoc *doc = openWorld(QStringLiteral("kf.wrl"));
+    ASSERT_TRUE(doc);
+    auto *clock = new MwTimeSensor;
+    clock->setName("Clock");
+    clock->loop.setValue(TRUE);
+    auto *door = new MwTransform;
+    door->setName("Door");
+    doc->root()->addChild(clock);
+    doc->root()->addChild(door);
+
+    frame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->animationGroup, clock->animationGroup);
+    TimeBar *bar = frame()->timeBar();
+    EXPECT_EQ(bar->options().continuousPlay, 1);
+    EXPECT_TRUE(bar->action(KF_CONTINUOUS_PLAY)->isChecked());
+
+    view->AnimateField(&door->translation, false);
+    ASSERT_EQ(bar->fieldList().rowCount(), 1);
+    AnimationChannel *channel = view->animationGroup->getChannel(0);
+    ASSERT_TRUE(channel && channel->interpolator);
+    const int children = doc->root()->getNumChildren();
+    EXPECT_EQ(children, 5);   // Clock, Door, the interpolator and its two ROUTEs
+
+    // Commands reach the time line first in key-frame mode.
+    EXPECT_TRUE(doc->onCommand(KF_LAST_FRAME));
+    EXPECT_EQ(bar->timeLine().currentFrame, 1);
+    EXPECT_TRUE(doc->keyFrameView->OnKeyFrameKey(Qt::Key_Delete));
+    EXPECT_FALSE(doc->keyFrameView->OnKeyFrameKey(Qt::Key_A));
+
+    // Deleting the row takes the interpolator and its ROUTEs out of the scene.
+    doc->setModifiedFlag(false);
+    bar->fieldList().OnSize(600, 100);   // the bar is not shown in this run
+    ASSERT_TRUE(bar->fieldList().OnRButtonDown(10, 8));
+    bar->fieldList().OnDeleteRow();
+    EXPECT_EQ(doc->root()->getNumChildren(), 2);
+    EXPECT_EQ(view->animationGroup->getNumChannels(), 0);
+    EXPECT_TRUE(doc->isModified());
+
+    frame()->OnKeyFrameMode();
+    EXPECT_FALSE(doc->onCommand(KF_LAST_FRAME));
 }
 
 TEST_F(AppTest, KeyFrameModeIsOfferedForAWorldWithAShape)
