@@ -629,14 +629,7 @@ void MwReader::resolveRoutes(SoNode *root)
     if (!root || !routeResolver)
         return;
     SbPList nodes;
-    if (MwDataLink *link = MwRuntime::getDataLink(root)) {
-        link->collectNodes(nodes);
-    } else if (root->isOfType(SoGroup::getClassTypeId())) {
-        SoGroup *g = static_cast<SoGroup *>(root);
-        for (int i = 0; i < g->getNumChildren(); i++)
-            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
-                c->collectNodes(nodes);
-    }
+    MwDataLink::collectNodesUnder(root, nodes);
     for (int i = 0; i < nodes.getLength(); i++) {
         SoNode *n = static_cast<SoNode *>(nodes[i]);
         if (MwRuntime::isRoute(n))

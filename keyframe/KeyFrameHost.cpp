@@ -37,13 +37,7 @@ bool KeyFrameHost::SetAnimationRoot(SoNode *root)
                               ? static_cast<MwTimeSensor *>(search.getPath()->getTail())
                               : nullptr;
     if (found && found->animationGroup && HasTreeItem(found)) {
-        animationGroup = found->animationGroup;
-        animationGroup->setRoot(root);
-        if (timeLine)
-            timeLine->options->continuousPlay = found->loop.getValue() ? 1 : 0;
-        SyncObjectTree();
-        SetDocumentGroup(animationGroup);
-        ShowAnimationGroup(animationGroup);
+        takeTimer(found, root);
         return true;
     }
     animationGroup = new AnimationGroup(root);
@@ -58,7 +52,12 @@ bool KeyFrameHost::SelectAnimationTimer(MwTimeSensor *timer)
 {
     if (!timer || !timer->animationGroup)
         return true;
-    SoNode *root = animationGroup ? animationGroup->root : nullptr;
+    takeTimer(timer, animationGroup ? animationGroup->root : nullptr);
+    return true;
+}
+
+void KeyFrameHost::takeTimer(MwTimeSensor *timer, SoNode *root)
+{
     animationGroup = timer->animationGroup;
     animationGroup->setRoot(root);
     if (timeLine)
@@ -66,7 +65,6 @@ bool KeyFrameHost::SelectAnimationTimer(MwTimeSensor *timer)
     SyncObjectTree();
     SetDocumentGroup(animationGroup);
     ShowAnimationGroup(animationGroup);
-    return true;
 }
 
 void KeyFrameHost::ShowAnimationGroup(AnimationGroup *group)
@@ -211,14 +209,7 @@ void KeyFrameHost::CollectTriggerNames(SoNode *root)
     if (!root)
         return;
     SbPList nodes;
-    if (MwDataLink *link = MwRuntime::getDataLink(root)) {
-        link->collectNodes(nodes);
-    } else if (root->isOfType(SoGroup::getClassTypeId())) {
-        SoGroup *g = static_cast<SoGroup *>(root);
-        for (int i = 0; i < g->getNumChildren(); i++)
-            if (MwDataLink *link = MwRuntime::getDataLink(g->getChild(i)))
-                link->collectNodes(nodes);
-    }
+    MwDataLink::collectNodesUnder(root, nodes);
     for (int i = 0; i < nodes.getLength(); i++) {
         SoNode *n = static_cast<SoNode *>(nodes[i]);
         if (!n->isOfType(SoGroup::getClassTypeId()) || n->getName().getLength() == 0)

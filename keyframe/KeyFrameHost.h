@@ -86,4 +86,8 @@ protected:
     virtual void EndBusy() {}
 
     KeyFrameTimeLine *timeLine = nullptr;
+
+private:
+    // The timer's group becomes the current one, under `root`.
+    void takeTimer(MwTimeSensor *timer, SoNode *root);
 };

@@ -5,6 +5,7 @@
 #include "keyframe/KeyFrameTimeLine.h"
 #include "nodes/MwTimeSensor.h"
 #include "nodes/MwTransform.h"
+#include "tests/keyframe/keyframe_helpers.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SoDB.h>
@@ -17,13 +18,7 @@
 
 namespace {
 
-std::vector<float> times(const std::vector<KeyFrameKey> &keys)
-{
-    std::vector<float> out;
-    for (const KeyFrameKey &k : keys)
-        out.push_back(k.time);
-    return out;
-}
+using namespace kftest;
 
 std::vector<int> selection(const FieldListRow &row)
 {
@@ -31,14 +26,6 @@ std::vector<int> selection(const FieldListRow &row)
     for (const KeyFrameKey &k : row.keys)
         out.push_back(k.selected);
     return out;
-}
-
-void addKeys(AnimationChannel *c, std::initializer_list<float> ts)
-{
-    c->setKeyEditing(TRUE);
-    for (float t : ts)
-        c->insertKey(0, t);
-    c->setKeyEditing(FALSE);
 }
 
 // The field list at the size of an 800-pixel Time Bar, fed by a group

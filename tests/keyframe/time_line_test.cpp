@@ -6,6 +6,7 @@
 #include "nodes/MwPositionInterpolator.h"
 #include "nodes/MwTimeSensor.h"
 #include "nodes/MwTransform.h"
+#include "tests/keyframe/keyframe_helpers.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SoDB.h>
@@ -18,35 +19,7 @@
 
 namespace {
 
-void setTestMode(SbBool on)
-{
-    static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"))->setValue(on);
-    qbtest::drainSensors();
-}
-
-void setNow(double t)
-{
-    MwRuntime::realTimeField->setValue(SbTime(t));
-    // Sensors that the time sensor's own sensor triggers run on the next pass.
-    qbtest::drainSensors();
-    qbtest::drainSensors();
-}
-
-std::vector<float> times(const std::vector<KeyFrameKey> &keys)
-{
-    std::vector<float> out;
-    for (const KeyFrameKey &k : keys)
-        out.push_back(k.time);
-    return out;
-}
-
-void addKeys(AnimationChannel *c, std::initializer_list<float> ts)
-{
-    c->setKeyEditing(TRUE);
-    for (float t : ts)
-        c->insertKey(0, t);
-    c->setKeyEditing(FALSE);
-}
+using namespace kftest;
 
 struct Host : KeyFrameTimeLineHost {
     void SelectChannelKey(AnimationChannel *c, short frame) override { selected.push_back({c, frame}); }
