@@ -53,11 +53,15 @@ TimeBar::TimeBar()
 
 TimeBar::~TimeBar()
 {
-    m_timeLine.SetAnimationGroup(nullptr, 0);
+    // The widgets go before the models they show, and the models stop
+    // calling them first.
     m_timeLine.rangeChanged = nullptr;
     m_timeLine.repaint = nullptr;
     m_timeLine.barChanged = nullptr;
     m_fieldList.repaint = nullptr;
+    delete m_pane;
+    m_pane = nullptr;
+    m_timeLine.SetAnimationGroup(nullptr, 0);
 }
 
 void TimeBar::readProfile()
@@ -171,6 +175,8 @@ void TimeBar::refreshButtons()
     }
     if (m_timeLineWidget)
         m_timeLineWidget->update();
+    // A loaded group brings its duration: the time labels follow.
+    redrawScale();
 }
 
 void TimeBar::relayout()
