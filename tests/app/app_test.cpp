@@ -31,6 +31,7 @@
 
 #include "app/KeyFrameStandIn.h"
 #include "app/KeyFrameView.h"
+#include "core/MwRoute.h"
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationGroup.h"
 #include "nodes/MwTimeSensor.h"
@@ -45,6 +46,7 @@
 #include "app/ToolBarsDlg.h"
 #include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
+#include <Inventor/nodes/SoGroup.h>
 #include "platform/AppGlobals.h"
 #include "platform/DirectoryStack.h"
 #include "platform/PostedEvents.h"
@@ -574,6 +576,48 @@ TEST_F(AppTest, KeyFrameViewTakesTheWorldsTimerAndRemovesDeletedRows)
 
     frame()->OnKeyFrameMode();
     EXPECT_FALSE(doc->onCommand(KF_LAST_FRAME));
+}
+
+TEST_F(AppTest, InsertAnimationTriggerOnADoor)
+{
+    ASSERT_TRUE(start());
+    QbBuildDoc *doc = openWorld(QStringLiteral("door.wrl"));
+    ASSERT_TRUE(doc);
+    const SoType groupType = MwRuntime::typeFromVrmlName("Group");
+    ASSERT_FALSE(groupType.isBad());
+    auto *door = static_cast<SoGroup *>(groupType.createInstance());
+    auto *inner = static_cast<SoGroup *>(groupType.createInstance());
+    door->setName("Door");
+    inner->setName("Door");
+    MwRuntime::addChild(door, inner);
+    doc->root()->addChild(door);
+    frame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view && view->animationGroup);
+
+    QStringList listed;
+    ui->modalHandler = [&](QDialog *d) {
+        auto *list = d->findChild<QListWidget *>(QStringLiteral("10530"));
+        for (int i = 0; i < list->count(); i++)
+            listed << list->item(i)->text();
+        d->accept();   // no node chosen: refused with a message
+        list->setCurrentRow(0);
+        d->accept();
+    };
+    CommandRouter::instance().execute(CmdAnimationTrigger);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Door")});
+    ASSERT_FALSE(ui->messages.isEmpty());
+    EXPECT_EQ(ui->messages.first().text, QStringLiteral("Please Select a Node to attach a sensor"));
+
+    SoNode *sensor = door->getChild(door->getNumChildren() - 1);
+    EXPECT_EQ(sensor->getName(), SbName("Door_TouchSensor"));
+    auto *route = static_cast<MwRoute *>(doc->root()->getChild(doc->root()->getNumChildren() - 1));
+    ASSERT_TRUE(route->isOfType(MwRoute::getClassTypeId()));
+    EXPECT_EQ(route->getFromNode(), sensor);
+    EXPECT_EQ(route->getFromFieldName(), SbName("touchTime"));
+    EXPECT_EQ(route->getToNode(), view->animationGroup->timer);
+    EXPECT_EQ(route->getToFieldName(), SbName("set_startTime"));
+    frame()->OnKeyFrameMode();
 }
 
 TEST_F(AppTest, KeyFrameModeIsOfferedForAWorldWithAShape)
