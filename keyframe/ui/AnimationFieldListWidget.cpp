@@ -41,6 +41,55 @@ AnimationFieldListWidget::AnimationFieldListWidget(AnimationFieldList *model, QW
         refresh();
     });
     m_model->repaint = [this] { update(); };
+    setMouseTracking(true);
+}
+
+void AnimationFieldListWidget::restoreLabel(int i)
+{
+    if (i < 0 || i >= static_cast<int>(m_labels.size()))
+        return;
+    const KeyRect r = m_model->labelRect(i);
+    m_labels[i]->setFrameStyle(QFrame::NoFrame);
+    m_labels[i]->setAutoFillBackground(false);
+    m_labels[i]->setGeometry(r.left, r.top, r.width(), r.height());
+}
+
+void AnimationFieldListWidget::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint pos = e->pos();
+    if (m_hoverLabel >= 0) {
+        if (pos.x() >= AnimationFieldList::LabelColumn) {
+            for (int i = 0; i < static_cast<int>(m_labels.size()); i++)
+                restoreLabel(i);
+            m_hoverLabel = -1;
+            return;
+        }
+        if (m_model->labelRect(m_hoverLabel).contains(pos.x(), pos.y()))
+            return;
+        restoreLabel(m_hoverLabel);
+        m_hoverLabel = -1;
+    }
+    for (int i = 0; i < static_cast<int>(m_labels.size()); i++) {
+        const KeyRect r = m_model->labelRect(i);
+        if (!r.contains(pos.x(), pos.y())) {
+            restoreLabel(i);
+            continue;
+        }
+        QLabel *l = m_labels[i];
+        const int right = static_cast<int>(0.9 * l->text().size() * fontMetrics().averageCharWidth());
+        m_hoverLabel = i;
+        l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        l->setAutoFillBackground(true);
+        l->setGeometry(r.left, r.top, std::max(r.width(), right - r.left), r.height());
+        l->raise();
+    }
+}
+
+void AnimationFieldListWidget::leaveEvent(QEvent *)
+{
+    for (int i = 0; i < static_cast<int>(m_labels.size()); i++)
+        restoreLabel(i);
+    m_hoverLabel = -1;
 }
 
 void AnimationFieldListWidget::refresh()
@@ -66,6 +115,7 @@ void AnimationFieldListWidget::resizeEvent(QResizeEvent *)
     for (QLabel *l : m_labels)
         delete l;
     m_labels.clear();
+    m_hoverLabel = -1;
     for (int j = 0; j < m_model->labelCount; j++) {
         auto *l = new QLabel(this);
         l->setObjectName(QString::number(100 + j));

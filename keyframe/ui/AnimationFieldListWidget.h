@@ -26,6 +26,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // A label under the pointer widens to show its whole text.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     AnimationFieldList *m_model;
@@ -33,4 +36,6 @@ private:
     QMenu *m_menu;
     std::vector<QLabel *> m_labels;
     bool m_refreshing = false;
+    int m_hoverLabel = -1;
+    void restoreLabel(int i);
 };

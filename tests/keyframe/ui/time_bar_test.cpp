@@ -1,4 +1,5 @@
 #include "core/MwRuntime.h"
+#include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationGroup.h"
 #include "keyframe/ui/AnimationFieldListWidget.h"
 #include "keyframe/ui/KeyFrameTimeLineWidget.h"
@@ -148,11 +149,35 @@ TEST_F(TimeBarTest, AGroupFillsTheBarAndARowClickAddsAFrame)
     ASSERT_FALSE(list->labels().empty());
     EXPECT_EQ(list->labels()[0]->text(), QStringLiteral("Door translation"));
 
+    // A long label widens with a border while the pointer is on it.
+    AnimationChannel *longName = group->findOrCreateChannel(&door->scaleOrientation);
+    ASSERT_TRUE(longName);
+    door->setName("TheFrontDoorOfTheHouse");
+    bar->timeLine().SetAnimationGroup(group, 0);
+    list->repaint();
+    QLabel *second = list->labels()[1];
+    EXPECT_EQ(second->text(), QStringLiteral("TheFrontDoorOfTheHouse scaleOrientation"));
+    const QRect normal = second->geometry();
+    auto move = [&](QPoint at) {
+        QMouseEvent ev(QEvent::MouseMove, QPointF(at), list->mapToGlobal(QPointF(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list, &ev);
+    };
+    move(normal.center());
+    const int wide = static_cast<int>(0.9 * second->text().size() * list->fontMetrics().averageCharWidth());
+    ASSERT_GT(wide, normal.right() + 1);
+    EXPECT_EQ(second->geometry().right() + 1, wide);
+    EXPECT_NE(second->frameStyle(), 0);
+    move(QPoint(300, normal.center().y()));   // out of the label column
+    EXPECT_EQ(second->geometry(), normal);
+    EXPECT_EQ(second->frameStyle(), 0);
+
     // A click half way along the row's track: a key, a frame and the interpolator's key.
     const AnimationFieldList &model = bar->fieldList();
     click(list, QPoint((model.trackLeft + model.trackRight) / 2, 8));
     EXPECT_EQ(bar->timeLine().frames.size(), 3u);
     EXPECT_EQ(bar->timeLine().currentFrame, 1);
+    EXPECT_EQ(model.row(1).keys.size(), 2u);   // the other row keeps its keys
 
     // The Next Frame button walks to the last frame.
     bar->action(KF_NEXT_FRAME)->trigger();
