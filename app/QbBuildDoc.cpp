@@ -1,4 +1,5 @@
 #include "app/QbBuildDoc.h"
+#include "app/KeyFrameStandIn.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SbViewportRegion.h>
@@ -919,6 +920,9 @@ bool QbBuildDoc::handlesCommand(int id) const
 
 bool QbBuildDoc::onCommand(int id)
 {
+    // In key-frame mode the Time Bar's time line sees every command first.
+    if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
+        return true;
     if (treeCommand(id))
         return true;
     switch (id) {

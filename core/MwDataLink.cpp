@@ -332,6 +332,20 @@ void MwDataLink::collectNodes(SbPList &nodes)
     collectRec(this, nodes, path);
 }
 
+void MwDataLink::collectNodesUnder(SoNode *root, SbPList &nodes)
+{
+    if (!root)
+        return;
+    if (MwDataLink *link = MwRuntime::getDataLink(root)) {
+        link->collectNodes(nodes);
+    } else if (root->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *g = static_cast<SoGroup *>(root);
+        for (int i = 0; i < g->getNumChildren(); i++)
+            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
+                c->collectNodes(nodes);
+    }
+}
+
 void MwDataLink::prepareRelease(SoNodeList &done)
 {
     // A node already in `done` has been (or is being) released: stopping

@@ -106,6 +106,9 @@ public:
     void resolveIsFields();
     void connectIsFields(MwProtoInstance *instance);
     void collectNodes(SbPList &nodes);
+    // The nodes under `root` through the interface tables: root's own table,
+    // or, without one, the tables of root's children in order.
+    static void collectNodesUnder(SoNode *root, SbPList &nodes);
     // `done` references every node met, so nothing is freed while the
     // release runs; emptying it frees the scene.
     void prepareRelease(SoNodeList &done);

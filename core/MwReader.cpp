@@ -646,14 +646,7 @@ void MwReader::resolveRoutes(SoNode *root)
     if (!root || !routeResolver || (routesUnconnected && !routesUnconnected()))
         return;
     SbPList nodes;
-    if (MwDataLink *link = MwRuntime::getDataLink(root)) {
-        link->collectNodes(nodes);
-    } else if (root->isOfType(SoGroup::getClassTypeId())) {
-        SoGroup *g = static_cast<SoGroup *>(root);
-        for (int i = 0; i < g->getNumChildren(); i++)
-            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
-                c->collectNodes(nodes);
-    }
+    MwDataLink::collectNodesUnder(root, nodes);
     routeResolver(nodes);
 }
 
