@@ -145,6 +145,8 @@ public:
     void RemoveManipulator(TreeItem *item) override;
     SoNode *MakeLibraryNode(int dragKind) override;
     void ClearCurrentAnimationGroup() override { currentAnimationGroup = nullptr; }
+    // A field item's KeyFrame hands its field to the key-frame view.
+    void AnimateField(SoField *field, bool showEditor) override;
 
     // The world's root group (the children are the world's top-level nodes).
     SoSeparator *root() const;
