@@ -331,10 +331,13 @@ void SpineCurve::padValues(int n)
         scale.set1Value(0, SbVec2f(1, 1));
     if (orientation.getNum() == 0)
         orientation.set1Value(0, SbRotation(SbVec3f(0, 0, 1), 0));
+    // The last value is copied out first: growing the list may move it.
+    const SbVec2f lastScale = scale[scale.getNum() - 1];
+    const SbRotation lastOrientation = orientation[orientation.getNum() - 1];
     while (scale.getNum() < n)
-        scale.set1Value(scale.getNum(), scale[scale.getNum() - 1]);
+        scale.set1Value(scale.getNum(), lastScale);
     while (orientation.getNum() < n)
-        orientation.set1Value(orientation.getNum(), orientation[orientation.getNum() - 1]);
+        orientation.set1Value(orientation.getNum(), lastOrientation);
 }
 
 void SpineCurve::insertValuesFrom(int from, int at)
