@@ -6,7 +6,9 @@
 #include <string>
 
 #include "editors/ExtrusionCurves.h"
+#include "editors/ExtrusionValues.h"
 #include "nodes/MwExtrusion.h"
+#include "platform/DialogChecks.h"
 #include "tests/support/QbTest.h"
 
 namespace {
@@ -273,6 +275,136 @@ TEST_F(ExtrusionSpine, ClickSelectsOrInsertsAndUndoRestores)
     ASSERT_EQ(node->spine.getNum(), 2);
     EXPECT_EQ(node->scale.getNum(), 2);
     EXPECT_EQ(node->scale[1], SbVec2f(4, 4));
+}
+
+using ExtrusionSheetValues = ExtrusionFixture;
+
+TEST_F(ExtrusionSheetValues, CopyRestoresTheTenFields)
+{
+    use("spine [0 0 0, 0 1 0, 0 2 0] scale [1 1, 2 2, 3 3] orientation [0 0 1 0.5] "
+        "crossSection [1 1, 1 -1, -1 -1, -1 1, 1 1] creaseAngle 0.5 beginCap FALSE solid FALSE");
+    const std::string before = qbtest::write(node);
+    const ExtrusionFieldCopy opened(node);
+    SpineCurve spine(node);
+    CrossSectionCurve cross(node);
+    spine.MakeDefaultCircle();
+    cross.MakeTriangle();
+    ExtrusionStyles styles(node);
+    styles.SetFlag(ExtrusionStyles::StartCap, true);
+    styles.SetFlag(ExtrusionStyles::Solid, true);
+    styles.CreaseChanged(QStringLiteral("2"));
+    ASSERT_NE(qbtest::write(node), before);
+    opened.restore(node);
+    EXPECT_EQ(qbtest::write(node), before);
+}
+
+TEST_F(ExtrusionSheetValues, ScaleEditsAreCorrectedInPlace)
+{
+    use("spine [0 0 0, 0 1 0, 0 2 0] scale [1 1, 1 1, 1 1]");
+    ExtrusionScaleRotate page(node, nullptr);
+    struct Case {
+        const char *typed;
+        const char *message;
+        const char *shown;   // nullptr: the typed text stays
+        float stored;
+    };
+    const Case cases[] = {
+        {"150", "Please enter a value less than 100", "100.00", 100},
+        {"-3", "Please enter a value greater than zero", "0.00", 0},
+        {"2.5", "", nullptr, 2.5f},
+        {"100", "", nullptr, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const ExtrusionEditOutcome out = page.XChanged(QString::fromLatin1(c.typed));
+        EXPECT_EQ(out.message, QString::fromLatin1(c.message));
+        EXPECT_EQ(out.replacement.isNull(), c.shown == nullptr);
+        if (c.shown)
+            EXPECT_EQ(out.replacement, QString::fromLatin1(c.shown));
+        EXPECT_EQ(node->scale[0], SbVec2f(c.stored, 1));
+        EXPECT_TRUE(page.resetEnabled);
+    }
+
+    page.SetUniform(true);
+    EXPECT_FALSE(page.yEditEnabled());
+    const ExtrusionEditOutcome out = page.XChanged(QStringLiteral("2"));
+    EXPECT_EQ(node->scale[0], SbVec2f(2, 2));
+    EXPECT_EQ(textToDouble(out.otherScaleText), 2.0);
+}
+
+TEST_F(ExtrusionSheetValues, RotationEditsTurnAboutY)
+{
+    use("spine [0 0 0, 0 1 0] orientation [1 0 0 0.3, 1 0 0 0.7]");
+    ExtrusionScaleRotate page(node, nullptr);
+    const ExtrusionEditOutcome out = page.RotationChanged(QStringLiteral("-200"));
+    EXPECT_EQ(out.message, QStringLiteral("Please Enter a value between -180.0 and 180.0"));
+    EXPECT_EQ(out.replacement, FloatToText(-180, 2));
+    EXPECT_TRUE(node->orientation[0].equals(SbRotation(SbVec3f(0, 1, 0), float(-M_PI)), 1e-5f));
+    EXPECT_TRUE(page.RotationChanged(QStringLiteral("45")).message.isEmpty());
+    EXPECT_TRUE(node->orientation[0].equals(SbRotation(SbVec3f(0, 1, 0), float(M_PI / 4)), 1e-5f));
+
+    // Passing over point 1 without typing keeps its turn about x.
+    const SbRotation second = node->orientation[1];
+    page.SelectSpinePoint(1, true);
+    EXPECT_NEAR(page.angle, 0.7 * 57.29577951308232, 1e-3);
+    page.SelectSpinePoint(0, true);
+    EXPECT_TRUE(node->orientation[1].equals(second, 0));
+    EXPECT_NEAR(page.angle, 45, 1e-3);
+}
+
+TEST_F(ExtrusionSheetValues, ClosedSpineEndsShareTheirScaleAndResetRestoresAll)
+{
+    use("spine [0 0 0, 1 0 0, 1 1 0, 0 0 0] scale [1 1, 2 2, 3 3, 1 1] "
+        "orientation [0 0 1 0, 0 0 1 0, 0 0 1 0, 0 0 1 0]");
+    const ExtrusionFieldCopy opened(node);
+    ExtrusionScaleRotate page(node, &opened);
+    page.XChanged(QStringLiteral("5"));
+    EXPECT_EQ(node->scale[0], SbVec2f(5, 1));
+    EXPECT_EQ(node->scale[3], SbVec2f(5, 1));
+    EXPECT_EQ(node->scale[1], SbVec2f(2, 2));
+    page.SelectSpinePoint(2, true);
+    page.YChanged(QStringLiteral("7"));
+    page.RotationChanged(QStringLiteral("30"));
+    page.Reset();
+    EXPECT_FALSE(page.resetEnabled);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(node->scale[i], opened.scale[i]) << i;
+        EXPECT_TRUE(node->orientation[i].equals(opened.orientation[i], 0)) << i;
+    }
+    EXPECT_EQ(page.yScale, 3);
+}
+
+TEST_F(ExtrusionSheetValues, Styles)
+{
+    use("creaseAngle 0.25 convex FALSE ccw TRUE");
+    const ExtrusionFieldCopy opened(node);
+    ExtrusionStyles styles(node);
+    const struct {
+        const char *typed;
+        const char *shown;
+        float stored;
+    } creases[] = {{"4", "3.14", 3.14f}, {"3.141", nullptr, 3.141f}, {"1.5", nullptr, 1.5f}};
+    for (const auto &c : creases) {
+        SCOPED_TRACE(c.typed);
+        const QString shown = styles.CreaseChanged(QString::fromLatin1(c.typed));
+        EXPECT_EQ(shown.isNull(), c.shown == nullptr);
+        if (c.shown)
+            EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        EXPECT_FLOAT_EQ(node->creaseAngle.getValue(), c.stored);
+    }
+
+    // A click writes all five booleans as shown; convex never changes.
+    node->ccw = FALSE;   // changed behind the page's back
+    styles.SetFlag(ExtrusionStyles::Solid, false);
+    EXPECT_FALSE(node->solid.getValue());
+    EXPECT_TRUE(node->ccw.getValue());
+    styles.SetFlag(ExtrusionStyles::Convex, true);
+    EXPECT_FALSE(node->convex.getValue());
+
+    styles.ResetCrease(opened.creaseAngle);
+    EXPECT_FLOAT_EQ(node->creaseAngle.getValue(), 0.25f);
+    EXPECT_FALSE(node->solid.getValue());
+    EXPECT_FALSE(styles.resetEnabled);
 }
 
 } // namespace
