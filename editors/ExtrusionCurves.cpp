@@ -3,25 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editors/ExtrusionFieldValues.h"
 #include "nodes/MwExtrusion.h"
 
 namespace {
 
 const float kDegree = 0.017453287f;
-
-template <class Field, class Value>
-std::vector<Value> valuesOf(const Field &f)
-{
-    return std::vector<Value>(f.getValues(0), f.getValues(0) + f.getNum());
-}
-
-template <class Field, class Value>
-void setValuesOf(Field &f, const std::vector<Value> &v)
-{
-    f.setNum(int(v.size()));
-    if (!v.empty())
-        f.setValues(0, int(v.size()), v.data());
-}
 
 template <class Field, class Value>
 void insertValue(Field &f, int index, const Value &v)
@@ -107,6 +94,28 @@ void ExtrusionCurve::regenerateRoundShape(int n)
         MakeCircle(n);
 }
 
+void ExtrusionCurve::InsertMidpoints()
+{
+    const int n = count();
+    if (untouchedRoundShape())
+        regenerateRoundShape(2 * n);
+    else if (n >= 2 && n <= 100)
+        splitSegments();
+}
+
+void ExtrusionCurve::RemoveEveryOtherPoint()
+{
+    const int n = count();
+    if (untouchedRoundShape()) {
+        regenerateRoundShape(n / 2);
+        return;
+    }
+    // Odd indices from the back, so the ones still to go keep their place.
+    for (int i = (n - 1) | 1; i >= 1; i -= 2)
+        if (i < count())
+            DeletePoint(i);
+}
+
 void ExtrusionCurve::MakeTriangle()
 {
     m_node->ccw = FALSE;
@@ -179,7 +188,7 @@ void ExtrusionCurve::MakeLine()
 
 CrossSectionCurve::CrossSectionCurve(MwExtrusion *node) : ExtrusionCurve(node)
 {
-    m_copy = valuesOf<MwMFVec2f, SbVec2f>(node->crossSection);
+    m_copy = extrusionValuesOf<MwMFVec2f, SbVec2f>(node->crossSection);
 }
 
 int CrossSectionCurve::count() const
@@ -223,36 +232,18 @@ bool CrossSectionCurve::IsClosed()
     return n >= 2 && point(0) == point(n - 1);
 }
 
-void CrossSectionCurve::InsertMidpoints()
+void CrossSectionCurve::splitSegments()
 {
     const int n = count();
-    if (untouchedRoundShape()) {
-        regenerateRoundShape(2 * n);
-        return;
-    }
-    if (n > 100 || n < 1)
-        return;
-    const std::vector<SbVec2f> copy = valuesOf<MwMFVec2f, SbVec2f>(m_node->crossSection);
+    const std::vector<SbVec2f> copy = extrusionValuesOf<MwMFVec2f, SbVec2f>(m_node->crossSection);
     std::vector<SbVec2f> out;
     out.reserve(2 * n);
     for (int k = 0; k < n; k++) {
         out.push_back(copy[k]);
         out.push_back((copy[k] + copy[(k + 1) % n]) * 0.5f);
     }
-    setValuesOf(m_node->crossSection, out);
+    setExtrusionValues(m_node->crossSection, out);
     currentIndex = 0;
-}
-
-void CrossSectionCurve::RemoveEveryOtherPoint()
-{
-    const int n = count();
-    if (untouchedRoundShape()) {
-        regenerateRoundShape(n / 2);
-        return;
-    }
-    for (int i = (n - 1) | 1; i >= 1; i -= 2)
-        if (i < n)
-            DeletePoint(i);
 }
 
 void CrossSectionCurve::ClearPoints()
@@ -264,7 +255,7 @@ void CrossSectionCurve::ClearPoints()
 void CrossSectionCurve::UndoChanges()
 {
     ClearPoints();
-    setValuesOf(m_node->crossSection, m_copy);
+    setExtrusionValues(m_node->crossSection, m_copy);
     changed = 0;
 }
 
@@ -272,9 +263,9 @@ void CrossSectionCurve::UndoChanges()
 
 SpineCurve::SpineCurve(MwExtrusion *node) : ExtrusionCurve(node)
 {
-    m_spineCopy = valuesOf<MwMFVec3f, SbVec3f>(node->spine);
-    m_scaleCopy = valuesOf<MwMFVec2f, SbVec2f>(node->scale);
-    m_orientationCopy = valuesOf<MwMFRotation, SbRotation>(node->orientation);
+    m_spineCopy = extrusionValuesOf<MwMFVec3f, SbVec3f>(node->spine);
+    m_scaleCopy = extrusionValuesOf<MwMFVec2f, SbVec2f>(node->scale);
+    m_orientationCopy = extrusionValuesOf<MwMFRotation, SbRotation>(node->orientation);
 }
 
 int SpineCurve::count() const
@@ -438,16 +429,10 @@ void SpineCurve::DeletePoint(int index)
     changed = 1;
 }
 
-void SpineCurve::InsertMidpoints()
+void SpineCurve::splitSegments()
 {
     const int n = count();
-    if (untouchedRoundShape()) {
-        regenerateRoundShape(2 * n);
-        return;
-    }
-    if (n > 100 || n < 2)
-        return;
-    const std::vector<SbVec3f> copy = valuesOf<MwMFVec3f, SbVec3f>(m_node->spine);
+    const std::vector<SbVec3f> copy = extrusionValuesOf<MwMFVec3f, SbVec3f>(m_node->spine);
     for (int k = 1; k < n; k++)
         InsertPoint(2 * k - 1, (copy[k - 1] + copy[k]) * 0.5f);
 }
@@ -458,13 +443,7 @@ void SpineCurve::RemoveEveryOtherPoint()
     // The count is tested first: the closed test marks the curve changed.
     if (n == 3 && IsClosed())
         return;
-    if (untouchedRoundShape()) {
-        regenerateRoundShape(n / 2);
-        return;
-    }
-    for (int i = (n - 1) | 1; i >= 1; i -= 2)
-        if (i < count())
-            DeletePoint(i);
+    ExtrusionCurve::RemoveEveryOtherPoint();
 }
 
 void SpineCurve::ClearPoints()
@@ -477,9 +456,9 @@ void SpineCurve::ClearPoints()
 void SpineCurve::UndoChanges()
 {
     ClearPoints();
-    setValuesOf(m_node->spine, m_spineCopy);
-    setValuesOf(m_node->orientation, m_orientationCopy);
-    setValuesOf(m_node->scale, m_scaleCopy);
+    setExtrusionValues(m_node->spine, m_spineCopy);
+    setExtrusionValues(m_node->orientation, m_orientationCopy);
+    setExtrusionValues(m_node->scale, m_scaleCopy);
     changed = 0;
 }
 

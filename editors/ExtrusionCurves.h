@@ -47,8 +47,12 @@ public:
     virtual void MovePoint(int index, const SbVec3f &p) = 0;
     virtual bool IsClosed();
     virtual void CloseCurve();
-    virtual void InsertMidpoints() = 0;        // "Insert a vertex"
-    virtual void RemoveEveryOtherPoint() = 0;  // "Remove every other vertex"
+    // "Insert a vertex": an untouched circle or semicircle is made again with
+    // twice its points; otherwise, up to 100 points, every segment is split.
+    void InsertMidpoints();
+    // "Remove every other vertex": an untouched circle or semicircle is made
+    // again with half its points; otherwise every odd point goes.
+    virtual void RemoveEveryOtherPoint();
     virtual void ClearPoints();
     // The curve as it was when this object was made.
     virtual void UndoChanges() = 0;
@@ -71,6 +75,8 @@ protected:
     // (refine and thin regenerate those instead of editing their points).
     bool untouchedRoundShape() const;
     void regenerateRoundShape(int n);
+    // Inserts the midpoint of every segment after its first point.
+    virtual void splitSegments() = 0;
 
     MwExtrusion *m_node;
     bool m_deletingCurrent = false;
@@ -86,10 +92,11 @@ public:
     void DeletePoint(int index) override;   // keeps at least 2 points
     void MovePoint(int index, const SbVec3f &p) override;
     bool IsClosed() override;
-    void InsertMidpoints() override;
-    void RemoveEveryOtherPoint() override;
     void ClearPoints() override;
     void UndoChanges() override;
+
+protected:
+    void splitSegments() override;   // the closing segment too
 
 private:
     std::vector<SbVec2f> m_copy;
@@ -111,8 +118,7 @@ public:
     void MovePoint(int index, const SbVec3f &p) override;
     bool IsClosed() override;
     void CloseCurve() override;   // appends a copy of the first point
-    void InsertMidpoints() override;
-    void RemoveEveryOtherPoint() override;
+    void RemoveEveryOtherPoint() override;   // a closed 3-entry spine stays
     void ClearPoints() override;
     void UndoChanges() override;
 
@@ -126,6 +132,9 @@ public:
     // A point can be chosen on the Scale/Rotate page only with a scale value
     // of its own.
     bool hasOwnScale(int index) const;
+
+protected:
+    void splitSegments() override;   // no segment joins the last point to the first
 
 private:
     // Scale and orientation get at least `n` values, repeating their last

@@ -1,5 +1,6 @@
 #include "editors/ExtrusionValues.h"
 
+#include "editors/ExtrusionFieldValues.h"
 #include "nodes/MwExtrusion.h"
 #include "platform/DialogChecks.h"
 
@@ -9,23 +10,21 @@ const double kToDegrees = 57.29577951308232;
 const double kToRadians = 0.017453292519943295;
 const int kTypedChars = 14;   // what the page reads of a scale or rotation edit
 
-template <class Field, class Value>
-std::vector<Value> valuesOf(const Field &f)
-{
-    return std::vector<Value>(f.getValues(0), f.getValues(0) + f.getNum());
-}
-
-template <class Field, class Value>
-void setValuesOf(Field &f, const std::vector<Value> &v)
-{
-    f.setNum(int(v.size()));
-    if (!v.empty())
-        f.setValues(0, int(v.size()), v.data());
-}
-
 SbRotation turnAboutY(float degrees)
 {
     return SbRotation(SbVec3f(0, 1, 0), float(degrees * kToRadians));
+}
+
+// The five booleans and the crease angle in one go.
+void writeStyles(MwExtrusion *node, bool beginCap, bool endCap, bool ccw, bool convex, bool solid,
+                 float creaseAngle)
+{
+    node->beginCap = beginCap;
+    node->endCap = endCap;
+    node->ccw = ccw;
+    node->convex = convex;
+    node->solid = solid;
+    node->creaseAngle = creaseAngle;
 }
 
 float angleOf(const SbRotation &r)
@@ -44,30 +43,25 @@ ExtrusionFieldCopy::ExtrusionFieldCopy(MwExtrusion *node)
     : beginCap(node->beginCap.getValue()), endCap(node->endCap.getValue()),
       ccw(node->ccw.getValue()), convex(node->convex.getValue()), solid(node->solid.getValue()),
       creaseAngle(node->creaseAngle.getValue()),
-      crossSection(valuesOf<MwMFVec2f, SbVec2f>(node->crossSection)),
-      scale(valuesOf<MwMFVec2f, SbVec2f>(node->scale)),
-      orientation(valuesOf<MwMFRotation, SbRotation>(node->orientation)),
-      spine(valuesOf<MwMFVec3f, SbVec3f>(node->spine))
+      crossSection(extrusionValuesOf<MwMFVec2f, SbVec2f>(node->crossSection)),
+      scale(extrusionValuesOf<MwMFVec2f, SbVec2f>(node->scale)),
+      orientation(extrusionValuesOf<MwMFRotation, SbRotation>(node->orientation)),
+      spine(extrusionValuesOf<MwMFVec3f, SbVec3f>(node->spine))
 {
 }
 
 void ExtrusionFieldCopy::restore(MwExtrusion *node) const
 {
-    node->beginCap = beginCap;
-    node->endCap = endCap;
-    node->ccw = ccw;
-    node->convex = convex;
-    node->solid = solid;
-    node->creaseAngle = creaseAngle;
-    setValuesOf(node->crossSection, crossSection);
-    setValuesOf(node->spine, spine);
+    writeStyles(node, beginCap, endCap, ccw, convex, solid, creaseAngle);
+    setExtrusionValues(node->crossSection, crossSection);
+    setExtrusionValues(node->spine, spine);
     restoreScaleAndOrientation(node);
 }
 
 void ExtrusionFieldCopy::restoreScaleAndOrientation(MwExtrusion *node) const
 {
-    setValuesOf(node->orientation, orientation);
-    setValuesOf(node->scale, scale);
+    setExtrusionValues(node->orientation, orientation);
+    setExtrusionValues(node->scale, scale);
 }
 
 // ---------------------------------------------------------------- scale and rotation
@@ -237,12 +231,7 @@ void ExtrusionStyles::LoadFromNode()
 
 void ExtrusionStyles::StoreToNode()
 {
-    m_node->ccw = ccw;
-    m_node->convex = convex;
-    m_node->endCap = endCap;
-    m_node->solid = solid;
-    m_node->beginCap = beginCap;
-    m_node->creaseAngle = creaseAngle;
+    writeStyles(m_node, beginCap, endCap, ccw, convex, solid, creaseAngle);
 }
 
 void ExtrusionStyles::SetFlag(Flag flag, bool on)
