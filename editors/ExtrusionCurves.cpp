@@ -142,18 +142,23 @@ void ExtrusionCurve::MakeSquare()
     CloseCurve();
 }
 
-void ExtrusionCurve::MakeCircle(int n)
+void ExtrusionCurve::makeArc(int kind, int points, float cwStart, float step)
 {
-    n = std::clamp(n, 2, 90);
     ClearPoints();
-    shapeKind = ShapeCircle;
+    shapeKind = kind;
+    // Counter-clockwise arcs run backwards from 360 degrees.
     const bool counter = m_node->ccw.getValue();
-    const float step = 360.0f / float(n);
-    float a = counter ? 360.0f : 0.0f;
-    for (int i = 0; i < n; i++) {
+    float a = counter ? 360.0f : cwStart;
+    for (int i = 0; i < points; i++) {
         InsertPoint(i, SbVec3f(std::cos(a * kDegree), std::sin(a * kDegree), 0));
         a += counter ? -step : step;
     }
+}
+
+void ExtrusionCurve::MakeCircle(int n)
+{
+    n = std::clamp(n, 2, 90);
+    makeArc(ShapeCircle, n, 0.0f, 360.0f / float(n));
     CloseCurve();
     currentIndex = 0;
     changed = 0;
@@ -162,15 +167,7 @@ void ExtrusionCurve::MakeCircle(int n)
 void ExtrusionCurve::MakeSemicircle(int n)
 {
     n = std::clamp(n, 2, 45);
-    ClearPoints();
-    shapeKind = ShapeSemicircle;
-    const bool counter = m_node->ccw.getValue();
-    const float step = 180.0f / float(n);
-    float a = counter ? 360.0f : 180.0f;
-    for (int i = 0; i <= n; i++) {
-        InsertPoint(i, SbVec3f(std::cos(a * kDegree), std::sin(a * kDegree), 0));
-        a += counter ? -step : step;
-    }
+    makeArc(ShapeSemicircle, n + 1, 180.0f, 180.0f / float(n));
     currentIndex = 0;
     changed = 0;
 }

@@ -75,6 +75,9 @@ protected:
     // (refine and thin regenerate those instead of editing their points).
     bool untouchedRoundShape() const;
     void regenerateRoundShape(int n);
+    // A fresh curve of `points` points on the unit circle, `step` degrees
+    // apart, starting at cwStart (clockwise) or 360 (counter-clockwise).
+    void makeArc(int kind, int points, float cwStart, float step);
     // Inserts the midpoint of every segment after its first point.
     virtual void splitSegments() = 0;
 
