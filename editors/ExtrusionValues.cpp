@@ -1,0 +1,269 @@
+#include "editors/ExtrusionValues.h"
+
+#include "editors/ExtrusionFieldValues.h"
+#include "nodes/MwExtrusion.h"
+#include "platform/DialogChecks.h"
+
+namespace {
+
+const double kToDegrees = 57.29577951308232;
+const double kToRadians = 0.017453292519943295;
+const int kTypedChars = 14;   // what the page reads of a scale or rotation edit
+
+SbRotation turnAboutY(float degrees)
+{
+    return SbRotation(SbVec3f(0, 1, 0), float(degrees * kToRadians));
+}
+
+// The five booleans and the crease angle in one go.
+void writeStyles(MwExtrusion *node, bool beginCap, bool endCap, bool ccw, bool convex, bool solid,
+                 float creaseAngle)
+{
+    node->beginCap = beginCap;
+    node->endCap = endCap;
+    node->ccw = ccw;
+    node->convex = convex;
+    node->solid = solid;
+    node->creaseAngle = creaseAngle;
+}
+
+float angleOf(const SbRotation &r)
+{
+    SbVec3f axis;
+    float radians = 0;
+    r.getValue(axis, radians);
+    return radians;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- field copy
+
+ExtrusionFieldCopy::ExtrusionFieldCopy(MwExtrusion *node)
+    : beginCap(node->beginCap.getValue()), endCap(node->endCap.getValue()),
+      ccw(node->ccw.getValue()), convex(node->convex.getValue()), solid(node->solid.getValue()),
+      creaseAngle(node->creaseAngle.getValue()),
+      crossSection(extrusionValuesOf<MwMFVec2f, SbVec2f>(node->crossSection)),
+      scale(extrusionValuesOf<MwMFVec2f, SbVec2f>(node->scale)),
+      orientation(extrusionValuesOf<MwMFRotation, SbRotation>(node->orientation)),
+      spine(extrusionValuesOf<MwMFVec3f, SbVec3f>(node->spine))
+{
+}
+
+void ExtrusionFieldCopy::restore(MwExtrusion *node) const
+{
+    writeStyles(node, beginCap, endCap, ccw, convex, solid, creaseAngle);
+    setExtrusionValues(node->crossSection, crossSection);
+    setExtrusionValues(node->spine, spine);
+    restoreScaleAndOrientation(node);
+}
+
+void ExtrusionFieldCopy::restoreScaleAndOrientation(MwExtrusion *node) const
+{
+    setExtrusionValues(node->orientation, orientation);
+    setExtrusionValues(node->scale, scale);
+}
+
+// ---------------------------------------------------------------- scale and rotation
+
+ExtrusionScaleRotate::ExtrusionScaleRotate(MwExtrusion *node, const ExtrusionFieldCopy *opened)
+    : m_node(node), m_opened(opened)
+{
+    m_node->ref();
+    Load();
+}
+
+ExtrusionScaleRotate::~ExtrusionScaleRotate()
+{
+    m_node->unref();
+}
+
+void ExtrusionScaleRotate::Load()
+{
+    if (selected < 0)
+        return;
+    if (selected < m_node->orientation.getNum()) {
+        const SbRotation r = m_node->orientation[selected];
+        previewRotation = SbRotation(SbVec3f(0, 0, -1), angleOf(r));
+        angle = float(angleOf(r) * kToDegrees);
+    }
+    if (selected < m_node->scale.getNum()) {
+        const SbVec2f s = m_node->scale[selected];
+        xScale = s[0];
+        yScale = s[1];
+        previewScale.setValue(xScale, yScale, 0);
+    }
+    m_scaleTyped = m_rotationTyped = false;
+}
+
+void ExtrusionScaleRotate::SetScale(float x, float y)
+{
+    previewScale.setValue(x, y, 0);
+    const int c = m_node->scale.getNum();
+    if (c < 1 || selected < 0 || selected > c)
+        return;
+    const bool closed = c > 1 && c - 1 < m_node->spine.getNum() &&
+                        m_node->spine[c - 1] == m_node->spine[0];
+    if (closed && (selected == 0 || selected == c - 1)) {
+        m_node->scale.set1Value(0, SbVec2f(x, y));
+        m_node->scale.set1Value(c - 1, SbVec2f(x, y));
+    } else {
+        m_node->scale.set1Value(selected, SbVec2f(x, y));   // one past the end appends
+    }
+}
+
+void ExtrusionScaleRotate::SetOrientation(const SbRotation &r)
+{
+    const int c = m_node->orientation.getNum();
+    if (c < 1 || selected < 0 || selected > c)
+        return;
+    previewRotation = SbRotation(SbVec3f(0, 0, -1), angleOf(r));
+    m_node->orientation.set1Value(selected, r);
+}
+
+ExtrusionEditOutcome ExtrusionScaleRotate::scaleChanged(const QString &text, bool isX)
+{
+    ExtrusionEditOutcome out;
+    resetEnabled = true;
+    const double v = textToDouble(text, kTypedChars);
+    if (v < 0) {
+        out.message = QStringLiteral("Please enter a value greater than zero");
+        out.replacement = FloatToText(0, 2);
+    } else if (v > 100) {
+        out.message = QStringLiteral("Please enter a value less than 100");
+        out.replacement = FloatToText(100, 2);
+    }
+    const float typed = float(textToDouble(out.replacement.isNull() ? text : out.replacement,
+                                           kTypedChars));
+    if (isX) {
+        xScale = typed;
+        if (uniform)
+            yScale = xScale;
+    } else {
+        yScale = uniform ? xScale : typed;
+    }
+    SetScale(xScale, yScale);
+    m_scaleTyped = true;
+    if (isX && uniform)
+        out.otherScaleText = FloatToText(yScale, 2);
+    return out;
+}
+
+ExtrusionEditOutcome ExtrusionScaleRotate::XChanged(const QString &text)
+{
+    return scaleChanged(text, true);
+}
+
+ExtrusionEditOutcome ExtrusionScaleRotate::YChanged(const QString &text)
+{
+    return scaleChanged(text, false);
+}
+
+ExtrusionEditOutcome ExtrusionScaleRotate::RotationChanged(const QString &text)
+{
+    ExtrusionEditOutcome out;
+    resetEnabled = true;
+    const double v = textToDouble(text, kTypedChars);
+    if (v > 180 || v < -180) {
+        out.message = QStringLiteral("Please Enter a value between -180.0 and 180.0");
+        out.replacement = FloatToText(v > 180 ? 180.0f : -180.0f, 2);
+    }
+    angle = float(textToDouble(out.replacement.isNull() ? text : out.replacement, kTypedChars));
+    SetOrientation(turnAboutY(angle));
+    m_rotationTyped = true;
+    return out;
+}
+
+void ExtrusionScaleRotate::commitEdits()
+{
+    if (selected < 0)
+        return;
+    // Only what was typed goes back: an orientation about another axis is not
+    // turned into one about y by merely passing over the point.
+    if (m_rotationTyped && angle >= -360 && angle <= 360)
+        SetOrientation(turnAboutY(angle));
+    if (m_scaleTyped && xScale >= 0 && xScale <= 100 && yScale >= 0 && yScale <= 100)
+        SetScale(xScale, yScale);
+}
+
+void ExtrusionScaleRotate::SelectSpinePoint(int index, bool enable)
+{
+    commitEdits();
+    selected = index;
+    controlsEnabled = enable;
+    if (enable)
+        Load();
+    else
+        selected = 0;
+    m_scaleTyped = m_rotationTyped = false;
+}
+
+void ExtrusionScaleRotate::Reset()
+{
+    if (m_opened)
+        m_opened->restoreScaleAndOrientation(m_node);
+    resetEnabled = false;
+    Load();
+}
+
+// ---------------------------------------------------------------- styles
+
+ExtrusionStyles::ExtrusionStyles(MwExtrusion *node) : m_node(node)
+{
+    m_node->ref();
+    LoadFromNode();
+}
+
+ExtrusionStyles::~ExtrusionStyles()
+{
+    m_node->unref();
+}
+
+void ExtrusionStyles::LoadFromNode()
+{
+    ccw = m_node->ccw.getValue();
+    convex = m_node->convex.getValue();
+    endCap = m_node->endCap.getValue();
+    solid = m_node->solid.getValue();
+    beginCap = m_node->beginCap.getValue();
+    creaseAngle = m_node->creaseAngle.getValue();
+}
+
+void ExtrusionStyles::StoreToNode()
+{
+    writeStyles(m_node, beginCap, endCap, ccw, convex, solid, creaseAngle);
+}
+
+void ExtrusionStyles::SetFlag(Flag flag, bool on)
+{
+    switch (flag) {
+    case CounterClockwise: ccw = on; break;
+    case Convex: break;   // shown, never changed
+    case EndCap: endCap = on; break;
+    case Solid: solid = on; break;
+    case StartCap: beginCap = on; break;
+    }
+    StoreToNode();
+}
+
+QString ExtrusionStyles::CreaseChanged(const QString &text)
+{
+    resetEnabled = true;
+    QString shown;
+    const double v = textToDouble(text);
+    if (v < 0)
+        shown = QStringLiteral("0.0");
+    else if (v > 3.141)
+        shown = QStringLiteral("3.14");
+    creaseAngle = float(textToDouble(shown.isNull() ? text : shown));
+    m_node->creaseAngle = creaseAngle;
+    return shown;
+}
+
+void ExtrusionStyles::ResetCrease(float opened)
+{
+    creaseAngle = opened;
+    m_node->creaseAngle = opened;
+    resetEnabled = false;
+    LoadFromNode();
+}
