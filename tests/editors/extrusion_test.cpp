@@ -319,8 +319,9 @@ TEST_F(ExtrusionSheetValues, ScaleEditsAreCorrectedInPlace)
         const ExtrusionEditOutcome out = page.XChanged(QString::fromLatin1(c.typed));
         EXPECT_EQ(out.message, QString::fromLatin1(c.message));
         EXPECT_EQ(out.replacement.isNull(), c.shown == nullptr);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(out.replacement, QString::fromLatin1(c.shown));
+        }
         EXPECT_EQ(node->scale[0], SbVec2f(c.stored, 1));
         EXPECT_TRUE(page.resetEnabled);
     }
@@ -388,8 +389,9 @@ TEST_F(ExtrusionSheetValues, Styles)
         SCOPED_TRACE(c.typed);
         const QString shown = styles.CreaseChanged(QString::fromLatin1(c.typed));
         EXPECT_EQ(shown.isNull(), c.shown == nullptr);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        }
         EXPECT_FLOAT_EQ(node->creaseAngle.getValue(), c.stored);
     }
 
