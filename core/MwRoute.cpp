@@ -222,6 +222,14 @@ SbBool MwRoute::resolveUnder(SoNode *root)
     if (!root)
         return FALSE;
     SbPList nodes;
+    collectWorldNodes(root, nodes);
+    return resolve(nodes);
+}
+
+void MwRoute::collectWorldNodes(SoNode *root, SbPList &nodes)
+{
+    if (!root)
+        return;
     if (MwDataLink *link = MwRuntime::getDataLink(root)) {
         link->collectNodes(nodes);
     } else if (root->isOfType(SoGroup::getClassTypeId())) {
@@ -230,7 +238,6 @@ SbBool MwRoute::resolveUnder(SoNode *root)
             if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
                 c->collectNodes(nodes);
     }
-    return resolve(nodes);
 }
 
 SbBool MwRoute::connectByName(SoNode *f, SoNode *t, const char *fromName, const char *toName)

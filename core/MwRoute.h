@@ -32,6 +32,9 @@ public:
     SoNode *findNode(const char *name, const SbPList *nodes) const;
     SbBool resolve(const SbPList &nodes);
     SbBool resolveUnder(SoNode *root);
+    // The nodes a route may name in the world under `root`: the root's own
+    // interface table's nodes, or else those of each of its children.
+    static void collectWorldNodes(SoNode *root, SbPList &nodes);
     SbBool connectByName(SoNode *fromNode, SoNode *toNode, const char *fromField, const char *toField);
     SbBool connect(SoNode *fromNode, SoNode *toNode, SoField *fromField, SoField *toField);
     SbBool reconnect();
