@@ -1,19 +1,7 @@
 #include "app/KeyFrameStandIn.h"
 
-#include <QLabel>
-#include <QMainWindow>
 
 #include "platform/PostedEvents.h"
-
-TimeBar::TimeBar() { setWindowTitle(QStringLiteral("Time Bar")); }
-
-bool TimeBar::Create(QMainWindow *parent, int id)
-{
-    setParent(parent);
-    setObjectName(QStringLiteral("TimeBar%1").arg(id));
-    addWidget(new QLabel(QStringLiteral(" Time Bar "), this));
-    return true;
-}
 
 void KeyFrameViewStandIn::ShowAnimationGroup(AnimationGroup *group)
 {

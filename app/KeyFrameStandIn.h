@@ -1,25 +1,17 @@
 // What the main frame, the document and the tree use of the key framer: the
-// Time Bar, the key-frame half of the scene view and the animation groups.
-// These are stand-ins until the key framer itself exists; they keep its
-// interface and record what is asked of them.
+// key-frame half of the scene view (app/KeyFrameView is the real one; the
+// recording stand-in serves tests of the frame's message forwarding).
 #pragma once
 
 #include <QObject>
 #include <QStringList>
-#include <QToolBar>
+#include "keyframe/ui/TimeBar.h"
 
 class QMainWindow;
+class SoField;
 class SoNode;
 
 class AnimationGroup;   // the animation model's (keyframe/AnimationGroup.h)
-
-// The key framer's control bar, docked at the bottom of the main frame.
-class TimeBar : public QToolBar {
-    Q_OBJECT
-public:
-    TimeBar();
-    bool Create(QMainWindow *parent, int id);
-};
 
 // The key-frame half of the scene view.
 class KeyFrameHostView {
@@ -28,6 +20,13 @@ public:
     virtual void ShowAnimationGroup(AnimationGroup *group) = 0;
     virtual void SetAnimationRoot(SoNode *root) = 0;
     virtual void SelectAnimationTimer(SoNode *timeSensor) = 0;
+    // The KeyFrame operation of the tree's field items and the document's
+    // manipulator callbacks.
+    virtual void AnimateField(SoField *field, bool showEditor) {}
+    // In key-frame mode commands and the Delete key go to the Time Bar
+    // first; false when it does not take them.
+    virtual bool OnKeyFrameCommand(int id) { return false; }
+    virtual bool OnKeyFrameKey(int key) { return false; }
     virtual void OnInsertAnimationTrigger() = 0;
     virtual void ToggleInterpolatorEditor() = 0;
     virtual void ToggleTimeBar() = 0;

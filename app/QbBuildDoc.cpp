@@ -1,6 +1,9 @@
 #include "app/QbBuildDoc.h"
+#include "app/KeyFrameStandIn.h"
 
 #include <Inventor/SoDB.h>
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/fields/SoMFString.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -15,6 +18,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <climits>
 
 #include "app/LibraryStandIn.h"
 #include "app/QbBuildApp.h"
@@ -251,50 +257,199 @@ bool QbBuildDoc::OnOpenDocument(const QString &path)
     return started;
 }
 
-bool QbBuildDoc::AttachLoadedScene()
+// --- attaching a loaded world ----------------------------------------------------------------
+
+namespace {
+
+using AttachClock = std::chrono::steady_clock;
+
+std::vector<QbBuildDoc::AttachStage> &addedAttachStages()
+{
+    static std::vector<QbBuildDoc::AttachStage> stages;
+    return stages;
+}
+
+// A depth-first walk over the library children of a scene that stops when
+// its time is up and goes on from there at the next call.
+class SceneWalk {
+public:
+    explicit SceneWalk(SoNode *root)
+    {
+        if (root)
+            stack.push_back({root, -1});
+    }
+
+    // `enter(node)` before a node's children (FALSE: not into them),
+    // `leave(node)` after them. TRUE when the walk is over.
+    template <class Enter, class Leave>
+    bool run(double budgetMs, Enter enter, Leave leave)
+    {
+        const AttachClock::time_point start = AttachClock::now();
+        int steps = 0;
+        while (!stack.empty()) {
+            if (++steps % 32 == 0
+                && std::chrono::duration<double, std::milli>(AttachClock::now() - start).count() > budgetMs)
+                return false;
+            Frame &f = stack.back();
+            if (f.next < 0) {
+                f.next = 0;
+                if (!enter(f.node) || !f.node->isOfType(SoGroup::getClassTypeId())) {
+                    f.next = INT_MAX;
+                    continue;
+                }
+            }
+            SoGroup *g = f.node->isOfType(SoGroup::getClassTypeId()) ? static_cast<SoGroup *>(f.node) : nullptr;
+            if (g && f.next < g->SoGroup::getNumChildren()) {
+                SoNode *child = g->SoGroup::getChild(f.next++);
+                stack.push_back({child, -1});
+                continue;
+            }
+            SoNode *done = f.node;
+            stack.pop_back();
+            leave(done);
+        }
+        return true;
+    }
+
+    void stop() { stack.clear(); }
+
+private:
+    struct Frame {
+        SoNode *node;
+        int next;   // -1: not entered yet
+    };
+    std::vector<Frame> stack;
+};
+
+// Walks on for about budgetMs looking for a light (`lit` turns TRUE when
+// one is met): TRUE when the walk is over.
+bool findLight(SceneWalk &w, double budgetMs, bool &lit)
+{
+    return w.run(
+        budgetMs,
+        [&](SoNode *n) {
+            if (n->isOfType(SoLight::getClassTypeId()) || MwRuntime::isLight(n)) {
+                lit = true;
+                w.stop();
+                return false;
+            }
+            return true;
+        },
+        [](SoNode *) {});
+}
+
+}  // namespace
+
+void QbBuildDoc::AddAttachStage(AttachStage stage) { addedAttachStages().push_back(std::move(stage)); }
+
+bool QbBuildDoc::beginAttach()
 {
     SoNode *scene = TakeLoadedScene();
     if (!scene)
         return false;
     SetRoot(scene);
     scene->unref();
-    loading = false;
     makeWorldRoot();
     manipulatorKind = ManipTransformer;
     lightDraggersShown = false;
+    setRootItemText(fileNameOf(pathName()));
 
-    const QString label = fileNameOf(pathName());
-    setRootItemText(label);
-    const bool lit = HasLight(m_root);
+    auto walk = [](QbBuildDoc &d) -> SceneWalk & {
+        if (!d.m_attachWalk)
+            d.m_attachWalk = std::make_shared<SceneWalk>(d.m_root);
+        return *static_cast<SceneWalk *>(d.m_attachWalk.get());
+    };
+    auto walkDone = [](QbBuildDoc &d) {
+        d.m_attachWalk.reset();
+        return true;
+    };
+    // Whether the world has a light of its own: else the views light it.
+    m_attachLit = false;
+    m_attachStages.push_back([walk, walkDone](QbBuildDoc &d, double budgetMs) {
+        return findLight(walk(d), budgetMs, d.m_attachLit) && walkDone(d);
+    });
+    // The bounding boxes of the world's separators, innermost first, so that
+    // the views' first View All finds them cached.
+    m_attachStages.push_back([walk, walkDone](QbBuildDoc &d, double budgetMs) {
+        SoGetBoundingBoxAction box{SbViewportRegion(640, 480)};
+        const bool over = walk(d).run(
+            budgetMs, [](SoNode *) { return true; },
+            [&box](SoNode *n) {
+                if (n->isOfType(SoSeparator::getClassTypeId()))
+                    box.apply(n);
+            });
+        return over && walkDone(d);
+    });
     for (int i = 0; i < 4; ++i)
-        if (QbBuildView *v = sceneView(i)) {
-            v->SetPaneType(i);
-            if (!lit)
-                v->viewer()->SetHeadlight(true);
-        }
-    ResetPaneCameras();
-    if (QbBuildView *main = GetMainView()) {
-        main->viewer()->PlacePaneCamera();
-        main->viewer()->ViewAll();
-        main->viewer()->SaveHomePosition();
-    }
-    for (int i = 1; i < 4; ++i)
-        if (QbBuildView *v = sceneView(i))
-            if (v->viewer()->GetCamera()) {
-                v->viewer()->ViewAll();
-                v->viewer()->SaveHomePosition();
+        m_attachStages.push_back([i](QbBuildDoc &d, double) {
+            if (QbBuildView *v = d.sceneView(i)) {
+                v->SetPaneType(i);
+                if (!d.m_attachLit)
+                    v->viewer()->SetHeadlight(true);
             }
-    if (SoSFBool *f = globalBool("showLightDragger"))
-        lightDraggersShown = f->getValue();
-    OnSceneEdited();
-    RestoreHiddenNodes();
-    BuildObjectTree(label);
-    // A fresh world starts in Pick mode.
-    SetViewerMode(ModePick);
-    viewerMode = ModePick;
-    if (QbMainFrame *main = mainFrame())
-        main->SetModeText(QStringLiteral("PICK"));
-    syncActiveFrame();
+            return true;
+        });
+    m_attachStages.push_back([](QbBuildDoc &d, double) {
+        d.ResetPaneCameras();
+        if (QbBuildView *main = d.GetMainView()) {
+            main->viewer()->PlacePaneCamera();
+            main->viewer()->ViewAll();
+            main->viewer()->SaveHomePosition();
+        }
+        for (int i = 1; i < 4; ++i)
+            if (QbBuildView *v = d.sceneView(i))
+                if (v->viewer()->GetCamera()) {
+                    v->viewer()->ViewAll();
+                    v->viewer()->SaveHomePosition();
+                }
+        return true;
+    });
+    for (const AttachStage &stage : addedAttachStages())
+        m_attachStages.push_back(stage);
+    m_attachStages.push_back([](QbBuildDoc &d, double) {
+        d.loading = false;
+        if (SoSFBool *f = globalBool("showLightDragger"))
+            d.lightDraggersShown = f->getValue();
+        d.OnSceneEdited();
+        d.RestoreHiddenNodes();
+        d.BuildObjectTree(fileNameOf(d.pathName()));
+        // A fresh world starts in Pick mode.
+        d.SetViewerMode(ModePick);
+        d.viewerMode = ModePick;
+        if (QbMainFrame *main = d.mainFrame())
+            main->SetModeText(QStringLiteral("PICK"));
+        d.syncActiveFrame();
+        return true;
+    });
+    return true;
+}
+
+bool QbBuildDoc::ContinueAttach(double budgetMs)
+{
+    if (m_attachStages.empty() && !beginAttach())
+        return false;
+    // At least one stage runs in each call.
+    const AttachClock::time_point start = AttachClock::now();
+    double left = budgetMs;
+    while (!m_attachStages.empty()) {
+        // The stage stays listed while it runs: it may look at attaching().
+        const AttachStage stage = m_attachStages.front();
+        if (!stage(*this, std::max(left, 0.0)))
+            return false;
+        m_attachStages.pop_front();
+        left = budgetMs - std::chrono::duration<double, std::milli>(AttachClock::now() - start).count();
+        if (left <= 0)
+            return m_attachStages.empty();
+    }
+    return true;
+}
+
+bool QbBuildDoc::AttachLoadedScene()
+{
+    if (m_attachStages.empty() && !beginAttach())
+        return false;
+    while (!ContinueAttach(1e9)) {
+    }
     return true;
 }
 
@@ -553,6 +708,8 @@ void QbBuildDoc::OnCloseDocument()
         main->SetManipulatorText(QStringLiteral(" "));
     // A read still under way is left to its thread, which frees the job.
     AbandonLoad();
+    m_attachStages.clear();
+    m_attachWalk.reset();
     if (childFrame) {
         QbChildFrame *frame = childFrame.data();
         childFrame = nullptr;
@@ -676,17 +833,10 @@ void QbBuildDoc::ShowBindableNode(SoNode *node, bool shown)
 
 bool QbBuildDoc::HasLight(SoNode *node)
 {
-    if (!node)
-        return false;
-    if (node->isOfType(SoLight::getClassTypeId()) || MwRuntime::isLight(node))
-        return true;
-    if (!node->isOfType(SoGroup::getClassTypeId()))
-        return false;
-    SoGroup *g = static_cast<SoGroup *>(node);
-    for (int i = 0; i < g->getNumChildren(); i++)
-        if (HasLight(g->getChild(i)))
-            return true;
-    return false;
+    bool lit = false;
+    SceneWalk walk(node);
+    findLight(walk, 1e12, lit);
+    return lit;
 }
 
 bool QbBuildDoc::ContainsNode(SoNode *node) const
@@ -770,6 +920,9 @@ bool QbBuildDoc::handlesCommand(int id) const
 
 bool QbBuildDoc::onCommand(int id)
 {
+    // In key-frame mode the Time Bar's time line sees every command first.
+    if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
+        return true;
     if (treeCommand(id))
         return true;
     switch (id) {

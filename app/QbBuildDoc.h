@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
+#include <functional>
+#include <memory>
+
 #include <Inventor/fields/SoMFNode.h>
 
 #include "app/SoMfcDoc.h"
@@ -50,7 +54,20 @@ public:
     void SetTitle(const QString &title);
     QString shownTitle() const { return m_shownTitle; }
 
-    // The child frame's tick: TRUE when a finished load was attached.
+    // Attaching a finished load runs in stages from the child frame's tick,
+    // so that the window stays live while a large world is attached. A stage
+    // is called until it returns TRUE and keeps to budgetMs where it can.
+    using AttachStage = std::function<bool(QbBuildDoc &doc, double budgetMs)>;
+    // A stage of another part of the editor, run for every world attached
+    // from then on, after the document's own stages (in the order added)
+    // and before the world leaves the loading state.
+    static void AddAttachStage(AttachStage stage);
+    // Runs attach stages for about budgetMs, first taking a finished load;
+    // TRUE when the world became attached in this call.
+    bool ContinueAttach(double budgetMs);
+    bool attaching() const { return !m_attachStages.empty(); }
+    // Attaches a finished load (or finishes an attach under way) at once:
+    // TRUE when a world was attached.
     bool AttachLoadedScene();
 
     void OnFileSave();
@@ -128,6 +145,8 @@ public:
     void RemoveManipulator(TreeItem *item) override;
     SoNode *MakeLibraryNode(int dragKind) override;
     void ClearCurrentAnimationGroup() override { currentAnimationGroup = nullptr; }
+    // A field item's KeyFrame hands its field to the key-frame view.
+    void AnimateField(SoField *field, bool showEditor) override;
 
     // The world's root group (the children are the world's top-level nodes).
     SoSeparator *root() const;
@@ -174,7 +193,13 @@ private:
     void syncActiveFrame();
     QbMainFrame *mainFrame() const;
 
+    bool beginAttach();
+
     KvsRoot *m_worldRoot = nullptr;
+    std::deque<AttachStage> m_attachStages;
+    // The walk of the stage under way and what it found.
+    std::shared_ptr<void> m_attachWalk;
+    bool m_attachLit = false;
     SoTransform *m_manipValues = nullptr;
     QList<HiddenNode> m_hidden;
     QString m_readPath;

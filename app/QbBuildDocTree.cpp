@@ -175,6 +175,12 @@ SoNode *QbBuildDoc::MakeLibraryNode(int dragKind)
 
 void QbBuildDoc::ShowMessage(const QString &text) { showMessage(text, MsgIcon::Exclamation); }
 
+void QbBuildDoc::AnimateField(SoField *field, bool showEditor)
+{
+    if (keyFrameView)
+        keyFrameView->AnimateField(field, showEditor);
+}
+
 bool QbBuildDoc::treeCommand(int id)
 {
     switch (id) {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/KeyFrameStandIn.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildViewer.h"
 #include "app/kit/SoMfcEvents.h"
@@ -279,6 +280,11 @@ void QbBuildView::handleMouseMove(QMouseEvent *event)
 
 void QbBuildView::handleKey(QKeyEvent *event, bool down)
 {
+    // Delete in key-frame mode deletes the selected frames, not nodes.
+    QbBuildDoc *doc = document();
+    if (down && doc && doc->keyFrameMode && doc->keyFrameView &&
+        doc->keyFrameView->OnKeyFrameKey(event->key()))
+        return;
     const int vk = soMfcVirtualKey(event->key(), event->modifiers());
     if (!soMfcFillKeyEvent(m_key.get(), vk, down, event->modifiers()))
         return;

@@ -227,9 +227,11 @@ void QbChildFrame::OnTimer()
     QbBuildDoc *doc = m_doc.data();
     if (!doc)
         return;
-    doc->ContinueLoad(kParseSliceMs);
-    if (doc->loadReady())
-        doc->AttachLoadedScene();
+    // A tick parses or attaches, never both: each keeps to its slice.
+    if (doc->loadReady() || doc->attaching())
+        doc->ContinueAttach(kParseSliceMs);
+    else
+        doc->ContinueLoad(kParseSliceMs);
     if (doc->readState() == SoMfcReadJob::Failed) {
         doc->TakeFailedLoad();
         QbBuildApp::failedLoadDocument = doc;

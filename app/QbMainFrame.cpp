@@ -28,6 +28,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameView.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/PanePrinter.h"
@@ -190,8 +191,7 @@ bool QbMainFrame::OnCreate()
     addToolBar(Qt::LeftToolBarArea, m_bars[BarGroup]);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_bars[BarKeyFrame]);
-    m_timeBar->setAllowedAreas(Qt::BottomToolBarArea);
-    addToolBar(Qt::BottomToolBarArea, m_timeBar);
+    addDockWidget(Qt::BottomDockWidgetArea, m_timeBar);
 
     Profile &profile = Profile::app();
     if (profile.getInt(kProduct, kStamp, -1) == QbBuildApp::barStateStamp) {
@@ -349,6 +349,7 @@ void QbMainFrame::createToolBars()
     // Bar commands toggle their bars.
     m_timeBar = new TimeBar;
     m_timeBar->Create(this, 0xE81B);
+    connect(m_timeBar, &TimeBar::statusMessage, this, [this](const QString &t) { SetStatusMessage(t); });
 }
 
 void QbMainFrame::createStatusBar()
@@ -642,8 +643,7 @@ void QbMainFrame::addChildFrame(QbChildFrame *frame)
     m_mdi->addSubWindow(frame);
     if (QbBuildDoc *doc = frame->document()) {
         if (!doc->keyFrameView)
-            doc->keyFrameView = new KeyFrameViewStandIn(m_timeBar);
-        static_cast<KeyFrameViewStandIn *>(doc->keyFrameView)->setParent(frame);
+            doc->keyFrameView = new KeyFrameView(doc, m_timeBar, frame);
         setCurrentDoc(doc);
     }
     frame->showMaximized();

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <deque>
+#include <malloc.h>
 #include <exception>
 #include <fstream>
 #include <thread>
@@ -160,6 +161,9 @@ void runReleases()
     if (releaseSlice(task, kReleaseSliceMs)) {
         g_releases.pop_front();
         delete task;
+        // The freed world goes back to the system, not only to the allocator.
+        if (g_releases.empty())
+            malloc_trim(0);
     }
     scheduleRelease();
 }

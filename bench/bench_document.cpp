@@ -4,6 +4,8 @@
 // longest gap between two 10 ms ticks of the event loop while the world
 // loads (how live the window stays); and the time to release it on close.
 #include "app/QbBuildApp.h"
+#include "bench/BenchEditor.h"
+#include "bench/BenchWorlds.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
 #include "core/MwGzip.h"
@@ -16,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -42,25 +43,7 @@ void makeWorlds()
 {
     g_dir = new QTemporaryDir;
     g_plain = g_dir->filePath(QStringLiteral("big.wrl"));
-    std::string text = "#VRML V2.0 utf8\n";
-    text.reserve(24u << 20);
-    char buf[128];
-    for (int i = 0; i < 20000; i++) {
-        std::snprintf(buf, sizeof buf, "Transform { translation %d %d %d children [ Shape {\n", i % 100, (i / 100) % 100, i / 10000);
-        text += buf;
-        text += "  appearance Appearance { material Material { diffuseColor 0.8 0.2 0.1 } }\n";
-        text += "  geometry IndexedFaceSet { coord Coordinate { point [\n";
-        for (int p = 0; p < 32; p++) {
-            std::snprintf(buf, sizeof buf, "    %.4f %.4f %.4f,\n", 0.01 * p, 0.02 * (p % 7), 0.03 * (p % 5));
-            text += buf;
-        }
-        text += "  ] }\n  coordIndex [ ";
-        for (int f = 0; f < 30; f++) {
-            std::snprintf(buf, sizeof buf, "%d %d %d -1 ", f, f + 1, f + 2);
-            text += buf;
-        }
-        text += "] } } ] }\n";
-    }
+    const std::string text = benchworlds::documentWorld(20000);
     QFile f(g_plain);
     f.open(QIODevice::WriteOnly);
     f.write(text.data(), qint64(text.size()));
@@ -72,21 +55,7 @@ void makeWorlds()
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Runs the event loop (deferred deletes included) until done() holds.
-template <class Done>
-void runUntil(Done done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start();
-    if (!done())
-        loop.exec();
-}
+using benchloop::runUntil;
 
 void BM_ReadFileAlone(benchmark::State &state)
 {
@@ -107,14 +76,9 @@ void BM_OpenAttachRelease(benchmark::State &state)
 {
     const QString path = state.range(0) ? g_gzip : g_plain;
     RecordingUi ui;
-    QbBuildView::createGLWindows = false;
     Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
     QbBuildApp app;
-    StartOptions o;
-    o.screenDepth = 24;
-    o.showSplash = false;
-    o.showWindow = false;
-    app.InitInstance(o);
+    benchloop::startEditor(app);
     double readGap = 0, attachGap = 0, release = 0;
     for (auto _ : state) {
         // A 10 ms tick of our own notes how long the event loop went without
@@ -125,14 +89,14 @@ void BM_OpenAttachRelease(benchmark::State &state)
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const auto now = Clock::now();
-            double &gap = doc && doc->loading ? readGap : attachGap;
+            double &gap = doc && doc->loading && !doc->attaching() ? readGap : attachGap;
             gap = std::max(gap, seconds(last, now));
             last = now;
         });
         tick.start();
         const auto t0 = Clock::now();
         doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        runUntil([&] { return !doc || !doc->loading; });
+        runUntil([&] { return !doc || (!doc->loading && !doc->attaching()); });
         const auto t1 = Clock::now();
         state.SetIterationTime(seconds(t0, t1));
         runUntil([&] { return attachGap > 0; });

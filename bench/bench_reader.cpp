@@ -5,6 +5,7 @@
 //     Appearance, plus 20 PositionInterpolators driven by one TimeSensor;
 //   - a world of 20,000 small nodes, for the cost per node.
 // QB_BENCH_SMALL=1 shrinks both (for a quick run).
+#include "bench/BenchWorlds.h"
 #include "core/MwGzip.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
@@ -24,51 +25,9 @@
 
 namespace {
 
-bool small() { return std::getenv("QB_BENCH_SMALL") != nullptr; }
+using benchworlds::small;
 
-std::string bigWorld()
-{
-    const int transforms = small() ? 4 : 200;
-    const int n = 60;
-    std::string t = "#VRML V2.0 utf8\n";
-    t.reserve(static_cast<size_t>(transforms) * 230000);
-    char buf[96];
-    for (int k = 0; k < transforms; k++) {
-        std::snprintf(buf, sizeof buf, "DEF T%d Transform { translation %d 0 0 children Shape {\n", k, k * 70);
-        t += buf;
-        t += k == 0 ? "appearance DEF App Appearance { material Material { diffuseColor 0.8 0.6 0.2 } }\n"
-                    : "appearance USE App\n";
-        t += "geometry IndexedFaceSet {\ncoord Coordinate { point [\n";
-        for (int y = 0; y < n; y++)
-            for (int x = 0; x < n; x++) {
-                std::snprintf(buf, sizeof buf, "%d %.3f %d,\n", x, 0.01 * ((x * y + k) % 97), y);
-                t += buf;
-            }
-        t += "] }\ncolor Color { color [\n";
-        for (int i = 0; i < n * n; i++) {
-            std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f,\n", (i % 7) / 7.0, (i % 11) / 11.0, (i % 13) / 13.0);
-            t += buf;
-        }
-        t += "] }\ncoordIndex [\n";
-        for (int y = 0; y + 1 < n; y++)
-            for (int x = 0; x + 1 < n; x++) {
-                const int a = y * n + x;
-                std::snprintf(buf, sizeof buf, "%d %d %d %d -1\n", a, a + 1, a + n + 1, a + n);
-                t += buf;
-            }
-        t += "] } } }\n";
-    }
-    t += "DEF Clock TimeSensor { cycleInterval 4 loop TRUE }\n";
-    for (int i = 0; i < 20; i++) {
-        std::snprintf(buf, sizeof buf, "DEF P%d PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0 %d 1 0 ] }\n", i, i);
-        t += buf;
-        std::snprintf(buf, sizeof buf, "ROUTE Clock.fraction_changed TO P%d.set_fraction\n", i);
-        t += buf;
-        std::snprintf(buf, sizeof buf, "ROUTE P%d.value_changed TO T%d.set_translation\n", i, i % transforms);
-        t += buf;
-    }
-    return t;
-}
+std::string bigWorld() { return benchworlds::faceSetWorld(small() ? 4 : 200); }
 
 std::string manyNodes()
 {

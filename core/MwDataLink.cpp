@@ -14,6 +14,7 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -22,6 +23,55 @@ MwDataLink *(*MwDataLink::currentProtoLink)() = nullptr;
 MwRouteEnds *(*MwDataLink::routeEnds)(SoNode *) = nullptr;
 void (*MwDataLink::protoBodyNodes)(SoNode *, SbPList &) = nullptr;
 SbBool (*MwDataLink::isProtoNode)(const SoNode *) = nullptr;
+
+// --- route lists ---------------------------------------------------------------------
+
+MwRouteList::~MwRouteList() { deleteValues(0); }
+
+void MwRouteList::set1Value(int index, SoNode *route)
+{
+    if (index < 0)
+        return;
+    if (!routes)
+        routes = new std::vector<SoNode *>;
+    if (static_cast<size_t>(index) >= routes->size())
+        routes->resize(static_cast<size_t>(index) + 1, nullptr);
+    if (route)
+        route->ref();
+    SoNode *old = (*routes)[static_cast<size_t>(index)];
+    (*routes)[static_cast<size_t>(index)] = route;
+    if (old)
+        old->unref();
+}
+
+int MwRouteList::findNode(const SoNode *route) const
+{
+    for (int i = 0; i < getNum(); i++)
+        if ((*routes)[static_cast<size_t>(i)] == route)
+            return i;
+    return -1;
+}
+
+void MwRouteList::deleteValues(int start, int num)
+{
+    const int n = getNum();
+    if (start < 0 || start >= n)
+        return;
+    const int end = num < 0 ? n : std::min(n, start + num);
+    // Out of the list before they are let go: a route freed here drops
+    // itself from the lists it is in.
+    std::vector<SoNode *> gone(routes->begin() + start, routes->begin() + end);
+    routes->erase(routes->begin() + start, routes->begin() + end);
+    if (routes->empty()) {
+        delete routes;
+        routes = nullptr;
+    }
+    for (SoNode *r : gone)
+        if (r)
+            r->unref();
+}
+
+// --- the interface table -----------------------------------------------------------
 
 MwDataLink::MwDataLink() {}
 
@@ -46,6 +96,9 @@ void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own
     e->kind = kind;
     e->own = own;
     e->type = field->getTypeId();
+    e->holdsNodes = e->type.isDerivedFrom(SoMFNode::getClassTypeId())   ? 2
+                    : e->type.isDerivedFrom(SoSFNode::getClassTypeId()) ? 1
+                                                                        : 0;
     e->field = field;
     e->name = name;
     entries.push_back(e);
@@ -236,13 +289,13 @@ template <class Fn>
 static void forEachFieldNode(const MwDataLink *link, Fn fn)
 {
     for (size_t i = 0; i < link->entries.size(); i++) {
-        SoField *f = link->entries[i]->field;
-        if (f->isOfType(SoMFNode::getClassTypeId())) {
-            SoMFNode *mf = static_cast<SoMFNode *>(f);
+        const MwFieldLink *e = link->entries[i];
+        if (e->holdsNodes == 2) {
+            SoMFNode *mf = static_cast<SoMFNode *>(e->field);
             for (int k = 0; k < mf->getNum(); k++)
                 fn((*mf)[k]);
-        } else if (f->isOfType(SoSFNode::getClassTypeId())) {
-            fn(static_cast<SoSFNode *>(f)->getValue());
+        } else if (e->holdsNodes == 1) {
+            fn(static_cast<SoSFNode *>(e->field)->getValue());
         }
     }
 }
@@ -277,6 +330,20 @@ void MwDataLink::collectNodes(SbPList &nodes)
 {
     std::vector<const SoNode *> path;
     collectRec(this, nodes, path);
+}
+
+void MwDataLink::collectNodesUnder(SoNode *root, SbPList &nodes)
+{
+    if (!root)
+        return;
+    if (MwDataLink *link = MwRuntime::getDataLink(root)) {
+        link->collectNodes(nodes);
+    } else if (root->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *g = static_cast<SoGroup *>(root);
+        for (int i = 0; i < g->getNumChildren(); i++)
+            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
+                c->collectNodes(nodes);
+    }
 }
 
 void MwDataLink::prepareRelease(SoNodeList &done)

@@ -29,6 +29,28 @@ enum MwFieldKind {
     MW_INTERNAL = 5
 };
 
+// The ROUTEs at one end of an interface entry, each referenced. Most
+// entries never have one, so nothing is allocated before the first.
+class MwRouteList {
+public:
+    MwRouteList() = default;
+    ~MwRouteList();
+    MwRouteList(const MwRouteList &) = delete;
+    MwRouteList &operator=(const MwRouteList &) = delete;
+
+    int getNum() const { return routes ? static_cast<int>(routes->size()) : 0; }
+    SoNode *operator[](int i) const { return (*routes)[static_cast<size_t>(i)]; }
+    // Sets the route at `index`; an index past the end grows the list.
+    void set1Value(int index, SoNode *route);
+    // The index of `route`, or -1.
+    int findNode(const SoNode *route) const;
+    // Removes `num` routes from `start` (all the rest when num is -1).
+    void deleteValues(int start, int num = -1);
+
+private:
+    std::vector<SoNode *> *routes = nullptr;
+};
+
 class MwFieldLink {
 public:
     int kind = MW_FIELD;
@@ -40,8 +62,10 @@ public:
     SoField *isTarget = nullptr;
     SbName isName;
     SbName name;
-    MwChildren outgoing;   // ROUTEs leaving this field (referenced)
-    MwChildren incoming;   // ROUTEs entering this field (referenced)
+    // What the field holds: 1 one node, 2 a list of nodes, 0 no node.
+    signed char holdsNodes = 0;
+    MwRouteList outgoing;   // ROUTEs leaving this field
+    MwRouteList incoming;   // ROUTEs entering this field
 };
 
 // Route connections are made and broken by the ROUTE class; the table only
@@ -82,6 +106,9 @@ public:
     void resolveIsFields();
     void connectIsFields(MwProtoInstance *instance);
     void collectNodes(SbPList &nodes);
+    // The nodes under `root` through the interface tables: root's own table,
+    // or, without one, the tables of root's children in order.
+    static void collectNodesUnder(SoNode *root, SbPList &nodes);
     // `done` references every node met, so nothing is freed while the
     // release runs; emptying it frees the scene.
     void prepareRelease(SoNodeList &done);

@@ -22,7 +22,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
-void (*MwReader::routeResolver)(SoNode *, SbPList &) = nullptr;
+void (*MwReader::routeResolver)(SbPList &) = nullptr;
+bool (*MwReader::routesUnconnected)() = nullptr;
 SoNode *(*MwRuntime::importFilter)(const char *) = nullptr;
 SoNode *(*MwRuntime::importConverter)(SoNode *) = nullptr;
 
@@ -181,6 +182,7 @@ private:
     // The scan of the output for tokens too long for the library.
     size_t scanned_ = 0;
     size_t run_ = 0;
+    size_t depth_ = 0;   // open bodies
     bool inString_ = false, inComment_ = false, escaped_ = false;
 };
 
@@ -244,6 +246,16 @@ bool Rewriter::checkTokens()
             run_ = 0;
             continue;
         }
+        // The library reads nested bodies by recursion: nesting deep enough
+        // to run out of stack is refused here.
+        if (c == '{' && ++depth_ > MwReader::kMaxDepth) {
+            scanned_ = out_.size();
+            const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+            return fail("line " + std::to_string(lines) + ": nodes nested more than " +
+                        std::to_string(MwReader::kMaxDepth) + " deep");
+        }
+        if (c == '}' && depth_ > 0)
+            --depth_;
         if (++run_ >= MwReader::kMaxToken) {
             scanned_ = out_.size();
             const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
@@ -612,36 +624,30 @@ void MwReader::moveTopLightsFirst(SoNode *root)
             return;
     }
     SoGroup *g = static_cast<SoGroup *>(root);
+    // As MwRuntime::moveLightsFirst: the lights keep their order.
     const int n = g->getNumChildren();
+    int lights = 0;
     for (int i = 0; i < n; i++) {
         SoNode *c = g->getChild(i);
         if (!MwRuntime::isLight(c))
             continue;
-        c->ref();
-        g->removeChild(i);
-        g->insertChild(c, 0);
-        c->unref();
+        if (i != lights) {
+            c->ref();
+            g->removeChild(i);
+            g->insertChild(c, lights);
+            c->unref();
+        }
+        lights++;
     }
 }
 
 void MwReader::resolveRoutes(SoNode *root)
 {
-    if (!root || !routeResolver)
+    if (!root || !routeResolver || (routesUnconnected && !routesUnconnected()))
         return;
     SbPList nodes;
-    if (MwDataLink *link = MwRuntime::getDataLink(root)) {
-        link->collectNodes(nodes);
-    } else if (root->isOfType(SoGroup::getClassTypeId())) {
-        SoGroup *g = static_cast<SoGroup *>(root);
-        for (int i = 0; i < g->getNumChildren(); i++)
-            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
-                c->collectNodes(nodes);
-    }
-    for (int i = 0; i < nodes.getLength(); i++) {
-        SoNode *n = static_cast<SoNode *>(nodes[i]);
-        if (MwRuntime::isRoute(n))
-            routeResolver(n, nodes);
-    }
+    MwDataLink::collectNodesUnder(root, nodes);
+    routeResolver(nodes);
 }
 
 // --- node bodies ----------------------------------------------------------------------

@@ -41,6 +41,9 @@ public:
     // reason in `error`.
     static std::string rewriteText(const char *text, size_t length, std::string *error = nullptr);
     static constexpr size_t kMaxToken = 65000;
+    // Bodies nested deeper than this are refused in the same way (the
+    // library's recursive read would run out of stack).
+    static constexpr size_t kMaxDepth = 4096;
     // The library knows types of its own under names no VRML node has
     // ("Separator", "Cube"): a type name that is neither a VRML node nor a
     // PROTO gets this prefix, so that the library refuses it as unknown.
@@ -87,9 +90,12 @@ public:
     static void moveTopLightsFirst(SoNode *root);
     static void resolveRoutes(SoNode *root);
 
-    // Installed by the ROUTE class: connects a route read from text whose two
-    // ends are still unset, looking node names up in `nodes`.
-    static void (*routeResolver)(SoNode *route, SbPList &nodes);
+    // Installed by the ROUTE class: connects every route of `nodes` read from
+    // text whose two ends are still unset, looking node names up in `nodes`.
+    static void (*routeResolver)(SbPList &nodes);
+    // Installed by the ROUTE class: FALSE when no named route waits for its
+    // ends, so that nothing needs resolving.
+    static bool (*routesUnconnected)();
 };
 
 // The library's input over rewritten VRML 2.0 text: strings with VRML's

@@ -10,8 +10,13 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 MwRoute::Hooks MwRoute::hooks;
 
@@ -25,13 +30,35 @@ MwRouteEnds *routeEndsOf(SoNode *node)
     return nullptr;
 }
 
-void resolveReadRoute(SoNode *node, SbPList &nodes)
+// One sensor on "MwTestMode" serves every route, in the order the routes
+// were made (a sensor per route would make releasing a world's routes
+// quadratic: each detach searches the global field's list of auditors).
+struct TestModeFollowers {
+    std::map<uint64_t, MwRoute *> routes;
+    std::unordered_map<const MwRoute *, uint64_t> keys;
+    uint64_t next = 0;
+    SoFieldSensor *sensor = nullptr;
+};
+
+TestModeFollowers &testModeFollowers()
 {
-    if (!node || node->getTypeId() != MwRoute::getClassTypeId())
-        return;
-    MwRoute *route = static_cast<MwRoute *>(node);
-    if (!route->getFromNode() && !route->getToNode())
-        route->resolve(nodes);
+    static TestModeFollowers *f = new TestModeFollowers;   // lives to the end of the program
+    return *f;
+}
+
+void testModeChanged(void *, SoSensor *)
+{
+    TestModeFollowers &f = testModeFollowers();
+    std::vector<uint64_t> order;
+    order.reserve(f.routes.size());
+    for (const auto &r : f.routes)
+        order.push_back(r.first);
+    // A route let go by an earlier one's copy is no longer listed.
+    for (uint64_t key : order) {
+        auto it = f.routes.find(key);
+        if (it != f.routes.end())
+            MwRoute::testModeChangedCB(it->second, nullptr);
+    }
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -51,10 +78,33 @@ bool splitEnd(const char *text, std::string &node, std::string &field)
 }
 }  // namespace
 
+void MwRoute::followTestMode(MwRoute *route, bool on)
+{
+    TestModeFollowers &f = testModeFollowers();
+    if (on) {
+        if (f.keys.count(route))
+            return;
+        if (!f.sensor) {
+            f.sensor = new SoFieldSensor(&testModeChanged, nullptr);
+            f.sensor->attach(route->testMode);
+        }
+        const uint64_t key = f.next++;
+        f.keys.emplace(route, key);
+        f.routes.emplace(key, route);
+        return;
+    }
+    auto it = f.keys.find(route);
+    if (it == f.keys.end())
+        return;
+    f.routes.erase(it->second);
+    f.keys.erase(it);
+}
+
 void MwRoute::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode<MwRoute, SoNode>::initClass(privateName, vrmlName);
-    MwReader::routeResolver = &resolveReadRoute;
+    MwReader::routeResolver = &MwRoute::resolveAll;
+    MwReader::routesUnconnected = [] { return unconnectedCount > 0; };
     MwDataLink::routeEnds = &routeEndsOf;
 }
 
@@ -67,9 +117,8 @@ MwRoute::MwRoute()
     finishConstruction();
 
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
-    testModeSensor = new SoFieldSensor(&MwRoute::testModeChangedCB, this);
     if (testMode)
-        testModeSensor->attach(testMode);
+        followTestMode(this, true);
     toSensor = new SoFieldSensor(nullptr, nullptr);
     toSensor->setDeleteCallback(&MwRoute::toDeletedCB, this);
     valueSensor = new SoFieldSensor(&MwRoute::fromChangedCB, this);
@@ -79,7 +128,8 @@ MwRoute::MwRoute()
 MwRoute::~MwRoute()
 {
     disconnect(FALSE);
-    delete testModeSensor;
+    followTestMode(this, false);
+    setUnconnected(false);
     delete toSensor;
     delete valueSensor;
 }
@@ -160,8 +210,18 @@ SbBool MwRoute::setRoute(const char *fromText, const char *toText)
     return TRUE;
 }
 
+int MwRoute::unconnectedCount = 0;
+
+void MwRoute::setUnconnected(bool on)
+{
+    if (on != unconnected)
+        unconnectedCount += on ? 1 : -1;
+    unconnected = on;
+}
+
 SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char *fromField_, const char *toField_)
 {
+    setUnconnected(!fromNode && !toNode);
     fromNodeName = SbName(fromNode_ ? fromNode_ : "");
     toNodeName = SbName(toNode_ ? toNode_ : "");
     fromFieldName = SbName(fromField_ ? fromField_ : "");
@@ -179,32 +239,51 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
 
 // --- resolving -------------------------------------------------------------------------
 
-SoNode *MwRoute::findNode(const char *name, const SbPList *nodes) const
+MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
 {
-    // An empty name would match every unnamed node.
-    if (!name || !*name || !nodes)
-        return nullptr;
-    const int self = nodes->find(const_cast<MwRoute *>(this));
-    if (self < 0)
-        return nullptr;
-    const SbName wanted(name);
-    for (int i = self - 1; i >= 0; i--) {
-        SoNode *n = static_cast<SoNode *>((*nodes)[i]);
-        if (n && n->getName() == wanted)
-            return n;
+    const int n = nodes.getLength();
+    position.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+        const SoNode *node = static_cast<const SoNode *>(nodes[i]);
+        if (!node)
+            continue;
+        position.emplace(node, i);
+        const SbName name = node->getName();
+        if (name.getLength() > 0)
+            byName[name.getString()].push_back(i);
     }
-    for (int i = nodes->getLength() - 1; i >= 0; i--) {
-        SoNode *n = static_cast<SoNode *>((*nodes)[i]);
-        if (n && n->getName() == wanted)
-            return n;
-    }
-    return nullptr;
 }
 
-SbBool MwRoute::resolve(const SbPList &nodes)
+SoNode *MwRouteIndex::find(const char *name, const SoNode *route) const
 {
-    SoNode *t = findNode(toNodeName.getString(), &nodes);
-    SoNode *f = findNode(fromNodeName.getString(), &nodes);
+    // An empty name would match every unnamed node.
+    if (!name || !*name)
+        return nullptr;
+    const auto self = position.find(route);
+    if (self == position.end())
+        return nullptr;
+    const auto named = byName.find(SbName(name).getString());
+    if (named == byName.end())
+        return nullptr;
+    const std::vector<int> &at = named->second;
+    auto before = std::lower_bound(at.begin(), at.end(), self->second);
+    const int i = before != at.begin() ? *(before - 1) : at.back();
+    return static_cast<SoNode *>(nodes[i]);
+}
+
+SoNode *MwRoute::findNode(const char *name, const SbPList *nodes) const
+{
+    if (!nodes)
+        return nullptr;
+    return MwRouteIndex(*nodes).find(name, this);
+}
+
+SbBool MwRoute::resolve(const SbPList &nodes) { return resolve(MwRouteIndex(nodes)); }
+
+SbBool MwRoute::resolve(const MwRouteIndex &index)
+{
+    SoNode *t = index.find(toNodeName.getString(), this);
+    SoNode *f = index.find(fromNodeName.getString(), this);
     if (!t || !f)
         return FALSE;
     ref();
@@ -217,27 +296,29 @@ SbBool MwRoute::resolve(const SbPList &nodes)
     return ok;
 }
 
+void MwRoute::resolveAll(SbPList &nodes)
+{
+    std::vector<MwRoute *> routes;
+    for (int i = 0; i < nodes.getLength(); i++) {
+        SoNode *n = static_cast<SoNode *>(nodes[i]);
+        if (n && n->isOfType(getClassTypeId()))
+            routes.push_back(static_cast<MwRoute *>(n));
+    }
+    if (routes.empty())
+        return;
+    const MwRouteIndex index(nodes);
+    for (MwRoute *route : routes)
+        if (!route->getFromNode() && !route->getToNode())
+            route->resolve(index);
+}
+
 SbBool MwRoute::resolveUnder(SoNode *root)
 {
     if (!root)
         return FALSE;
     SbPList nodes;
-    collectWorldNodes(root, nodes);
+    MwDataLink::collectNodesUnder(root, nodes);
     return resolve(nodes);
-}
-
-void MwRoute::collectWorldNodes(SoNode *root, SbPList &nodes)
-{
-    if (!root)
-        return;
-    if (MwDataLink *link = MwRuntime::getDataLink(root)) {
-        link->collectNodes(nodes);
-    } else if (root->isOfType(SoGroup::getClassTypeId())) {
-        SoGroup *g = static_cast<SoGroup *>(root);
-        for (int i = 0; i < g->getNumChildren(); i++)
-            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
-                c->collectNodes(nodes);
-    }
 }
 
 SbBool MwRoute::connectByName(SoNode *f, SoNode *t, const char *fromName, const char *toName)
@@ -285,6 +366,7 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
                 if (hooks.noteEnds)
                     hooks.noteEnds(this, f, t);
                 ok = TRUE;
+                setUnconnected(false);
                 if (testMode && testMode->getValue()) {
                     toSensor->attach(toField);
                     valueSensor->attach(fromField);

@@ -8,10 +8,32 @@
 #include <Inventor/SbString.h>
 #include <Inventor/fields/SoSFString.h>
 
+#include <unordered_map>
+#include <vector>
+
 class SbPList;
 class SoFieldSensor;
 class SoSensor;
 class SoSFBool;
+
+class MwRoute;
+
+// The nodes of a list by name, for finding ROUTE ends without searching the
+// whole list for each one. Built once for a list; finds what a search of
+// the list would (MwRoute::findNode).
+class MwRouteIndex {
+public:
+    explicit MwRouteIndex(const SbPList &nodes);
+    // The node named `name` nearest before `route` in the list, else the
+    // last of that name; nullptr when there is none, the name is empty or
+    // the route is not in the list.
+    SoNode *find(const char *name, const SoNode *route) const;
+
+private:
+    const SbPList &nodes;
+    std::unordered_map<const SoNode *, int> position;             // first position of each node
+    std::unordered_map<const char *, std::vector<int>> byName;    // positions by interned name, ascending
+};
 
 class MwRoute : public MwNode<MwRoute, SoNode>, public MwRouteEnds {
 public:
@@ -31,10 +53,11 @@ public:
 
     SoNode *findNode(const char *name, const SbPList *nodes) const;
     SbBool resolve(const SbPList &nodes);
+    SbBool resolve(const MwRouteIndex &index);
+    // Resolves every route of `nodes` that has neither end yet, in order,
+    // through one index of the list.
+    static void resolveAll(SbPList &nodes);
     SbBool resolveUnder(SoNode *root);
-    // The nodes a route may name in the world under `root`: the root's own
-    // interface table's nodes, or else those of each of its children.
-    static void collectWorldNodes(SoNode *root, SbPList &nodes);
     SbBool connectByName(SoNode *fromNode, SoNode *toNode, const char *fromField, const char *toField);
     SbBool connect(SoNode *fromNode, SoNode *toNode, SoField *fromField, SoField *toField);
     SbBool reconnect();
@@ -77,6 +100,13 @@ protected:
     void copyContents(const SoFieldContainer *source, SbBool copyConnections) override;
 
 private:
+    // Named routes that were never connected, counted so that a world read
+    // without any needs no search for route ends.
+    void setUnconnected(bool on);
+    bool unconnected = false;
+    static int unconnectedCount;
+    // Starts or stops following the global field "MwTestMode".
+    static void followTestMode(MwRoute *route, bool on);
     SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,
                        SoField *fromF, SoField *toF);
 
@@ -88,7 +118,6 @@ private:
     SoField *toField = nullptr;
     SbString savedTo;
     SoSFBool *testMode = nullptr;
-    SoFieldSensor *testModeSensor = nullptr;
     SoFieldSensor *toSensor = nullptr;
     SoFieldSensor *valueSensor = nullptr;
 };

@@ -441,16 +441,22 @@ void MwRuntime::moveLightsFirst(SoMFNode *field)
 {
     if (!field)
         return;
+    // The lights keep their order among themselves (and so do the other
+    // values): a reversed order would swap the lights' values at every save.
     const int n = field->getNum();
+    int lights = 0;
     for (int i = 0; i < n; i++) {
         SoNode *v = (*field)[i];
         if (!isLight(v))
             continue;
-        v->ref();
-        field->deleteValues(i, 1);
-        field->insertSpace(0, 1);
-        field->set1Value(0, v);
-        v->unref();
+        if (i != lights) {
+            v->ref();
+            field->deleteValues(i, 1);
+            field->insertSpace(lights, 1);
+            field->set1Value(lights, v);
+            v->unref();
+        }
+        lights++;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/MwNodeClass.h"
 #include "nodes/MwChildList.h"
 
+#include <Inventor/misc/SoNotification.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
@@ -64,7 +65,9 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short) override
     {
-        childrenSensor->detach();
+        readingBody = true;
+        if (childrenSensor)
+            childrenSensor->detach();
         const SbBool ok = MwDataLink::readInstance(in);
         if (ok) {
             if (Derived::kMovesLightsFirst)
@@ -72,8 +75,25 @@ public:
             syncChildren();
             attachDragSensors();
         }
-        childrenSensor->attach(&list());
+        if (childrenSensor)
+            childrenSensor->attach(&list());
+        readingBody = false;
         return ok;
+    }
+
+    // Children bound to a PROTO field are followed by the list sensor, made
+    // at the first change that arrives that way (a sensor per group would
+    // cost a fifth of the group).
+    void notify(SoNotList *nl) override
+    {
+        if (listWatched && !childrenSensor && !readingBody && nl && nl->getLastField() == &list()) {
+            MwFieldLink *e = this->findLinkByField(&list());
+            if (e && e->isTarget) {
+                MwChildList::attachListSensor(childrenSensor, this, list());
+                childrenSensor->schedule();
+            }
+        }
+        Node::notify(nl);
     }
 
     void write(SoWriteAction *action) override
@@ -94,12 +114,15 @@ public:
 protected:
     ~MwGroupingNode() override
     {
+        // The derived part is gone: notify must not look at its list.
+        listWatched = false;
         delete childrenSensor;
         SoGroup::removeAllChildren();
     }
 
-    // Called by the derived constructor once `children` is registered.
-    void startListSensor() { MwChildList::attachListSensor(childrenSensor, this, list()); }
+    // Called by the derived constructor once `children` is registered: from
+    // then on children changed through an IS binding rebuild the library list.
+    void startListSensor() { listWatched = true; }
 
     // A new node of the class with `children` copied deeply (each child by its
     // own class's copy); the derived class copies its other fields.
@@ -119,6 +142,8 @@ protected:
     }
 
     SoFieldSensor *childrenSensor = nullptr;
+    bool listWatched = false;
+    bool readingBody = false;
 
 private:
     MwChildren &list() { return static_cast<Derived *>(this)->children; }

@@ -8,6 +8,7 @@
 #include <Inventor/manips/SoDirectionalLightManip.h>
 #include <Inventor/manips/SoPointLightManip.h>
 #include <Inventor/manips/SoSpotLightManip.h>
+#include <Inventor/misc/SoNotification.h>
 #include <Inventor/nodes/SoPointLight.h>
 #include <Inventor/nodes/SoSpotLight.h>
 #include <Inventor/sensors/SoFieldSensor.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -54,18 +56,33 @@ void copyFromManip(const Field &manipField, Field &vrmlField, SoFieldSensor *vrm
     vrmlSensor->unschedule();
 }
 
-void chooseChild(SoSwitch *node)
+// The global field "showLightDragger"; found once it exists (global fields
+// live as long as the program), looked up by name until then.
+SoField *showLightDraggerField()
 {
-    SoField *f = SoDB::getGlobalField(SbName("showLightDragger"));
+    static SoField *found = nullptr;
+    if (!found)
+        found = SoDB::getGlobalField(SbName("showLightDragger"));
+    return found;
+}
+
+// The manipulator is made the first time it is shown.
+template <class Node>
+void chooseChild(Node *node)
+{
+    SoField *f = showLightDraggerField();
     if (!f || !f->isOfType(SoSFBool::getClassTypeId()))
         return;
-    node->whichChild.setValue(static_cast<SoSFBool *>(f)->getValue() ? 1 : 0);
+    const bool shown = static_cast<SoSFBool *>(f)->getValue();
+    if (shown)
+        node->getManip();
+    node->whichChild.setValue(shown ? 1 : 0);
 }
 
 SoFieldSensor *watchShowLightDragger(SoSensorCB *cb, void *data)
 {
     SoFieldSensor *s = new SoFieldSensor(cb, data);
-    if (SoField *f = SoDB::getGlobalField(SbName("showLightDragger")))
+    if (SoField *f = showLightDraggerField())
         s->attach(f);
     return s;
 }
@@ -89,29 +106,70 @@ void registerLight(SoType type)
 {
     MwRuntime::registerLightType(type);
     MwRuntime::registerClearReferences(type, [](SoNode *n) { static_cast<Light *>(n)->SoGroup::removeAllChildren(); });
+    // A copy makes its own children and takes the VRML values: the library's
+    // copy would copy the children as well, and draw a light that the copy's
+    // fields never reach.
+    MwRuntime::registerCopy(type, [](SoNode *n) -> SoNode * {
+        const Light *from = static_cast<Light *>(n);
+        Light *copy = new Light;
+        for (size_t i = 0; i < from->entries.size() && i < copy->entries.size(); i++) {
+            SoField *to = copy->entries[i]->field;
+            const SoField *value = from->entries[i]->field;
+            if (from->entries[i]->own == 1 && to->getTypeId() == value->getTypeId()) {
+                to->copyFrom(*value);
+                to->setDefault(value->isDefault());
+            }
+        }
+        return copy;
+    });
 }
 
-// The two children of a light node: the plain light, then the manipulator.
-// Neither shows until chooseChild picks one.
-template <class Node, class Light, class Manip>
-void addChildren(Node *node, Light *&light, Manip *&manip)
+// The plain light keeps copies of the VRML fields it follows: a change of
+// one reaches the light node's notify, which copies it (field connections
+// would cost several times the light itself).
+struct Follow {
+    const SoField *vrml;
+    SoField *light;
+};
+
+void follow(SoNode *light, std::initializer_list<Follow> pairs, const SoField *changed)
+{
+    if (!light)
+        return;
+    // The plain light's own notification would only repeat the node's.
+    const SbBool was = light->enableNotify(FALSE);
+    for (const Follow &p : pairs)
+        if ((!changed || changed == p.vrml) && !p.light->isSame(*p.vrml))
+            p.light->copyFrom(*p.vrml);
+    light->enableNotify(was);
+}
+
+const SoField *changedField(SoNotList *list) { return list ? list->getLastField() : nullptr; }
+
+// The first child of a light node, the plain light. It does not show until
+// chooseChild picks a child.
+template <class Node, class Light>
+void addLight(Node *node, Light *&light)
 {
     light = new Light;
     light->ref();
-    manip = new Manip;
-    manip->ref();
     node->whichChild.setValue(-1);
     node->SoGroup::addChild(light);
-    node->SoGroup::addChild(manip);
 }
 
-// The fields every manipulator simply follows.
+// The second child, the manipulator, with the fields it simply follows. A
+// manipulator costs as much as a hundred lights, so a light makes it only
+// when it is first shown or asked for.
 template <class Node, class Manip>
-void connectManip(Node *node, Manip *manip)
+Manip *addManip(Node *node)
 {
+    Manip *manip = new Manip;
+    manip->ref();
     manip->color.connectFrom(&node->color);
     manip->intensity.connectFrom(&node->intensity);
     manip->on.connectFrom(&node->on);
+    node->SoGroup::addChild(manip);
+    return manip;
 }
 
 // Starts following "showLightDragger" and shows the child it asks for.
@@ -128,7 +186,8 @@ void releaseChildren(SoSwitch *node, SoNode *light, SoNode *manip)
 {
     node->SoGroup::removeAllChildren();
     light->unref();
-    manip->unref();
+    if (manip)
+        manip->unref();
 }
 
 }  // namespace
@@ -198,20 +257,37 @@ MwDirectionalLight::MwDirectionalLight()
     on.setValue(TRUE);
     addMemberField(on, "on", MW_EXPOSED_FIELD);
 
-    addChildren(this, light, manip);
-
-    light->ambientIntensity.connectFrom(&ambientIntensity);
-    light->color.connectFrom(&color);
-    light->direction.connectFrom(&direction);
-    light->intensity.connectFrom(&intensity);
-    light->on.connectFrom(&on);
-    connectManip(this, manip);
-    manip->direction.setValue(direction.getValue());
-    directionSensor = watch(direction, &MwDirectionalLight::directionCB, this);
-    manipDirectionSensor = watch(manip->direction, &MwDirectionalLight::manipDirectionCB, this);
+    addLight(this, light);
+    followFields(nullptr);
 
     showSensor = followShowLightDragger(this);
     finishConstruction();
+}
+
+void MwDirectionalLight::followFields(const SoField *changed)
+{
+    follow(light,
+           {{&ambientIntensity, &light->ambientIntensity}, {&color, &light->color}, {&direction, &light->direction},
+            {&intensity, &light->intensity}, {&on, &light->on}},
+           changed);
+}
+
+void MwDirectionalLight::notify(SoNotList *list)
+{
+    if (const SoField *f = changedField(list))
+        followFields(f);
+    SoSwitch::notify(list);
+}
+
+SoDirectionalLightManip *MwDirectionalLight::getManip()
+{
+    if (manip)
+        return manip;
+    manip = addManip<MwDirectionalLight, SoDirectionalLightManip>(this);
+    manip->direction.setValue(direction.getValue());
+    directionSensor = watch(direction, &MwDirectionalLight::directionCB, this);
+    manipDirectionSensor = watch(manip->direction, &MwDirectionalLight::manipDirectionCB, this);
+    return manip;
 }
 
 MwDirectionalLight::~MwDirectionalLight()
@@ -242,6 +318,7 @@ void MwDirectionalLight::manipDirectionCB(void *data, SoSensor *)
 SbBool MwDirectionalLight::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode::readInstance(in, flags);
+    followFields(nullptr);
     showLightDraggerCB(this, nullptr);
     return ok;
 }
@@ -273,19 +350,36 @@ MwPointLight::MwPointLight()
     radius.setValue(100);
     addMemberField(radius, "radius", MW_EXPOSED_FIELD);
 
-    addChildren(this, light, manip);
-
-    light->color.connectFrom(&color);
-    light->intensity.connectFrom(&intensity);
-    light->location.connectFrom(&location);
-    light->on.connectFrom(&on);
-    connectManip(this, manip);
-    manip->location.setValue(location.getValue());
-    locationSensor = watch(location, &MwPointLight::locationCB, this);
-    manipLocationSensor = watch(manip->location, &MwPointLight::manipLocationCB, this);
+    addLight(this, light);
+    followFields(nullptr);
 
     showSensor = followShowLightDragger(this);
     finishConstruction();
+}
+
+void MwPointLight::followFields(const SoField *changed)
+{
+    follow(light,
+           {{&color, &light->color}, {&intensity, &light->intensity}, {&location, &light->location}, {&on, &light->on}},
+           changed);
+}
+
+void MwPointLight::notify(SoNotList *list)
+{
+    if (const SoField *f = changedField(list))
+        followFields(f);
+    SoSwitch::notify(list);
+}
+
+SoPointLightManip *MwPointLight::getManip()
+{
+    if (manip)
+        return manip;
+    manip = addManip<MwPointLight, SoPointLightManip>(this);
+    manip->location.setValue(location.getValue());
+    locationSensor = watch(location, &MwPointLight::locationCB, this);
+    manipLocationSensor = watch(manip->location, &MwPointLight::manipLocationCB, this);
+    return manip;
 }
 
 MwPointLight::~MwPointLight()
@@ -316,8 +410,11 @@ void MwPointLight::manipLocationCB(void *data, SoSensor *)
 SbBool MwPointLight::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode::readInstance(in, flags);
-    manip->location.setValue(location.getValue());
-    manipLocationSensor->unschedule();
+    followFields(nullptr);
+    if (manip) {
+        manip->location.setValue(location.getValue());
+        manipLocationSensor->unschedule();
+    }
     showLightDraggerCB(this, nullptr);
     return ok;
 }
@@ -359,15 +456,33 @@ MwSpotLight::MwSpotLight()
     radius.setValue(100);
     addMemberField(radius, "radius", MW_EXPOSED_FIELD);
 
-    addChildren(this, light, manip);
+    addLight(this, light);
+    followFields(nullptr);
 
-    light->color.connectFrom(&color);
-    light->cutOffAngle.connectFrom(&cutOffAngle);
-    light->direction.connectFrom(&direction);
-    light->intensity.connectFrom(&intensity);
-    light->location.connectFrom(&location);
-    light->on.connectFrom(&on);
-    connectManip(this, manip);
+    sensors[SHOW] = followShowLightDragger(this);
+    finishConstruction();
+}
+
+void MwSpotLight::followFields(const SoField *changed)
+{
+    follow(light,
+           {{&color, &light->color}, {&cutOffAngle, &light->cutOffAngle}, {&direction, &light->direction},
+            {&intensity, &light->intensity}, {&location, &light->location}, {&on, &light->on}},
+           changed);
+}
+
+void MwSpotLight::notify(SoNotList *list)
+{
+    if (const SoField *f = changedField(list))
+        followFields(f);
+    SoSwitch::notify(list);
+}
+
+SoSpotLightManip *MwSpotLight::getManip()
+{
+    if (manip)
+        return manip;
+    manip = addManip<MwSpotLight, SoSpotLightManip>(this);
     manip->direction.setValue(direction.getValue());
     manip->location.setValue(location.getValue());
     manip->cutOffAngle.setValue(cutOffAngle.getValue());
@@ -377,9 +492,7 @@ MwSpotLight::MwSpotLight()
     sensors[MANIP_LOCATION] = watch(manip->location, &MwSpotLight::manipLocationCB, this);
     sensors[CUT_OFF] = watch(cutOffAngle, &MwSpotLight::cutOffAngleCB, this);
     sensors[MANIP_CUT_OFF] = watch(manip->cutOffAngle, &MwSpotLight::manipCutOffAngleCB, this);
-
-    sensors[SHOW] = followShowLightDragger(this);
-    finishConstruction();
+    return manip;
 }
 
 MwSpotLight::~MwSpotLight()
@@ -430,8 +543,11 @@ void MwSpotLight::manipCutOffAngleCB(void *data, SoSensor *)
 SbBool MwSpotLight::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode::readInstance(in, flags);
-    manip->location.setValue(location.getValue());
-    sensors[MANIP_LOCATION]->unschedule();
+    followFields(nullptr);
+    if (manip) {
+        manip->location.setValue(location.getValue());
+        sensors[MANIP_LOCATION]->unschedule();
+    }
     showLightDraggerCB(this, nullptr);
     return ok;
 }

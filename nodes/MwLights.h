@@ -1,6 +1,8 @@
 // The VRML light nodes. Each is a switch with two children: a plain library
 // light that follows the VRML fields, and a light manipulator of the same
-// kind. The global field "showLightDragger" chooses which one is shown.
+// kind. The global field "showLightDragger" chooses which one is shown. The
+// manipulator is made when it is first shown or asked for (getManip); until
+// then the plain light is the only child.
 #pragma once
 
 #include "core/MwNodeClass.h"
@@ -50,7 +52,7 @@ public:
     SoSFBool on;
 
     DirectionalLight *getLight() const { return light; }
-    SoDirectionalLightManip *getManip() const { return manip; }
+    SoDirectionalLightManip *getManip();
 
     static void showLightDraggerCB(void *data, SoSensor *sensor);
     static void directionCB(void *data, SoSensor *sensor);
@@ -58,16 +60,19 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwDirectionalLight() override;
 
 private:
-    DirectionalLight *light;
-    SoDirectionalLightManip *manip;
-    SoFieldSensor *directionSensor;
-    SoFieldSensor *manipDirectionSensor;
-    SoFieldSensor *showSensor;
+    // Copies the changed VRML field (nullptr: all) into the plain light.
+    void followFields(const SoField *changed);
+    DirectionalLight *light = nullptr;
+    SoDirectionalLightManip *manip = nullptr;
+    SoFieldSensor *directionSensor = nullptr;
+    SoFieldSensor *manipDirectionSensor = nullptr;
+    SoFieldSensor *showSensor = nullptr;
 };
 
 class MwPointLight : public MwNode<MwPointLight, SoSwitch> {
@@ -84,7 +89,7 @@ public:
     SoSFFloat radius;
 
     SoPointLight *getLight() const { return light; }
-    SoPointLightManip *getManip() const { return manip; }
+    SoPointLightManip *getManip();
 
     static void showLightDraggerCB(void *data, SoSensor *sensor);
     static void locationCB(void *data, SoSensor *sensor);
@@ -92,16 +97,19 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwPointLight() override;
 
 private:
-    SoPointLight *light;
-    SoPointLightManip *manip;
-    SoFieldSensor *locationSensor;
-    SoFieldSensor *manipLocationSensor;
-    SoFieldSensor *showSensor;
+    // Copies the changed VRML field (nullptr: all) into the plain light.
+    void followFields(const SoField *changed);
+    SoPointLight *light = nullptr;
+    SoPointLightManip *manip = nullptr;
+    SoFieldSensor *locationSensor = nullptr;
+    SoFieldSensor *manipLocationSensor = nullptr;
+    SoFieldSensor *showSensor = nullptr;
 };
 
 class MwSpotLight : public MwNode<MwSpotLight, SoSwitch> {
@@ -121,7 +129,7 @@ public:
     SoSFFloat radius;
 
     SoSpotLight *getLight() const { return light; }
-    SoSpotLightManip *getManip() const { return manip; }
+    SoSpotLightManip *getManip();
 
     static void showLightDraggerCB(void *data, SoSensor *sensor);
     static void directionCB(void *data, SoSensor *sensor);
@@ -133,12 +141,15 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwSpotLight() override;
 
 private:
-    SoSpotLight *light;
-    SoSpotLightManip *manip;
-    SoFieldSensor *sensors[7];
+    // Copies the changed VRML field (nullptr: all) into the plain light.
+    void followFields(const SoField *changed);
+    SoSpotLight *light = nullptr;
+    SoSpotLightManip *manip = nullptr;
+    SoFieldSensor *sensors[7] = {};
 };

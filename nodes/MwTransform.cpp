@@ -8,6 +8,7 @@
 #include <Inventor/draggers/SoTransformerDragger.h>
 #include <Inventor/manips/SoCenterballManip.h>
 #include <Inventor/manips/SoTransformerManip.h>
+#include <Inventor/misc/SoNotification.h>
 #include <Inventor/nodes/SoTransform.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
@@ -68,17 +69,13 @@ MwTransform::MwTransform()
 
     transformNode = new SoTransform;
     transformNode->ref();
-    connectTransformNode();
     inner = new SoSeparator;
     inner->ref();
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
 
-    SoField *watched[SENSOR_COUNT] = {&children, &translation, &rotation, &scale, &scaleOrientation, &center};
-    for (int i = 0; i < SENSOR_COUNT; i++) {
-        sensors[i] = new SoFieldSensor(&MwTransform::fieldCB, this);
-        sensors[i]->attach(watched[i]);
-    }
+    // The sensors that carry the other fields to a manipulator come with
+    // it; the children sensor comes with an IS binding of children.
     lastBox.makeEmpty();
     addMemberField(addChildren, "addChildren", MW_EVENT_IN);
     addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
@@ -111,13 +108,53 @@ MwTransform::~MwTransform()
     inner->unref();
 }
 
-void MwTransform::connectTransformNode()
+// The transform node holds a copy of the five fields; a change of one
+// reaches the node's notify first, which copies it (no field connections:
+// they would cost several times the node itself).
+namespace {
+template <class Field>
+void copyIfDifferent(Field &to, const Field &from)
 {
-    transformNode->translation.connectFrom(&translation);
-    transformNode->rotation.connectFrom(&rotation);
-    transformNode->scaleFactor.connectFrom(&scale);
-    transformNode->scaleOrientation.connectFrom(&scaleOrientation);
-    transformNode->center.connectFrom(&center);
+    if (!(to.getValue() == from.getValue()))
+        to.setValue(from.getValue());
+}
+}  // namespace
+
+void MwTransform::copyToTransformNode(const SoField *changed)
+{
+    if (!transformNode)
+        return;
+    // The transform node's own notification would only repeat this one.
+    const SbBool was = transformNode->enableNotify(FALSE);
+    if (!changed || changed == &translation)
+        copyIfDifferent(transformNode->translation, translation);
+    if (!changed || changed == &rotation)
+        copyIfDifferent(transformNode->rotation, rotation);
+    if (!changed || changed == &scale)
+        copyIfDifferent(transformNode->scaleFactor, scale);
+    if (!changed || changed == &scaleOrientation)
+        copyIfDifferent(transformNode->scaleOrientation, scaleOrientation);
+    if (!changed || changed == &center)
+        copyIfDifferent(transformNode->center, center);
+    transformNode->enableNotify(was);
+}
+
+void MwTransform::notify(SoNotList *list)
+{
+    if (const SoField *f = list ? list->getLastField() : nullptr) {
+        copyToTransformNode(f);
+        // Children bound to a PROTO field are rebuilt by the children
+        // sensor, made at the first change that arrives that way.
+        if (f == &children && !sensors[CHILDREN] && !readingBody) {
+            MwFieldLink *e = findLinkByName("children");
+            if (e && e->isTarget) {
+                sensors[CHILDREN] = new SoFieldSensor(&MwTransform::fieldCB, this);
+                sensors[CHILDREN]->attach(&children);
+                sensors[CHILDREN]->schedule();
+            }
+        }
+    }
+    SoSeparator::notify(list);
 }
 
 // --- child operations --------------------------------------------------------------
@@ -207,6 +244,7 @@ MwTransform *MwTransform::duplicate()
     copy->scale.setValue(scale.getValue());
     copy->scaleOrientation.setValue(scaleOrientation.getValue());
     copy->center.setValue(center.getValue());
+    copy->copyToTransformNode(nullptr);
     const int n = children.getNum();
     copy->children.setNum(n);
     for (int i = 0; i < n; i++)
@@ -220,8 +258,11 @@ MwTransform *MwTransform::duplicate()
 
 SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
 {
-    sensors[CHILDREN]->detach();
+    readingBody = true;
+    if (sensors[CHILDREN])
+        sensors[CHILDREN]->detach();
     const SbBool ok = MwNode::readInstance(in, flags);
+    copyToTransformNode(nullptr);
     MwRuntime::moveLightsFirst(&children);
     for (int i = 0; i < statements.getNum(); i++)
         if (MwRuntime::isRoute(statements[i]))
@@ -231,7 +272,9 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
     fillInner();
-    sensors[CHILDREN]->attach(&children);
+    if (sensors[CHILDREN])
+        sensors[CHILDREN]->attach(&children);
+    readingBody = false;
     attachDragSensors();
     return ok;
 }
@@ -363,6 +406,11 @@ void MwTransform::createManipulator(int kind)
         manip = new SoCenterballManip;
     }
     manip->ref();
+    SoField *watched[SENSOR_COUNT] = {nullptr, &translation, &rotation, &scale, &scaleOrientation, &center};
+    for (int i = TRANSLATION; i < SENSOR_COUNT; i++) {
+        sensors[i] = new SoFieldSensor(&MwTransform::fieldCB, this);
+        sensors[i]->attach(watched[i]);
+    }
     dragger = manip->getDragger();
     dragger->addStartCallback(&MwTransform::dragStartCB, this);
     dragger->addMotionCallback(&MwTransform::dragMotionCB, this);
@@ -383,6 +431,10 @@ void MwTransform::removeManipulator()
     dragger->removeStartCallback(&MwTransform::dragStartCB, this);
     dragger->removeMotionCallback(&MwTransform::dragMotionCB, this);
     dragger->removeFinishCallback(&MwTransform::dragFinishCB, this);
+    for (int i = TRANSLATION; i < SENSOR_COUNT; i++) {
+        delete sensors[i];
+        sensors[i] = nullptr;
+    }
     SoTransformManip *old = manip;
     manip = nullptr;
     dragger = nullptr;

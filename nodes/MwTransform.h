@@ -82,6 +82,7 @@ public:
     void write(SoWriteAction *action) override;
     void getBoundingBox(SoGetBoundingBoxAction *action) override;
     void doAction(SoAction *action) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwTransform() override;
@@ -90,7 +91,8 @@ private:
     void createManipulator(int kind);
     void removeManipulator();
     SoNode *attachOrRemove(int kind);
-    void connectTransformNode();
+    // Copies the changed field (nullptr: all five) into the transform node.
+    void copyToTransformNode(const SoField *changed);
     void fillInner();
     void setKeyTarget(SoNode *&slot, SoNode *node);
     static void fieldCB(void *data, SoSensor *sensor);
@@ -104,6 +106,7 @@ private:
     SoNode *rotationTarget = nullptr;
     SoNode *scaleTarget = nullptr;
     SbBool dragging = FALSE;
+    bool readingBody = false;
     SbBox3f lastBox;
     SoFieldSensor *sensors[6] = {};
 };

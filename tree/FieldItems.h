@@ -7,6 +7,8 @@
 #include "tree/FieldEditors.h"
 #include "tree/TreeItem.h"
 
+#include <Inventor/fields/SoMField.h>
+
 class SoMField;
 
 class FieldItem : public NodeItem {

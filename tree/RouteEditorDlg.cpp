@@ -126,7 +126,7 @@ RouteEditorDlg::RouteEditorDlg(QWidget *parent, RouteItem *item) : QDialog(paren
 void RouteEditorDlg::CollectRouteNodes(SoNode *root, SoNode *route)
 {
     SbPList found;
-    MwRoute::collectWorldNodes(root, found);
+    MwDataLink::collectNodesUnder(root, found);
     for (int i = 0; i < found.getLength(); i++)
         if (m_nodes.find(found[i]) < 0)
             m_nodes.append(found[i]);

@@ -30,6 +30,13 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameView.h"
+#include "core/MwRoute.h"
+#include "keyframe/AnimationChannel.h"
+#include "keyframe/AnimationGroup.h"
+#include "nodes/MwTimeSensor.h"
+#include "nodes/MwTransform.h"
+#include <QAction>
 #include "app/LibraryStandIn.h"
 #include "library/LibraryCategories.h"
 #include "app/QbBuildApp.h"
@@ -39,6 +46,7 @@
 #include "app/ToolBarsDlg.h"
 #include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
+#include <Inventor/nodes/SoGroup.h>
 #include "platform/AppGlobals.h"
 #include "platform/DirectoryStack.h"
 #include "platform/PostedEvents.h"
@@ -466,11 +474,15 @@ TEST_F(AppTest, KeyFrameModeSwapsTheBars)
     EXPECT_TRUE(barShown(QbMainFrame::BarKeyFrame));
     EXPECT_FALSE(frame()->timeBar()->isHidden());
     EXPECT_EQ(frame()->toolBar(QbMainFrame::BarKeyFrame)->windowTitle(), QStringLiteral("KeyFrame"));
-    // The key-frame view got the world's root as the animation root.
-    auto *view = static_cast<KeyFrameViewStandIn *>(doc->keyFrameView);
+    // The key-frame view got the world's root as the animation root: a new
+    // animation there, shown on the Time Bar and made the document's.
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
     ASSERT_TRUE(view);
     EXPECT_EQ(frame()->keyFrameView, doc->keyFrameView);
-    EXPECT_EQ(view->animationRoot, static_cast<SoNode *>(doc->root()));
+    ASSERT_TRUE(view->animationGroup);
+    EXPECT_EQ(view->animationGroup->root, static_cast<SoNode *>(doc->root()));
+    EXPECT_EQ(doc->currentAnimationGroup, view->animationGroup);
+    EXPECT_EQ(frame()->timeBar()->timeLine().GetAnimationGroup(), view->animationGroup);
 
     // Update rules in key-frame mode.
     EXPECT_TRUE(r.update(CmdAnimationTrigger).enabled());
@@ -478,16 +490,20 @@ TEST_F(AppTest, KeyFrameModeSwapsTheBars)
     EXPECT_TRUE(r.update(CmdToggleTimeBar).enabled());
     EXPECT_TRUE(r.update(CmdToggleTimeBar).checked());
     EXPECT_FALSE(r.update(CmdKeyEditWindow).enabled());   // edit window not made yet
-    view->editCreated = true;
-    view->editVisible = true;
+    view->openEditor = KeyFrameHost::PositionEditor;
     EXPECT_TRUE(r.update(CmdKeyEditWindow).enabled());
     EXPECT_TRUE(r.update(CmdKeyEditWindow).checked());
+    view->openEditor = KeyFrameHost::NoEditor;
     EXPECT_FALSE(r.update(CmdTestMode).enabled());
     EXPECT_TRUE(r.update(CmdTestMode).checked());
     EXPECT_FALSE(r.update(CmdBarGeometry).enabled());
     EXPECT_TRUE(r.update(CmdBarKeyFrame).enabled());
     r.execute(CmdKeyFrameOptions);
-    EXPECT_EQ(view->calls.last(), QStringLiteral("OnKeyFrameOptions"));
+    // Time Bar (33076) reaches the view, which hides and shows the bar.
+    r.execute(CmdToggleTimeBar);
+    EXPECT_TRUE(frame()->timeBar()->isHidden());
+    r.execute(CmdToggleTimeBar);
+    EXPECT_FALSE(frame()->timeBar()->isHidden());
 
     // The Tool Bars dialog toggles only the Standard, Mode and KeyFrame rows.
     ui->modalHandler = [](QDialog *d) {
@@ -513,6 +529,95 @@ TEST_F(AppTest, KeyFrameModeSwapsTheBars)
         EXPECT_TRUE(barShown(b)) << b;
     EXPECT_FALSE(barShown(QbMainFrame::BarKeyFrame));
     EXPECT_TRUE(frame()->timeBar()->isHidden());
+}
+
+TEST_F(AppTest, KeyFrameViewTakesTheWorldsTimerAndRemovesDeletedRows)
+{
+    ASSERT_TRUE(start());
+    QbBuildDoc *doc = openWorld(QStringLiteral("kf.wrl"));
+    ASSERT_TRUE(doc);
+    auto *clock = new MwTimeSensor;
+    clock->setName("Clock");
+    clock->loop.setValue(TRUE);
+    auto *door = new MwTransform;
+    door->setName("Door");
+    doc->root()->addChild(clock);
+    doc->root()->addChild(door);
+
+    frame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->animationGroup, clock->animationGroup);
+    TimeBar *bar = frame()->timeBar();
+    EXPECT_EQ(bar->options().continuousPlay, 1);
+    EXPECT_TRUE(bar->action(KF_CONTINUOUS_PLAY)->isChecked());
+
+    view->AnimateField(&door->translation, false);
+    ASSERT_EQ(bar->fieldList().rowCount(), 1);
+    AnimationChannel *channel = view->animationGroup->getChannel(0);
+    ASSERT_TRUE(channel && channel->interpolator);
+    const int children = doc->root()->getNumChildren();
+    EXPECT_EQ(children, 5);   // Clock, Door, the interpolator and its two ROUTEs
+
+    // Commands reach the time line first in key-frame mode.
+    EXPECT_TRUE(doc->onCommand(KF_LAST_FRAME));
+    EXPECT_EQ(bar->timeLine().currentFrame, 1);
+    EXPECT_TRUE(doc->keyFrameView->OnKeyFrameKey(Qt::Key_Delete));
+    EXPECT_FALSE(doc->keyFrameView->OnKeyFrameKey(Qt::Key_A));
+
+    // Deleting the row takes the interpolator and its ROUTEs out of the scene.
+    doc->setModifiedFlag(false);
+    bar->fieldList().OnSize(600, 100);   // the bar is not shown in this run
+    ASSERT_TRUE(bar->fieldList().OnRButtonDown(10, 8));
+    bar->fieldList().OnDeleteRow();
+    EXPECT_EQ(doc->root()->getNumChildren(), 2);
+    EXPECT_EQ(view->animationGroup->getNumChannels(), 0);
+    EXPECT_TRUE(doc->isModified());
+
+    frame()->OnKeyFrameMode();
+    EXPECT_FALSE(doc->onCommand(KF_LAST_FRAME));
+}
+
+TEST_F(AppTest, InsertAnimationTriggerOnADoor)
+{
+    ASSERT_TRUE(start());
+    QbBuildDoc *doc = openWorld(QStringLiteral("door.wrl"));
+    ASSERT_TRUE(doc);
+    const SoType groupType = MwRuntime::typeFromVrmlName("Group");
+    ASSERT_FALSE(groupType.isBad());
+    auto *door = static_cast<SoGroup *>(groupType.createInstance());
+    auto *inner = static_cast<SoGroup *>(groupType.createInstance());
+    door->setName("Door");
+    inner->setName("Door");
+    MwRuntime::addChild(door, inner);
+    doc->root()->addChild(door);
+    frame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view && view->animationGroup);
+
+    QStringList listed;
+    ui->modalHandler = [&](QDialog *d) {
+        auto *list = d->findChild<QListWidget *>(QStringLiteral("10530"));
+        for (int i = 0; i < list->count(); i++)
+            listed << list->item(i)->text();
+        d->accept();   // no node chosen: refused with a message
+        list->setCurrentRow(0);
+        d->accept();
+    };
+    CommandRouter::instance().execute(CmdAnimationTrigger);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("Door")});
+    ASSERT_FALSE(ui->messages.isEmpty());
+    EXPECT_EQ(ui->messages.first().text, QStringLiteral("Please Select a Node to attach a sensor"));
+
+    SoNode *sensor = door->getChild(door->getNumChildren() - 1);
+    EXPECT_EQ(sensor->getName(), SbName("Door_TouchSensor"));
+    auto *route = static_cast<MwRoute *>(doc->root()->getChild(doc->root()->getNumChildren() - 1));
+    ASSERT_TRUE(route->isOfType(MwRoute::getClassTypeId()));
+    EXPECT_EQ(route->getFromNode(), sensor);
+    EXPECT_EQ(route->getFromFieldName(), SbName("touchTime"));
+    EXPECT_EQ(route->getToNode(), view->animationGroup->timer);
+    EXPECT_EQ(route->getToFieldName(), SbName("set_startTime"));
+    frame()->OnKeyFrameMode();
 }
 
 TEST_F(AppTest, KeyFrameModeIsOfferedForAWorldWithAShape)

@@ -428,6 +428,16 @@ TEST(Syntax, ProtoDeclaredInANodeBody)
     }
 }
 
+namespace {
+std::string repeatText(const std::string &piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; i++)
+        out += piece;
+    return out;
+}
+}  // namespace
+
 TEST(Syntax, HostileTextIsRefusedCleanly)
 {
     struct Case {
@@ -444,6 +454,7 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
         {"WorldInfo { \"" + std::string(MwReader::kMaxToken, 'q') + "\" 1 }", "65000 characters"},
         {"#VRML V1.0 ascii\nSeparator { }", "\"#VRML V1.0 ascii\" is not VRML 2.0"},
         {"Group { children Cube { } }", "Cube"},
+        {repeatText("Group { children [ ", 10000) + repeatText("] } ", 10000), "nested more than 4096 deep"},
     };
     const std::string folder = qbtest::makeTempFolder();
     const std::string saved = MwCurrentFolder::get();

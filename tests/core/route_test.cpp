@@ -120,6 +120,56 @@ TEST(RouteFind, NearestBeforeThenLast)
     holder->unref();
 }
 
+// The index finds what the plain search finds: backwards from the route,
+// then backwards from the end; a node listed twice (USE) counts at each place.
+TEST(RouteFind, IndexAgreesWithTheSearchOfTheList)
+{
+    SoSeparator *holder = new SoSeparator;
+    holder->ref();
+    auto make = [&](const char *name) {
+        SoNode *n = new SoSeparator;
+        if (name)
+            n->setName(name);
+        holder->addChild(n);
+        return n;
+    };
+    SoNode *a1 = make("A"), *unnamed = make(nullptr), *b = make("B"), *a2 = make("A"), *c = make("C");
+    MwRoute *r1 = new MwRoute, *r2 = new MwRoute, *r3 = new MwRoute;
+    r3->setName("A");
+    for (SoNode *r : {static_cast<SoNode *>(r1), static_cast<SoNode *>(r2), static_cast<SoNode *>(r3)})
+        holder->addChild(r);
+    SbPList list;
+    for (SoNode *n : std::initializer_list<SoNode *>{r1, a1, unnamed, nullptr, b, r2, a2, a1, r3, c, b, r2})
+        list.append(n);
+
+    auto search = [&](const char *name, SoNode *route) -> SoNode * {
+        const int self = list.find(route);
+        if (!*name || self < 0)
+            return nullptr;
+        for (int i = self - 1; i >= 0; i--)
+            if (list[i] && static_cast<SoNode *>(list[i])->getName() == SbName(name))
+                return static_cast<SoNode *>(list[i]);
+        for (int i = list.getLength() - 1; i >= 0; i--)
+            if (list[i] && static_cast<SoNode *>(list[i])->getName() == SbName(name))
+                return static_cast<SoNode *>(list[i]);
+        return nullptr;
+    };
+    const MwRouteIndex index(list);
+    MwRoute *outside = new MwRoute;
+    outside->ref();
+    for (MwRoute *r : {r1, r2, r3, outside})
+        for (const char *name : {"A", "B", "C", "D", ""}) {
+            SCOPED_TRACE(std::string(name) + " from route " + std::to_string(list.find(r)));
+            EXPECT_EQ(index.find(name, r), search(name, r));
+            EXPECT_EQ(r->findNode(name, &list), search(name, r));
+        }
+    EXPECT_EQ(index.find("A", r2), a1);
+    EXPECT_EQ(index.find("C", r1), c);
+    EXPECT_EQ(index.find("A", r3), a1);
+    outside->unref();
+    holder->unref();
+}
+
 // Two scalar interpolators and a timer, routes made in code.
 class RouteConnect : public ::testing::Test {
 protected:
@@ -237,22 +287,44 @@ TEST_F(RouteConnect, FloatIntoTime)
     EXPECT_DOUBLE_EQ(static_cast<SoSFTime *>(c->getField("startTime"))->getValue().getValue(), 2.5);
 }
 
+// Worlds read one after another, whether or not routes of earlier worlds
+// were connected or are still alive.
 TEST_F(RouteConnect, ReaderResolvesRoutesOfTheWorld)
 {
-    SoSeparator *w = qbtest::parse("#VRML V2.0 utf8\n"
-                                   "DEF A ScalarInterpolator { }\n"
-                                   "ROUTE  A.value_changed \t TO B.set_fraction\n"
-                                   "DEF B ScalarInterpolator { }\n");
-    ASSERT_NE(w, nullptr);
-    MwRoute *r = nullptr;
-    for (int i = 0; i < w->getNumChildren(); i++)
-        if (w->getChild(i)->getTypeId() == MwRoute::getClassTypeId())
-            r = static_cast<MwRoute *>(w->getChild(i));
-    ASSERT_NE(r, nullptr);
-    EXPECT_NE(r->getFromNode(), nullptr);
-    EXPECT_NE(r->getToNode(), nullptr);
-    EXPECT_NE(qbtest::write(w).find("ROUTE A.value_changed TO B.set_fraction"), std::string::npos);
-    w->unref();
+    auto routeOf = [](SoSeparator *w) -> MwRoute * {
+        for (int i = 0; i < w->getNumChildren(); i++)
+            if (w->getChild(i)->getTypeId() == MwRoute::getClassTypeId())
+                return static_cast<MwRoute *>(w->getChild(i));
+        return nullptr;
+    };
+    SoSeparator *dangling = qbtest::parse("#VRML V2.0 utf8\nDEF A ScalarInterpolator { }\n"
+                                          "ROUTE A.value_changed TO Nowhere.set_fraction\n");
+    ASSERT_NE(dangling, nullptr);
+    ASSERT_NE(routeOf(dangling), nullptr);
+    EXPECT_EQ(routeOf(dangling)->getFromNode(), nullptr);
+    SoSeparator *none = qbtest::parse("#VRML V2.0 utf8\nDEF A ScalarInterpolator { }\n");
+    ASSERT_NE(none, nullptr);
+    for (bool keepDangling : {true, false}) {
+        SCOPED_TRACE(keepDangling ? "beside an unconnected route" : "alone");
+        if (!keepDangling && dangling) {
+            dangling->unref();
+            dangling = nullptr;
+        }
+        for (int round = 0; round < 2; round++) {
+            SoSeparator *w = qbtest::parse("#VRML V2.0 utf8\n"
+                                           "DEF A ScalarInterpolator { }\n"
+                                           "ROUTE  A.value_changed \t TO B.set_fraction\n"
+                                           "DEF B ScalarInterpolator { }\n");
+            ASSERT_NE(w, nullptr);
+            MwRoute *r = routeOf(w);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->getFromNode(), w->getChild(0));
+            EXPECT_EQ(r->getToNode(), w->getChild(2));
+            EXPECT_NE(qbtest::write(w).find("ROUTE A.value_changed TO B.set_fraction"), std::string::npos);
+            w->unref();
+        }
+    }
+    none->unref();
 }
 
 }  // namespace

@@ -27,10 +27,7 @@ namespace {
 // world that round-trips fails the test, so that the entry goes.
 const std::map<std::string, std::string> &knownToChange()
 {
-    static const std::map<std::string, std::string> worlds = {
-        {"openvrml/models/rotation_toy.wrl",
-         "reading puts a group's lights first in reverse order, so every save swaps them"},
-    };
+    static const std::map<std::string, std::string> worlds = {};
     return worlds;
 }
 

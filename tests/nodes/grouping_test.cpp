@@ -52,8 +52,8 @@ TEST(Grouping, OnlyGroupMovesLightsToTheFront)
     const std::string kids = "[ PointLight { } WorldInfo { } DirectionalLight { } ]";
     MwGroup *g = parseAs<MwGroup>("Group { children " + kids + " }");
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(order(g->children), "DirectionalLight PointLight WorldInfo");
-    EXPECT_EQ(libraryOrder(g), "DirectionalLight PointLight WorldInfo");
+    EXPECT_EQ(order(g->children), "PointLight DirectionalLight WorldInfo");
+    EXPECT_EQ(libraryOrder(g), "PointLight DirectionalLight WorldInfo");
     g->unref();
 
     MwAnchor *a = parseAs<MwAnchor>("Anchor { children " + kids + " }");
@@ -225,4 +225,33 @@ TEST(Switch, WritingRecordsTheShownChild)
     EXPECT_EQ(f.s->whichChoice.getValue(), 1);
     EXPECT_EQ(f.s->whichChild.getValue(), 1);
     EXPECT_EQ(f.s->getNumChildren(), 2);
+}
+
+// Children bound to a PROTO field follow it into the library's child list.
+TEST(Grouping, ChildrenBoundToAProtoFieldAreDrawn)
+{
+    for (const char *type : {"Group", "Anchor", "Collision", "Billboard"}) {
+        SCOPED_TRACE(type);
+        SoSeparator *root = qbtest::parse(std::string("#VRML V2.0 utf8\n"
+                                                      "PROTO Holder [ exposedField MFNode kids [ ] ] { ") +
+                                          type + " { children IS kids } }\nHolder { kids [ WorldInfo { } ] }\n");
+        ASSERT_NE(root, nullptr);
+        SoGroup *instance = static_cast<SoGroup *>(root->getChild(1));
+        ASSERT_GT(instance->getNumChildren(), 0);
+        SoGroup *g = static_cast<SoGroup *>(instance->getChild(0));
+        SoMFNode *bound = static_cast<SoMFNode *>(g->getField("children"));
+        SoMFNode *kids = static_cast<SoMFNode *>(instance->getField("kids"));
+        ASSERT_TRUE(bound && kids);
+        for (int n : {2, 0, 3}) {
+            SCOPED_TRACE(n);
+            kids->setNum(0);
+            for (int i = 0; i < n; i++)
+                kids->set1Value(i, new MwWorldInfo);
+            qbtest::drainSensors();
+            ASSERT_EQ(g->SoGroup::getNumChildren(), n);
+            for (int i = 0; i < n; i++)
+                EXPECT_EQ(g->SoGroup::getChild(i), (*kids)[i]);
+        }
+        root->unref();
+    }
 }

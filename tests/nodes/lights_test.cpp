@@ -7,6 +7,7 @@
 #include <Inventor/manips/SoPointLightManip.h>
 #include <Inventor/manips/SoSpotLightManip.h>
 #include <Inventor/nodes/SoPointLight.h>
+#include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSpotLight.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
@@ -58,10 +59,14 @@ std::string trimmed(std::string s)
     return s;
 }
 
-// The manipulator child of any of the three lights.
+// The manipulator of any of the three lights (made when asked for).
 SoNode *manipOf(SoNode *n)
 {
-    return static_cast<SoSwitch *>(n)->getChild(1);
+    if (n->isOfType(MwDirectionalLight::getClassTypeId()))
+        return static_cast<MwDirectionalLight *>(n)->getManip();
+    if (n->isOfType(MwPointLight::getClassTypeId()))
+        return static_cast<MwPointLight *>(n)->getManip();
+    return static_cast<MwSpotLight *>(n)->getManip();
 }
 
 class LightsTest : public ::testing::Test {
@@ -100,9 +105,19 @@ TEST_F(LightsTest, InterfaceTablesListTheVrmlFieldsInOrder)
             EXPECT_EQ(std::string(link->entries[i]->name.getString()), c.fields[i]);
             EXPECT_EQ(link->entries[i]->kind, MW_EXPOSED_FIELD);
         }
-        ASSERT_EQ(static_cast<SoSwitch *>(n)->getNumChildren(), 2);
-        EXPECT_EQ(static_cast<SoSwitch *>(n)->whichChild.getValue(), 0);
+        // Reading and writing make no manipulator; asking for one adds it
+        // as the second child.
+        SoSwitch *sw = static_cast<SoSwitch *>(n);
+        EXPECT_EQ(sw->getNumChildren(), 1);
+        EXPECT_EQ(sw->whichChild.getValue(), 0);
         // Unchanged lights write their header and nothing else.
+        EXPECT_EQ(trimmed(qbtest::write(n)), std::string(c.type) + " {\n}");
+        EXPECT_EQ(sw->getNumChildren(), 1);
+        SoNode *manip = manipOf(n);
+        ASSERT_EQ(sw->getNumChildren(), 2);
+        EXPECT_EQ(sw->getChild(1), manip);
+        EXPECT_EQ(manipOf(n), manip);
+        EXPECT_EQ(sw->whichChild.getValue(), 0);
         EXPECT_EQ(trimmed(qbtest::write(n)), std::string(c.type) + " {\n}");
         n->unref();
     }
@@ -116,8 +131,10 @@ TEST_F(LightsTest, ShowLightDraggerChoosesTheChildOfEveryLight)
 
     showLightDragger()->setValue(TRUE);
     qbtest::drainSensors();
-    for (SoSwitch *l : lights)
+    for (SoSwitch *l : lights) {
         EXPECT_EQ(l->whichChild.getValue(), 1) << l->getTypeId().getName().getString();
+        EXPECT_EQ(l->getNumChildren(), 2);
+    }
 
     // A light made while the manipulators are shown starts with its manipulator.
     MwPointLight *late = new MwPointLight;
@@ -229,6 +246,77 @@ TEST_F(LightsTest, ReadValuesReachBothChildren)
     s->unref();
 }
 
+TEST_F(LightsTest, ThePlainLightFollowsEveryFieldItShows)
+{
+    struct Case {
+        const char *type;
+        const char *vrmlField;
+        const char *value;
+        const char *lightField;
+    };
+    const Case cases[] = {
+        {"DirectionalLight", "ambientIntensity", "0.25", "ambientIntensity"},
+        {"DirectionalLight", "color", "1 0 0", "color"},
+        {"DirectionalLight", "direction", "0 1 0", "direction"},
+        {"DirectionalLight", "intensity", "0.5", "intensity"},
+        {"DirectionalLight", "on", "FALSE", "on"},
+        {"PointLight", "color", "0 1 0", "color"},
+        {"PointLight", "intensity", "0.5", "intensity"},
+        {"PointLight", "location", "4 5 6", "location"},
+        {"PointLight", "on", "FALSE", "on"},
+        {"SpotLight", "color", "0 0 1", "color"},
+        {"SpotLight", "cutOffAngle", "0.5", "cutOffAngle"},
+        {"SpotLight", "direction", "1 0 0", "direction"},
+        {"SpotLight", "intensity", "0.5", "intensity"},
+        {"SpotLight", "location", "1 1 1", "location"},
+        {"SpotLight", "on", "FALSE", "on"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.vrmlField);
+        SoNode *n = readOne(std::string(c.type) + " {}");
+        ASSERT_NE(n, nullptr);
+        SoNode *plain = static_cast<SoSwitch *>(n)->getChild(0);
+        // A new light already shows the VRML values (the library's own
+        // defaults differ, such as a point light's location).
+        EXPECT_EQ(fieldText(plain->getField(SbName(c.lightField))), fieldText(n->getField(SbName(c.vrmlField))));
+        n->getField(SbName(c.vrmlField))->set(c.value);
+        EXPECT_EQ(fieldText(plain->getField(SbName(c.lightField))), fieldText(n->getField(SbName(c.vrmlField))));
+        // Read values arrive too.
+        SoNode *read = readOne(std::string(c.type) + " { " + c.vrmlField + " " + c.value + " }");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(fieldText(static_cast<SoSwitch *>(read)->getChild(0)->getField(SbName(c.lightField))),
+                  fieldText(n->getField(SbName(c.vrmlField))));
+        read->unref();
+        n->unref();
+    }
+}
+
+TEST_F(LightsTest, ACopyDrawsItsOwnValues)
+{
+    for (const char *text : {"DirectionalLight { direction 1 0 0 color 1 0 0 }", "PointLight { location 1 2 3 }",
+                             "SpotLight { location 0 4 0 cutOffAngle 0.3 }"}) {
+        SCOPED_TRACE(text);
+        SoNode *n = readOne(text);
+        ASSERT_NE(n, nullptr);
+        SoNode *copy = MwRuntime::copyNode(n);
+        ASSERT_NE(copy, nullptr);
+        copy->ref();
+        EXPECT_EQ(qbtest::write(copy), qbtest::write(n));
+        SoSwitch *sw = static_cast<SoSwitch *>(copy);
+        ASSERT_EQ(sw->getNumChildren(), 1);
+        SoNode *plain = sw->getChild(0);
+        EXPECT_NE(plain, static_cast<SoSwitch *>(n)->getChild(0));
+        EXPECT_EQ(fieldText(plain->getField("color")), fieldText(copy->getField("color")));
+        copy->getField("color")->set("0 0 1");
+        copy->getField("intensity")->set("0.25");
+        EXPECT_EQ(fieldText(plain->getField("color")), "0 0 1");
+        EXPECT_EQ(fieldText(plain->getField("intensity")), "0.25");
+        EXPECT_EQ(fieldText(static_cast<SoSwitch *>(n)->getChild(0)->getField("intensity")), "1");
+        copy->unref();
+        n->unref();
+    }
+}
+
 TEST_F(LightsTest, ClearNodeReferencesReleasesTheChildren)
 {
     MwSpotLight *s = new MwSpotLight;
@@ -236,4 +324,36 @@ TEST_F(LightsTest, ClearNodeReferencesReleasesTheChildren)
     MwRuntime::clearNodeReferences(s);
     EXPECT_EQ(s->getNumChildren(), 0);
     s->unref();
+}
+
+TEST_F(LightsTest, SeveralLightsKeepTheirOwnValuesThroughTwoSaves)
+{
+    const std::string world = "#VRML V2.0 utf8\n"
+                              "DirectionalLight { direction 1 0 0 }\n"
+                              "PointLight { location 1 2 3 }\n"
+                              "DirectionalLight { direction 0 -1 0 }\n"
+                              "PointLight { location -4 5 6 }\n"
+                              "SpotLight { location 7 8 9 direction 0 0 1 }\n"
+                              "PointLight { }\n"
+                              "SpotLight { location 0 1 0 direction 1 0 0 }\n"
+                              "Transform { children [ WorldInfo { } PointLight { location 9 9 9 } "
+                              "DirectionalLight { direction 0 1 0 } ] }\n";
+    auto save = [](const std::string &text) {
+        SoSeparator *root = qbtest::parse(text);
+        EXPECT_NE(root, nullptr);
+        if (!root)
+            return std::string();
+        qbtest::drainSensors();
+        std::string out = "#VRML V2.0 utf8\n";
+        for (int i = 0; i < root->getNumChildren(); i++)
+            out += qbtest::write(root->getChild(i));
+        qbtest::drainSensors();
+        root->unref();
+        return out;
+    };
+    const std::string once = save(world);
+    for (const char *w : {"direction 1 0 0", "location 1 2 3", "direction 0 -1 0", "location -4 5 6",
+                          "location 7 8 9", "direction 0 0 1", "location 0 1 0", "location 9 9 9", "direction 0 1 0"})
+        EXPECT_NE(once.find(w), std::string::npos) << w << " in\n" << once;
+    EXPECT_EQ(save(once), once);
 }

@@ -207,6 +207,96 @@ TEST_F(TransformTest, ReadTransformNodeFollowsTheFields)
     n->unref();
 }
 
+// The transform node keeps a copy of the five fields: every way a field can
+// change reaches it, and what is drawn moves with it.
+TEST_F(TransformTest, TheTransformNodeFollowsEveryKindOfChange)
+{
+    SoSeparator *other = new SoSeparator;
+    other->ref();
+    SoTransform *master = new SoTransform;
+    other->addChild(master);
+    struct Case {
+        const char *how;
+        void (*change)(MwTransform *t, SoTransform *master);
+    };
+    const Case cases[] = {
+        {"set", [](MwTransform *t, SoTransform *) { t->translation.setValue(1, 2, 3); }},
+        {"set with notification off",
+         [](MwTransform *t, SoTransform *) {
+             MwRuntime::enableNotify(t, FALSE);
+             t->translation.setValue(1, 2, 3);
+             MwRuntime::enableNotify(t, TRUE);
+         }},
+        {"from a connected field",
+         [](MwTransform *t, SoTransform *m) {
+             t->translation.connectFrom(&m->translation);
+             m->translation.setValue(1, 2, 3);
+         }},
+        {"text", [](MwTransform *t, SoTransform *) { t->translation.set("1 2 3"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        MwTransform *t = new MwTransform;
+        t->ref();
+        t->addChild(new SoCube);
+        c.change(t, master);
+        EXPECT_EQ(t->getTransformNode()->translation.getValue(), SbVec3f(1, 2, 3));
+        SoGetBoundingBoxAction box{SbViewportRegion(100, 100)};
+        box.apply(t);
+        EXPECT_TRUE(box.getBoundingBox().getCenter().equals(SbVec3f(1, 2, 3), 1e-5f));
+        // A copy starts from the values, not from a connection.
+        MwTransform *copy = t->duplicate();
+        copy->ref();
+        EXPECT_EQ(copy->getTransformNode()->translation.getValue(), SbVec3f(1, 2, 3));
+        copy->unref();
+        t->translation.disconnect();
+        t->unref();
+        master->translation.setValue(0, 0, 0);
+    }
+    MwTransform *t = new MwTransform;
+    t->ref();
+    t->rotation.setValue(SbVec3f(0, 1, 0), 1);
+    t->scale.setValue(1, 2, 3);
+    t->scaleOrientation.setValue(SbVec3f(1, 0, 0), 0.5f);
+    t->center.setValue(3, 2, 1);
+    EXPECT_TRUE(t->getTransformNode()->rotation.getValue().equals(SbRotation(SbVec3f(0, 1, 0), 1), 1e-6f));
+    EXPECT_EQ(t->getTransformNode()->scaleFactor.getValue(), SbVec3f(1, 2, 3));
+    EXPECT_TRUE(t->getTransformNode()->scaleOrientation.getValue().equals(SbRotation(SbVec3f(1, 0, 0), 0.5f), 1e-6f));
+    EXPECT_EQ(t->getTransformNode()->center.getValue(), SbVec3f(3, 2, 1));
+    t->unref();
+    other->unref();
+}
+
+// Children bound to a PROTO field follow it into the drawn children.
+TEST_F(TransformTest, ChildrenBoundToAProtoFieldAreDrawn)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\n"
+                                      "PROTO Holder [ exposedField MFNode kids [ ] ] { Transform { children IS kids } }\n"
+                                      "DEF H Holder { kids [ WorldInfo { title \"a\" } ] }\n");
+    ASSERT_NE(root, nullptr);
+    SoGroup *instance = static_cast<SoGroup *>(root->getChild(1));
+    ASSERT_GT(instance->getNumChildren(), 0);
+    ASSERT_TRUE(instance->getChild(0)->isOfType(MwTransform::getClassTypeId()));
+    MwTransform *t = static_cast<MwTransform *>(instance->getChild(0));
+    qbtest::drainSensors();
+    EXPECT_EQ(t->getInnerSeparator()->getNumChildren(), t->children.getNum());
+
+    SoMFNode *kids = static_cast<SoMFNode *>(instance->getField("kids"));
+    ASSERT_NE(kids, nullptr);
+    for (int n : {2, 1, 3}) {
+        SCOPED_TRACE(n);
+        kids->setNum(0);
+        for (int i = 0; i < n; i++)
+            kids->set1Value(i, new SoCube);
+        qbtest::drainSensors();
+        EXPECT_EQ(t->children.getNum(), n);
+        ASSERT_EQ(t->getInnerSeparator()->getNumChildren(), n);
+        for (int i = 0; i < n; i++)
+            EXPECT_EQ(t->getInnerSeparator()->getChild(i), (*kids)[i]);
+    }
+    root->unref();
+}
+
 TEST_F(TransformTest, ReadMovesLightsToTheFront)
 {
     SoNode *n = qbtest::parseOne("#VRML V2.0 utf8\n"
@@ -215,8 +305,8 @@ TEST_F(TransformTest, ReadMovesLightsToTheFront)
     ASSERT_NE(n, nullptr);
     MwTransform *t = static_cast<MwTransform *>(n);
     ASSERT_EQ(t->children.getNum(), 4);
-    EXPECT_EQ(t->children[0]->getTypeId(), MwPointLight::getClassTypeId());
-    EXPECT_EQ(t->children[1]->getTypeId(), MwSpotLight::getClassTypeId());
+    EXPECT_EQ(t->children[0]->getTypeId(), MwSpotLight::getClassTypeId());
+    EXPECT_EQ(t->children[1]->getTypeId(), MwPointLight::getClassTypeId());
     EXPECT_EQ(static_cast<MwWorldInfo *>(t->children[2])->title.getValue(), "a");
     EXPECT_EQ(static_cast<MwWorldInfo *>(t->children[3])->title.getValue(), "b");
     expectListsInStep(t);

@@ -1,0 +1,48 @@
+// The key-frame half of a document's scene view: the key-frame host that the
+// main frame calls, over the Time Bar's time line.
+#pragma once
+
+#include "app/KeyFrameStandIn.h"
+#include "keyframe/KeyFrameHost.h"
+
+#include <QObject>
+
+class QbBuildDoc;
+class TimeBar;
+
+class KeyFrameView : public QObject, public KeyFrameHostView, public KeyFrameHost {
+    Q_OBJECT
+public:
+    KeyFrameView(QbBuildDoc *doc, TimeBar *timeBar, QObject *parent = nullptr);
+    ~KeyFrameView() override;
+
+    void ShowAnimationGroup(AnimationGroup *group) override;
+    void SetAnimationRoot(SoNode *root) override;
+    void SelectAnimationTimer(SoNode *timeSensor) override;
+    void AnimateField(SoField *field, bool showEditor) override;
+    void OnInsertAnimationTrigger() override;
+    void ToggleInterpolatorEditor() override;
+    void ToggleTimeBar() override;
+    void OnKeyFrameOptions() override;
+    bool editWindowCreated() const override { return openEditor != NoEditor; }
+    bool editWindowVisible() const override { return openEditor != NoEditor; }
+    QObject *messageTarget() override { return this; }
+    bool OnKeyFrameCommand(int id) override;
+    bool OnKeyFrameKey(int key) override;
+
+    void SetModifiedFlag() override;
+
+protected:
+    bool HasTreeItem(SoNode *node) const override;
+    bool RemoveNodeItem(SoNode *node) override;
+    void SetDocumentGroup(AnimationGroup *group) override;
+    void OnSceneEdited() override;
+    int DefaultDuration() const override;
+    void RequestIdleProcessing() override;
+    void BeginBusy() override;
+    void EndBusy() override;
+
+private:
+    QbBuildDoc *m_doc;
+    TimeBar *m_timeBar;
+};

@@ -1,0 +1,359 @@
+// Our reader and writer against the scene library's own VRML 2.0 reader
+// (SoDB::readAll, building the library's VRML classes) and writer
+// (SoWriteAction) on the same files, in the same process. The two run
+// alternately, QB_BENCH_REPS times each (at least 5); the table gives the
+// minimum and median time of each and the ratio of the medians, then the
+// peak memory of each, measured in a child process per run (fork) so that
+// neither inherits the other's heap. Last, the longest gap between two ticks
+// of the event loop while the editor opens the 120 000-node world.
+//
+// QB_BENCH_SMALL=1 makes every world small (a quick run for CI). Arguments
+// are ignored (make bench passes Google Benchmark's).
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildView.h"
+#include "bench/BenchEditor.h"
+#include "bench/BenchWorlds.h"
+#include "core/MwGzip.h"
+#include "core/MwRuntime.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/SoOutput.h>
+#include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <malloc.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using benchworlds::small;
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+int repetitions()
+{
+    const char *r = std::getenv("QB_BENCH_REPS");
+    return std::max(5, r ? std::atoi(r) : 5);
+}
+
+std::string g_folder;
+
+std::string writeWorld(const std::string &name, const std::string &text)
+{
+    const std::string path = g_folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::string gzipped(const std::string &path)
+{
+    std::string out = path + ".gz";
+    std::vector<char> name(out.begin(), out.end());
+    name.push_back('\0');
+    gzip_file(path.c_str(), name.data(), 0);
+    return name.data();
+}
+
+// --- the operations --------------------------------------------------------------------
+
+SoNode *readOurs(const std::string &path)
+{
+    SoNode *n = MwRuntime::readFile(path.c_str(), TRUE);
+    if (n)
+        n->ref();
+    return n;
+}
+
+SoNode *readPeer(const std::string &path)
+{
+    SoInput in;
+    if (!in.openFile(path.c_str()))
+        return nullptr;
+    SoSeparator *root = SoDB::readAll(&in);
+    if (root)
+        root->ref();
+    return root;
+}
+
+bool saveOurs(SoNode *scene, const std::string &path)
+{
+    SoMfcDoc doc;
+    doc.SetRoot(scene);
+    return doc.OnSaveDocument(QString::fromStdString(path));
+}
+
+bool savePeer(SoNode *scene, const std::string &path)
+{
+    SoOutput out;
+    if (!out.openFile(path.c_str()))
+        return false;
+    out.setHeaderString("#VRML V2.0 utf8");
+    SoWriteAction write(&out);
+    write.apply(scene);
+    out.closeFile();
+    return true;
+}
+
+// --- measuring -------------------------------------------------------------------------
+
+// One side of a case: `prepare` runs untimed (nullptr: nothing), `run` is
+// timed; both return false on failure.
+struct Side {
+    std::function<bool()> prepare;
+    std::function<bool()> run;
+    std::function<void()> cleanUp;
+};
+
+struct Figures {
+    std::vector<double> seconds;
+    std::vector<double> peakMb;
+    bool failed = false;
+};
+
+long statusKb(const char *key)
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(f, line))
+        if (line.compare(0, n, key) == 0)
+            return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+// The peak resident memory that one run of the side adds, in MB, measured
+// in a child process; negative on failure.
+double peakInChild(const Side &side)
+{
+    malloc_trim(0);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        const long before = statusKb("VmRSS:");
+        double mb = -1;
+        if ((!side.prepare || side.prepare()) && side.run())
+            mb = (statusKb("VmHWM:") - before) / 1024.0;
+        if (write(fds[1], &mb, sizeof mb) != sizeof mb)
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    double mb = -1;
+    if (pid < 0 || read(fds[0], &mb, sizeof mb) != sizeof mb)
+        mb = -1;
+    close(fds[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    return mb;
+}
+
+double timeOnce(const Side &side)
+{
+    if (side.prepare && !side.prepare())
+        return -1;
+    const Clock::time_point t0 = Clock::now();
+    const bool ok = side.run();
+    const double s = secondsSince(t0);
+    if (side.cleanUp)
+        side.cleanUp();
+    return ok ? s : -1;
+}
+
+double minimum(std::vector<double> v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void printHeader()
+{
+    std::printf("%-30s %10s %10s %10s %10s %7s | %9s %9s %7s\n", "case", "ours min", "ours med", "peer min",
+                "peer med", "ratio", "ours MB", "peer MB", "ratio");
+}
+
+void printRow(const char *name, const Figures &ours, const Figures &peer)
+{
+    if (ours.failed || peer.failed) {
+        std::printf("%-30s %s\n", name, ours.failed ? "ours failed" : "peer failed");
+        return;
+    }
+    const double om = median(ours.seconds), pm = median(peer.seconds);
+    const double oMb = median(ours.peakMb), pMb = median(peer.peakMb);
+    std::printf("%-30s %9.3fs %9.3fs %9.3fs %9.3fs %7.2f | %9.1f %9.1f %7.2f\n", name, minimum(ours.seconds), om,
+                minimum(peer.seconds), pm, pm > 0 ? om / pm : 0.0, oMb, pMb, pMb > 0 ? oMb / pMb : 0.0);
+    std::fflush(stdout);
+}
+
+// Runs the two sides alternately, first the memory runs (children of a
+// small parent), then the timed runs.
+void compare(const char *name, const Side &ours, const Side &peer)
+{
+    Figures o, p;
+    auto alternate = [&](double (*measure)(const Side &), std::vector<double> Figures::*into) {
+        for (int i = 0; i < repetitions() && !o.failed && !p.failed; i++)
+            for (auto side : {std::make_pair(&ours, &o), std::make_pair(&peer, &p)}) {
+                const double v = measure(*side.first);
+                side.second->failed = side.second->failed || v < 0;
+                (side.second->*into).push_back(v);
+            }
+    };
+    alternate(&peakInChild, &Figures::peakMb);
+    alternate(&timeOnce, &Figures::seconds);
+    printRow(name, o, p);
+}
+
+void releaseHeld(SoNode *&held)
+{
+    if (held)
+        held->unref();
+    held = nullptr;
+}
+
+void compareReads(const char *name, const std::string &path)
+{
+    SoNode *held = nullptr;
+    auto release = [&held] { releaseHeld(held); };
+    Side ours{nullptr, [&] { return (held = readOurs(path)) != nullptr; }, release};
+    Side peer{nullptr, [&] { return (held = readPeer(path)) != nullptr; }, release};
+    compare(name, ours, peer);
+    release();
+}
+
+// The save is timed with the world already read (each side its own).
+void compareSaves(const char *name, const std::string &path)
+{
+    const std::string outOurs = g_folder + "/saved-ours.wrl", outPeer = g_folder + "/saved-peer.wrl";
+    SoNode *held = nullptr;
+    auto release = [&held] { releaseHeld(held); };
+    Side ours{[&] { return (held = readOurs(path)) != nullptr; }, [&] { return saveOurs(held, outOurs); }, release};
+    Side peer{[&] { return (held = readPeer(path)) != nullptr; }, [&] { return savePeer(held, outPeer); }, release};
+    compare(name, ours, peer);
+    release();
+}
+
+// --- the editor's attach -----------------------------------------------------------------
+
+using benchloop::runUntil;
+
+struct Gaps {
+    std::vector<double> read, attach;
+};
+
+// The longest gap between two 10 ms ticks of each run, in seconds: while
+// the world is read and parsed, and while it is attached (a gap counts for
+// what the document was doing when it began).
+Gaps openGaps(QbBuildApp &app, const QString &path)
+{
+    Gaps gaps;
+    for (int i = 0; i < repetitions(); i++) {
+        QPointer<QbBuildDoc> doc;
+        double readGap = 0, attachGap = 0;
+        bool attaching = false;
+        Clock::time_point last = Clock::now();
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            double &gap = attaching ? attachGap : readGap;
+            gap = std::max(gap, std::chrono::duration<double>(now - last).count());
+            attaching = doc && (doc->loadReady() || doc->attaching());
+            last = now;
+        });
+        tick.start();
+        doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+        runUntil([&] { return !doc || (!doc->loading && !doc->attaching()); });
+        // One more tick after the last stage.
+        const Clock::time_point end = Clock::now();
+        runUntil([&] { return last > end; });
+        tick.stop();
+        if (!doc)
+            return {};
+        gaps.read.push_back(readGap);
+        gaps.attach.push_back(attachGap);
+        doc->OnCloseDocument();
+        runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+    }
+    return gaps;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    MwRuntime::init();
+    char tmpl[] = "/tmp/qbpeer-XXXXXX";
+    g_folder = mkdtemp(tmpl);
+
+    const bool tiny = small();
+    std::printf("Ours against the scene library's own VRML 2.0 reader and writer; %d runs each, alternating%s.\n",
+                repetitions(), tiny ? " (small worlds)" : "");
+    std::printf("Times in seconds; memory is the peak resident memory a run adds, in MB (median).\n");
+    printHeader();
+
+    const std::string big = writeWorld("facesets.wrl", benchworlds::faceSetWorld(tiny ? 4 : 200));
+    const std::string bigGz = gzipped(big);
+    compareReads(tiny ? "read face sets" : "read 45 MB face sets", big);
+    compareReads(tiny ? "read face sets gzip" : "read 45 MB face sets gzip", bigGz);
+    compareSaves(tiny ? "save face sets" : "save 45 MB face sets", big);
+    compareReads(tiny ? "read PointLights" : "read 5,000 PointLights",
+                 writeWorld("pointlights.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, false)));
+    compareReads(tiny ? "read DirectionalLights" : "read 5,000 DirectionalLights",
+                 writeWorld("directional.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, true)));
+    compareReads(tiny ? "read Transforms" : "read 20,000 Transforms",
+                 writeWorld("transforms.wrl", benchworlds::transformsWorld(tiny ? 200 : 20000)));
+    compareReads(tiny ? "read animation chains" : "read 10,000 anim. chains",
+                 writeWorld("animation.wrl", benchworlds::animationWorld(tiny ? 100 : 10000)));
+
+    // The editor: opening the 120 000-node world.
+    QApplication qapp(argc, argv);
+    RecordingUi ui;
+    Profile::app().setPath(QString::fromStdString(g_folder + "/QBBUILD2.INI"));
+    {
+        QbBuildApp app;
+        benchloop::startEditor(app);
+        const std::string doc = writeWorld("document.wrl", benchworlds::documentWorld(tiny ? 500 : 20000));
+        const Gaps gaps = openGaps(app, QString::fromStdString(doc));
+        std::printf("Opening the %s-node world in the editor: the longest gap between two 10 ms ticks (min, median).\n",
+                    tiny ? "3,000" : "120,000");
+        if (gaps.read.empty()) {
+            std::printf("%-30s did not open\n", "open");
+        } else {
+            std::printf("%-30s %8.1fms %8.1fms\n", "while reading", 1000 * minimum(gaps.read), 1000 * median(gaps.read));
+            std::printf("%-30s %8.1fms %8.1fms   (target under 100 ms)\n", "while attaching",
+                        1000 * minimum(gaps.attach), 1000 * median(gaps.attach));
+        }
+    }
+    std::string clean = "rm -rf '" + g_folder + "'";
+    if (std::system(clean.c_str()) != 0)
+        return 1;
+    return 0;
+}

@@ -1,0 +1,131 @@
+// The key framer's time axis as a model: the frames that the channels of the
+// current animation group share, the current frame and the selection, the
+// visible (zoomed) range, the cursor mark, navigation and playback. The
+// widget paints it; the Time Bar reads the button states from it.
+#pragma once
+
+#include "keyframe/KeyFrameTypes.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class AnimationChannel;
+class AnimationFieldList;
+class AnimationGroup;
+class SoFieldSensor;
+class SoSensor;
+struct FieldListEvent;
+
+// What the time line asks of the view that hosts the key framer.
+class KeyFrameTimeLineHost {
+public:
+    virtual ~KeyFrameTimeLineHost() = default;
+    virtual void SelectChannelKey(AnimationChannel *channel, short frame) = 0;
+    virtual void RemoveChannel(AnimationChannel *channel) = 0;
+    virtual void SetModifiedFlag() = 0;
+};
+
+class KeyFrameTimeLine {
+public:
+    KeyFrameTimeLine();
+    ~KeyFrameTimeLine();
+    KeyFrameTimeLine(const KeyFrameTimeLine &) = delete;
+    KeyFrameTimeLine &operator=(const KeyFrameTimeLine &) = delete;
+
+    // The options block (the Time Bar's); the visible range, the ticks,
+    // snapping and looping start afresh.
+    void AttachOptions(KeyFrameOptions *options);
+    // The field list; its notifications come here.
+    void SetFieldList(AnimationFieldList *list);
+    void SetHost(KeyFrameTimeLineHost *h) { host = h; }
+    KeyFrameTimeLineHost *GetHost() const { return host; }
+
+    void SetAnimationGroup(AnimationGroup *group, int frame);
+    void SetAnimationGroupAt(AnimationGroup *group, float fraction);
+    AnimationGroup *GetAnimationGroup() const { return group; }
+    bool AddFrame(float t, bool fromRow);
+    int FindInsertIndex(float t);
+    void SelectFrame(int index, unsigned flags, bool notifyList);
+    void SelectFramesInRange();
+    bool CanZoomIn() const;
+
+    float TimeToX(float t) const;
+    float XToTime(float x) const;
+    float SnapXToTick(float x) const;
+    void MoveCursorToTime(float t);
+    void MoveCursorToX(int x);
+    void ScrollZoom(int kind, bool notify);
+    enum { ScrollRight = 0, ScrollLeft = 1, ScrollHome = 2, ScrollEnd = 3 };
+
+    // Window events (client coordinates).
+    void OnSize(int cx, int cy);
+    void OnLButtonDown(int x, int y, unsigned flags);
+    void OnMouseMove(int x, int y);
+    void OnLButtonUp();
+    // The Delete key in key-frame mode: deletes the selected frames.
+    void OnDeleteKey();
+
+    // A Time Bar command; false when the time line does not handle it.
+    bool OnCommand(int id);
+    void HandleFieldListEvent(const FieldListEvent &e);
+
+    // Computes the empty dot rectangles of the visible frames (the paint does the same).
+    void LayoutFrames();
+
+    // Button states of the Time Bar (35000 to 35012) and its duration field.
+    bool isEnabled(int id) const;
+    bool isChecked(int id) const;
+    bool durationEnabled = false;
+    float durationValue = 0.0f;   // shown by the duration field
+
+    std::function<void()> rangeChanged;   // the scale labels are redrawn
+    std::function<void()> repaint;
+    std::function<void()> barChanged;     // button states changed
+
+    std::vector<KeyFrameKey> frames;      // ascending, no two times alike
+    int currentFrame = 0;
+    float selectionLow = 0.0f, selectionHigh = 0.0f;
+    KeyRect axis;
+    KeyRect cursorMark;
+    bool draggingMark = false;
+    bool wasPlaying = false;
+    std::vector<KeyFrameUndoEntry> undoList;
+    KeyFrameOptions *options = nullptr;
+
+private:
+    void OnRepeatRight();
+    void OnRepeatLeft();
+    void OnZoom(bool in);
+    void OnFirstFrame();
+    void OnLastFrame();
+    void OnNextFrame();
+    void OnPrevFrame();
+    void OnPlayStop();
+    void OnContinuousPlay();
+    void UpdateBarButtons();
+    void enable(int id, bool on);
+    void check(int id, bool on);
+    void setKeyEditingAll(bool on);
+    void attachSensors();
+    void detachSensors();
+    void moveCursorToSelection();
+    void emptyFrameRects();
+    int frameAtX(int x) const;
+    void redraw() { if (repaint) repaint(); }
+    void notifyRange() { if (rangeChanged) rangeChanged(); }
+    void notifyBar() { if (barChanged) barChanged(); }
+    static void fractionChangedCB(void *data, SoSensor *sensor);
+    static void activeChangedCB(void *data, SoSensor *sensor);
+
+    KeyFrameOptions ownOptions;
+    AnimationFieldList *fieldList = nullptr;
+    AnimationGroup *group = nullptr;
+    KeyFrameTimeLineHost *host = nullptr;
+    SoFieldSensor *fractionSensor = nullptr;
+    SoFieldSensor *activeSensor = nullptr;
+    std::map<int, bool> enabled;
+    std::map<int, bool> checked;
+    float lastInsertTime = 0.0f;
+    int lastInsertIndex = 0;
+};

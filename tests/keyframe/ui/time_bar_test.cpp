@@ -1,0 +1,191 @@
+#include "core/MwRuntime.h"
+#include "keyframe/AnimationChannel.h"
+#include "keyframe/AnimationGroup.h"
+#include "keyframe/ui/AnimationFieldListWidget.h"
+#include "keyframe/ui/KeyFrameTimeLineWidget.h"
+#include "keyframe/ui/RepeatButton.h"
+#include "keyframe/ui/TimeBar.h"
+#include "nodes/MwTransform.h"
+#include "platform/Profile.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QRect qrect(const KeyRect &r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+void click(QWidget *w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), w->mapToGlobal(QPointF(at)), button,
+                      button, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), w->mapToGlobal(QPointF(at)), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+class TimeBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Profile::app().writeInt(QStringLiteral("QBBUILD2.INI"), QStringLiteral("Default Duration"), 5);
+        bar = new TimeBar;
+        bar->Create(&window, 1);
+        window.addDockWidget(Qt::BottomDockWidgetArea, bar);
+        window.resize(900, 500);
+        window.show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        Profile::app().deleteKey(QStringLiteral("QBBUILD2.INI"), QStringLiteral("Default Duration"));
+    }
+    QMainWindow window;
+    TimeBar *bar = nullptr;
+};
+
+TEST_F(TimeBarTest, ChildrenFollowTheLayout)
+{
+    const int width = bar->widget()->width();
+    ASSERT_GE(width, 520);
+    const TimeBarLayout &l = bar->layoutRects();
+    EXPECT_EQ(l.timeLine.right, width - 22);
+    EXPECT_EQ(bar->toolBar()->geometry(), qrect(l.toolBar));
+    EXPECT_EQ(bar->leftButton()->geometry(), QRect(134, 31, 16, 16));
+    EXPECT_EQ(bar->timeLineWidget()->geometry(), qrect(l.timeLine));
+    EXPECT_EQ(bar->rightButton()->geometry(), qrect(l.rightButton));
+    EXPECT_EQ(bar->fieldListWidget()->geometry(), qrect(l.fieldList));
+    EXPECT_EQ(bar->fieldListWidget()->y(), 51);
+    EXPECT_EQ(bar->durationEdit()->geometry(), qrect(l.edit));
+    EXPECT_EQ(bar->durationEdit()->objectName(), QStringLiteral("500"));
+    EXPECT_FALSE(bar->durationEdit()->isEnabled());   // no group yet
+    // The time line's axis and the field list's tracks line up.
+    EXPECT_EQ(bar->fieldList().trackLeft, l.timeLine.left + 5);
+    EXPECT_EQ(bar->timeLine().axis.left + l.timeLine.left, bar->fieldList().trackLeft);
+    // Below 520 pixels the layout stays.
+    const QRect before = bar->timeLineWidget()->geometry();
+    bar->widget()->resize(400, 167);
+    bar->relayout();
+    EXPECT_EQ(bar->timeLineWidget()->geometry(), before);
+    // Labels of a 5 s animation.
+    ASSERT_EQ(bar->scaleLabels().size(), 11u);
+    EXPECT_EQ(bar->scaleLabels()[1].text, "0.500  ");
+    EXPECT_EQ(bar->scaleLabels()[10].text, "5.000  ");
+}
+
+TEST_F(TimeBarTest, ToolTipsGoToTheStatusBar)
+{
+    QStringList status;
+    QObject::connect(bar, &TimeBar::statusMessage, [&](const QString &t) { status << t; });
+    QAction *even = bar->action(KF_RAMP_EVEN);
+    ASSERT_TRUE(even);
+    EXPECT_EQ(even->toolTip(), QStringLiteral("Ramp Even"));
+    even->hover();
+    EXPECT_EQ(status, QStringList{QStringLiteral("Ramp Even")});
+    EXPECT_TRUE(bar->action(KF_CONTINUOUS_PLAY)->isCheckable());
+    EXPECT_EQ(TimeBar::toolTipText(KF_SCROLL_LEFT), QString());   // the repeat buttons have none
+}
+
+TEST_F(TimeBarTest, ShortClickOnARepeatButtonGivesOneCommand)
+{
+    int commands = 0;
+    QObject::connect(bar->rightButton(), &RepeatButton::command, [&](int id) {
+        EXPECT_EQ(id, KF_SCROLL_RIGHT);
+        commands++;
+    });
+    bar->rightButton()->setEnabled(true);
+    click(bar->rightButton(), QPoint(4, 4));
+    EXPECT_EQ(commands, 1);
+}
+
+TEST_F(TimeBarTest, FloatingHeightAndReopening)
+{
+    bar->setFloating(true);
+    for (const auto &c : {std::pair<int, int>{150, 150}, {140, 150}, {100, 116}}) {
+        bar->resize(600, c.first);
+        EXPECT_EQ(bar->height(), c.second) << c.first;
+    }
+    bar->setFloating(false);
+    // Closed and shown again: the repeat buttons are still there.
+    bar->show();
+    bar->close();
+    EXPECT_TRUE(bar->isHidden());
+    bar->show();
+    ASSERT_TRUE(bar->leftButton());
+    ASSERT_TRUE(bar->rightButton());
+    EXPECT_FALSE(bar->leftButton()->isHidden());
+}
+
+TEST_F(TimeBarTest, AGroupFillsTheBarAndARowClickAddsAFrame)
+{
+    SoSeparator *world = new SoSeparator;
+    world->ref();
+    auto *door = new MwTransform;
+    door->setName("Door");
+    world->addChild(door);
+    AnimationGroup *group = new AnimationGroup(world);
+    group->findOrCreateChannel(&door->translation);
+
+    bar->timeLine().SetAnimationGroup(group, 0);
+    bar->refreshButtons();
+    EXPECT_TRUE(bar->durationEdit()->isEnabled());
+    EXPECT_TRUE(bar->action(KF_NEXT_FRAME)->isEnabled());
+    EXPECT_FALSE(bar->action(KF_FIRST_FRAME)->isEnabled());
+
+    AnimationFieldListWidget *list = bar->fieldListWidget();
+    list->repaint();
+    ASSERT_FALSE(list->labels().empty());
+    EXPECT_EQ(list->labels()[0]->text(), QStringLiteral("Door translation"));
+
+    // A long label widens with a border while the pointer is on it.
+    AnimationChannel *longName = group->findOrCreateChannel(&door->scaleOrientation);
+    ASSERT_TRUE(longName);
+    door->setName("TheFrontDoorOfTheHouse");
+    bar->timeLine().SetAnimationGroup(group, 0);
+    list->repaint();
+    QLabel *second = list->labels()[1];
+    EXPECT_EQ(second->text(), QStringLiteral("TheFrontDoorOfTheHouse scaleOrientation"));
+    const QRect normal = second->geometry();
+    auto move = [&](QPoint at) {
+        QMouseEvent ev(QEvent::MouseMove, QPointF(at), list->mapToGlobal(QPointF(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list, &ev);
+    };
+    move(normal.center());
+    const int wide = static_cast<int>(0.9 * second->text().size() * list->fontMetrics().averageCharWidth());
+    ASSERT_GT(wide, normal.right() + 1);
+    EXPECT_EQ(second->geometry().right() + 1, wide);
+    EXPECT_NE(second->frameStyle(), 0);
+    move(QPoint(300, normal.center().y()));   // out of the label column
+    EXPECT_EQ(second->geometry(), normal);
+    EXPECT_EQ(second->frameStyle(), 0);
+
+    // A click half way along the row's track: a key, a frame and the interpolator's key.
+    const AnimationFieldList &model = bar->fieldList();
+    click(list, QPoint((model.trackLeft + model.trackRight) / 2, 8));
+    EXPECT_EQ(bar->timeLine().frames.size(), 3u);
+    EXPECT_EQ(bar->timeLine().currentFrame, 1);
+    EXPECT_EQ(model.row(1).keys.size(), 2u);   // the other row keeps its keys
+
+    // The Next Frame button walks to the last frame.
+    bar->action(KF_NEXT_FRAME)->trigger();
+    EXPECT_EQ(bar->timeLine().currentFrame, 2);
+    EXPECT_FALSE(bar->action(KF_NEXT_FRAME)->isEnabled());
+
+    bar->timeLine().SetAnimationGroup(nullptr, 0);
+    world->unref();
+}
+
+}  // namespace
