@@ -1,6 +1,10 @@
 #include "tree/RouteItem.h"
 
 #include "core/MwRoute.h"
+#include "platform/Ui.h"
+#include "tree/RouteEditorDlg.h"
+#include "tree/TreeHost.h"
+#include "tree/TreeView.h"
 
 RouteItem::RouteItem(bool create)
 {
@@ -57,4 +61,19 @@ void RouteItem::Reconnect()
     TreeItem *root = GetRoot();
     if (route && root && root->GetNode())
         route->resolveUnder(root->GetNode());
+}
+
+short RouteItem::Edit()
+{
+    MwRoute *route = GetRoute();
+    if (!route || !visible)
+        return 1;
+    {
+        RouteEditorDlg dialog(nullptr, this);
+        UiService::get().runModal(&dialog);
+    }
+    SetLabel(LabelFor(route));
+    if (treeView && treeView->host())
+        treeView->host()->SetModifiedFlag();
+    return 0;
 }

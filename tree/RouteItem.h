@@ -1,6 +1,5 @@
 // A ROUTE statement: its label shows the four names, it connects again when
-// asked and disconnects both ends when it goes. The Route Editor is not
-// wired yet: Edit leaves the item to the tree.
+// asked and disconnects both ends when it goes. Edit opens the Route Editor.
 #pragma once
 
 #include "tree/TreeItem.h"
@@ -15,6 +14,9 @@ public:
 
     MwRoute *GetRoute() const;
     void AddFieldItems() override;
+    // Runs the Route Editor, then relabels the item from the route's names
+    // and marks the document modified, whatever the editor's answer.
+    short Edit() override;
     void ReconnectRoute() override { Reconnect(); }
     // Resolves the route's names among the world's nodes.
     void Reconnect();

@@ -395,7 +395,13 @@ TEST_F(TreeTest, RouteItemsLabelAndDisconnectWhenDeleted)
 {
     RouteItem fresh(true);
     EXPECT_EQ(fresh.label, "Route");
-    EXPECT_EQ(fresh.Edit(), 1) << "no Route Editor yet";
+    {
+        // Cancelling the editor of a new route relabels it from four empty names.
+        RecordingUi ui;
+        EXPECT_EQ(fresh.Edit(), 0);
+        EXPECT_EQ(ui.modalDialogs, QStringList{"102"});
+        EXPECT_EQ(fresh.label, "FROM . TO .");
+    }
 
     load("DEF S ScalarInterpolator { key [ 0 1 ] keyValue [ 0 1 ] } DEF F Fog { }"
          " ROUTE S.value_changed TO F.set_visibilityRange");
