@@ -88,6 +88,54 @@ QRect pixelsInWindowOf(qint64 pid, Match match)
     return box.translated(rx, ry);
 }
 
+
+// The root-window area of the process's windows, largest first (the main
+// window, then dialogs, then menus).
+std::vector<long> windowAreasOf(qint64 pid)
+{
+    std::vector<long> areas;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return areas;
+    for (unsigned long w : windowsOfProcess(pid)) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, w, &a))
+            areas.push_back(long(a.width) * a.height);
+    }
+    XCloseDisplay(d);
+    return areas;
+}
+
+// TRUE while the keyboard focus is in the process's main window.
+bool mainWindowHasFocus(qint64 pid)
+{
+    const unsigned long main = windowOfProcess(pid);
+    Display *d = XOpenDisplay(nullptr);
+    if (!d || !main)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    bool inside = false;
+    for (Window w = focus; w && w != PointerRoot && !inside;) {
+        if (w == main) {
+            inside = true;
+            break;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &n))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        w = parent;
+    }
+    XCloseDisplay(d);
+    return inside;
+}
+
 bool isRed(QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; }
 bool isGreen(QRgb p) { return qGreen(p) > 150 && qRed(p) < 80 && qBlue(p) < 80; }
 
@@ -142,6 +190,18 @@ protected:
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
         ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    // Does `act` and waits up to 3 s for `done`; three tries (input sent
+    // before the program was ready for it is lost).
+    template <class Act, class Done>
+    bool tryUntil(Act act, Done done)
+    {
+        for (int i = 0; i < 3; ++i) {
+            act();
+            if (waitFor(done, 3000))
+                return true;
+        }
+        return false;
     }
     template <class Done>
     bool waitFor(Done done, int ms)
@@ -230,13 +290,16 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
         << p.readAllStandardError().constData();
     QThread::msleep(300);
     red = pixelsInWindowOf(pid, isRed);
-    // The largest red area is the main pane's box: click inside it.
-    fakeClick(red.center());   // the window takes the keyboard focus
-    QThread::msleep(300);
-    fakeKeys(red.center(), XK_Alt_L, {XK_v});
-    QThread::msleep(300);
-    fakeKeys(red.center(), 0, {XK_Up, XK_Return});   // Test Mode ends the View menu
-    QThread::msleep(300);
+    // The largest red area is the main pane's box: click inside it, so the
+    // window takes the keyboard focus (there is no window manager).
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
+    // The View menu opens as a window of its own; Test Mode is its last item.
+    ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_v}); }, menuOpen))
+        << "the View menu never opened";
+    fakeKeys(red.center(), 0, {XK_Up, XK_Return});
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the menu stayed open";
     fakeClick(red.center());
     EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 10000))
         << "the box never turned green";
@@ -252,14 +315,18 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
     QRect red;
     ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
         << p.readAllStandardError().constData();
-    QThread::msleep(300);
-    fakeClick(red.center());
-    QThread::msleep(300);
-    fakeKeys(red.center(), XK_Alt_L, {XK_f});
-    QThread::msleep(300);
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
+    ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_f}); }, menuOpen))
+        << "the File menu never opened";
     fakeKeys(red.center(), 0, {XK_g});
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save dialog";
-    QThread::msleep(500);
+    // The save dialog: a second window larger than a menu.
+    ASSERT_TRUE(waitFor([pid] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 300 * 200;
+    }, 10000)) << "no save dialog";
+    QThread::msleep(500);   // the dialog takes the focus once shown
     fakeKeys(red.center(), 0, {XK_Return});
     const QString saved = dir.filePath(QStringLiteral("red.wrl.gz"));
     EXPECT_TRUE(waitFor([&] {
