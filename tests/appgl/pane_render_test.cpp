@@ -27,24 +27,10 @@
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
+#include "tests/appgl/AppWindowTest.h"
 #include "tests/support/gl/QbGl.h"
 
 namespace {
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class Done>
-bool pumpUntil(Done done, int ms = 10000)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 10)
-        pump(10);
-    return done();
-}
 
 const char kRedBox[] = "#VRML V2.0 utf8\n"
                        "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
@@ -64,46 +50,16 @@ int redPixels(const QImage &image)
     return n;
 }
 
-class PaneRender : public ::testing::Test {
+using qbtest::pump;
+using qbtest::pumpUntil;
+
+class PaneRender : public qbtest::AppWindowTest {
 protected:
-    void SetUp() override
-    {
-        if (!qbgl::available())
-            GTEST_SKIP() << "no GL display";
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        CurrentFolder::set(dir.path());
-        ui = std::make_unique<RecordingUi>();
-        ViewSuspendCount = 0;
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = true;
-        ASSERT_TRUE(app->InitInstance(o));
-        app->mainFrame()->resize(900, 700);
-    }
-    void TearDown() override
-    {
-        if (app)
-            app->mainFrame()->close();
-        app.reset();
-        SoMfcDoc::FinishReleases();
-        ui.reset();
-    }
-    QString write(const QString &name, const QByteArray &text)
-    {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return f.fileName();
-    }
     // Opens the world, waits for the attach and grabs the main pane.
     QImage openAndGrab(const QString &path)
     {
-        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+        QbBuildDoc *doc = openWorld(path);
         if (!doc)
-            return QImage();
-        if (!pumpUntil([doc] { return !doc->loading; }))
             return QImage();
         QbBuildView *main = doc->GetMainView();
         auto *gl = qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
@@ -112,10 +68,6 @@ protected:
         pumpUntil([main] { return main->drawCount() > 0; }, 3000);
         return gl->grabFramebuffer();
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
 };
 
 TEST_F(PaneRender, TheMainPaneDrawsARedBoxFromPlainAndGzipWorlds)

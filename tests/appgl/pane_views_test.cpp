@@ -19,60 +19,27 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/appgl/AppWindowTest.h"
 #include "tests/support/gl/QbGl.h"
 
 namespace {
 
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using qbtest::pump;
+using qbtest::pumpUntil;
 
-template <class Done>
-bool pumpUntil(Done done, int ms = 10000)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 10)
-        pump(10);
-    return done();
-}
-
-class PaneViews : public ::testing::Test {
+class PaneViews : public qbtest::AppWindowTest {
 protected:
-    void SetUp() override
+    PaneViews()
     {
-        if (!qbgl::available())
-            GTEST_SKIP() << "no GL display";
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        CurrentFolder::set(dir.path());
-        ui = std::make_unique<RecordingUi>();
-        ViewSuspendCount = 0;
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = true;
-        ASSERT_TRUE(app->InitInstance(o));
-        app->mainFrame()->resize(1000, 800);
+        windowWidth = 1000;
+        windowHeight = 800;
     }
-    void TearDown() override
-    {
-        if (app)
-            app->mainFrame()->close();
-        app.reset();
-        SoMfcDoc::FinishReleases();
-        ui.reset();
-    }
+
     // Opens `text` with all four panes shown and grabs each pane.
     bool openAndGrab(const QByteArray &text, QImage panes[4])
     {
-        QFile f(dir.filePath(QStringLiteral("world%1.wrl").arg(worlds++)));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        f.close();
-        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(f.fileName()));
-        if (!doc || !pumpUntil([doc] { return !doc->loading; }))
+        QbBuildDoc *doc = openWorld(write(QStringLiteral("world%1.wrl").arg(worlds++), text));
+        if (!doc)
             return false;
         lastDoc = doc;
         doc->childFrame->paneLayout = QbChildFrame::LayoutEqualize;
@@ -89,9 +56,6 @@ protected:
         return true;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
     int worlds = 0;
     QbBuildDoc *lastDoc = nullptr;
 };

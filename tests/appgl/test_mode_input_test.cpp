@@ -34,24 +34,10 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/appgl/AppWindowTest.h"
 #include "tests/support/gl/QbGl.h"
 
 namespace {
-
-void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class Done>
-bool pumpUntil(Done done, int ms = 10000)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 10)
-        pump(10);
-    return done();
-}
 
 // Pixels of one dominant channel: 0 red, 1 green.
 int channelPixels(const QImage &image, int channel)
@@ -75,44 +61,22 @@ void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
     QApplication::sendEvent(w, &e);
 }
 
-class TestModeInput : public ::testing::Test {
+using qbtest::pump;
+using qbtest::pumpUntil;
+
+class TestModeInput : public qbtest::AppWindowTest {
 protected:
-    void SetUp() override
-    {
-        if (!qbgl::available())
-            GTEST_SKIP() << "no GL display";
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        CurrentFolder::set(dir.path());
-        ui = std::make_unique<RecordingUi>();
-        ViewSuspendCount = 0;
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = true;
-        ASSERT_TRUE(app->InitInstance(o));
-        app->mainFrame()->resize(900, 700);
-    }
     void TearDown() override
     {
-        if (app) {
-            if (testModeOn)
-                CommandRouter::instance().action(CmdTestMode)->trigger();
-            app->mainFrame()->close();
-        }
-        app.reset();
-        SoMfcDoc::FinishReleases();
-        ui.reset();
+        if (app && testModeOn)
+            CommandRouter::instance().action(CmdTestMode)->trigger();
+        AppWindowTest::TearDown();
     }
     // Opens `text`, waits for its first picture, and switches test mode on.
     QOpenGLWidget *openInTestMode(const QByteArray &text)
     {
-        QFile f(dir.filePath(QStringLiteral("world.wrl")));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        f.close();
-        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(f.fileName()));
-        if (!doc || !pumpUntil([doc] { return !doc->loading; }))
+        QbBuildDoc *doc = openWorld(write(QStringLiteral("world.wrl"), text));
+        if (!doc)
             return nullptr;
         main = doc->GetMainView();
         auto *gl = qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
@@ -130,9 +94,6 @@ protected:
         return gl->grabFramebuffer();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
     QbBuildView *main = nullptr;
     bool testModeOn = false;
 };
@@ -211,12 +172,8 @@ struct SeenEvents {
 
 TEST_F(TestModeInput, KeysAndMovesReachTheSceneAndTurnTheCameraInModelMode)
 {
-    QFile f(dir.filePath(QStringLiteral("box.wrl")));
-    f.open(QIODevice::WriteOnly);
-    f.write("#VRML V2.0 utf8\nShape { geometry Box {} }\n");
-    f.close();
-    auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(f.fileName()));
-    ASSERT_TRUE(doc && pumpUntil([doc] { return !doc->loading; }));
+    QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"), "#VRML V2.0 utf8\nShape { geometry Box {} }\n"));
+    ASSERT_TRUE(doc);
     main = doc->GetMainView();
     auto *gl = main ? main->glWindow() : nullptr;
     ASSERT_TRUE(gl);

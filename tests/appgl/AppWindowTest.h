@@ -1,0 +1,92 @@
+// The editor's application in the test process, with its main window shown
+// on the test run's display: the fixture the pane tests share.
+#pragma once
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbMainFrame.h"
+#include "app/SoMfcDoc.h"
+#include "platform/AppGlobals.h"
+#include "platform/DirectoryStack.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "tests/support/gl/QbGl.h"
+
+namespace qbtest {
+
+// Runs the event loop for `ms` milliseconds.
+inline void pump(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` or `ms` milliseconds have passed.
+template <class Done>
+bool pumpUntil(Done done, int ms = 10000)
+{
+    for (int waited = 0; !done() && waited < ms; waited += 10)
+        pump(10);
+    return done();
+}
+
+class AppWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qbgl::available())
+            GTEST_SKIP() << "no GL display";
+        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        CurrentFolder::set(dir.path());
+        ui = std::make_unique<RecordingUi>();
+        ViewSuspendCount = 0;
+        app = std::make_unique<QbBuildApp>();
+        StartOptions o;
+        o.screenDepth = 24;
+        o.showSplash = false;
+        o.showWindow = true;
+        ASSERT_TRUE(app->InitInstance(o));
+        app->mainFrame()->resize(windowWidth, windowHeight);
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->mainFrame()->close();
+        app.reset();
+        SoMfcDoc::FinishReleases();
+        ui.reset();
+    }
+    // Writes `text` to `name` in the test's folder; the file's path.
+    QString write(const QString &name, const QByteArray &text)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    }
+    // Opens a world and waits for its attach; nullptr when it does not load.
+    QbBuildDoc *openWorld(const QString &path)
+    {
+        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+        if (!doc || !pumpUntil([doc] { return !doc->loading; }))
+            return nullptr;
+        return doc;
+    }
+
+    int windowWidth = 900, windowHeight = 700;
+    QTemporaryDir dir;
+    std::unique_ptr<RecordingUi> ui;
+    std::unique_ptr<QbBuildApp> app;
+};
+
+}  // namespace qbtest
