@@ -17,12 +17,16 @@
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <QOpenGLWidget>
+
 #include <functional>
 #include <memory>
 
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "app/QbChildFrame.h"
+#include "app/QbMainFrame.h"
 #include "app/SoMfcDoc.h"
 #include "core/MwReader.h"
 #include "editors/CPropertyGridElevation.h"
@@ -48,9 +52,10 @@ const char kWorld[] = "#VRML V2.0 utf8\n"
 
 class EditorWindowTest : public ::testing::Test {
 protected:
+    virtual bool withPanes() const { return false; }
     void SetUp() override
     {
-        QbBuildView::createGLWindows = false;
+        QbBuildView::createGLWindows = withPanes();
         Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
         Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
         ui = std::make_unique<RecordingUi>();
@@ -60,11 +65,15 @@ protected:
         StartOptions o;
         o.screenDepth = 24;
         o.showSplash = false;
-        o.showWindow = false;
+        o.showWindow = withPanes();
         ASSERT_TRUE(app->InitInstance(o));
+        if (withPanes())
+            app->mainFrame()->resize(1000, 800);
     }
     void TearDown() override
     {
+        if (app && withPanes())
+            app->mainFrame()->close();
         app.reset();
         SoMfcDoc::FinishReleases();
         ui.reset();
@@ -146,6 +155,24 @@ protected:
     std::unique_ptr<QbBuildApp> app;
 };
 
+class ElevationPanesTest : public EditorWindowTest {
+protected:
+    bool withPanes() const override { return true; }
+};
+
+// The grid's green pixels in a picture.
+int greenPixels(const QImage &picture)
+{
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += qGreen(p) > qRed(p) + 30 && qGreen(p) > qBlue(p) + 30;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST_F(EditorWindowTest, DragRaisesAVertexOkKeepsItCancelRestoresTheWorld)
@@ -197,4 +224,38 @@ TEST_F(EditorWindowTest, DragRaisesAVertexOkKeepsItCancelRestoresTheWorld)
               IdCancel);
     ASSERT_TRUE(again->OnSaveDocument(path("again.wrl")));
     EXPECT_EQ(read(path("again.wrl")).toStdString(), saved.toStdString());
+}
+
+// OK shows the raised vertex in the panes: seen from above, the faces around
+// it are shaded anew.
+TEST_F(ElevationPanesTest, OkShowsTheNewHeightInThePanes)
+{
+    QFile f(path("hills.wrl"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kWorld);
+    f.close();
+    QbBuildDoc *doc = open(path("hills.wrl"));
+    ASSERT_TRUE(doc);
+    MwElevationGrid *grid = hills();
+    ASSERT_TRUE(grid);
+    doc->childFrame->paneLayout = QbChildFrame::LayoutEqualize;
+    doc->childFrame->Relayout();
+    QbBuildView *top = doc->sceneView(1);
+    auto *gl = qobject_cast<QOpenGLWidget *>(top ? top->glWindow() : nullptr);
+    ASSERT_TRUE(gl);
+    ASSERT_TRUE(QTest::qWaitFor([top] { return top->drawCount() > 0; }, 3000));
+    QTest::qWait(100);
+    const QImage before = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(greenPixels(before), 500);
+    EXPECT_EQ(edit(grid, true, [&](ElevationGrdPropertySheet *sheet) { dragVertexUp(sheet, 22); }), IdOk);
+    doc->InvalidateSceneViews();
+    auto changed = [&] {
+        const QImage after = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < after.height() && y < before.height(); ++y)
+            for (int x = 0; x < after.width() && x < before.width(); ++x)
+                n += after.pixel(x, y) != before.pixel(x, y);
+        return n;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed() > 100; }, 3000)) << changed() << " pixels changed";
 }
