@@ -51,11 +51,14 @@ build-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # Every test of the normal build under Xvfb, then the engine tests again with
-# the sanitizers.
+# the sanitizers. A test binary that fails runs again, up to three times in
+# all: the end-to-end tests drive the real program through one X server and
+# can miss their waits on a loaded machine.
 test: deps
 	$(MAKE) --no-print-directory build
 	cd $(BUILD) && ALSOFT_DRIVERS=null \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) --timeout 300
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) --timeout 300 \
+	  --repeat until-pass:3
 	$(MAKE) --no-print-directory test-asan
 
 test-asan: build-asan

@@ -70,16 +70,26 @@ QRect pixelsInWindowOf(qint64 pid, Match match)
     if (!screen || !window)
         return QRect();
     const QImage img = screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
-    QRect box;
+    // Rows and columns that the matching area fills densely: small pictures
+    // of the same colour (tool-bar icons) stay out of the box.
+    std::vector<int> rows(size_t(img.height()), 0), columns(size_t(img.width()), 0);
     int n = 0;
     for (int y = 0; y < img.height(); y += 2)
         for (int x = 0; x < img.width(); x += 2)
             if (match(img.pixel(x, y))) {
-                box |= QRect(x, y, 1, 1);
+                ++rows[size_t(y)];
+                ++columns[size_t(x)];
                 ++n;
             }
-    if (n < 50)
+    if (n < 400)   // a shape in a pane, not a tool-bar icon
         return QRect();
+    const int rowMost = *std::max_element(rows.begin(), rows.end());
+    const int columnMost = *std::max_element(columns.begin(), columns.end());
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (rows[size_t(y)] * 4 > rowMost && columns[size_t(x)] * 4 > columnMost)
+                box |= QRect(x, y, 1, 1);
     Display *d = XOpenDisplay(nullptr);
     int rx = 0, ry = 0;
     Window child;
@@ -271,6 +281,8 @@ TEST_F(Program, AWorldThatDoesNotParseIsAnsweredAndTheProgramRuns)
 // switch test mode on from the View menu, click the box, see it change.
 TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
 {
+    // A blue lamp beside the red box turns yellow as soon as test mode runs
+    // (a looping clock), which tells the test that the menu command took.
     start(write(QStringLiteral("touch.wrl"),
                 "#VRML V2.0 utf8\n"
                 "Group { children [\n"
@@ -278,30 +290,47 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
                 "  Shape { appearance Appearance { material DEF Mat Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }\n"
                 "          geometry Box { size 2 2 2 } }\n"
                 "] }\n"
-                "DEF Clock TimeSensor { cycleInterval 0.2 }\n"
+                "Transform { translation 0 -2.5 0 children Shape {\n"
+                "  appearance Appearance { material DEF Lamp Material { diffuseColor 0 0 1 emissiveColor 0 0 1 } }\n"
+                "  geometry Box { size 4 0.5 0.5 } } }\n"
+                "DEF Clock TimeSensor { cycleInterval 2 }\n"
                 "DEF Paint ColorInterpolator { key [0 1] keyValue [0 1 0, 0 1 0] }\n"
+                "DEF Tick TimeSensor { loop TRUE }\n"
+                "DEF Glow ColorInterpolator { key [0 1] keyValue [1 1 0, 1 1 0] }\n"
                 "ROUTE Touch.touchTime TO Clock.set_startTime\n"
                 "ROUTE Clock.fraction_changed TO Paint.set_fraction\n"
                 "ROUTE Paint.value_changed TO Mat.set_emissiveColor\n"
-                "ROUTE Paint.value_changed TO Mat.set_diffuseColor\n"));
+                "ROUTE Paint.value_changed TO Mat.set_diffuseColor\n"
+                "ROUTE Tick.fraction_changed TO Glow.set_fraction\n"
+                "ROUTE Glow.value_changed TO Lamp.set_emissiveColor\n"
+                "ROUTE Glow.value_changed TO Lamp.set_diffuseColor\n"));
     const qint64 pid = p.processId();
     QRect red;
     ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
         << p.readAllStandardError().constData();
     QThread::msleep(300);
     red = pixelsInWindowOf(pid, isRed);
+    const auto isYellow = [](QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 80; };
     // The largest red area is the main pane's box: click inside it, so the
     // window takes the keyboard focus (there is no window manager).
     const auto focused = [&] { return mainWindowHasFocus(pid); };
     const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
-    ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
-    // The View menu opens as a window of its own; Test Mode is its last item.
-    ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_v}); }, menuOpen))
-        << "the View menu never opened";
-    fakeKeys(red.center(), 0, {XK_Up, XK_Return});
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the menu stayed open";
-    fakeClick(red.center());
-    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 10000))
+    const auto testModeRuns = [&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); };
+    ASSERT_FALSE(testModeRuns());
+    // Test Mode is the View menu's last item. Keys sent before the menu had
+    // the keyboard are lost: the command is chosen again until the lamp lights.
+    ASSERT_TRUE(tryUntil(
+        [&] {
+            ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_v}); }, menuOpen))
+                << "the View menu never opened";
+            QThread::msleep(200);
+            fakeKeys(red.center(), 0, {XK_Up, XK_Return});
+            ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the menu stayed open";
+        },
+        testModeRuns))
+        << "test mode never started";
+    EXPECT_TRUE(tryUntil([&] { fakeClick(red.center()); }, [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
         << "the box never turned green";
     closeCleanly();
 }

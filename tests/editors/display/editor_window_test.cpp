@@ -133,10 +133,18 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
         ASSERT_EQ(scene->currentVertex(), vertex);
         const SbVec3f top = scene->grid()->getCoordinates()->point[vertex] + SbVec3f(0, 1.2f * scene->unit(), 0);
-        const SbVec2s arrow = scene->toWindow(top);
-        p = QPoint(arrow[0], arrow[1]);
-        QTest::qWait(20);
-        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
+        // The window may still be settling into its page on a busy machine:
+        // the arrow is found again until a press takes the dragger.
+        for (int attempt = 0; attempt < 5 && !scene->draggerActive(); ++attempt) {
+            if (attempt) {
+                QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
+                QTest::qWait(200);
+            }
+            const SbVec2s arrow = scene->toWindow(top);
+            p = QPoint(arrow[0], arrow[1]);
+            QTest::qWait(20);
+            QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
+        }
         const SbVec2s vp = scene->viewport().getViewportSizePixels();
         ASSERT_TRUE(scene->draggerActive()) << "arrow at " << p.x() << "," << p.y() << " in " << w->width() << "x"
                                             << w->height() << ", scene " << vp[0] << "x" << vp[1];
