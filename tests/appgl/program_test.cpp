@@ -330,7 +330,14 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
         },
         testModeRuns))
         << "test mode never started";
-    EXPECT_TRUE(tryUntil([&] { fakeClick(red.center()); }, [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
+    // The box is found again before each click: on a busy machine the
+    // window may still have been settling when it was first seen.
+    EXPECT_TRUE(tryUntil(
+        [&] {
+            const QRect now = pixelsInWindowOf(pid, isRed);
+            fakeClick((now.isEmpty() ? red : now).center());
+        },
+        [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
         << "the box never turned green";
     closeCleanly();
 }
