@@ -9,6 +9,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "bench/BenchEditor.h"
 #include "core/MwRuntime.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
@@ -155,33 +156,14 @@ void BM_TreeAgainstRead(benchmark::State &state) { measureTreeAgainstRead(state,
 
 void BM_MixedTreeAgainstRead(benchmark::State &state) { measureTreeAgainstRead(state, g_mixed); }
 
-// Runs the event loop until done() holds.
-template <class Done>
-void runUntil(Done done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start();
-    if (!done())
-        loop.exec();
-}
+using benchloop::runUntil;
 
 void BM_TreeBuildTickGap(benchmark::State &state)
 {
     RecordingUi ui;
-    QbBuildView::createGLWindows = false;
     Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
     QbBuildApp app;
-    StartOptions o;
-    o.screenDepth = 24;
-    o.showSplash = false;
-    o.showWindow = false;
-    app.InitInstance(o);
+    benchloop::startEditor(app);
     double gap = 0;
     for (auto _ : state) {
         QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(g_world));
