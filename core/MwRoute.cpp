@@ -360,7 +360,13 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
             fromField = ff;
             SoField *tf = toLink->addIncomingRoute(this, toName, toF);
             if (tf) {
-                tf->get(savedTo);
+                // The value test mode puts back; outside test mode it is
+                // taken when the mode starts (writing it out costs a whole
+                // output per route, which big worlds feel).
+                if (testMode && testMode->getValue())
+                    tf->get(savedTo);
+                else
+                    savedTo.makeEmpty();
                 toNode = t;
                 toField = tf;
                 if (hooks.noteEnds)
