@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "editors/ExtrusionPages.h"
 #include "editors/ExtrusionSheet.h"
 #include "editors/ExtrusionValues.h"
 #include "nodes/MwExtrusion.h"
@@ -32,32 +33,32 @@ struct ExtrusionSheetTest : ::testing::Test {
     }
     void TearDown() override
     {
-        delete ExtrusionSheet::openSheet();
+        delete CPSExtrusion::openSheet;
         node->unref();
     }
     // Edits every page's fields through the sheet's controls.
-    void editEverything(ExtrusionSheet *sheet)
+    void editEverything(CPSExtrusion *sheet)
     {
-        sheet->command(ExtrusionSheet::SpinePage, QStringLiteral("Creates a circle"))->trigger();
-        sheet->command(ExtrusionSheet::CrossSectionPage, QStringLiteral("Creates a triangle"))->trigger();
-        sheet->tabs()->setCurrentIndex(ExtrusionSheet::StylesPage);
-        sheet->styleBox(ExtrusionStyles::Solid)->click();
-        sheet->creaseEdit()->clear();
-        QTest::keyClicks(sheet->creaseEdit(), QStringLiteral("2"));
+        sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Creates a circle"))->trigger();
+        sheet->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Creates a triangle"))->trigger();
+        sheet->tabs()->setCurrentIndex(CPSExtrusion::StylesPage);
+        sheet->stylesPage()->box(CPPStyles::Solid)->click();
+        sheet->stylesPage()->creaseEdit()->clear();
+        QTest::keyClicks(sheet->stylesPage()->creaseEdit(), QStringLiteral("2"));
         ASSERT_NE(qbtest::write(node), opened);
     }
     // Closes the sheet and lets it delete itself.
-    static void settle(QPointer<ExtrusionSheet> &sheet)
+    static void settle(QPointer<CPSExtrusion> &sheet)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(sheet.isNull());
-        EXPECT_EQ(ExtrusionSheet::openSheet(), nullptr);
+        EXPECT_EQ(CPSExtrusion::openSheet, nullptr);
     }
 };
 
 TEST_F(ExtrusionSheetTest, CancelRestoresOkAndCloseBoxKeep)
 {
-    QPointer<ExtrusionSheet> sheet = ExtrusionSheet::open(node, nullptr);
+    QPointer<CPSExtrusion> sheet = CPSExtrusion::open(node, nullptr);
     editEverything(sheet);
     sheet->reject();
     settle(sheet);
@@ -65,7 +66,7 @@ TEST_F(ExtrusionSheetTest, CancelRestoresOkAndCloseBoxKeep)
 
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox);
-        sheet = ExtrusionSheet::open(node, nullptr);
+        sheet = CPSExtrusion::open(node, nullptr);
         editEverything(sheet);
         const std::string edited = qbtest::write(node);
         if (closeBox)
@@ -80,12 +81,12 @@ TEST_F(ExtrusionSheetTest, CancelRestoresOkAndCloseBoxKeep)
 
 TEST_F(ExtrusionSheetTest, SecondOpenClosesTheFirstKeepingItsEdits)
 {
-    QPointer<ExtrusionSheet> first = ExtrusionSheet::open(node, nullptr);
-    first->command(ExtrusionSheet::CrossSectionPage, QStringLiteral("Creates a circle"))->trigger();
+    QPointer<CPSExtrusion> first = CPSExtrusion::open(node, nullptr);
+    first->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Creates a circle"))->trigger();
     MwExtrusion *other = static_cast<MwExtrusion *>(qbtest::parseOne("Extrusion { }"));
-    QPointer<ExtrusionSheet> second = ExtrusionSheet::open(other, nullptr);
+    QPointer<CPSExtrusion> second = CPSExtrusion::open(other, nullptr);
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(ExtrusionSheet::openSheet(), second.data());
+    EXPECT_EQ(CPSExtrusion::openSheet, second.data());
     EXPECT_EQ(second->GetExtrusion(), other);
     EXPECT_EQ(node->crossSection.getNum(), 17);
     delete second;
@@ -94,34 +95,34 @@ TEST_F(ExtrusionSheetTest, SecondOpenClosesTheFirstKeepingItsEdits)
 
 TEST_F(ExtrusionSheetTest, ScaleRotatePageControls)
 {
-    ExtrusionSheet *sheet = ExtrusionSheet::open(node, nullptr);
-    sheet->tabs()->setCurrentIndex(ExtrusionSheet::ScaleRotatePage);
-    EXPECT_EQ(sheet->scaleEdit(1)->text(), QStringLiteral("1.00"));
-    sheet->scaleEdit(0)->clear();
-    QTest::keyClicks(sheet->scaleEdit(0), QStringLiteral("150"));
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    sheet->tabs()->setCurrentIndex(CPSExtrusion::ScaleRotatePage);
+    EXPECT_EQ(sheet->scaleRotatePage()->scaleEdit(1)->text(), QStringLiteral("1.00"));
+    sheet->scaleRotatePage()->scaleEdit(0)->clear();
+    QTest::keyClicks(sheet->scaleRotatePage()->scaleEdit(0), QStringLiteral("150"));
     ASSERT_FALSE(ui.messages.isEmpty());
     EXPECT_EQ(ui.messages.last().text, QStringLiteral("Please enter a value less than 100"));
-    EXPECT_EQ(sheet->scaleEdit(0)->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(sheet->scaleRotatePage()->scaleEdit(0)->text(), QStringLiteral("100.00"));
     EXPECT_EQ(node->scale[0], SbVec2f(100, 1));
 
-    sheet->uniformBox()->click();
-    EXPECT_FALSE(sheet->scaleEdit(1)->isEnabled());
-    sheet->scaleEdit(0)->clear();
-    QTest::keyClicks(sheet->scaleEdit(0), QStringLiteral("2"));
+    sheet->scaleRotatePage()->uniformBox()->click();
+    EXPECT_FALSE(sheet->scaleRotatePage()->scaleEdit(1)->isEnabled());
+    sheet->scaleRotatePage()->scaleEdit(0)->clear();
+    QTest::keyClicks(sheet->scaleRotatePage()->scaleEdit(0), QStringLiteral("2"));
     EXPECT_EQ(node->scale[0], SbVec2f(2, 2));
-    EXPECT_EQ(sheet->scaleEdit(1)->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(sheet->scaleRotatePage()->scaleEdit(1)->text(), QStringLiteral("2.00"));
 }
 
 TEST_F(ExtrusionSheetTest, StylesPageShowsConvexButNeverChangesIt)
 {
-    ExtrusionSheet *sheet = ExtrusionSheet::open(node, nullptr);
-    QCheckBox *convex = sheet->styleBox(ExtrusionStyles::Convex);
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    QCheckBox *convex = sheet->stylesPage()->box(CPPStyles::Convex);
     EXPECT_FALSE(convex->isEnabled());
     EXPECT_EQ(convex->isChecked(), bool(node->convex.getValue()));
-    EXPECT_FALSE(sheet->styleBox(ExtrusionStyles::Solid)->isChecked());
-    sheet->creaseEdit()->clear();
-    QTest::keyClicks(sheet->creaseEdit(), QStringLiteral("4"));
-    EXPECT_EQ(sheet->creaseEdit()->text(), QStringLiteral("3.14"));
+    EXPECT_FALSE(sheet->stylesPage()->box(CPPStyles::Solid)->isChecked());
+    sheet->stylesPage()->creaseEdit()->clear();
+    QTest::keyClicks(sheet->stylesPage()->creaseEdit(), QStringLiteral("4"));
+    EXPECT_EQ(sheet->stylesPage()->creaseEdit()->text(), QStringLiteral("3.14"));
     EXPECT_FLOAT_EQ(node->creaseAngle.getValue(), 3.14f);
     EXPECT_TRUE(ui.messages.isEmpty());
 }
