@@ -2,16 +2,23 @@
 // close box, one sheet at a time, and the pages' controls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include <Inventor/nodes/SoTransform.h>
+
 #include "editors/ExtrusionPages.h"
 #include "editors/ExtrusionSheet.h"
+#include "editors/ExtrusionScene.h"
 #include "editors/ExtrusionValues.h"
+#include "editors/ExtrusionWindow.h"
 #include "nodes/MwExtrusion.h"
 #include "platform/Ui.h"
 #include "tests/support/QbTest.h"
@@ -125,6 +132,74 @@ TEST_F(ExtrusionSheetTest, StylesPageShowsConvexButNeverChangesIt)
     EXPECT_EQ(sheet->stylesPage()->creaseEdit()->text(), QStringLiteral("3.14"));
     EXPECT_FLOAT_EQ(node->creaseAngle.getValue(), 3.14f);
     EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(ExtrusionSheetTest, ToolBarsAndTheirTips)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    struct Bar {
+        QWidget *page;
+        const char *id;
+        int first, count;
+    } bars[] = {{sheet->crossSectionPage(), "3444", 57397, 10},
+                {sheet->spinePage(), "3446", 57407, 14},
+                {sheet->scaleRotatePage(), "3445", 57393, 4}};
+    for (const Bar &b : bars) {
+        auto *bar = b.page->findChild<EditorToolBarCtrl *>(QLatin1String(b.id));
+        ASSERT_TRUE(bar) << b.id;
+        EXPECT_EQ(bar->buttonCount(), b.count);
+        EXPECT_TRUE(bar->action(b.first)->isChecked()) << "Select vertices starts pressed";
+        for (int id = b.first; id < b.first + b.count; id++)
+            EXPECT_FALSE(bar->action(id)->toolTip().isEmpty()) << id;
+    }
+    EXPECT_EQ(sheet->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Model")), nullptr);
+    ASSERT_TRUE(sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Model")));
+    sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Model"))->trigger();
+    EXPECT_EQ(sheet->spinePage()->window()->scene()->mode(), ExtrusionScene::ModeModel);
+    EXPECT_EQ(sheet->crossSectionPage()->window()->scene()->mode(), ExtrusionScene::ModeSelect);
+}
+
+TEST_F(ExtrusionSheetTest, SpineUndoChangesRestoresItsThreeLists)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Creates a semi-circle"))->trigger();
+    EXPECT_EQ(node->spine.getNum(), 10);
+    sheet->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Creates a square"))->trigger();
+    sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Undo changes"))->trigger();
+    const ExtrusionFieldCopy &opened = sheet->copies();
+    ASSERT_EQ(node->spine.getNum(), 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(node->spine[i], opened.spine[i]);
+        EXPECT_EQ(node->scale[i], opened.scale[i]);
+        EXPECT_TRUE(node->orientation[i].equals(opened.orientation[i], 0));
+    }
+    EXPECT_EQ(node->crossSection.getNum(), 4) << "the cross section keeps its square";
+}
+
+TEST_F(ExtrusionSheetTest, PickingASpinePointShowsItsValuesInTheEditsAndThePreview)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    CPPScaleRotate *page = sheet->scaleRotatePage();
+    sheet->tabs()->setCurrentIndex(CPSExtrusion::ScaleRotatePage);
+    ExtrusionScene *spine = page->selectWindow()->scene();
+    const SbVec2s at = spine->toWindow(node->spine[1]);
+    spine->LeftDown(at[0], at[1]);
+    spine->LeftUp(at[0], at[1]);
+    EXPECT_EQ(page->values()->selected, 1);
+    EXPECT_EQ(page->scaleEdit(0)->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(page->rotationEdit()->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(page->previewWindow()->scene()->previewTransform()->scaleFactor.getValue(), SbVec3f(2, 2, 0));
+
+    page->rotationEdit()->selectAll();
+    QTest::keyClicks(page->rotationEdit(), QStringLiteral("-200"));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("Please Enter a value between -180.0 and 180.0"));
+    EXPECT_EQ(page->rotationEdit()->text(), QStringLiteral("-180.00"));
+    EXPECT_TRUE(node->orientation[1].equals(SbRotation(SbVec3f(0, 1, 0), float(-M_PI)), 1e-5f));
+    EXPECT_TRUE(page->resetButton()->isEnabled());
+    page->resetButton()->click();
+    EXPECT_TRUE(node->orientation[1].equals(SbRotation(SbVec3f(0, 1, 0), 0), 1e-6f));
+    EXPECT_FALSE(page->resetButton()->isEnabled());
 }
 
 } // namespace
