@@ -8,9 +8,8 @@
 SbVec3f editorWindowToPlane(const SoPerspectiveCamera *camera, const SbViewportRegion &viewport, int x,
                             int y, const SbVec3f &onPlane)
 {
-    const SbVec2s size = viewport.getWindowSize();
-    const float w = std::max<short>(1, size[0]), h = std::max<short>(1, size[1]);
-    const SbVec2f n(float(x) / w, (h - float(y)) / h);
+    const SbVec2s size = viewport.getViewportSizePixels();
+    const SbVec2f n(float(x) / std::max<short>(1, size[0]), float(size[1] - y) / std::max<short>(1, size[1]));
     const SbViewVolume vv = camera->getViewVolume(viewport.getViewportAspectRatio());
     SbLine line;
     vv.projectPointToLine(n, line);
@@ -37,7 +36,7 @@ bool editorZoomStep(SoPerspectiveCamera *camera, const SbVec3f &p, float depth, 
 
 SbRotation editorDragTurn(int dx, int dy, const SbVec2s &windowSize, const SbRotation &start)
 {
-    const float ay = float(dx) / std::max<short>(1, windowSize[0]) * 360.0f * 0.017453287f;
-    const float ax = float(dy) / std::max<short>(1, windowSize[1]) * 360.0f * 0.017453287f;
+    const float ax = float(dy) * 360.0f / std::max<short>(1, windowSize[1]) * 0.017453287f;
+    const float ay = float(dx) * 360.0f / std::max<short>(1, windowSize[0]) * 0.017453287f;
     return SbRotation(SbVec3f(0, 1, 0), ay) * SbRotation(SbVec3f(1, 0, 0), ax) * start;
 }
