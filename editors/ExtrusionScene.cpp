@@ -455,11 +455,16 @@ void ExtrusionScene::MouseMove(int x, int y)
     }
 }
 
-void ExtrusionScene::Apply(const std::function<void(ExtrusionCurve &)> &command)
+void ExtrusionScene::Apply(const std::function<void(ExtrusionCurve &)> &command, bool startsAfresh)
 {
     if (!m_curve)
         return;
     command(*m_curve);
+    if (startsAfresh && built()) {
+        m_viewTransform->setToDefaults();
+        if (m_endMarker)
+            m_endMarker->startIndex = 0;
+    }
     RebuildDisplay();
     UpdateClipping();
     changed();
@@ -467,8 +472,6 @@ void ExtrusionScene::Apply(const std::function<void(ExtrusionCurve &)> &command)
 
 void ExtrusionScene::UndoChanges()
 {
-    if (!m_curve)
-        return;
-    m_curve->UndoChanges();
+    Apply([](ExtrusionCurve &c) { c.UndoChanges(); }, true);
     RestoreHomeView();
 }

@@ -79,8 +79,10 @@ public:
     void RightUp(int x, int y);
     void MouseMove(int x, int y);
 
-    // Runs a curve command, then shows its result.
-    void Apply(const std::function<void(ExtrusionCurve &)> &command);
+    // Runs a curve command, then shows its result. A command that starts the
+    // curve afresh (a shape) also turns the drawing back and puts the
+    // markers on the first point.
+    void Apply(const std::function<void(ExtrusionCurve &)> &command, bool startsAfresh = false);
     // "Undo changes": the curve as it was when the window took the node.
     void UndoChanges();
 

@@ -117,13 +117,13 @@ void ExtrusionWindow::setMode(int mode)
     updateCursor();
 }
 
-void ExtrusionWindow::apply(int mode, const std::function<void(ExtrusionCurve &)> &command)
+void ExtrusionWindow::apply(int mode, const std::function<void(ExtrusionCurve &)> &command, bool startsAfresh)
 {
     if (!m_scene)
         return;
     if (mode >= 0)
         setMode(mode);
-    m_scene->Apply(command);
+    m_scene->Apply(command, startsAfresh);
 }
 
 void ExtrusionWindow::ConnectEnds()
@@ -146,11 +146,11 @@ void ExtrusionWindow::DeleteCurrentPoint()
     apply(ExtrusionScene::ModeDelete, [](ExtrusionCurve &c) { c.DeleteCurrentPoint(); });
 }
 
-void ExtrusionWindow::MakeTriangle() { apply(-1, [](ExtrusionCurve &c) { c.MakeTriangle(); }); }
-void ExtrusionWindow::MakeSquare() { apply(-1, [](ExtrusionCurve &c) { c.MakeSquare(); }); }
-void ExtrusionWindow::MakeDefaultCircle() { apply(-1, [](ExtrusionCurve &c) { c.MakeDefaultCircle(); }); }
-void ExtrusionWindow::MakeDefaultSemicircle() { apply(-1, [](ExtrusionCurve &c) { c.MakeDefaultSemicircle(); }); }
-void ExtrusionWindow::MakeLine() { apply(-1, [](ExtrusionCurve &c) { c.MakeLine(); }); }
+void ExtrusionWindow::MakeTriangle() { apply(-1, [](ExtrusionCurve &c) { c.MakeTriangle(); }, true); }
+void ExtrusionWindow::MakeSquare() { apply(-1, [](ExtrusionCurve &c) { c.MakeSquare(); }, true); }
+void ExtrusionWindow::MakeDefaultCircle() { apply(-1, [](ExtrusionCurve &c) { c.MakeDefaultCircle(); }, true); }
+void ExtrusionWindow::MakeDefaultSemicircle() { apply(-1, [](ExtrusionCurve &c) { c.MakeDefaultSemicircle(); }, true); }
+void ExtrusionWindow::MakeLine() { apply(-1, [](ExtrusionCurve &c) { c.MakeLine(); }, true); }
 
 void ExtrusionWindow::UndoChanges()
 {

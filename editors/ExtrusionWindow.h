@@ -59,7 +59,7 @@ protected:
 
 private:
     void setMode(int mode);
-    void apply(int mode, const std::function<void(ExtrusionCurve &)> &command);
+    void apply(int mode, const std::function<void(ExtrusionCurve &)> &command, bool startsAfresh = false);
     void updateCursor();
     SbViewportRegion region() const;
 

@@ -132,6 +132,11 @@ TEST_F(ExtrusionSceneTest, ClippingFollowsTheTurnedSpine)
     EXPECT_GT(camera()->farDistance.getValue(), farBefore + 20);
     EXPECT_GT(camera()->farDistance.getValue(), cameraPosition()[2] + 40);
     EXPECT_FLOAT_EQ(camera()->nearDistance.getValue(), 0.25f);
+
+    // A new shape turns the drawing back.
+    scene->Apply([](ExtrusionCurve &c) { c.MakeDefaultCircle(); }, true);
+    EXPECT_TRUE(scene->viewTransform()->rotation.getValue().equals(SbRotation::identity(), 1e-6f));
+    EXPECT_EQ(node->spine.getNum(), 18);
 }
 
 TEST_F(ExtrusionSceneTest, SpineClickOnEmptySpaceAppendsAtTheNearerEnd)
