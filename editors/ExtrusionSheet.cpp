@@ -169,6 +169,13 @@ void CPSExtrusion::closeEvent(QCloseEvent *e)
     end(Accepted);
 }
 
+void CPSExtrusion::enterEvent(QEnterEvent *e)
+{
+    if (isVisible() && !isActiveWindow())
+        activateWindow();
+    QDialog::enterEvent(e);
+}
+
 QAction *CPSExtrusion::command(Page page, const QString &toolTip) const
 {
     CPPCrossSection *p = page == CrossSectionPage ? m_crossSection : page == SpinePage ? m_spine : nullptr;

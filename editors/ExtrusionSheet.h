@@ -73,6 +73,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *e) override;   // the close box keeps the edits
+    void enterEvent(QEnterEvent *e) override;   // the mouse over the sheet gives it the keyboard
 
 private:
     void end(int result);
