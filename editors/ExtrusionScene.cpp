@@ -465,6 +465,10 @@ void ExtrusionScene::Apply(const std::function<void(ExtrusionCurve &)> &command,
         if (m_endMarker)
             m_endMarker->startIndex = 0;
     }
+    // After a deletion or thinning the marker shows the end nearer to the
+    // point that is current now.
+    if ((m_mode == ModeDelete || m_mode == ModeRemoveOther) && m_curve->count() > 0)
+        UpdateEndMarker(m_curve->point(std::clamp(m_curve->currentIndex, 0, m_curve->count() - 1)));
     RebuildDisplay();
     UpdateClipping();
     changed();
