@@ -3,7 +3,6 @@
 // window; "Creates a circle" on the Cross Section page reshapes the
 // extrusion in the panes at once; the close box keeps the edit; Ctrl+S saves
 // it and the world opened again shows the round extrusion.
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/X11Windows.h"
 
 #include <csignal>
@@ -116,14 +116,7 @@ protected:
     }
     void start()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QB_PROFILE"), dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(qbtest::startProgram(p, QStringLiteral(QBBUILD_PATH), dir.path(), {QStringLiteral("-nologo"), world}));
     }
     void stop()
     {
@@ -131,21 +124,11 @@ protected:
         ASSERT_TRUE(p.waitForFinished(15000)) << state();
         EXPECT_EQ(p.exitCode(), 0);
     }
-    void TearDown() override
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { qbtest::killIfRunning(p); }
     template <class Done>
     bool waitFor(Done done, int ms)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
-            QThread::msleep(100);
-        return done();
+        return qbtest::waitWhileRunning(p, done, ms);
     }
     // The main window once the world shows, its picture settled.
     unsigned long shown(QImage &picture)
