@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoTransform.h>
 
 #include "editors/ExtrusionPages.h"
@@ -200,6 +201,25 @@ TEST_F(ExtrusionSheetTest, PickingASpinePointShowsItsValuesInTheEditsAndThePrevi
     page->resetButton()->click();
     EXPECT_TRUE(node->orientation[1].equals(SbRotation(SbVec3f(0, 1, 0), 0), 1e-6f));
     EXPECT_FALSE(page->resetButton()->isEnabled());
+}
+
+TEST_F(ExtrusionSheetTest, AttachingAnotherNodeMovesTheCrossSectionWindowOnly)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    MwExtrusion *other = static_cast<MwExtrusion *>(qbtest::parseOne("Extrusion { crossSection [0 0, 1 0, 1 1] }"));
+    sheet->AttachExtrusion(other);
+    EXPECT_EQ(sheet->GetExtrusion(), other);
+    ExtrusionScene *cross = sheet->crossSectionPage()->window()->scene();
+    EXPECT_EQ(cross->node(), other);
+    EXPECT_EQ(cross->displayPoints()->point.getNum(), 3);
+    EXPECT_EQ(sheet->spinePage()->window()->scene()->node(), node);
+    // Cancel now restores the node the sheet holds.
+    sheet->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Creates a circle"))->trigger();
+    EXPECT_EQ(other->crossSection.getNum(), 17);
+    sheet->reject();
+    EXPECT_EQ(other->crossSection.getNum(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    other->unref();
 }
 
 } // namespace
