@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/X11Windows.h"
 
 #include <algorithm>
@@ -192,14 +193,7 @@ protected:
     }
     void start(const QString &world)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QB_PROFILE"), dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(qbtest::startProgram(p, QStringLiteral(QBBUILD_PATH), dir.path(), {QStringLiteral("-nologo"), world}));
     }
     // Does `act` and waits up to 3 s for `done`; three tries (input sent
     // before the program was ready for it is lost).
@@ -216,11 +210,7 @@ protected:
     template <class Done>
     bool waitFor(Done done, int ms)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
-            QThread::msleep(200);
-        return done();
+        return qbtest::waitWhileRunning(p, done, ms, 200);
     }
     void closeCleanly()
     {
@@ -236,13 +226,7 @@ protected:
         f.write(text);
         return f.fileName();
     }
-    void TearDown() override
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { qbtest::killIfRunning(p); }
 
     QTemporaryDir dir;
     QProcess p;

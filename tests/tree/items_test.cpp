@@ -29,7 +29,7 @@
 #include "platform/AppGlobals.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
-#include "tree/EditorSheetStandIns.h"
+#include "editors/ExtrusionSheet.h"
 #include "tree/FieldItems.h"
 #include "tree/GeometryItems.h"
 #include "tree/GroupingItems.h"
