@@ -26,8 +26,10 @@ EditScriptDlg::EditScriptDlg(QWidget *parent) : QDialog(parent)
     m_box->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Tab stops every eight average characters, as an edit box has them.
+    // Tab stops every eight average characters, as an edit box has them;
+    // the Tab key moves on to OK and Cancel, as in a dialog's edit box.
     m_box->setTabStopDistance(8 * QFontMetrics(m_box->font()).averageCharWidth());
+    m_box->setTabChangesFocus(true);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("Script"), this);
     label->setBuddy(m_box);
@@ -47,7 +49,11 @@ int EditScriptDlg::DoModal()
     return runDialog(this);
 }
 
-void EditScriptDlg::OnInitDialog() { m_box->setPlainText(text); }
+void EditScriptDlg::OnInitDialog()
+{
+    m_box->setPlainText(text);
+    m_box->setFocus();
+}
 
 void EditScriptDlg::accept()
 {

@@ -72,4 +72,16 @@ inline void sendKey(unsigned long window, KeySym sym, unsigned int state = 0)
     XCloseDisplay(d);
 }
 
+// Gives a window the X input focus (there is no window manager).
+inline void focusWindow(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XFlush(d);
+    XCloseDisplay(d);
+    QThread::msleep(300);
+}
+
 }  // namespace qbtest

@@ -83,17 +83,7 @@ void clickAt(unsigned long window, int x, int y)
     XCloseDisplay(d);
 }
 
-// Gives a window the X input focus (there is no window manager).
-void focusWindow(unsigned long window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    XSetInputFocus(d, window, RevertToParent, CurrentTime);
-    XFlush(d);
-    XCloseDisplay(d);
-    QThread::msleep(300);
-}
+using qbtest::focusWindow;
 
 class TreeProgram : public ::testing::Test {
 protected:
