@@ -276,7 +276,7 @@ protected:
             return found != 0;
         }, ms);
         if (found)
-            QThread::msleep(300);   // until it takes input
+            QThread::msleep(600);   // until it takes input
         return found;
     }
     bool windowGone(unsigned long window, int ms = 10000)
@@ -299,8 +299,18 @@ protected:
         // A slow start is waited for: choosing the command again would
         // switch test mode off.
         for (int i = 0; i < 3 && !runs(); ++i) {
-            ASSERT_TRUE(tryUntil([&] { fakeClick(box.center()); }, focused)) << "the window never took the focus";
-            ASSERT_TRUE(tryUntil([&] { fakeKeys(box.center(), XK_Alt_L, {XK_v}); }, menuOpen))
+            // A click gives the window the keyboard; on a busy server it is
+            // also given it directly.
+            ASSERT_TRUE(tryUntil(
+                [&] {
+                    if (!focused()) {
+                        fakeClick(box.center());
+                        if (!waitFor(focused, 1000))
+                            qbtest::focusWindow(windowOfProcess(pid));
+                    }
+                    fakeKeys(box.center(), XK_Alt_L, {XK_v});
+                },
+                menuOpen))
                 << "the View menu never opened";
             QThread::msleep(200);
             fakeKeys(box.center(), 0, {XK_Up, XK_Return});

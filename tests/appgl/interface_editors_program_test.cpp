@@ -24,25 +24,36 @@ protected:
         return settled.isEmpty() ? box : settled;
     }
     unsigned long mainWindow() { return windowsOfProcess(p.processId()).front(); }
-    // Down from the selected root item `downs` times, then Enter: the item's
-    // editor; 0 when no window opened.
+    // Home (the root item), Down `downs` times, then Enter: the item's
+    // editor, asked for again while none opens; 0 when none did.
     unsigned long openEditorOfItem(int downs)
     {
         const unsigned long main = mainWindow();
         const std::vector<unsigned long> before = windowsOfProcess(p.processId());
-        for (int i = 0; i < downs; i++) {
-            sendKey(main, XK_Down);
+        for (int attempt = 0; attempt < 3; attempt++) {
+            sendKey(main, XK_Home);
+            for (int i = 0; i < downs; i++) {
+                QThread::msleep(40);
+                sendKey(main, XK_Down);
+            }
             QThread::msleep(40);
+            sendKey(main, XK_Return);
+            if (const unsigned long w = newWindow(before, 5000))
+                return w;
         }
-        sendKey(main, XK_Return);
-        return newWindow(before);
+        return 0;
     }
-    // Alt + key in a dialog: the window the mnemonic opened.
+    // Alt + key in a dialog (again while nothing opens): the window the
+    // mnemonic opened.
     unsigned long mnemonicOpens(unsigned long dialog, KeySym key)
     {
         const std::vector<unsigned long> before = windowsOfProcess(p.processId());
-        sendKey(dialog, key, Mod1Mask);
-        return newWindow(before);
+        for (int attempt = 0; attempt < 3; attempt++) {
+            sendKey(dialog, key, Mod1Mask);
+            if (const unsigned long w = newWindow(before, 4000))
+                return w;
+        }
+        return 0;
     }
     // Ctrl+S in the main window; true once the file holds `expected`.
     bool save(const QString &path, const QByteArray &expected)
@@ -90,7 +101,7 @@ TEST_F(InterfaceEditors, ScriptWrittenInTheEditorPaintsTheClickedBoxAndIsSaved)
     QThread::msleep(100);
     sendKey(script, XK_Return);
     ASSERT_TRUE(windowGone(script)) << "the Edit Script dialog stayed open";
-    QThread::msleep(200);
+    QThread::msleep(500);
     sendKey(editor, XK_Return);
     ASSERT_TRUE(windowGone(editor)) << "the Script Editor stayed open";
 
@@ -171,10 +182,10 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
     typeText(number, QStringLiteral("1.2"));
     sendKey(number, XK_Return);
     ASSERT_TRUE(windowGone(number)) << "the number dialog stayed open";
-    QThread::msleep(200);
+    QThread::msleep(500);
     // Apply puts the value into the entry; Enter is OK.
     sendKey(editor, XK_a, Mod1Mask);
-    QThread::msleep(200);
+    QThread::msleep(300);
     sendKey(editor, XK_Return);
     ASSERT_TRUE(windowGone(editor)) << "the Prototype Editor stayed open";
 

@@ -1,6 +1,7 @@
 // The Prototype Editor and the PROTO item's Edit on a built tree.
 
 #include "tests/tree/TreeFixture.h"
+#include "tests/tree/InterfaceEditorDriving.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,24 +23,6 @@
 #include "tree/PrototypeEditorDlg.h"
 
 namespace {
-
-void choose(QComboBox *box, const QString &text)
-{
-    const int i = box->findText(text);
-    ASSERT_GE(i, 0) << text.toStdString();
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
-
-void applyEntry(InterfaceEntryDlg &dlg, const QString &kind, const QString &type, const QString &name)
-{
-    choose(dlg.KindBox(), kind);
-    choose(dlg.DataTypeBox(), type);
-    dlg.NameEdit()->setText(name);
-    dlg.ApplyButton()->click();
-}
-
-void pressOk(QDialog *dlg) { dlg->findChild<QPushButton *>(QStringLiteral("1"))->click(); }
 
 int tableCount(const MwProto *proto) { return int(std::count(MwProto::protoTable.begin(), MwProto::protoTable.end(), proto)); }
 
@@ -93,8 +76,8 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
 {
     PrototypeEditorDlg dlg(nullptr);
     dlg.OnInitDialog();
-    choose(dlg.KindBox(), "field");
-    choose(dlg.DataTypeBox(), "SFString");
+    chooseEntry(dlg.KindBox(), "field");
+    chooseEntry(dlg.DataTypeBox(), "SFString");
     editors.whileOpen = [](FieldEditRequest &r) { r.text = QStringLiteral("hello"); };
     dlg.SetDefaultButton()->click();
     ASSERT_EQ(editors.requests.size(), 1u);
@@ -110,7 +93,7 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
     EXPECT_EQ(dlg.entries[1].defaultValue, "\"hello\"");
 
     // SFVec3f: the vector dialog, cancelled, keeps 1 1 1.
-    choose(dlg.DataTypeBox(), "SFVec3f");
+    chooseEntry(dlg.DataTypeBox(), "SFVec3f");
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "1 1 1");
     editors.answer = false;
     editors.whileOpen = [](FieldEditRequest &r) { static_cast<SoSFVec3f *>(r.field)->setValue(9, 9, 9); };
@@ -118,8 +101,8 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
     EXPECT_EQ(editors.requests.back().kind, FieldEditRequest::Vec3f);
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "1 1 1");
     // exposedField SFNode has no value.
-    choose(dlg.KindBox(), "exposedField");
-    choose(dlg.DataTypeBox(), "SFNode");
+    chooseEntry(dlg.KindBox(), "exposedField");
+    chooseEntry(dlg.DataTypeBox(), "SFNode");
     EXPECT_FALSE(dlg.SetDefaultButton()->isEnabled());
 }
 
@@ -193,8 +176,8 @@ TEST_F(ProtoEditorTest, InterfaceChangeReachesEveryInstance)
         EXPECT_EQ(dlg->entries[0].name, "f");
         EXPECT_EQ(dlg->entries[0].kind, int(KindField));
         EXPECT_EQ(dlg->entries[0].defaultValue, "1");
-        choose(dlg->KindBox(), "exposedField");
-        choose(dlg->DataTypeBox(), "SFVec3f");
+        chooseEntry(dlg->KindBox(), "exposedField");
+        chooseEntry(dlg->DataTypeBox(), "SFVec3f");
         dlg->NameEdit()->setText(QStringLiteral("size"));
         dlg->ApplyButton()->click();
         pressOk(dlg);

@@ -2,6 +2,7 @@
 // and the Script item's Edit on a built tree.
 
 #include "tests/tree/TreeFixture.h"
+#include "tests/tree/InterfaceEditorDriving.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,24 +31,6 @@
 
 namespace {
 
-// Plays the user choosing an entry of a drop-down list.
-void choose(QComboBox *box, const QString &text)
-{
-    const int i = box->findText(text);
-    ASSERT_GE(i, 0) << text.toStdString();
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
-
-// Plays the user filling in one entry and pressing "&Apply".
-void applyEntry(InterfaceEntryDlg &dlg, const QString &kind, const QString &type, const QString &name)
-{
-    choose(dlg.KindBox(), kind);
-    choose(dlg.DataTypeBox(), type);
-    dlg.NameEdit()->setText(name);
-    dlg.ApplyButton()->click();
-}
-
 QStringList row(const OwnerDrawListCtrl *view, int r)
 {
     QStringList cells;
@@ -55,8 +38,6 @@ QStringList row(const OwnerDrawListCtrl *view, int r)
         cells << view->GetItemText(r, c);
     return cells;
 }
-
-void pressOk(QDialog *dlg) { dlg->findChild<QPushButton *>(QStringLiteral("1"))->click(); }
 
 class ScriptEditorTest : public TreeTest {
 protected:
@@ -73,7 +54,7 @@ TEST_F(ScriptEditorTest, KindAndDataTypeSetTheDefaultValue)
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), " ");
     EXPECT_FALSE(dlg.SetDefaultButton()->isEnabled());
 
-    choose(dlg.KindBox(), "field");
+    chooseEntry(dlg.KindBox(), "field");
     struct Case {
         const char *kind, *type, *shown;
         bool settable;
@@ -85,16 +66,16 @@ TEST_F(ScriptEditorTest, KindAndDataTypeSetTheDefaultValue)
         {"eventIn", "SFVec3f", " ", false},       {"eventOut", "SFFloat", " ", false},
     };
     for (const Case &c : cases) {
-        choose(dlg.KindBox(), c.kind);
-        choose(dlg.DataTypeBox(), c.type);
+        chooseEntry(dlg.KindBox(), c.kind);
+        chooseEntry(dlg.DataTypeBox(), c.type);
         EXPECT_EQ(dlg.DefaultValueLabel()->text(), c.shown) << c.kind << " " << c.type;
         EXPECT_EQ(dlg.SetDefaultButton()->isEnabled(), c.settable) << c.kind << " " << c.type;
     }
     // Kind eventIn after a valued type: whatever the type, no value.
-    choose(dlg.KindBox(), "field");
-    choose(dlg.DataTypeBox(), "SFColor");
+    chooseEntry(dlg.KindBox(), "field");
+    chooseEntry(dlg.DataTypeBox(), "SFColor");
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "0 0 0");
-    choose(dlg.KindBox(), "eventIn");
+    chooseEntry(dlg.KindBox(), "eventIn");
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), " ");
     EXPECT_FALSE(dlg.SetDefaultButton()->isEnabled());
 }
@@ -103,8 +84,8 @@ TEST_F(ScriptEditorTest, SetDefaultValueRunsTheTypesDialog)
 {
     ScriptEditorDlg dlg(nullptr);
     dlg.OnInitDialog();
-    choose(dlg.KindBox(), "field");
-    choose(dlg.DataTypeBox(), "SFVec3f");
+    chooseEntry(dlg.KindBox(), "field");
+    chooseEntry(dlg.DataTypeBox(), "SFVec3f");
 
     // Cancel keeps the value.
     editors.answer = false;
@@ -121,7 +102,7 @@ TEST_F(ScriptEditorTest, SetDefaultValueRunsTheTypesDialog)
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "5 5 5");
 
     // A float with the number dialog's settings.
-    choose(dlg.DataTypeBox(), "SFFloat");
+    chooseEntry(dlg.DataTypeBox(), "SFFloat");
     editors.whileOpen = [](FieldEditRequest &r) { static_cast<SoSFFloat *>(r.field)->setValue(2.5f); };
     dlg.SetDefaultButton()->click();
     const FieldEditRequest &number = editors.requests.back();
@@ -132,14 +113,14 @@ TEST_F(ScriptEditorTest, SetDefaultValueRunsTheTypesDialog)
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "2.5");
 
     // A string is shown as VRML writes it.
-    choose(dlg.DataTypeBox(), "SFString");
+    chooseEntry(dlg.DataTypeBox(), "SFString");
     editors.whileOpen = [](FieldEditRequest &r) { r.text = QStringLiteral("hello"); };
     dlg.SetDefaultButton()->click();
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "\"hello\"");
 
     // Node types have no dialog.
     const size_t before = editors.requests.size();
-    choose(dlg.DataTypeBox(), "MFNode");
+    chooseEntry(dlg.DataTypeBox(), "MFNode");
     dlg.OnSetDefaultValue();
     EXPECT_EQ(editors.requests.size(), before);
 }
@@ -259,20 +240,19 @@ TEST_F(ScriptEditorTest, EditScriptKeepsItsControlsBelowTheSmallestClientArea)
     dlg.resize(500, 400);
     QApplication::processEvents();
     const QRect wide = dlg.ScriptBox()->geometry();
-    dlg.resize(300, 250);
-    QApplication::processEvents();
     // The box follows the dialog ...
-    EXPECT_LT(dlg.ScriptBox()->width(), wide.width());
-    const QRect small = dlg.ScriptBox()->geometry();
-    // ... but not below a client area of 100 by 100.
+    dlg.resize(dlg.minimumSize());
+    QApplication::processEvents();
+    const QRect smallest = dlg.ScriptBox()->geometry();
+    EXPECT_LT(smallest.width(), wide.width());
+    EXPECT_LT(smallest.height(), wide.height());
+    EXPECT_GE(dlg.minimumWidth(), EditScriptDlg::kMinimumClient);
+    EXPECT_GE(dlg.minimumHeight(), EditScriptDlg::kMinimumClient);
+    // ... but below a client area of 100 by 100 nothing moves.
     dlg.resize(60, 60);
     QApplication::processEvents();
-    EXPECT_GE(dlg.width(), EditScriptDlg::kMinimumClient);
-    EXPECT_GE(dlg.height(), EditScriptDlg::kMinimumClient);
-    EXPECT_GT(dlg.ScriptBox()->width(), 0);
-    EXPECT_GT(dlg.ScriptBox()->height(), 0);
-    EXPECT_TRUE(dlg.rect().contains(dlg.ScriptBox()->geometry())) << "the box stays inside the dialog";
-    (void)small;
+    EXPECT_EQ(dlg.size(), dlg.minimumSize());
+    EXPECT_EQ(dlg.ScriptBox()->geometry(), smallest);
     pressOk(&dlg);
     EXPECT_EQ(dlg.text, "vrmlscript:\n\tfunction f() { }");
 }
