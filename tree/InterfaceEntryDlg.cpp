@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/MwDataLink.h"
@@ -85,6 +86,18 @@ QString fieldText(SoField *field)
     return QString::fromUtf8(s.getString());
 }
 
+// The Edit Number dialog's settings.
+bool numberRequest(FieldEditRequest &r, const char *title, int mode, double value, double step, int decimals)
+{
+    r.kind = FieldEditRequest::Number;
+    r.title = QLatin1String(title);
+    r.numberMode = mode;
+    r.value = value;
+    r.step = step;
+    r.decimals = decimals;
+    return true;
+}
+
 // Fills the request of the value dialog for a temporary field of the type;
 // false when the type has no dialog.
 bool requestFor(int type, SoField *f, SoNode *material, FieldEditRequest &r)
@@ -108,26 +121,15 @@ bool requestFor(int type, SoField *f, SoNode *material, FieldEditRequest &r)
         static_cast<SoSFColor *>(f)->getValue().getValue(r.values[0], r.values[1], r.values[2]);
         return true;
     case TypeSFFloatEntry:
-        r.kind = FieldEditRequest::Number;
-        r.title = QStringLiteral("Edit SFFloat");
-        r.numberMode = FieldEditRequest::FloatMode;
-        r.value = static_cast<SoSFFloat *>(f)->getValue();
-        r.step = 0.1, r.decimals = 2;
-        return true;
+        return numberRequest(r, "Edit SFFloat", FieldEditRequest::FloatMode, static_cast<SoSFFloat *>(f)->getValue(),
+                             0.1, 2);
     case TypeSFInt32Entry:
-        r.kind = FieldEditRequest::Number;
-        r.title = QStringLiteral("Edit SFInt32");
-        r.numberMode = FieldEditRequest::IntegerMode;
-        r.value = static_cast<SoSFInt32 *>(f)->getValue();
-        r.step = 1, r.decimals = 0;
-        return true;
+        return numberRequest(r, "Edit SFInt32", FieldEditRequest::IntegerMode, static_cast<SoSFInt32 *>(f)->getValue(),
+                             1, 0);
     case TypeSFTimeEntry:
-        r.kind = FieldEditRequest::Number;
-        r.title = QStringLiteral("Edit SFTime");
-        r.numberMode = FieldEditRequest::TimeMode;
-        r.value = static_cast<SoSFTime *>(f)->getValue().getValue();
-        r.step = 0.1, r.decimals = 2, r.min = 0;
-        return true;
+        r.min = 0;
+        return numberRequest(r, "Edit SFTime", FieldEditRequest::TimeMode,
+                             static_cast<SoSFTime *>(f)->getValue().getValue(), 0.1, 2);
     case TypeSFRotationEntry: {
         r.kind = FieldEditRequest::Rotation;
         SbVec3f axis;
@@ -455,7 +457,7 @@ void InterfaceEntryDlg::OnSetDefaultValue()
     if (blank(defaultValue))
         defaultValue = startText(dataType);
     const QString before = defaultValue;
-    if (!defaultValue.isEmpty() && !blank(defaultValue))
+    if (!blank(defaultValue))
         field->set(defaultValue.toUtf8().constData());
     // The colour editor works on a material while it is open.
     SoMaterial *material = new SoMaterial;

@@ -1,5 +1,7 @@
 #include "tree/ProtoItems.h"
 
+#include <algorithm>
+
 #include "core/MwProto.h"
 #include "core/MwProtoInstance.h"
 #include "core/MwRuntime.h"
@@ -68,8 +70,9 @@ short PrototypeItem::Edit()
     if (name != proto->protoName) {
         SetLabel(dialog.protoName);
         proto->protoName = name;
-        const bool taken = std::any_of(MwProto::protoTable.begin(), MwProto::protoTable.end(),
-                                       [proto, &name](const MwProto *p) { return p && p != proto && p->protoName == name; });
+        const bool taken =
+            std::any_of(MwProto::protoTable.begin(), MwProto::protoTable.end(),
+                        [proto, &name](const MwProto *p) { return p && p != proto && p->protoName == name; });
         if (proto->slot < 0 && !taken)
             proto->registerProto();
         // The instances are written under their PROTO's name: they take the

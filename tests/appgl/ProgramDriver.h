@@ -202,7 +202,8 @@ inline void typeText(unsigned long window, const QString &text)
     if (!d)
         return;
     for (QChar c : text) {
-        const KeySym sym = c == QLatin1Char(' ') ? XK_space : XStringToKeysym(QByteArray(1, char(c.unicode())).constData());
+        const KeySym sym =
+            c == QLatin1Char(' ') ? XK_space : XStringToKeysym(QByteArray(1, char(c.unicode())).constData());
         KeySym plain = sym;
         if (sym == NoSymbol) {
             // Punctuation goes by its key-sym name.

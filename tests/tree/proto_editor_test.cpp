@@ -24,7 +24,10 @@
 
 namespace {
 
-int tableCount(const MwProto *proto) { return int(std::count(MwProto::protoTable.begin(), MwProto::protoTable.end(), proto)); }
+int tableCount(const MwProto *proto)
+{
+    return int(std::count(MwProto::protoTable.begin(), MwProto::protoTable.end(), proto));
+}
 
 class ProtoEditorTest : public TreeTest {
 protected:
