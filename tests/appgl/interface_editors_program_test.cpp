@@ -49,6 +49,7 @@ protected:
     {
         const std::vector<unsigned long> before = windowsOfProcess(p.processId());
         for (int attempt = 0; attempt < 3; attempt++) {
+            focusWindow(dialog);
             sendKey(dialog, key, Mod1Mask);
             if (const unsigned long w = newWindow(before, 4000))
                 return w;
