@@ -161,6 +161,9 @@ public:
     bool onUpdate(int id, CmdUi &ui) override;
     bool handlesCommand(int id) const override;
 
+    // Viewpoints dialog (QbBuildDocMaterials.cpp).
+    void OnViewpoints();
+
     static const char *clipboardFormat() { return "Moving Worlds Nodes"; }
     static int untitledSaveCounter;
 
