@@ -97,7 +97,8 @@ void CameraPosDlg::CollectViewpoints(TreeItem *item)
 {
     if (!item)
         return;
-    SoNode *n = item->GetNode();
+    // A field item's node is the node that owns the field.
+    SoNode *n = IsFieldTypeCode(item->typeCode) ? nullptr : item->GetNode();
     if (item->visible && n && n->isOfType(MwViewpoint::getClassTypeId())) {
         n->ref();
         m_viewpoints.push_back(n);
