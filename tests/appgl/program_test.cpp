@@ -372,4 +372,53 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
     closeCleanly();
 }
 
+// The Viewpoints dialog as a user reaches it: View, Main Pane, Viewpoints;
+// Down picks the second viewpoint and Return (Go To) binds it, so the main
+// pane looks at the green box instead of the red one.
+TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
+{
+    start(write(QStringLiteral("views.wrl"),
+                "#VRML V2.0 utf8\n"
+                "Viewpoint { position 0 0 8 description \"Red\" }\n"
+                "Viewpoint { position 100 0 8 description \"Green\" }\n"
+                "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+                " geometry Box { size 2 2 2 } }\n"
+                "Transform { translation 100 0 0 children Shape { appearance Appearance {"
+                " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n"));
+    const qint64 pid = p.processId();
+    QRect red;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 150 * 150;
+    };
+    const auto greenOnly = [&] {
+        return !pixelsInWindowOf(pid, isGreen).isEmpty() && pixelsInWindowOf(pid, isRed).isEmpty();
+    };
+    // A click beside the box (on it, Pick would attach a manipulator).
+    const QPoint beside(red.right() + red.width() / 2, red.center().y());
+    ASSERT_TRUE(tryUntil([&] { fakeClick(beside); }, focused)) << "the window never took the focus";
+    EXPECT_TRUE(tryUntil(
+        [&] {
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_v}); }, menuOpen))
+                << "the View menu never opened";
+            QThread::msleep(200);
+            // "&Model", "&Main View", "&Main Pane": the third m opens the pane's
+            // menu, where v is "&Viewpoints...".
+            fakeKeys(red.center(), 0, {XK_m, XK_m, XK_m});
+            QThread::msleep(300);
+            fakeKeys(red.center(), 0, {XK_v});
+            ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Viewpoints dialog";
+            QThread::msleep(500);   // the dialog takes the focus once shown
+            fakeKeys(red.center(), 0, {XK_Down, XK_Return});
+            ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the dialog stayed open";
+        },
+        greenOnly))
+        << "the main pane never showed the second viewpoint";
+    closeCleanly();
+}
+
 }  // namespace
