@@ -421,4 +421,58 @@ TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
     closeCleanly();
 }
 
+// The Material Editor as a user reaches it: Return on a Material item in the
+// tree. Transparency 1 typed into the editor lets the green box behind the
+// red one show through after OK; after Cancel the red box stays as it was.
+TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
+{
+    start(write(QStringLiteral("paint.wrl"),
+                "#VRML V2.0 utf8\n"
+                "DEF Paint Material { diffuseColor 1 0 0 emissiveColor 1 0 0 }\n"
+                "Shape { appearance Appearance { material USE Paint } geometry Box { size 2 2 2 } }\n"
+                "Transform { translation 0 0 -5 children Shape { appearance Appearance {"
+                " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n"));
+    const qint64 pid = p.processId();
+    QRect red;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    // The tree's selected root line: the world's name on the selection colour.
+    const auto isSelection = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) > 100 && qGreen(c) < 180; };
+    QRect rootLine;
+    ASSERT_TRUE(waitFor([&] { return !(rootLine = pixelsInWindowOf(pid, isSelection)).isEmpty(); }, 10000));
+    const QPoint root = rootLine.center();   // off the branch arrow, which would fold the tree
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 200 * 200;
+    };
+    const auto redOnly = [&] { return !pixelsInWindowOf(pid, isRed).isEmpty() && pixelsInWindowOf(pid, isGreen).isEmpty(); };
+    const auto greenOnly = [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty() && pixelsInWindowOf(pid, isRed).isEmpty(); };
+    // Opens the editor on the Material item (the root's first child), types
+    // transparency 1 into its third number, and ends it with `endKey`.
+    const auto editWith = [&](unsigned long endKey) {
+        ASSERT_TRUE(tryUntil([&] { fakeClick(root); }, [&] { return mainWindowHasFocus(pid); }));
+        QThread::msleep(700);   // a click on the selected line may start a label edit: Escape ends it
+        fakeKeys(root, 0, {XK_Escape, XK_Home, XK_Down, XK_Return});
+        ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Material Editor";
+        QThread::msleep(500);   // the dialog takes the focus once shown
+        fakeKeys(root, 0, {XK_Tab, XK_Tab, XK_1});
+        QThread::msleep(200);
+        fakeKeys(root, 0, {endKey});
+        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the editor stayed open";
+    };
+    editWith(XK_Escape);
+    QThread::msleep(500);
+    EXPECT_TRUE(redOnly()) << "Cancel changed the shape";
+    EXPECT_TRUE(tryUntil([&] { editWith(XK_Return); }, greenOnly)) << "OK left the shape as it was";
+    // The changed world asks to be saved when the program closes: Return saves it.
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save prompt";
+    pressReturn(windowsOfProcess(pid).back());
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QFile saved(dir.filePath(QStringLiteral("paint.wrl")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("transparency 1")) << "the saved world lacks the new transparency";
+}
+
 }  // namespace
