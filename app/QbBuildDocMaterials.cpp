@@ -2,6 +2,8 @@
 // link to the document and the click that paints or takes a shape's material.
 #include "app/QbBuildDoc.h"
 
+#include <QPointer>
+
 #include <Inventor/SoPath.h>
 #include <Inventor/fields/SoSFNode.h>
 
@@ -24,12 +26,14 @@ void QbBuildDoc::OnViewpoints()
     if (loading)
         return;
     TreeView *tree = objectTree();
-    bool changed = false;
-    {
-        CameraPosDlg dialog(0, this, tree ? tree->root() : nullptr, GetMainView());
-        dialog.DoModal();
-        changed = dialog.changed;
-    }
+    // The pane (and with it the dialog) may go while the dialog is up, when
+    // the program is told to end.
+    QPointer<CameraPosDlg> dialog = new CameraPosDlg(0, this, tree ? tree->root() : nullptr, GetMainView());
+    dialog->DoModal();
+    if (!dialog)
+        return;
+    const bool changed = dialog->changed;
+    delete dialog;
     if (changed)
         SetModifiedFlag();
 }

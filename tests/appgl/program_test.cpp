@@ -116,10 +116,9 @@ std::vector<long> windowAreasOf(qint64 pid)
     return areas;
 }
 
-// TRUE while the keyboard focus is in the process's main window.
-bool mainWindowHasFocus(qint64 pid)
+// TRUE while the keyboard focus is in the window.
+bool windowHasFocus(unsigned long main)
 {
-    const unsigned long main = windowOfProcess(pid);
     Display *d = XOpenDisplay(nullptr);
     if (!d || !main)
         return false;
@@ -144,6 +143,32 @@ bool mainWindowHasFocus(qint64 pid)
     }
     XCloseDisplay(d);
     return inside;
+}
+
+// TRUE while the keyboard focus is in the process's main window.
+bool mainWindowHasFocus(qint64 pid) { return windowHasFocus(windowOfProcess(pid)); }
+
+// TRUE while the keyboard focus is in the process's second window (a dialog).
+bool dialogHasFocus(qint64 pid)
+{
+    const std::vector<unsigned long> w = windowsOfProcess(pid);
+    return w.size() >= 2 && windowHasFocus(w[1]);
+}
+
+// A point in the top left margin of the process's second window (a dialog),
+// in root-window coordinates: a click there gives the dialog the focus
+// without touching its controls.
+QPoint dialogMargin(qint64 pid)
+{
+    const std::vector<unsigned long> w = windowsOfProcess(pid);
+    if (w.size() < 2)
+        return QPoint();
+    Display *d = XOpenDisplay(nullptr);
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(d, w[1], DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    return QPoint(rx + 4, ry + 4);
 }
 
 bool isRed(QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; }
@@ -412,9 +437,12 @@ TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
             QThread::msleep(300);
             fakeKeys(red.center(), 0, {XK_v});
             ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Viewpoints dialog";
-            QThread::msleep(500);   // the dialog takes the focus once shown
-            fakeKeys(red.center(), 0, {XK_Down, XK_Return});
-            ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the dialog stayed open";
+            ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
+                << "the dialog never took the focus";
+            // With two lines, Down again stays on the second.
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), 0, {XK_Down, XK_Return}); },
+                                 [&] { return windowAreasOf(pid).size() == 1; }))
+                << "the dialog stayed open";
         },
         greenOnly))
         << "the main pane never showed the second viewpoint";
@@ -454,7 +482,8 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
         QThread::msleep(700);   // a click on the selected line may start a label edit: Escape ends it
         fakeKeys(root, 0, {XK_Escape, XK_Home, XK_Down, XK_Return});
         ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Material Editor";
-        QThread::msleep(500);   // the dialog takes the focus once shown
+        ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
+            << "the editor never took the focus";
         fakeKeys(root, 0, {XK_Tab, XK_Tab, XK_1});
         QThread::msleep(200);
         fakeKeys(root, 0, {endKey});
