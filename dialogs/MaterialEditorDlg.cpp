@@ -1,13 +1,6 @@
 #include "dialogs/MaterialEditorDlg.h"
 
-#include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoComplexity.h>
-#include <Inventor/nodes/SoCoordinate3.h>
-#include <Inventor/nodes/SoDirectionalLight.h>
-#include <Inventor/nodes/SoLightModel.h>
-#include <Inventor/nodes/SoMaterialBinding.h>
-#include <Inventor/nodes/SoOrthographicCamera.h>
-#include <Inventor/nodes/SoQuadMesh.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSphere.h>
 
@@ -26,6 +19,7 @@
 #include "app/kit/SoMfcRenderWnd.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/SpinButton.h"
+#include "library/LibraryPreview.h"
 #include "nodes/MwMaterial.h"
 #include "platform/DialogChecks.h"
 #include "platform/ProfileHelpers.h"
@@ -169,47 +163,9 @@ void MaterialDialog::BuildPreviewScene()
     delete m_renderWnd;
     if (m_previewRoot)
         m_previewRoot->unref();
-    m_previewRoot = new SoSeparator;
+    // Camera, checkerboard and lights as the library's material preview has them.
+    m_previewRoot = MaterialPreviewBackdrop();
     m_previewRoot->ref();
-
-    auto *camera = new SoOrthographicCamera;
-    camera->position.setValue(0, 0, 2);
-    camera->nearDistance = 1;
-    camera->farDistance = 3;
-    camera->height = 2;
-    m_previewRoot->addChild(camera);
-
-    auto *baseModel = new SoLightModel;
-    baseModel->model = SoLightModel::BASE_COLOR;
-    m_previewRoot->addChild(baseModel);
-    auto *checks = new SoBaseColor;
-    const SbColor greys[4] = {SbColor(0.3f, 0.3f, 0.3f), SbColor(0.6f, 0.6f, 0.6f),
-                              SbColor(0.6f, 0.6f, 0.6f), SbColor(0.3f, 0.3f, 0.3f)};
-    checks->rgb.setValues(0, 4, greys);
-    m_previewRoot->addChild(checks);
-    auto *binding = new SoMaterialBinding;
-    binding->value = SoMaterialBinding::PER_FACE;
-    m_previewRoot->addChild(binding);
-    auto *coords = new SoCoordinate3;
-    const SbVec3f points[9] = {SbVec3f(-3, 3, 0),  SbVec3f(0, 3, 0),  SbVec3f(3, 3, 0),
-                               SbVec3f(-3, 0, 0),  SbVec3f(0, 0, 0),  SbVec3f(3, 0, 0),
-                               SbVec3f(-3, -3, 0), SbVec3f(0, -3, 0), SbVec3f(3, -3, 0)};
-    coords->point.setValues(0, 9, points);
-    m_previewRoot->addChild(coords);
-    auto *mesh = new SoQuadMesh;
-    mesh->verticesPerColumn = 3;
-    mesh->verticesPerRow = 3;
-    m_previewRoot->addChild(mesh);
-
-    auto *phong = new SoLightModel;
-    phong->model = SoLightModel::PHONG;
-    m_previewRoot->addChild(phong);
-    auto *light1 = new SoDirectionalLight;
-    light1->direction.setValue(0.556f, -0.623f, -0.551f);
-    m_previewRoot->addChild(light1);
-    auto *light2 = new SoDirectionalLight;
-    light2->direction.setValue(-0.556f, -0.623f, -0.551f);
-    m_previewRoot->addChild(light2);
     m_previewMaterial = new MwMaterial;
     for (SoField *f : std::initializer_list<SoField *>{
              &m_previewMaterial->ambientColor, &m_previewMaterial->diffuseColor,

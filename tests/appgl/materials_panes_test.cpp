@@ -26,6 +26,7 @@
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/appgl/AppWindowTest.h"
+#include "tests/appgl/TwoViewpointsWorld.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 
@@ -84,14 +85,7 @@ protected:
 
 TEST_F(MaterialPanes, ViewpointsGoToChangesTheMainPanesPicture)
 {
-    QbBuildDoc *doc = openWorld(write(QStringLiteral("views.wrl"),
-                                      "#VRML V2.0 utf8\n"
-                                      "Viewpoint { position 0 0 8 description \"Red\" }\n"
-                                      "Viewpoint { position 100 0 8 description \"Green\" }\n"
-                                      "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
-                                      " geometry Box { size 2 2 2 } }\n"
-                                      "Transform { translation 100 0 0 children Shape { appearance Appearance {"
-                                      " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n"));
+    QbBuildDoc *doc = openWorld(write(QStringLiteral("views.wrl"), qbtest::kTwoViewpointsWorld));
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(mainPaneShows(doc, [](const QImage &i) { return count(i, isRed) > 200; }));
     CommandRouter &router = CommandRouter::instance();

@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include "tests/appgl/TwoViewpointsWorld.h"
 #include "tests/support/X11Windows.h"
 
 #include <algorithm>
@@ -254,6 +255,17 @@ protected:
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
     }
+    // Starts the program on the world `text`, saved as `name`, and waits for
+    // its red shape: the shape's box in root-window coordinates, empty when
+    // it never showed.
+    QRect startOnRed(const QString &name, const QByteArray &text)
+    {
+        start(write(name, text));
+        const qint64 pid = p.processId();
+        QRect red;
+        waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000);
+        return red;
+    }
     QString write(const QString &name, const QByteArray &text)
     {
         QFile f(dir.filePath(name));
@@ -371,11 +383,9 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
 // Return in the save dialog, which proposes the world's name with ".gz".
 TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
 {
-    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const QRect red = startOnRed(QStringLiteral("red.wrl"), kRedBox);
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const auto focused = [&] { return mainWindowHasFocus(pid); };
     const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
     ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
@@ -402,18 +412,9 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
 // pane looks at the green box instead of the red one.
 TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
 {
-    start(write(QStringLiteral("views.wrl"),
-                "#VRML V2.0 utf8\n"
-                "Viewpoint { position 0 0 8 description \"Red\" }\n"
-                "Viewpoint { position 100 0 8 description \"Green\" }\n"
-                "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
-                " geometry Box { size 2 2 2 } }\n"
-                "Transform { translation 100 0 0 children Shape { appearance Appearance {"
-                " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n"));
+    const QRect red = startOnRed(QStringLiteral("views.wrl"), qbtest::kTwoViewpointsWorld);
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const auto focused = [&] { return mainWindowHasFocus(pid); };
     const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
     const auto dialogOpen = [&] {
@@ -454,16 +455,13 @@ TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
 // red one show through after OK; after Cancel the red box stays as it was.
 TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
 {
-    start(write(QStringLiteral("paint.wrl"),
-                "#VRML V2.0 utf8\n"
+    const QRect red = startOnRed(QStringLiteral("paint.wrl"), "#VRML V2.0 utf8\n"
                 "DEF Paint Material { diffuseColor 1 0 0 emissiveColor 1 0 0 }\n"
                 "Shape { appearance Appearance { material USE Paint } geometry Box { size 2 2 2 } }\n"
                 "Transform { translation 0 0 -5 children Shape { appearance Appearance {"
-                " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n"));
+                " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n");
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     // The tree's selected root line: the world's name on the selection colour.
     const auto isSelection = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) > 100 && qGreen(c) < 180; };
     QRect rootLine;
