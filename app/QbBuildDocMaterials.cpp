@@ -58,6 +58,7 @@ void DocPainterLink::UpdatePaintMode()
 
 void DocPainterLink::RestorePreviousViewerMode()
 {
+    // seam: QbBuildDoc::RestorePreviousMode (previousViewerMode) (h/panes) replaces this body.
     if (!m_doc)
         return;
     m_doc->SetViewerMode(m_doc->previousViewerMode);

@@ -17,6 +17,7 @@
 #include "app/DocPainterLink.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "app/QbBuildViewer.h"
 #include "app/kit/SoMfcColorEditor.h"
 #include "app/kit/SoMfcFullSlider.h"
 #include "app/kit/SoMfcRenderWnd.h"
@@ -198,6 +199,8 @@ TEST_F(MaterialPanes, ColorModePaintsTheClickedShape)
     // Aquire takes the clicked shape's material into the paint material.
     painter->modeRadio(1)->click();
     EXPECT_EQ(MaterialPainterDlg::acquireFlag, 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(doc->sceneView(i)->viewer()->GetViewerMode(), ModeAcquireColor) << i;
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent e(type, QPointF(centre), gl->mapToGlobal(QPointF(centre)), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
