@@ -24,6 +24,7 @@
 #include "dialogs/ColorModePainter.h"
 #include "dialogs/ViewpointsDlg.h"
 #include "nodes/MwMaterial.h"
+#include "nodes/MwViewpoint.h"
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/appgl/AppWindowTest.h"
@@ -100,6 +101,11 @@ TEST_F(MaterialPanes, ViewpointsGoToChangesTheMainPanesPicture)
     ASSERT_TRUE(router.execute(CmdViewpoints));
     EXPECT_TRUE(mainPaneShows(doc, [](const QImage &i) { return count(i, isGreen) > 200 && count(i, isRed) == 0; }));
     EXPECT_FALSE(doc->isModified());
+    // The main pane looks through the second viewpoint (the side panes keep their own cameras).
+    MwViewpoint *bound = doc->GetMainView()->viewer()->GetBoundViewpoint();
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(CameraPosDlg::Description(bound), QStringLiteral("Green"));
+    EXPECT_TRUE(bound->set_bind.getValue());
 
     // A new description marks the world modified once the dialog has closed.
     ui->modalHandler = [](QDialog *d) {
