@@ -912,6 +912,7 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdModeNavigation:
     case CmdModePan:
     case CmdModePick:
+    case CmdViewpoints:
         return true;
     default:
         return false;
@@ -958,6 +959,7 @@ bool QbBuildDoc::onCommand(int id)
     case CmdModeNavigation: OnNavigationMode(); return true;
     case CmdModePan: OnPanMode(); return true;
     case CmdModePick: OnPickMode(); return true;
+    case CmdViewpoints: OnViewpoints(); return true;
     default: return false;
     }
 }
@@ -972,6 +974,7 @@ bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
     case CmdFileClose:
     case CmdFileSave:
     case CmdFileSaveAs:
+    case CmdViewpoints:
         ui.Enable(!loading);
         return true;
     case CmdTestMode: {

@@ -29,6 +29,7 @@ class QbChildFrame;
 class QbMainFrame;
 class SoGroup;
 class SoNode;
+class SoPath;
 class SoSeparator;
 class SoTransform;
 class QTimer;
@@ -160,6 +161,12 @@ public:
     bool onCommand(int id) override;
     bool onUpdate(int id, CmdUi &ui) override;
     bool handlesCommand(int id) const override;
+
+    // Viewpoints dialog and painting in COLOR mode (QbBuildDocMaterials.cpp).
+    void OnViewpoints();
+    // A click in COLOR mode: the nearest Shape on the path with an item gets
+    // the paint material (Paint) or gives its material to it (Aquire).
+    void PaintShape(SoPath *path);
 
     static const char *clipboardFormat() { return "Moving Worlds Nodes"; }
     static int untitledSaveCounter;

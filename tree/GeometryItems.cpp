@@ -4,9 +4,11 @@
 
 #include <QApplication>
 
+#include "dialogs/MaterialEditorDlg.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwExtrusion.h"
 #include "nodes/MwIndexedFaceSet.h"
+#include "nodes/MwMaterial.h"
 #include "nodes/MwMovieTexture.h"
 #include "platform/Ui.h"
 #include "editors/ElevationGrdPropertySheet.h"
@@ -171,6 +173,49 @@ short IndexedFaceSetItem::Edit()
         if (result == IdOk)
             treeView->host()->SetModifiedFlag();
         treeView->host()->OnSceneEdited();
+    }
+    return 0;
+}
+
+// --- Material Editor --------------------------------------------------------------------------
+
+short MaterialItem::Edit()
+{
+    if (!node || !visible || !node->isOfType(MwMaterial::getClassTypeId()))
+        return 1;
+    auto *material = static_cast<MwMaterial *>(node);
+    SoSFFloat ambientIntensity;
+    SoMFColor diffuseColor, specularColor, emissiveColor;
+    SoMFFloat shininess, transparency;
+    ambientIntensity = material->ambientIntensity;
+    diffuseColor = material->diffuseColor;
+    specularColor = material->specularColor;
+    emissiveColor = material->emissiveColor;
+    shininess = material->shininess;
+    transparency = material->transparency;
+
+    int result;
+    {
+        MaterialEditorDlg dialog(nullptr);
+        dialog.ambientIntensity = ambientIntensity.getValue();
+        dialog.shininess = shininess.getNum() > 0 ? shininess[0] : 0.0f;
+        dialog.transparency = transparency.getNum() > 0 ? transparency[0] : 0.0f;
+        dialog.material = material;
+        dialog.libraryEdit = false;
+        result = dialog.DoModal();
+    }
+    if (result == IdOk) {
+        const SbName name = material->getName();
+        if (name.getLength() > 0)
+            SetLabel(QString::fromUtf8(name.getString()));
+        markModified(this);
+    } else {
+        material->ambientIntensity = ambientIntensity;
+        material->diffuseColor = diffuseColor;
+        material->specularColor = specularColor;
+        material->emissiveColor = emissiveColor;
+        material->shininess = shininess;
+        material->transparency = transparency;
     }
     return 0;
 }

@@ -113,10 +113,9 @@ inline std::vector<long> windowAreasOf(qint64 pid)
     return areas;
 }
 
-// TRUE while the keyboard focus is in the process's main window.
-inline bool mainWindowHasFocus(qint64 pid)
+// TRUE while the keyboard focus is in `main` or one of its descendants.
+inline bool windowHasFocus(unsigned long main)
 {
-    const unsigned long main = windowOfProcess(pid);
     Display *d = XOpenDisplay(nullptr);
     if (!d || !main)
         return false;
@@ -141,6 +140,30 @@ inline bool mainWindowHasFocus(qint64 pid)
     }
     XCloseDisplay(d);
     return inside;
+}
+
+// TRUE while the keyboard focus is in the process's main window.
+inline bool mainWindowHasFocus(qint64 pid) { return windowHasFocus(windowOfProcess(pid)); }
+
+// TRUE while the keyboard focus is in the process's first dialog.
+inline bool dialogHasFocus(qint64 pid)
+{
+    const std::vector<unsigned long> w = windowsOfProcess(pid);
+    return w.size() >= 2 && windowHasFocus(w[1]);
+}
+
+// A root-window point just inside the process's first dialog.
+inline QPoint dialogMargin(qint64 pid)
+{
+    const std::vector<unsigned long> w = windowsOfProcess(pid);
+    if (w.size() < 2)
+        return QPoint();
+    Display *d = XOpenDisplay(nullptr);
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(d, w[1], DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    return QPoint(rx + 4, ry + 4);
 }
 
 inline bool isRed(QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; }
@@ -340,6 +363,16 @@ protected:
         ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
+    }
+    // Starts the program on a world written from `text`; the area of its
+    // red pixels once they show (empty if they never do).
+    QRect startOnRed(const QString &name, const QByteArray &text)
+    {
+        start(write(name, text));
+        const qint64 pid = p.processId();
+        QRect red;
+        waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000);
+        return red;
     }
     QString write(const QString &name, const QByteArray &text)
     {

@@ -3,6 +3,7 @@
 // does not parse is answered and the program keeps running.
 #include "core/MwGzip.h"
 #include "tests/appgl/ProgramDriver.h"
+#include "tests/appgl/TwoViewpointsWorld.h"
 
 namespace {
 
@@ -81,11 +82,9 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
 // Return in the save dialog, which proposes the world's name with ".gz".
 TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
 {
-    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const QRect red = startOnRed(QStringLiteral("red.wrl"), kRedBox);
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const auto focused = [&] { return mainWindowHasFocus(pid); };
     const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
     ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
@@ -105,6 +104,101 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
         return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
     }, 10000)) << "no gzip world written";
     closeCleanly();
+}
+
+// The Viewpoints dialog as a user reaches it: View, Main Pane, Viewpoints;
+// Down picks the second viewpoint and Return (Go To) binds it, so the main
+// pane looks at the green box instead of the red one.
+TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
+{
+    const QRect red = startOnRed(QStringLiteral("views.wrl"), qbtest::kTwoViewpointsWorld);
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 150 * 150;
+    };
+    const auto greenOnly = [&] {
+        return !pixelsInWindowOf(pid, isGreen).isEmpty() && pixelsInWindowOf(pid, isRed).isEmpty();
+    };
+    // A click beside the box (on it, Pick would attach a manipulator).
+    const QPoint beside(red.right() + red.width() / 2, red.center().y());
+    ASSERT_TRUE(tryUntil([&] { fakeClick(beside); }, focused)) << "the window never took the focus";
+    EXPECT_TRUE(tryUntil(
+        [&] {
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_v}); }, menuOpen))
+                << "the View menu never opened";
+            QThread::msleep(200);
+            // "&Model", "&Main View", "&Main Pane": the third m opens the pane's
+            // menu, where v is "&Viewpoints...".
+            fakeKeys(red.center(), 0, {XK_m, XK_m, XK_m});
+            QThread::msleep(300);
+            fakeKeys(red.center(), 0, {XK_v});
+            ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Viewpoints dialog";
+            ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
+                << "the dialog never took the focus";
+            // With two lines, Down again stays on the second.
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), 0, {XK_Down, XK_Return}); },
+                                 [&] { return windowAreasOf(pid).size() == 1; }))
+                << "the dialog stayed open";
+        },
+        greenOnly))
+        << "the main pane never showed the second viewpoint";
+    closeCleanly();
+}
+
+// The Material Editor as a user reaches it: Return on a Material item in the
+// tree. Transparency 1 typed into the editor lets the green box behind the
+// red one show through after OK; after Cancel the red box stays as it was.
+TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
+{
+    const QRect red = startOnRed(QStringLiteral("paint.wrl"), "#VRML V2.0 utf8\n"
+                "DEF Paint Material { diffuseColor 1 0 0 emissiveColor 1 0 0 }\n"
+                "Shape { appearance Appearance { material USE Paint } geometry Box { size 2 2 2 } }\n"
+                "Transform { translation 0 0 -5 children Shape { appearance Appearance {"
+                " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n");
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    // The tree's selected root line: the world's name on the selection colour.
+    const auto isSelection = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) > 100 && qGreen(c) < 180; };
+    QRect rootLine;
+    ASSERT_TRUE(waitFor([&] { return !(rootLine = pixelsInWindowOf(pid, isSelection)).isEmpty(); }, 10000));
+    const QPoint root = rootLine.center();   // off the branch arrow, which would fold the tree
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 200 * 200;
+    };
+    const auto redOnly = [&] { return !pixelsInWindowOf(pid, isRed).isEmpty() && pixelsInWindowOf(pid, isGreen).isEmpty(); };
+    const auto greenOnly = [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty() && pixelsInWindowOf(pid, isRed).isEmpty(); };
+    // Opens the editor on the Material item (the root's first child), types
+    // transparency 1 into its third number, and ends it with `endKey`.
+    const auto editWith = [&](unsigned long endKey) {
+        ASSERT_TRUE(tryUntil([&] { fakeClick(root); }, [&] { return mainWindowHasFocus(pid); }));
+        QThread::msleep(700);   // a click on the selected line may start a label edit: Escape ends it
+        fakeKeys(root, 0, {XK_Escape, XK_Home, XK_Down, XK_Return});
+        ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Material Editor";
+        ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
+            << "the editor never took the focus";
+        fakeKeys(root, 0, {XK_Tab, XK_Tab, XK_1});
+        QThread::msleep(200);
+        fakeKeys(root, 0, {endKey});
+        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the editor stayed open";
+    };
+    editWith(XK_Escape);
+    QThread::msleep(500);
+    EXPECT_TRUE(redOnly()) << "Cancel changed the shape";
+    EXPECT_TRUE(tryUntil([&] { editWith(XK_Return); }, greenOnly)) << "OK left the shape as it was";
+    // The changed world asks to be saved when the program closes: Return saves it.
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save prompt";
+    pressReturn(windowsOfProcess(pid).back());
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QFile saved(dir.filePath(QStringLiteral("paint.wrl")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("transparency 1")) << "the saved world lacks the new transparency";
 }
 
 }  // namespace
