@@ -1045,11 +1045,12 @@ void KeyFrameTimeLine::Cut()
     DeleteSelectedFrames();
 }
 
-void KeyFrameTimeLine::RescaleFrameTimes(float oldDuration)
+// Fractions of the duration in force for a duration of `seconds`.
+void KeyFrameTimeLine::RescaleFrameTimes(float seconds)
 {
     const float now = options->duration;
     for (KeyFrameKey &f : frames) {
-        f.time = f.time * oldDuration / now;
+        f.time = f.time * now / seconds;
         f.rect.setEmpty();
     }
 }
@@ -1095,11 +1096,7 @@ void KeyFrameTimeLine::OnDurationChange(float value)
             return;
         }
         e.kind = KeyFrameUndoEntry::DurationClip;
-        options->duration = value;
-        for (KeyFrameKey &f : frames) {
-            f.time = f.time * old / value;
-            f.rect.setEmpty();
-        }
+        RescaleFrameTimes(value);
         if (fieldList)
             fieldList->ScaleKeyTimes(value, old);
         for (int i = static_cast<int>(frames.size()) - 1; i >= 0; i--)
@@ -1112,10 +1109,7 @@ void KeyFrameTimeLine::OnDurationChange(float value)
             fieldList->ClipKeys(e);
     } else if (keep) {
         e.kind = KeyFrameUndoEntry::DurationKeep;
-        for (KeyFrameKey &f : frames) {
-            f.time = f.time * old / value;
-            f.rect.setEmpty();
-        }
+        RescaleFrameTimes(value);
         if (fieldList)
             fieldList->ScaleKeyTimes(value, old);
     } else {

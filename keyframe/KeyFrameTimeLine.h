@@ -90,7 +90,8 @@ public:
     void MoveCurrentFrame(float t);
     bool IsShiftRefused(float t) const;
     void ShiftFrames(float t, bool reverse);
-    void RescaleFrameTimes(float oldDuration);
+    // Fractions of the duration in force turned into fractions of `seconds`.
+    void RescaleFrameTimes(float seconds);
     int FindFrameIndex(float t) const;
     void PopUndoEntry();
 
