@@ -2,6 +2,7 @@
 
 #include "app/QbBuildDoc.h"
 #include "dialogs/InsertTriggerDlg.h"
+#include "keyframe/ui/KeyFrameOptionsDlg.h"
 #include "keyframe/ui/TimeBar.h"
 #include "nodes/MwTimeSensor.h"
 #include "platform/Commands.h"
@@ -82,13 +83,18 @@ void KeyFrameView::ToggleTimeBar()
 
 void KeyFrameView::OnKeyFrameOptions()
 {
-    // The Options dialog comes with the time line's editing commands.
+    RunKeyFrameOptions(m_timeBar);
     RequestIdleProcessing();
 }
 
 bool KeyFrameView::OnKeyFrameCommand(int id)
 {
     return m_timeBar && m_timeBar->OnCmdMsg(id);
+}
+
+bool KeyFrameView::OnKeyFrameUpdate(int id, bool &enabled)
+{
+    return m_timeBar && m_timeBar->OnUpdateCmd(id, enabled);
 }
 
 bool KeyFrameView::OnKeyFrameKey(int key)

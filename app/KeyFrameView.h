@@ -29,6 +29,7 @@ public:
     QObject *messageTarget() override { return this; }
     bool OnKeyFrameCommand(int id) override;
     bool OnKeyFrameKey(int key) override;
+    bool OnKeyFrameUpdate(int id, bool &enabled) override;
 
     void SetModifiedFlag() override;
 
