@@ -2,8 +2,12 @@
 
 #include "app/QbBuildDoc.h"
 #include "dialogs/InsertTriggerDlg.h"
+#include "dialogs/OrientationEditorDlg.h"
+#include "dialogs/PositionEditorDlg.h"
+#include "dialogs/ScalarEditorDlg.h"
 #include "keyframe/ui/KeyFrameOptionsDlg.h"
 #include "keyframe/ui/TimeBar.h"
+#include "nodes/MwInterpolator.h"
 #include "nodes/MwTimeSensor.h"
 #include "platform/Commands.h"
 #include "platform/Profile.h"
@@ -24,6 +28,8 @@ KeyFrameView::KeyFrameView(QbBuildDoc *doc, TimeBar *timeBar, QObject *parent)
 
 KeyFrameView::~KeyFrameView()
 {
+    delete m_editor;
+    m_editor = nullptr;
     // The Time Bar outlives the document: it lets go of the document's group.
     if (m_timeBar && m_timeBar->timeLine().GetHost() == this) {
         m_timeBar->timeLine().SetHost(nullptr);
@@ -160,3 +166,63 @@ void KeyFrameView::RequestIdleProcessing() { ::RequestIdleProcessing(); }
 void KeyFrameView::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void KeyFrameView::EndBusy() { QApplication::restoreOverrideCursor(); }
+
+bool KeyFrameView::editWindowVisible() const { return m_editor && m_editor->isVisible(); }
+
+bool KeyFrameView::CreateEditorWindow(int editor)
+{
+    KeyValueEditorDlg *dlg = nullptr;
+    switch (editor) {
+    case PositionEditor: dlg = new PositionEditorDlg; break;
+    case OrientationEditor: dlg = new OrientationEditorDlg; break;
+    case ScalarEditor: dlg = new ScalarEditorDlg; break;
+    default: return false;   // seam: the colour key editor
+    }
+    dlg->field = currentField;
+    if (!dlg->Create()) {
+        delete dlg;
+        return false;
+    }
+    // The editor being replaced goes: one is open at a time.
+    if (m_editor) {
+        m_editor->hide();
+        m_editor->deleteLater();
+    }
+    m_editor = dlg;
+    m_editorKind = editor;
+    dlg->SetInterpolator(currentInterpolator);
+    // Hide closes it once its own button handler has returned.
+    connect(dlg, &KeyValueEditorDlg::hideRequested, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { CloseInterpolatorEditor(); }, Qt::QueuedConnection);
+    });
+    dlg->show();
+    return true;
+}
+
+void KeyFrameView::DestroyEditorWindow(int editor)
+{
+    if (!m_editor || editor != m_editorKind)
+        return;
+    m_editor->hide();
+    m_editor->deleteLater();
+    m_editor = nullptr;
+}
+
+void KeyFrameView::RefreshEditor()
+{
+    if (!m_editor)
+        return;
+    // The key of another field's interpolator of the same kind: the editor takes it.
+    if (currentInterpolator && m_editor->GetInterpolator() != currentInterpolator)
+        m_editor->SetInterpolator(currentInterpolator);
+    else
+        m_editor->Refresh();
+}
+
+void KeyFrameView::SetManipulatorTarget(MwTransform *transform, SoField *field, MwInterpolator *interpolator)
+{
+    // seam: QbBuildDoc::SetManipulatorTarget (attaching the manipulator) is the pick engineer's.
+    (void)transform;
+    (void)field;
+    (void)interpolator;
+}
