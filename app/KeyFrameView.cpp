@@ -10,6 +10,9 @@
 #include "nodes/MwInterpolator.h"
 #include "nodes/MwTimeSensor.h"
 #include "platform/Commands.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 
@@ -117,19 +120,44 @@ void KeyFrameView::SetModifiedFlag()
         m_doc->setModifiedFlag(true);
 }
 
-// Until the document has an object tree, every node of its scene counts as
-// shown: a time sensor is taken, and a removed row's nodes leave the scene.
+// The document's object tree once a world is attached to it; nullptr before.
+static TreeView *attachedTree(QbBuildDoc *doc)
+{
+    TreeView *tree = doc ? doc->objectTree() : nullptr;
+    return tree && tree->root() && !tree->root()->children.empty() ? tree : nullptr;
+}
+
+// Until the document's tree shows the world, every node of its scene counts
+// as shown: a time sensor is taken, and a removed row's nodes leave the scene.
 bool KeyFrameView::HasTreeItem(SoNode *node) const
 {
-    if (m_doc && !m_doc->treeRootItem)
+    TreeView *tree = attachedTree(m_doc);
+    if (!tree)
         return node != nullptr;
-    return KeyFrameHost::HasTreeItem(node);
+    const std::vector<NodeItem *> *items = node ? tree->ItemsOfNode(node) : nullptr;
+    return (items && !items->empty()) || KeyFrameHost::HasTreeItem(node);
+}
+
+void KeyFrameView::SyncObjectTree()
+{
+    if (TreeView *tree = attachedTree(m_doc))
+        TreeBuilder(tree->root()).SyncRoot(tree->root());
 }
 
 bool KeyFrameView::RemoveNodeItem(SoNode *node)
 {
-    if (!m_doc || m_doc->treeRootItem || !node)
-        return false;   // the tree's items remove their nodes (tree seam)
+    if (!m_doc || !node)
+        return false;
+    if (TreeView *tree = attachedTree(m_doc)) {
+        const std::vector<NodeItem *> *items = tree->ItemsOfNode(node);
+        if (!items || items->empty())
+            return false;
+        auto *parent = dynamic_cast<NodeItem *>(items->front()->GetParent());
+        if (!parent)
+            return false;
+        parent->RemoveChildNode(node, true);
+        return true;
+    }
     SoSearchAction search;
     search.setNode(node);
     search.apply(m_doc->root());

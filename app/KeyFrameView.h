@@ -38,6 +38,7 @@ public:
 
 protected:
     bool HasTreeItem(SoNode *node) const override;
+    void SyncObjectTree() override;
     bool RemoveNodeItem(SoNode *node) override;
     void SetDocumentGroup(AnimationGroup *group) override;
     void OnSceneEdited() override;
