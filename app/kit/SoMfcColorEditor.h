@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QVector>
+#include <algorithm>
 #include <functional>
 
 #include "app/kit/SoMfcColorValue.h"
@@ -86,6 +87,15 @@ public:
     // The shared wheel image, and whether it still has to be drawn.
     static QImage wheelBitmap;
     static bool wheelDrawn;
+    // The wheel's geometry, shared with the key framer's colour editor: the
+    // 166 vertex colours, the vertices for a w x h box, its radius, the point
+    // test, hue and saturation of a point and the point of a hue and saturation.
+    static QVector<SbColor> wheelColorTable();
+    static QVector<QPointF> wheelPointTable(int w, int h);
+    static int wheelRadius(int w, int h) { return std::min(w, h) / 2 - 8; }
+    static bool inWheel(const QPoint &p, const QPoint &centre, int radius);
+    static void wheelHueSat(const QPoint &p, const QPoint &centre, int radius, float &hue, float &sat);
+    static QPoint wheelPoint(float hue, float sat, const QPoint &centre, int radius);
     // Draws the wheel (colours times value) into an image of the given size.
     static QImage renderWheel(const QVector<QPointF> &points, const QVector<SbColor> &colors,
                               float value, int size = 200);
