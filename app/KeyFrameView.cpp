@@ -1,6 +1,7 @@
 #include "app/KeyFrameView.h"
 
 #include "app/QbBuildDoc.h"
+#include "dialogs/ColorKeyEditorDlg.h"
 #include "dialogs/InsertTriggerDlg.h"
 #include "dialogs/OrientationEditorDlg.h"
 #include "dialogs/PositionEditorDlg.h"
@@ -204,7 +205,8 @@ bool KeyFrameView::CreateEditorWindow(int editor)
     case PositionEditor: dlg = new PositionEditorDlg; break;
     case OrientationEditor: dlg = new OrientationEditorDlg; break;
     case ScalarEditor: dlg = new ScalarEditorDlg; break;
-    default: return false;   // seam: the colour key editor
+    case ColorEditor: dlg = new ColorKeyEditorDlg; break;
+    default: return false;
     }
     dlg->field = currentField;
     if (!dlg->Create()) {

@@ -1,7 +1,10 @@
+#include "app/kit/SoMfcFullSlider.h"
+#include "dialogs/ColorKeyEditorDlg.h"
 #include "dialogs/OrientationEditorDlg.h"
 #include "dialogs/PositionEditorDlg.h"
 #include "dialogs/ScalarEditorDlg.h"
 #include "dialogs/SpinButton.h"
+#include "nodes/MwColorInterpolator.h"
 #include "nodes/MwMaterial.h"
 #include "nodes/MwOrientationInterpolator.h"
 #include "nodes/MwPositionInterpolator.h"
@@ -202,6 +205,41 @@ TEST(ScalarEditor, RangeByFieldNameAndKeysPastTheLast)
     ScalarEditorDlg empty;
     empty.Refresh();
     EXPECT_EQ(empty.GetInterpolator(), nullptr);
+}
+
+TEST(ColorKeyEditor, WheelValueRowAndReset)
+{
+    auto *ip = interpolator<MwColorInterpolator>();
+    const SbColor loaded(0.2f, 0.4f, 0.6f);
+    ip->keyValue.set1Value(0, loaded);
+    ip->valuesChanged = 0;
+    ColorKeyEditorDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Color Editor"));
+    dlg.SetInterpolator(ip);
+    EXPECT_EQ(dlg.newColor().GetColor(), loaded);
+    EXPECT_EQ(ip->valuesChanged, 0);   // shown, not written
+
+    // Outside the circle nothing; the centre is white.
+    dlg.OnWheelPress(dlg.centre() + QPoint(dlg.radius() + 3, 0));
+    EXPECT_EQ(ip->keyValue[0], loaded);
+    dlg.OnWheelPress(dlg.centre());
+    dlg.OnWheelRelease();
+    EXPECT_EQ(ip->keyValue[0], SbColor(1, 1, 1));
+    EXPECT_EQ(ip->value_changed.getValue(), SbColor(1, 1, 1));
+
+    // The Value row at 0 writes black; Reset brings the loaded colour back.
+    dlg.row(3)->OnHScroll(0);
+    dlg.OnSliderChanged(603);
+    EXPECT_EQ(ip->keyValue[0], SbColor(0, 0, 0));
+    dlg.OnReset();
+    EXPECT_EQ(ip->keyValue[0], loaded);
+
+    // Enter writes and leaves the editor open.
+    dlg.show();
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible());
+    ip->unref();
 }
 
 }  // namespace
