@@ -5,9 +5,7 @@
 #include "nodes/MwColorInterpolator.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 
 namespace {
 
@@ -25,39 +23,6 @@ QColor qcolor(const SoMfcColorValue &c)
     return QColor::fromRgbF(rgb[0], rgb[1], rgb[2]);
 }
 
-// The wheel frame: the shared wheel picture with the marker over it.
-class KeyWheelBox : public QWidget {
-public:
-    explicit KeyWheelBox(ColorKeyEditorDlg *editor) : QWidget(editor), m_editor(editor)
-    {
-        setObjectName(QStringLiteral("1020"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        if (!SoMfcColorEditor::wheelBitmap.isNull())
-            p.drawImage(QPoint(0, 0), SoMfcColorEditor::wheelBitmap, QRect(0, 0, width(), height()));
-        const QPoint m = m_editor->marker();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::black, 2));
-        p.drawEllipse(QRect(m.x() - 6, m.y() - 6, 12, 12));
-        p.setPen(QPen(Qt::white, 1));
-        p.drawEllipse(QRect(m.x() - 5, m.y() - 5, 10, 10));
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            m_editor->OnWheelPress(e->position().toPoint());
-    }
-    void mouseMoveEvent(QMouseEvent *e) override { m_editor->OnWheelMove(e->position().toPoint()); }
-    void mouseReleaseEvent(QMouseEvent *) override { m_editor->OnWheelRelease(); }
-
-private:
-    ColorKeyEditorDlg *m_editor;
-};
-
 }  // namespace
 
 ColorKeyEditorDlg::ColorKeyEditorDlg(QWidget *parent) : KeyValueEditorDlg(308, parent)
@@ -65,7 +30,11 @@ ColorKeyEditorDlg::ColorKeyEditorDlg(QWidget *parent) : KeyValueEditorDlg(308, p
     m_new.SetColor(kStartColor);
     m_previous.SetColor(kStartColor);
     m_colors = SoMfcColorEditor::wheelColorTable();
-    m_wheel = new KeyWheelBox(this);
+    m_wheel = new SoMfcWheelBox(this, 1020);
+    m_wheel->marker = [this] { return m_marker; };
+    m_wheel->pressed = [this](const QPoint &p) { OnWheelPress(p); };
+    m_wheel->moved = [this](const QPoint &p) { OnWheelMove(p); };
+    m_wheel->released = [this] { OnWheelRelease(); };
     m_wheel->setGeometry(kWheelFrame);
     auto swatch = [this](int id, const QRect &r, const char *label) {
         auto *l = new QLabel(QLatin1String(label), this);
@@ -195,17 +164,7 @@ void ColorKeyEditorDlg::OnSliderChanged(int id)
 {
     if (id < 600 || id > 603)
         return;
-    const float v = m_rows[id - 600]->value();
-    if (id < 603) {
-        float rgb[3];
-        m_new.GetRGB(rgb[0], rgb[1], rgb[2]);
-        rgb[id - 600] = v;
-        m_new.SetRGB(rgb[0], rgb[1], rgb[2]);
-    } else {
-        float h, s, old;
-        m_new.GetHSV(h, s, old);
-        m_new.SetHSV(h, s, v);
-    }
+    m_new.SetRow(id - 600, m_rows[id - 600]->value());
     updateControls();
     write();
 }

@@ -12,6 +12,7 @@
 
 class MwColorInterpolator;
 class SoMfcFullSlider;
+class SoMfcWheelBox;
 
 class ColorKeyEditorDlg : public KeyValueEditorDlg {
     Q_OBJECT
@@ -55,7 +56,7 @@ private:
 
     SoMfcColorValue m_new, m_previous;
     SoMfcFullSlider *m_rows[4];
-    QWidget *m_wheel;
+    SoMfcWheelBox *m_wheel;
     QWidget *m_previousSwatch, *m_newSwatch;
     QVector<QPointF> m_points;
     QVector<SbColor> m_colors;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSignalBlocker>
 
 KeyValueEditorDlg::KeyValueEditorDlg(int templateNumber, QWidget *parent) : QDialog(parent)
@@ -150,4 +151,14 @@ void KeyValueEditorDlg::reportRange(QLineEdit *edit, QString &text, float lo, fl
 {
     const QSignalBlocker quiet(edit);
     text = refuseOutOfRange(edit, lo, 1, hi, 1, aboveMax);
+}
+
+void KeyValueEditorDlg::setUpTrackBar(QSlider *slider, int minimum, int maximum, int position)
+{
+    const QSignalBlocker quiet(slider);
+    slider->setRange(minimum, maximum);
+    slider->setValue(position);
+    slider->setSingleStep(1);
+    slider->setPageStep(10);
+    slider->setTickInterval(10);
 }

@@ -16,6 +16,7 @@
 class MwInterpolator;
 class QBoxLayout;
 class QLineEdit;
+class QSlider;
 class SoField;
 class SoNode;
 
@@ -72,6 +73,9 @@ protected:
     QString fieldName() const;
     // Puts text into an edit without running its change handler.
     static void setQuietly(QLineEdit *edit, const QString &text);
+    // A track bar's range and position (without running its handler), line
+    // 1, page 10, a tick every 10.
+    static void setUpTrackBar(QSlider *slider, int minimum, int maximum, int position);
     // The Reset (10320) and Hide (10330) buttons in a row at the end of layout.
     void addResetHide(QBoxLayout *layout, const std::function<void()> &onReset);
     // A typed number (its first 15 characters): below lo or above hi,

@@ -65,14 +65,7 @@ MwInterpolator *OrientationEditorDlg::newInterpolator() const { return new MwOri
 bool OrientationEditorDlg::OnInitDialog()
 {
     showTexts();
-    {
-        const QSignalBlocker quiet(m_track);
-        m_track->setRange(-100, 100);
-        m_track->setValue(homePosition);
-        m_track->setSingleStep(1);
-        m_track->setPageStep(10);
-        m_track->setTickInterval(10);
-    }
+    setUpTrackBar(m_track, -100, 100, homePosition);
     for (int i = 0; i < 3; i++)
         m_spin[i]->setUp(kEditIds[i], this, 0.1f, 2, axis[i], -1.0f, 1.0f);
     m_ready = true;

@@ -84,14 +84,7 @@ bool PositionEditorDlg::OnInitDialog()
         rangeMin = 0;
         scaleField = 1;
     }
-    {
-        const QSignalBlocker quiet(m_slider);
-        m_slider->setRange(scaleField ? 0 : -100, 100);
-        m_slider->setValue(sliderPreset);
-        m_slider->setSingleStep(1);
-        m_slider->setPageStep(10);
-        m_slider->setTickInterval(10);
-    }
+    setUpTrackBar(m_slider, scaleField ? 0 : -100, 100, sliderPreset);
     increment = static_cast<float>(Profile::app().getInt(QStringLiteral("Default Increment"),
                                                           QStringLiteral("PositionDialog"), 10)) * 0.01f;
     setQuietly(m_increment, FloatToText(increment, 6));

@@ -1055,6 +1055,14 @@ void KeyFrameTimeLine::RescaleFrameTimes(float seconds)
     }
 }
 
+void KeyFrameTimeLine::rescaleFramesAndKeys(float seconds)
+{
+    const float now = options->duration;
+    RescaleFrameTimes(seconds);
+    if (fieldList)
+        fieldList->ScaleKeyTimes(seconds, now);
+}
+
 void KeyFrameTimeLine::applyDuration(float seconds)
 {
     KeyFrameOptions &o = *options;
@@ -1096,9 +1104,7 @@ void KeyFrameTimeLine::OnDurationChange(float value)
             return;
         }
         e.kind = KeyFrameUndoEntry::DurationClip;
-        RescaleFrameTimes(value);
-        if (fieldList)
-            fieldList->ScaleKeyTimes(value, old);
+        rescaleFramesAndKeys(value);
         for (int i = static_cast<int>(frames.size()) - 1; i >= 0; i--)
             if (frames[i].time > 1.0f) {
                 e.frames.indices.push_back(i);
@@ -1109,9 +1115,7 @@ void KeyFrameTimeLine::OnDurationChange(float value)
             fieldList->ClipKeys(e);
     } else if (keep) {
         e.kind = KeyFrameUndoEntry::DurationKeep;
-        RescaleFrameTimes(value);
-        if (fieldList)
-            fieldList->ScaleKeyTimes(value, old);
+        rescaleFramesAndKeys(value);
     } else {
         e.kind = KeyFrameUndoEntry::DurationSpread;
         emptyFrameRects();
@@ -1149,9 +1153,14 @@ void KeyFrameTimeLine::Undo()
     if (!CanUndo())
         return;
     const KeyFrameUndoEntry e = undoList.back();
-    auto showDurationNow = [this] {
+    // The duration of the entry comes back, in the field too.
+    auto restoreDuration = [&] {
+        undoList.pop_back();
+        applyDuration(e.time);
         if (showDuration)
             showDuration(options->duration);
+        modified();
+        SelectFrame(currentFrame, 0, true);
     };
     switch (e.kind) {
     case KeyFrameUndoEntry::AddFrame: {
@@ -1216,24 +1225,14 @@ void KeyFrameTimeLine::Undo()
             if (fieldList)
                 fieldList->RestoreKeys(e, false);
         }
-        RescaleFrameTimes(e.time);
-        if (fieldList)
-            fieldList->ScaleKeyTimes(e.time, options->duration);
-        undoList.pop_back();
-        applyDuration(e.time);
-        showDurationNow();
-        modified();
-        SelectFrame(currentFrame, 0, true);
+        rescaleFramesAndKeys(e.time);
+        restoreDuration();
         break;
     case KeyFrameUndoEntry::DurationSpread:
         emptyFrameRects();
         if (fieldList)
             fieldList->Relayout();
-        undoList.pop_back();
-        applyDuration(e.time);
-        showDurationNow();
-        modified();
-        SelectFrame(currentFrame, 0, true);
+        restoreDuration();
         break;
     case KeyFrameUndoEntry::ShiftFrames:
         // Every time as it was before the drag, however the drag went.

@@ -155,6 +155,8 @@ private:
     void insertFrameSorted(const KeyFrameKey &key);
     void removeFrame(int index);
     void applyDuration(float seconds);
+    // Frames and keys keep their times in seconds under a duration of `seconds`.
+    void rescaleFramesAndKeys(float seconds);
     void dragFrameTo(float t);
     void shiftDragTo(int x);
     void endDrags();

@@ -72,42 +72,35 @@ void fillTriangle(QImage &img, const QPointF (&p)[3], const SbColor (&c)[3])
 }
 }  // namespace
 
-// The wheel's box: shows the wheel image and the marker, passes the mouse on.
-class SoMfcWheelBox : public QWidget {
-public:
-    explicit SoMfcWheelBox(SoMfcColorEditor *editor) : QWidget(editor), m_editor(editor)
-    {
-        setObjectName(QStringLiteral("1065"));
-    }
-    QImage darkened;   // the wheel at the current value (WYSIWYG), else null
+SoMfcWheelBox::SoMfcWheelBox(QWidget *parent, int id) : QWidget(parent)
+{
+    setObjectName(QString::number(id));
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QImage &img = darkened.isNull() ? SoMfcColorEditor::wheelBitmap : darkened;
-        if (!img.isNull())
-            p.drawImage(QPoint(0, 0), img, QRect(0, 0, width(), height()));
-        // The marker: a small ring with its box's corner at marker - (6, 6).
-        const QPoint m = m_editor->marker();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::black, 2));
-        p.drawEllipse(QRect(m.x() - 6, m.y() - 6, 12, 12));
-        p.setPen(QPen(Qt::white, 1));
-        p.drawEllipse(QRect(m.x() - 5, m.y() - 5, 10, 10));
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            m_editor->OnWheelPress(e->position().toPoint());
-    }
-    void mouseMoveEvent(QMouseEvent *e) override { m_editor->OnWheelMove(e->position().toPoint()); }
-    void mouseReleaseEvent(QMouseEvent *) override { m_editor->OnWheelRelease(); }
+void SoMfcWheelBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    SoMfcColorEditor::paintWheel(p, darkened.isNull() ? SoMfcColorEditor::wheelBitmap : darkened, size(),
+                                 marker ? marker() : QPoint());
+}
 
-private:
-    SoMfcColorEditor *m_editor;
-};
+void SoMfcWheelBox::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && pressed)
+        pressed(e->position().toPoint());
+}
+
+void SoMfcWheelBox::mouseMoveEvent(QMouseEvent *e)
+{
+    if (moved)
+        moved(e->position().toPoint());
+}
+
+void SoMfcWheelBox::mouseReleaseEvent(QMouseEvent *)
+{
+    if (released)
+        released();
+}
 
 SoMfcColorEditor::SoMfcColorEditor(QWidget *parent, const QString &title,
                                    const SoMfcColorValue *initial)
@@ -120,7 +113,11 @@ SoMfcColorEditor::SoMfcColorEditor(QWidget *parent, const QString &title,
 
     m_colors = wheelColorTable();
 
-    m_wheel = new SoMfcWheelBox(this);
+    m_wheel = new SoMfcWheelBox(this, 1065);
+    m_wheel->marker = [this] { return m_marker; };
+    m_wheel->pressed = [this](const QPoint &p) { OnWheelPress(p); };
+    m_wheel->moved = [this](const QPoint &p) { OnWheelMove(p); };
+    m_wheel->released = [this] { OnWheelRelease(); };
     m_wheel->setGeometry(kWheelBox);
     auto swatch = [this](int id, const QRect &r, const char *label) {
         auto *l = new QLabel(QLatin1String(label), this);
@@ -230,6 +227,19 @@ void SoMfcColorEditor::OnInitDialog()
         move(x, pr.top());
     }
     m_inited = true;
+}
+
+void SoMfcColorEditor::paintWheel(QPainter &p, const QImage &wheel, const QSize &box, const QPoint &m)
+{
+    if (!wheel.isNull())
+        p.drawImage(QPoint(0, 0), wheel, QRect(QPoint(0, 0), box));
+    // The marker: a small ring with its box's corner at marker - (6, 6).
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawEllipse(QRect(m.x() - 6, m.y() - 6, 12, 12));
+    p.setPen(QPen(Qt::white, 1));
+    p.drawEllipse(QRect(m.x() - 5, m.y() - 5, 10, 10));
 }
 
 QVector<SbColor> SoMfcColorEditor::wheelColorTable()

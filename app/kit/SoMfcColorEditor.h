@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QWidget>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -21,6 +22,7 @@
 #include "app/kit/SoMfcColorValue.h"
 
 class QCheckBox;
+class QPainter;
 class QPushButton;
 class QRadioButton;
 class SoField;
@@ -30,7 +32,23 @@ class SoNodeSensor;
 class SoSensor;
 class SoSFColor;
 class SoMfcFullSlider;
-class SoMfcWheelBox;
+
+// A wheel's box: shows the wheel picture (or a darkened one) and the marker,
+// and passes the mouse on to its owner.
+class SoMfcWheelBox : public QWidget {
+public:
+    SoMfcWheelBox(QWidget *parent, int id);
+    QImage darkened;   // the wheel at a lower value, else null
+    std::function<QPoint()> marker;
+    std::function<void(const QPoint &)> pressed, moved;
+    std::function<void()> released;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+};
 
 class SoMfcColorEditor : public QDialog {
     Q_OBJECT
@@ -96,6 +114,8 @@ public:
     static bool inWheel(const QPoint &p, const QPoint &centre, int radius);
     static void wheelHueSat(const QPoint &p, const QPoint &centre, int radius, float &hue, float &sat);
     static QPoint wheelPoint(float hue, float sat, const QPoint &centre, int radius);
+    // Paints a wheel box: the wheel picture and the marker ring.
+    static void paintWheel(QPainter &p, const QImage &wheel, const QSize &box, const QPoint &marker);
     // Draws the wheel (colours times value) into an image of the given size.
     static QImage renderWheel(const QVector<QPointF> &points, const QVector<SbColor> &colors,
                               float value, int size = 200);

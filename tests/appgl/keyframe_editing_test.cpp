@@ -108,12 +108,7 @@ TEST_F(KeyFraming, OptionsOutliveTheProgram)
         EXPECT_TRUE(ini.contains(line)) << line << "\n" << ini.constData();
 
     // The next start shows them again.
-    app = std::make_unique<QbBuildApp>();
-    StartOptions o;
-    o.screenDepth = 24;
-    o.showSplash = false;
-    o.showWindow = true;
-    ASSERT_TRUE(app->InitInstance(o));
+    ASSERT_TRUE(startApp());
     ASSERT_TRUE(openWorld(write(QStringLiteral("box2.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { } }\n")));
     app->mainFrame()->OnKeyFrameMode();
     const KeyFrameOptions &shown = app->mainFrame()->timeBar()->options();
