@@ -537,7 +537,12 @@ void KeyFrameTimeLine::endDrags()
     dragRecorded = false;
 }
 
-void KeyFrameTimeLine::OnDeleteKey() { DeleteSelectedFrames(); }
+void KeyFrameTimeLine::OnDeleteKey()
+{
+    // Without frames (no animation shown) the key has nothing to delete.
+    if (!frames.empty())
+        DeleteSelectedFrames();
+}
 
 // --- commands ----------------------------------------------------------------
 

@@ -2,6 +2,9 @@
 // leaves the saved world as it was; the key-frame options outlive the
 // program and come back at the next start.
 #include "app/KeyFrameView.h"
+#include "dialogs/PositionEditorDlg.h"
+#include "keyframe/AnimationChannel.h"
+#include "nodes/MwPositionInterpolator.h"
 #include "keyframe/AnimationGroup.h"
 #include "keyframe/ui/KeyFrameTimeLineWidget.h"
 #include "keyframe/ui/TimeBar.h"
@@ -16,6 +19,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+
+#include <Inventor/actions/SoSearchAction.h>
 
 namespace {
 
@@ -126,6 +131,72 @@ TEST_F(KeyFraming, OptionsOutliveTheProgram)
     CommandRouter::instance().execute(CmdKeyFrameOptions);
     EXPECT_EQ(seen, (QStringList{"0", "1", "1", "7", "0.2500"}));
     app->mainFrame()->OnKeyFrameMode();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qbtest;
+
+SoNode *findNamed(SoNode *root, const char *name)
+{
+    SoSearchAction search;
+    search.setName(SbName(name));
+    search.setInterest(SoSearchAction::FIRST);
+    search.setSearchingAll(TRUE);
+    search.apply(root);
+    return search.getPath() ? search.getPath()->getTail() : nullptr;
+}
+
+// A Box animated by key frames plays in the editor, and the saved world
+// moves it again in test mode after it was opened anew.
+TEST_F(KeyFraming, AnimatedBoxPlaysAndMovesAgainFromTheSavedWorld)
+{
+    QbBuildDoc *doc = openWorld(write(QStringLiteral("mover.wrl"),
+                                      "#VRML V2.0 utf8\n"
+                                      "DEF Mover Transform { children Shape { geometry Box { } } }\n"));
+    ASSERT_TRUE(doc);
+    auto *mover = static_cast<MwTransform *>(findNamed(doc->root(), "Mover"));
+    ASSERT_TRUE(mover);
+    app->mainFrame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view && view->animationGroup);
+    view->AnimateField(&mover->translation, true);
+    auto *editor = dynamic_cast<PositionEditorDlg *>(view->editor());
+    ASSERT_TRUE(editor);
+
+    // At the last frame the Box goes 3 to the right.
+    TimeBar *bar = app->mainFrame()->timeBar();
+    bar->action(KF_LAST_FRAME)->trigger();
+    editor->findChild<QAbstractButton *>(QStringLiteral("1442"))->click();
+    editor->axisEdit(0)->setText(QStringLiteral("3"));
+    auto *ip = static_cast<MwPositionInterpolator *>(view->animationGroup->getChannel(0)->interpolator);
+    ASSERT_EQ(ip->keyValue[1], SbVec3f(3, 0, 0));
+    EXPECT_EQ(ip->keyValue[0], SbVec3f(0, 0, 0));
+
+    // Play: the Box moves between the two keys.
+    bar->action(KF_FIRST_FRAME)->trigger();
+    bar->action(KF_CONTINUOUS_PLAY)->trigger();
+    bar->action(KF_PLAY_STOP)->trigger();
+    EXPECT_TRUE(pumpUntil([&] {
+        const float x = mover->translation.getValue()[0];
+        return x > 0.2f && x < 2.8f;
+    })) << mover->translation.getValue()[0];
+    bar->action(KF_PLAY_STOP)->trigger();
+    const QString saved = dir.filePath(QStringLiteral("saved.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(saved));
+    app->mainFrame()->OnKeyFrameMode();
+
+    QbBuildDoc *again = openWorld(saved);
+    ASSERT_TRUE(again);
+    auto *moved = static_cast<MwTransform *>(findNamed(again->root(), "Mover"));
+    ASSERT_TRUE(moved && moved != mover);
+    const SbVec3f start = moved->translation.getValue();
+    CommandRouter::instance().execute(CmdTestMode);
+    EXPECT_TRUE(pumpUntil([&] { return moved->translation.getValue() != start; }))
+        << readFile(saved).constData();
+    CommandRouter::instance().execute(CmdTestMode);
 }
 
 }  // namespace
