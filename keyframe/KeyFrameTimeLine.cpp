@@ -399,9 +399,16 @@ void KeyFrameTimeLine::SetAnimationGroup(AnimationGroup *g, int frame)
         frame = 0;
     redraw();
     frames.clear();
-    // Entries made for another group would act on the wrong frames.
-    undoList.clear();
     endDrags();
+    // Entries made for another group, or for rows that have moved since,
+    // would act on the wrong frames and keys. Rows added at the end keep them.
+    std::vector<AnimationChannel *> channels;
+    for (int c = 0; g && c < g->getNumChannels(); c++)
+        channels.push_back(g->getChannel(c));
+    if (g != group || channels.size() < undoChannels.size() ||
+        !std::equal(undoChannels.begin(), undoChannels.end(), channels.begin()))
+        undoList.clear();
+    undoChannels = channels;
     lastInsertIndex = 0;
     lastInsertTime = 0.0f;
     if (fieldList)

@@ -179,4 +179,5 @@ private:
     bool shiftDrag = false;
     bool dragRecorded = false;
     bool inDurationChange = false;
+    std::vector<AnimationChannel *> undoChannels;   // the rows the undo list was made for
 };

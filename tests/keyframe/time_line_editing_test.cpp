@@ -318,16 +318,32 @@ TEST_F(Editing, EveryDragIsUndoneToWhereItStarted)
     timeLine.Undo();
     expectTimes(c, {0, 0.25f, 0.5f, 0.75f, 1});
 
-    // Loading another group empties the undo list; the copied frame stays.
+    // A row added to the group keeps the undo list; loading another group
+    // empties it (the copied frame stays), and so does a row taken away.
     timeLine.CopyCurrentFrame();
     timeLine.selectionLow = 0.0f;
     timeLine.selectionHigh = 1.0f;
     timeLine.SelectFramesInRange();
     timeLine.RampEven();
-    ASSERT_FALSE(timeLine.undoList.empty());
+    ASSERT_EQ(timeLine.undoList.size(), 1u);
+    AnimationChannel *lidRow = group->findOrCreateChannel(&lid->translation);
     timeLine.SetAnimationGroup(group, 0);
+    EXPECT_EQ(timeLine.undoList.size(), 1u);
+    AnimationGroup *other = new AnimationGroup(world);
+    timeLine.SetAnimationGroup(other, 0);
     EXPECT_TRUE(timeLine.undoList.empty());
     EXPECT_TRUE(timeLine.editBufferFull);
+
+    timeLine.SetAnimationGroup(group, 0);
+    timeLine.selectionLow = 0.0f;
+    timeLine.selectionHigh = 1.0f;
+    timeLine.SelectFramesInRange();
+    timeLine.RampEven();
+    ASSERT_EQ(timeLine.undoList.size(), 1u);
+    group->removeChannel(c);
+    timeLine.SetAnimationGroup(group, 0);
+    EXPECT_TRUE(timeLine.undoList.empty());
+    (void)lidRow;
 }
 
 }  // namespace
