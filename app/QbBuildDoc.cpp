@@ -966,6 +966,12 @@ bool QbBuildDoc::onCommand(int id)
 
 bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
 {
+    // Key-frame mode: the Time Bar's commands and the Edit commands it takes.
+    bool kfEnabled = false;
+    if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameUpdate(id, kfEnabled)) {
+        ui.Enable(kfEnabled);
+        return true;
+    }
     if (treeUpdate(id, ui))
         return true;
     switch (id) {
