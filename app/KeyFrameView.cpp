@@ -3,6 +3,7 @@
 #include "app/QbBuildDoc.h"
 #include "dialogs/InsertTriggerDlg.h"
 #include "keyframe/ui/TimeBar.h"
+#include "nodes/MwInterpolator.h"
 #include "nodes/MwTimeSensor.h"
 #include "platform/Commands.h"
 #include "platform/Profile.h"
@@ -118,6 +119,8 @@ bool KeyFrameView::RemoveNodeItem(SoNode *node)
 {
     if (!m_doc || m_doc->treeRootItem || !node)
         return false;   // the tree's items remove their nodes (tree seam)
+    // The manipulator lets go of an interpolator it fed.
+    m_doc->ForgetKeyFrameTarget(node);
     SoSearchAction search;
     search.setNode(node);
     search.apply(m_doc->root());
@@ -154,3 +157,9 @@ void KeyFrameView::RequestIdleProcessing() { ::RequestIdleProcessing(); }
 void KeyFrameView::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void KeyFrameView::EndBusy() { QApplication::restoreOverrideCursor(); }
+
+void KeyFrameView::SetManipulatorTarget(MwTransform *transform, SoField *field, MwInterpolator *interpolator)
+{
+    if (m_doc)
+        m_doc->SetManipulatorTarget(transform, field, interpolator);
+}
