@@ -100,6 +100,14 @@ QString rotationText(const SbRotation &r)
     return QString::asprintf("Rotation: X: %0.4f  Y: %0.4f  Z: %0.4f  R: %0.4f", axis[0], axis[1], axis[2], angle);
 }
 
+// Selects (and shows) the item of the picked geometry below the holder.
+void selectGeometryItem(TreeItem *holder, SoNode *geometry)
+{
+    auto *node = dynamic_cast<NodeItem *>(holder);
+    if (TreeItem *item = node && geometry ? node->FindItemByNode(geometry) : nullptr)
+        item->Select();
+}
+
 QbMainFrame *theMainFrame()
 {
     QbBuildApp *app = QbBuildApp::instance();
@@ -390,10 +398,8 @@ MwTransform *QbBuildDoc::FindPickedTransform(SoPath *path)
         TreeItem *transformItem = t ? itemOf(t) : nullptr;
         if (!transformItem)
             continue;
-        if (geometry && !testModeOn())
-            if (auto *holder = dynamic_cast<NodeItem *>(transformItem))
-                if (TreeItem *item = holder->FindItemByNode(geometry))
-                    item->Select();   // selects and makes it visible
+        if (!testModeOn())
+            selectGeometryItem(transformItem, geometry);
         return t;
     }
     return nullptr;
@@ -420,19 +426,28 @@ SoNode *QbBuildDoc::FindPickedItemNode(SoPath *path, TreeItem **item)
     return nullptr;
 }
 
-void QbBuildDoc::SetKeyFrameColorField(SoPath *path)
+namespace {
+
+// The diffuse colour of the Shape's Material; only a Shape with an
+// Appearance that holds a Material has one.
+SoField *diffuseColorOf(SoNode *shape)
 {
-    SoNode *shape = FindPickedShape(path);
-    if (!shape)
-        return;
-    // Only a Shape with an Appearance that holds a Material has a colour to key.
+    if (!shape || !shape->isOfType(MwShape::getClassTypeId()))
+        return nullptr;
     SoNode *appearance = static_cast<MwShape *>(shape)->appearance.getValue();
     if (!appearance || !appearance->isOfType(MwAppearance::getClassTypeId()))
-        return;
+        return nullptr;
     SoNode *material = static_cast<MwAppearance *>(appearance)->material.getValue();
     if (!material || !material->isOfType(MwMaterial::getClassTypeId()))
-        return;
-    if (SoField *f = NodeItem::FieldOf(material, QStringLiteral("diffuseColor")))
+        return nullptr;
+    return NodeItem::FieldOf(material, QStringLiteral("diffuseColor"));
+}
+
+}  // namespace
+
+void QbBuildDoc::SetKeyFrameColorField(SoPath *path)
+{
+    if (SoField *f = diffuseColorOf(FindPickedShape(path)))
         keyFrameColorField = f;
 }
 
@@ -442,13 +457,15 @@ void QbBuildDoc::PickCallback(void *data, SoPath *path)
     TreeView *tree = doc->objectTree();
     tree->FinishAttach();
     MwTransform *transform = doc->FindPickedTransform(path);
+    // Wrapping the shape shortens the path: what it needs is taken first.
+    SoNode *pickedShape = doc->FindPickedShape(path);
     if (testModeOn() && !doc->keyFrameMode) {
         // No manipulator in test mode: it comes when test mode ends.
         doc->RememberTransform(transform);
         return;
     }
     if (!transform) {
-        SoNode *shape = doc->FindPickedShape(path);
+        SoNode *shape = pickedShape;
         if (!shape)
             return;
         // The shape moves into a new Transform at its own place; nothing
@@ -482,10 +499,13 @@ void QbBuildDoc::PickCallback(void *data, SoPath *path)
         parent->InsertChildItem(transformItem, index);
         transform->addChild(moved);
         TreeBuilder(root).AddChildItems(transformItem);
+        if (moved == shape)
+            selectGeometryItem(transformItem, static_cast<MwShape *>(shape)->geometry.getValue());
         hold->unref();
     }
     if (doc->keyFrameMode) {
-        doc->SetKeyFrameColorField(path);
+        if (SoField *f = diffuseColorOf(pickedShape))
+            doc->keyFrameColorField = f;
         doc->animateTransformFields(transform);
         return;
     }
