@@ -19,6 +19,7 @@
 #include <Inventor/draggers/SoTransformerDragger.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/manips/SoTransformManip.h>
+#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "app/KeyFrameStandIn.h"
@@ -202,6 +203,24 @@ TEST_F(PickTest, APickedShapeUnderTheRootIsWrappedInATransformWithTheCurrentMani
         EXPECT_EQ(doc->manipulatedTransforms.getNum(), 0);
         doc->OnCloseDocument();
     }
+}
+
+TEST_F(PickTest, AShapeInAGroupIsWrappedInPlaceInTheGroupsChildren)
+{
+    doc = open("Group { children [ Shape { geometry Sphere { } } Shape { geometry Box { } } ] }\n");
+    ASSERT_TRUE(doc);
+    SoNode *group = rootItem()->GetChild(0)->GetNode();
+    SoNode *shape = doc->objectTree()->root()->FindItemByNode(
+        static_cast<SoGroup *>(group)->getChild(1))->GetNode();
+    pick(MwBox::getClassTypeId());
+    auto *t = static_cast<SoGroup *>(group)->getChild(1);
+    ASSERT_TRUE(t->isOfType(MwTransform::getClassTypeId()));
+    EXPECT_EQ(static_cast<SoGroup *>(group)->getNumChildren(), 2);
+    EXPECT_EQ(static_cast<MwTransform *>(t)->findChild(shape), 0);
+    TreeItem *item = doc->objectTree()->root()->FindItemByNode(t);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetIndex(), 1);
+    EXPECT_EQ(static_cast<MwTransform *>(t)->getManipulatorKind(), ManipTransformer);
 }
 
 TEST_F(PickTest, AnOlderUndoRecordWhoseItemTheWrappingMovedDoesNothing)
