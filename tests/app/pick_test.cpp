@@ -3,11 +3,9 @@
 // order the manipulator and the document added them.
 #include <QAction>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,23 +40,11 @@
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 #include "tree/UndoRecord.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
 
-void pump(int ms = 0)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class Done>
-bool pumpUntil(Done done, int ms = 5000)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 10)
-        pump(10);
-    return done();
-}
+using qbtest::pumpUntil;
 
 SoSFBool *testMode() { return static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode")); }
 
