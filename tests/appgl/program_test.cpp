@@ -92,12 +92,17 @@ TEST_F(Program, ClickingABoxInPickModeWrapsItForTheManipulator)
         QFile f(world);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains("Transform");
     };
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
     // The box is found again before each try: the window may still settle.
+    // The click gives the window the keyboard; on a busy server it is also
+    // given it directly.
     EXPECT_TRUE(tryUntil(
         [&] {
             const QRect now = pixelsInWindowOf(pid, isRed);
             const QPoint at = (now.isEmpty() ? red : now).center();
             fakeClick(at);
+            if (!waitFor(focused, 1000))
+                qbtest::focusWindow(windowOfProcess(pid));
             fakeKeys(at, XK_Control_L, {XK_s});
         },
         wrapped))
