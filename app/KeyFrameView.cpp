@@ -149,6 +149,8 @@ bool KeyFrameView::RemoveNodeItem(SoNode *node)
 {
     if (!m_doc || !node)
         return false;
+    // The manipulator lets go of an interpolator it fed.
+    m_doc->ForgetKeyFrameTarget(node);
     if (TreeView *tree = attachedTree(m_doc)) {
         const std::vector<NodeItem *> *items = tree->ItemsOfNode(node);
         if (!items || items->empty())
@@ -251,8 +253,6 @@ void KeyFrameView::RefreshEditor()
 
 void KeyFrameView::SetManipulatorTarget(MwTransform *transform, SoField *field, MwInterpolator *interpolator)
 {
-    // seam: QbBuildDoc::SetManipulatorTarget (attaching the manipulator) is the pick engineer's.
-    (void)transform;
-    (void)field;
-    (void)interpolator;
+    if (m_doc)
+        m_doc->SetManipulatorTarget(transform, field, interpolator);
 }

@@ -43,6 +43,8 @@ protected:
     void SetDocumentGroup(AnimationGroup *group) override;
     void OnSceneEdited() override;
     int DefaultDuration() const override;
+    // A keyed Transform field: the document's manipulator feeds the key.
+    void SetManipulatorTarget(MwTransform *transform, SoField *field, MwInterpolator *interpolator) override;
     void RequestIdleProcessing() override;
     void BeginBusy() override;
     void EndBusy() override;

@@ -163,6 +163,7 @@ QbBuildDoc::QbBuildDoc()
 QbBuildDoc::~QbBuildDoc()
 {
     detachObjectTree();
+    RemoveAllManipulators();
     ClearUndoStack();
     m_manipValues->unref();
     for (const HiddenNode &h : m_hidden) {
@@ -194,6 +195,8 @@ void QbBuildDoc::makeWorldRoot()
     KvsRoot *world = new KvsRoot;
     world->ref();
     world->policy = SoSelection::SINGLE;
+    world->addSelectionCallback(&QbBuildDoc::PickCallback, this);
+    world->addDeselectionCallback(&QbBuildDoc::DeselectCallback, this);
     world->addChild(m_root);
     SetScene(world);
     if (m_worldRoot)
@@ -686,11 +689,7 @@ void QbBuildDoc::OnCloseDocument()
         for (LibSelectDlg *dlg : {app->materialSelectDlg, app->objectSelectDlg, app->textureSelectDlg})
             if (dlg)
                 dlg->CloseIfModeless();
-    for (int i = 0; i < manipulatedTransforms.getNum(); i++)
-        if (SoNode *n = manipulatedTransforms[i])
-            if (n->isOfType(MwTransform::getClassTypeId()))
-                static_cast<MwTransform *>(n)->setManipulator(ManipNone);
-    manipulatedTransforms.setNum(0);
+    RemoveAllManipulators();
     ClearUndoStack();
     QbMainFrame *main = mainFrame();
     if (main) {
@@ -739,29 +738,6 @@ void QbBuildDoc::OnTestMode()
     }
     SoMfcRenderArea::RequestIdleProcessing();
     InvalidateSceneViews();
-}
-
-void QbBuildDoc::SuspendManipulator()
-{
-    if (manipulatedTransforms.getNum() == 0)
-        return;
-    SoNode *n = manipulatedTransforms[0];
-    if (n && n->isOfType(MwTransform::getClassTypeId()))
-        static_cast<MwTransform *>(n)->setManipulator(ManipNone);
-}
-
-void QbBuildDoc::ResumeManipulator()
-{
-    if (globalValue("MwTestMode") && !keyFrameMode)
-        return;
-    if (manipulatedTransforms.getNum() == 0)
-        return;
-    SoNode *n = manipulatedTransforms[0];
-    if (n && n->isOfType(MwTransform::getClassTypeId())) {
-        auto *t = static_cast<MwTransform *>(n);
-        if (!t->getManipulatorDragger())
-            t->setManipulator(manipulatorKind);
-    }
 }
 
 void QbBuildDoc::runModeCommand(int mode)
@@ -913,6 +889,13 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdModePan:
     case CmdModePick:
     case CmdViewpoints:
+    case CmdManipUniversal:
+    case CmdManipCenterBall:
+    case CmdManipBoundingBox:
+    case CmdManipHandleBox:
+    case CmdManipPositionBall:
+    case CmdManipTrackBall:
+    case CmdManipTabBox:
         return true;
     default:
         return false;
@@ -924,7 +907,7 @@ bool QbBuildDoc::onCommand(int id)
     // In key-frame mode the Time Bar's time line sees every command first.
     if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
         return true;
-    if (treeCommand(id))
+    if (treeCommand(id) || manipulatorCommand(id))
         return true;
     switch (id) {
     case CmdFileSave: OnFileSave(); return true;
@@ -972,7 +955,7 @@ bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
         ui.Enable(kfEnabled);
         return true;
     }
-    if (treeUpdate(id, ui))
+    if (treeUpdate(id, ui) || manipulatorUpdate(id, ui))
         return true;
     switch (id) {
     case CmdFileNew:

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <Inventor/fields/SoMFNode.h>
 
@@ -21,6 +22,10 @@
 
 class AnimationGroup;
 class KeyFrameHostView;
+class MwTransform;
+class SoDragger;
+class SoField;
+class SoPath;
 class KeyTreeItem;
 class KvsRoot;
 class QTreeWidget;
@@ -190,8 +195,51 @@ public:
     KeyTreeItem *treeRootItem = nullptr;
     KeyTreeItem *treeCurrentItem = nullptr;
 
+    // --- picking and manipulators (app/Manipulators.cpp) ---
+    // The world root's selection callbacks: a pick finds (or makes) the
+    // Transform that carries the picked shape and gives it the manipulator.
+    static void PickCallback(void *doc, SoPath *path);
+    static void DeselectCallback(void *doc, SoPath *path);
+    // The document's observers of a manipulator's dragger, always added and
+    // removed as a set of three.
+    static void DragStartCallback(void *doc, SoDragger *dragger);
+    static void DragMotionCallback(void *doc, SoDragger *dragger);
+    static void DragFinishCallback(void *doc, SoDragger *dragger);
+    void SetManipulatorKind(int kind);
+    void RemoveAllManipulators();
+    void RememberTransform(MwTransform *transform);
+    // Key-frame mode: the transform whose field is animated gets the
+    // manipulator that feeds the field's interpolator (target).
+    void SetManipulatorTarget(MwTransform *transform, SoField *field, SoNode *target);
+    void SetKeyFrameColorField(SoPath *path);
+    // An interpolator leaves the world: the key-frame transform's
+    // manipulator no longer feeds it.
+    void ForgetKeyFrameTarget(SoNode *target);
+    MwTransform *FindPickedTransform(SoPath *path);
+    SoNode *FindPickedShape(SoPath *path);
+    // The nearest node above the path's tail that has a tree item, and the item.
+    SoNode *FindPickedItemNode(SoPath *path, TreeItem **item);
+    void OnUniversal();
+    void OnCenterBall();
+    MwTransform *manipulationTarget = nullptr;
+    MwTransform *keyFrameTransform = nullptr;
+    SoNode *keyFrameScaleTarget = nullptr;
+    SoNode *keyFrameTranslationTarget = nullptr;
+    SoNode *keyFrameRotationTarget = nullptr;
+    SoField *keyFrameColorField = nullptr;
+    const SoTransform *manipulatorValues() const { return m_manipValues; }
+    // What a drag has shown so far (0 undecided, 1 scale, 2 rotation, 3 translation).
+    static int dragMotionKind;
+
 private:
     bool treeCommand(int id);
+    bool manipulatorCommand(int id);
+    bool manipulatorUpdate(int id, CmdUi &ui);
+    void addDragCallbacks(MwTransform *transform);
+    void removeDragCallbacks(MwTransform *transform);
+    void animateTransformFields(MwTransform *transform);
+    void forgetDragger(SoDragger *dragger);
+    std::vector<SoDragger *> m_observedDraggers;   // referenced
     void focusTree();
     bool treeUpdate(int id, CmdUi &ui);
     void runModeCommand(int mode);

@@ -138,16 +138,6 @@ void QbBuildDoc::RequestIdleProcessing()
     ::RequestIdleProcessing();
 }
 
-void QbBuildDoc::RemoveManipulator(TreeItem *item)
-{
-    SoNode *node = item ? item->GetNode() : nullptr;
-    if (!node || !node->isOfType(MwTransform::getClassTypeId()))
-        return;
-    if (manipulatedTransforms.find(node) >= 0)
-        static_cast<MwTransform *>(node)->setManipulator(ManipNone);
-    manipulatedTransforms.setNum(0);
-}
-
 SoNode *QbBuildDoc::MakeLibraryNode(int dragKind)
 {
     auto *item = static_cast<LibraryItem *>(theLibraryDrag.item);

@@ -19,26 +19,10 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/gl/QbGl.h"
 
 namespace qbtest {
-
-// Runs the event loop for `ms` milliseconds.
-inline void pump(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` or `ms` milliseconds have passed.
-template <class Done>
-bool pumpUntil(Done done, int ms = 10000)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 10)
-        pump(10);
-    return done();
-}
 
 class AppWindowTest : public ::testing::Test {
 protected:

@@ -78,6 +78,39 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
     closeCleanly();
 }
 
+// A user's pick: a click on the box in the main pane (Pick mode after the
+// load) puts its Shape into a Transform that carries the manipulator; Save
+// (Ctrl+S) then writes the Transform.
+TEST_F(Program, ClickingABoxInPickModeWrapsItForTheManipulator)
+{
+    const QString world = write(QStringLiteral("pick.wrl"), kRedBox);
+    start(world);
+    const qint64 pid = p.processId();
+    QRect red;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    const auto wrapped = [&] {
+        QFile f(world);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("Transform");
+    };
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    // The box is found again before each try: the window may still settle.
+    // The click gives the window the keyboard; on a busy server it is also
+    // given it directly.
+    EXPECT_TRUE(tryUntil(
+        [&] {
+            const QRect now = pixelsInWindowOf(pid, isRed);
+            const QPoint at = (now.isEmpty() ? red : now).center();
+            fakeClick(at);
+            if (!waitFor(focused, 1000))
+                qbtest::focusWindow(windowOfProcess(pid));
+            fakeKeys(at, XK_Control_L, {XK_s});
+        },
+        wrapped))
+        << "the clicked box was never saved inside a Transform";
+    closeCleanly();
+}
+
 // Save As Gzip from the File menu, as a user reaches it: Alt+F, G, and
 // Return in the save dialog, which proposes the world's name with ".gz".
 TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)

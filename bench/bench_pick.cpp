@@ -1,0 +1,177 @@
+// Picking and the start of a drag in a world of 50 000 nodes: 9 000
+// Transforms, each holding a Shape with an Appearance, a Material and a Box,
+// and 1 000 bare Shapes (with a Box) at the end of the root. Each pick goes
+// through the world root's selection; finding the picked geometry's item and
+// the Transform's item searches the object tree. Per round: a pick of the
+// last Transform's box (the manipulator attached), the start and finish of a
+// drag on it (an undo record), and a pick that wraps one bare Shape in a new
+// Transform. Reported as min and median over the rounds (QB_BENCH_ROUNDS,
+// at least 5; QB_BENCH_SMALL=1 shrinks the world for a quick run).
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "bench/BenchEditor.h"
+#include "bench/BenchWorlds.h"
+#include "core/KvsRoot.h"
+#include "core/MwRuntime.h"
+#include "nodes/MwBox.h"
+#include "nodes/MwTransform.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
+
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/draggers/SoDragger.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QTemporaryDir *g_dir = nullptr;
+QString g_world;
+int g_transforms = 9600;
+int g_bare = 1000;
+
+void writeWorld()
+{
+    if (benchworlds::small()) {
+        g_transforms = 900;
+        g_bare = 100;
+    }
+    g_world = g_dir->filePath(QStringLiteral("pick.wrl"));
+    std::string text = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < g_transforms; i++)
+        text += "Transform { translation " + std::to_string(i % 100) + " " + std::to_string(i / 100) +
+                " 0 children Shape { appearance Appearance { material Material { } } geometry Box { } } }\n";
+    for (int i = 0; i < g_bare; i++)
+        text += "Shape { geometry Box { size 0.5 0.5 0.5 } }\n";
+    QFile f(g_world);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), qint64(text.size()));
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int rounds()
+{
+    const int asked = qEnvironmentVariableIntValue("QB_BENCH_ROUNDS");
+    return std::max(asked, 5);
+}
+
+// The path from the world root to the Box of the root's child at index.
+SoPath *boxPathOf(QbBuildDoc *doc, int index)
+{
+    SoSearchAction search;
+    search.setType(MwBox::getClassTypeId());
+    search.setSearchingAll(TRUE);
+    search.apply(doc->root()->getChild(index));
+    if (!search.getPath())
+        return nullptr;
+    SoSearchAction whole;
+    whole.setNode(search.getPath()->getTail());
+    whole.setSearchingAll(TRUE);
+    whole.apply(doc->worldRoot());
+    SoPath *p = whole.getPath() ? whole.getPath()->copy() : nullptr;
+    if (p)
+        p->ref();
+    return p;
+}
+
+void BM_PickAndDragStart(benchmark::State &state)
+{
+    RecordingUi ui;
+    Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
+    QbBuildApp app;
+    benchloop::startEditor(app);
+    QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(g_world));
+    benchloop::runUntil([&] { return !doc || !doc->loading; });
+    if (!doc) {
+        state.SkipWithError("the world did not open");
+        return;
+    }
+    doc->objectTree()->FinishAttach();
+    std::vector<double> pick, dragStart, wrap;
+    const int n = rounds();
+    for (auto _ : state) {
+        for (int r = 0; r < n && r < g_bare; r++) {
+            SoPath *path = boxPathOf(doc, g_transforms - 1);
+            auto t0 = Clock::now();
+            doc->worldRoot()->deselectAll();
+            doc->worldRoot()->select(path);
+            auto t1 = Clock::now();
+            pick.push_back(seconds(t0, t1));
+            path->unref();
+
+            auto *t = static_cast<MwTransform *>(doc->root()->getChild(g_transforms - 1));
+            auto *dragger = static_cast<SoDragger *>(t->getManipulatorDragger());
+            if (!dragger) {
+                state.SkipWithError("no manipulator after the pick");
+                return;
+            }
+            t0 = Clock::now();
+            QbBuildDoc::DragStartCallback(doc, dragger);
+            t1 = Clock::now();
+            QbBuildDoc::DragFinishCallback(doc, dragger);
+            dragStart.push_back(seconds(t0, t1));
+
+            // The bare Shapes from the end of the root, one per round.
+            path = boxPathOf(doc, doc->root()->getNumChildren() - 1 - r);
+            t0 = Clock::now();
+            doc->worldRoot()->deselectAll();
+            doc->worldRoot()->select(path);
+            t1 = Clock::now();
+            wrap.push_back(seconds(t0, t1));
+            path->unref();
+        }
+        state.SetIterationTime(medianOf(pick));
+    }
+    state.counters["nodes"] = double(g_transforms) * 5 + g_bare * 2;
+    state.counters["pick_min_ms"] = minOf(pick) * 1000;
+    state.counters["pick_median_ms"] = medianOf(pick) * 1000;
+    state.counters["drag_start_min_ms"] = minOf(dragStart) * 1000;
+    state.counters["drag_start_median_ms"] = medianOf(dragStart) * 1000;
+    state.counters["wrap_pick_min_ms"] = minOf(wrap) * 1000;
+    state.counters["wrap_pick_median_ms"] = medianOf(wrap) * 1000;
+    doc->OnCloseDocument();
+    benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_PickAndDragStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MwRuntime::init();
+    g_dir = new QTemporaryDir;
+    writeWorld();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_dir;
+    return 0;
+}

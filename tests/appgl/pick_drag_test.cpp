@@ -1,0 +1,85 @@
+// Picking and dragging in a real pane: a click on a box in Pick mode wraps
+// its Shape in a Transform that carries the manipulator; a drag on the
+// manipulator moves the Transform, shows the translation in the status bar
+// and is undone by one Undo.
+#include <QApplication>
+#include <cmath>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/QbBuildDoc.h"
+#include "app/QbBuildView.h"
+#include "app/QbMainFrame.h"
+#include "nodes/MwTransform.h"
+#include "res/CommandIds.h"
+#include "tests/appgl/AppWindowTest.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
+
+namespace {
+
+using qbtest::pump;
+using qbtest::pumpUntil;
+
+void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class PickDrag : public qbtest::AppWindowTest {};
+
+TEST_F(PickDrag, AClickedBoxGetsTheManipulatorAndADragMovesItUntilUndo)
+{
+    QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"),
+                                      "#VRML V2.0 utf8\n"
+                                      "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }\n"
+                                      "        geometry Box { size 2 2 2 } }\n"));
+    ASSERT_TRUE(doc);
+    QbBuildView *main = doc->GetMainView();
+    auto *gl = qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
+    ASSERT_TRUE(gl);
+    ASSERT_TRUE(pumpUntil([main] { return main->drawCount() > 0; }, 5000));
+    ASSERT_EQ(doc->viewerMode, ModePick);
+    doc->objectTree()->FinishAttach();
+    const QPoint centre(gl->width() / 2, gl->height() / 2);
+
+    // The click: the Shape goes into a new Transform with the manipulator.
+    mouse(gl, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    mouse(gl, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    TreeItem *top = doc->objectTree()->root()->GetChild(0);
+    ASSERT_TRUE(top && top->IsType(TypeTransform));
+    auto *t = static_cast<MwTransform *>(top->GetNode());
+    ASSERT_EQ(t->getManipulatorKind(), ManipTransformer);
+    TreeItem *selected = doc->objectTree()->GetSelectedItem();
+    ASSERT_TRUE(selected);
+    EXPECT_TRUE(selected->IsType(TypeBox));
+    EXPECT_TRUE(doc->undoStack.isEmpty());
+
+    // The manipulator is drawn before the drag starts on its front face.
+    const int draws = main->drawCount();
+    ASSERT_TRUE(pumpUntil([&] { return main->drawCount() > draws; }, 5000));
+    const QPoint to(centre.x() + gl->width() / 8, centre.y());
+    mouse(gl, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) {
+        mouse(gl, QEvent::MouseMove, centre + (to - centre) * i / 10, Qt::LeftButton);
+        pump(5);
+    }
+    EXPECT_TRUE(doc->manipulatorDragged);
+    mouse(gl, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_FALSE(doc->manipulatorDragged);
+    const SbVec3f moved = t->translation.getValue();
+    EXPECT_GT(moved[0], 0.1f);
+    EXPECT_LT(std::fabs(moved[1]), moved[0]);
+    const QString text = app->mainFrame()->statusPane(PaneManipulator)->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Translation: X: "))) << text.toStdString();
+    ASSERT_EQ(doc->undoStack.size(), 1);
+
+    doc->OnEditUndo();
+    EXPECT_EQ(t->translation.getValue(), SbVec3f(0, 0, 0));
+}
+
+}  // namespace
