@@ -52,7 +52,6 @@ protected:
     void DestroyEditorWindow(int editor) override;
     bool EditorVisible() const override { return editWindowVisible(); }
     void RefreshEditor() override;
-    void SetManipulatorTarget(MwTransform *transform, SoField *field, MwInterpolator *interpolator) override;
 
 private:
     KeyValueEditorDlg *m_editor = nullptr;
