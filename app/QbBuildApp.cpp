@@ -1,5 +1,7 @@
 #include "app/QbBuildApp.h"
 
+#include <utility>
+
 #include "app/kit/SoMfcGLBase.h"
 
 #include <QApplication>
@@ -84,8 +86,9 @@ QbBuildApp::QbBuildApp()
 
 QbBuildApp::~QbBuildApp()
 {
-    if (m_mainFrame)
-        delete m_mainFrame.data();
+    // The pointer goes before the window: events sent while it is destroyed
+    // must not reach a frame that is half gone.
+    delete std::exchange(m_mainFrame, nullptr).data();
     ShutdownLibraries();
     if (m_filterInstalled && qApp)
         qApp->removeEventFilter(this);
@@ -182,7 +185,7 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
 
     m_mainFrame = new QbMainFrame(this);
     if (!m_mainFrame->OnCreate()) {
-        delete m_mainFrame.data();
+        delete std::exchange(m_mainFrame, nullptr).data();
         return false;
     }
     m_mainFrame->setAcceptDrops(true);
