@@ -70,19 +70,20 @@ LibCategoryDlg::LibCategoryDlg(LibraryCategories *categories, int kind, QWidget 
     m_rename->setEnabled(false);
 
     auto *items = new QGroupBox(QStringLiteral("&Items"), this);
-    auto *left = new QVBoxLayout(items);
+    auto *left = new QVBoxLayout;
     left->addWidget(m_list);
-    left->addWidget(new QLabel(QStringLiteral("&Description"), this));
+    left->addWidget(new QLabel(QStringLiteral("&Description"), items));
     left->addWidget(m_edit);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {add, m_rename, remove})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    auto *top = new QHBoxLayout;
-    top->addWidget(items, 1);
+    // The buttons share the edit's parent, which tells where its focus went.
+    auto *top = new QHBoxLayout(items);
+    top->addLayout(left, 1);
     top->addLayout(buttons);
     auto *all = new QVBoxLayout(this);
-    all->addLayout(top);
+    all->addWidget(items);
     addOkCancel(this, all);
 
     connect(add, &QPushButton::clicked, this, &LibCategoryDlg::OnAdd);

@@ -9,7 +9,8 @@ QtMessageHandler g_previous = nullptr;
 // The off-screen platform's notes on size hints and GL need no action here.
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("QOpenGLWidget")))
+    if (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("QOpenGLWidget")) ||
+        message.contains(QLatin1String("does not support raise")))
         return;
     g_previous(type, context, message);
 }
