@@ -22,7 +22,6 @@
 #include <chrono>
 #include <climits>
 
-#include "app/LibraryStandIn.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
@@ -682,10 +681,7 @@ void QbBuildDoc::OnCloseDocument()
     QbBuildApp::documentClosing = 1;
     if (m_worldRoot)
         m_worldRoot->deselectAll();
-    if (QbBuildApp *app = QbBuildApp::instance())
-        for (LibSelectDlg *dlg : {app->materialSelectDlg, app->objectSelectDlg, app->textureSelectDlg})
-            if (dlg)
-                dlg->CloseIfModeless();
+    CloseLibraryPalettes();
     for (int i = 0; i < manipulatedTransforms.getNum(); i++)
         if (SoNode *n = manipulatedTransforms[i])
             if (n->isOfType(MwTransform::getClassTypeId()))
@@ -914,7 +910,7 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdModePick:
         return true;
     default:
-        return false;
+        return handlesLibraryCommand(id);
     }
 }
 
@@ -923,7 +919,7 @@ bool QbBuildDoc::onCommand(int id)
     // In key-frame mode the Time Bar's time line sees every command first.
     if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
         return true;
-    if (treeCommand(id))
+    if (treeCommand(id) || libraryCommand(id))
         return true;
     switch (id) {
     case CmdFileSave: OnFileSave(); return true;
@@ -964,7 +960,7 @@ bool QbBuildDoc::onCommand(int id)
 
 bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
 {
-    if (treeUpdate(id, ui))
+    if (treeUpdate(id, ui) || libraryUpdate(id, ui))
         return true;
     switch (id) {
     case CmdFileNew:

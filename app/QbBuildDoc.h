@@ -29,6 +29,7 @@ class QbChildFrame;
 class QbMainFrame;
 class SoGroup;
 class SoNode;
+class SoPath;
 class SoSeparator;
 class SoTransform;
 class QTimer;
@@ -182,6 +183,19 @@ public:
     // The object tree's root and current item while key framing.
     KeyTreeItem *treeRootItem = nullptr;
     KeyTreeItem *treeCurrentItem = nullptr;
+
+    // Libraries: palettes, Edit Library, Add To Library, drops on a pane.
+    static bool handlesLibraryCommand(int id);
+    bool libraryCommand(int id);
+    bool libraryUpdate(int id, CmdUi &ui);
+    // The highlighted node that Add To Library takes, or none.
+    SoNode *libraryTarget(int id);
+    static void CloseLibraryPalettes();
+    // What the library dialogs need of the editor (redrawing the panes).
+    static void InstallLibraryServices();
+    // The drop of the dragged library item on a pane, at the picked path
+    // (none: empty space).
+    void DropLibraryItem(SoPath *path);
 
 private:
     bool treeCommand(int id);
