@@ -26,6 +26,12 @@
 #include <vector>
 
 #include "core/MwGzip.h"
+#include "library/Library.h"
+#include "library/LibraryCategories.h"
+#include "library/LibraryPaths.h"
+#include "platform/Profile.h"
+
+#include <Inventor/nodes/SoMaterial.h>
 
 namespace {
 
@@ -63,10 +69,9 @@ int redInWindowOf(qint64 pid)
 // The bounding box, in root-window coordinates, of the pixels of the
 // program's main window that `match` accepts; empty when none.
 template <class Match>
-QRect pixelsInWindowOf(qint64 pid, Match match)
+QRect pixelsInWindow(unsigned long window, Match match)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    const unsigned long window = windowOfProcess(pid);
     if (!screen || !window)
         return QRect();
     const QImage img = screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
@@ -96,6 +101,12 @@ QRect pixelsInWindowOf(qint64 pid, Match match)
     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
     XCloseDisplay(d);
     return box.translated(rx, ry);
+}
+
+template <class Match>
+QRect pixelsInWindowOf(qint64 pid, Match match)
+{
+    return pixelsInWindow(windowOfProcess(pid), match);
 }
 
 
@@ -370,6 +381,122 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
         return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
     }, 10000)) << "no gzip world written";
     closeCleanly();
+}
+
+// A user's drag of a library material: open the material palette from the
+// Libraries menu, press on the green item's preview, move, and release over
+// the red box in the main pane, which turns green.
+TEST_F(Program, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
+{
+    // The library as an earlier run left it: one green material.
+    const QString saved = Profile::app().path();
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const std::string base = dir.path().toStdString();
+    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
+    LibraryCategories().Save();
+    {
+        MaterialLibrary library;
+        library.LoadCategory();
+        library.items.DeleteAll();
+        library.PushLibraryDirectory(true);
+        auto *green = new SoMaterial;
+        green->diffuseColor.setValue(0, 1, 0);
+        green->emissiveColor.setValue(0, 1, 0);
+        LibraryItem *item = library.createItem();
+        item->setNode(green);
+        item->description = item->defName = "Leaf";
+        item->MakeUniqueFileName();
+        item->SaveFile();
+        library.items.AddSorted(item);
+        library.Write();
+        library.PushLibraryDirectory(false);
+    }
+    Profile::app().setPath(saved);
+
+    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const qint64 pid = p.processId();
+    QRect red;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    QThread::msleep(300);
+    red = pixelsInWindowOf(pid, isRed);
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    // The palette: a window of the process besides the main one that shows
+    // the green preview.
+    unsigned long palette = 0;
+    const auto paletteShown = [&] {
+        for (unsigned long w : windowsOfProcess(pid))
+            if (w != windowOfProcess(pid) && !pixelsInWindow(w, isGreen).isEmpty()) {
+                palette = w;
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(tryUntil(
+        [&] {
+            ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_l}); }, menuOpen))
+                << "the Libraries menu never opened";
+            QThread::msleep(200);
+            fakeKeys(red.center(), 0, {XK_i});
+            QThread::msleep(200);
+            fakeKeys(red.center(), 0, {XK_m});
+        },
+        paletteShown))
+        << "the material palette never showed its item";
+    // Out of the way of the main pane (there is no window manager to ask).
+    Display *d = XOpenDisplay(nullptr);
+    XMoveWindow(d, palette, 1280 - 360, 1024 - 360);
+    XFlush(d);
+    XCloseDisplay(d);
+    QRect preview;
+    ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isGreen)).isEmpty() &&
+                                     preview.left() >= 1280 - 360; }, 5000));
+    const QPoint from = preview.center(), to = red.center();
+    const auto boxIsGreen = [&] {
+        const QRect green = pixelsInWindowOf(pid, isGreen);
+        return !green.isEmpty() && green.contains(to);
+    };
+    EXPECT_TRUE(tryUntil(
+        [&] {
+            Display *x = XOpenDisplay(nullptr);
+            XTestFakeMotionEvent(x, -1, from.x(), from.y(), CurrentTime);
+            XTestFakeButtonEvent(x, 1, True, 20);
+            XFlush(x);
+            for (int i = 1; i <= 20; ++i) {
+                QThread::msleep(40);
+                XTestFakeMotionEvent(x, -1, from.x() + (to.x() - from.x()) * i / 20,
+                                     from.y() + (to.y() - from.y()) * i / 20, CurrentTime);
+                XFlush(x);
+            }
+            QThread::msleep(200);
+            XTestFakeMotionEvent(x, -1, to.x() + 1, to.y(), CurrentTime);
+            XFlush(x);
+            QThread::msleep(200);
+            XTestFakeButtonEvent(x, 1, False, 20);
+            XFlush(x);
+            XCloseDisplay(x);
+        },
+        boxIsGreen))
+        << "the box never took the dragged material";
+    // The world has changed: closing asks to save it, and Return saves.
+    const std::vector<unsigned long> before = windowsOfProcess(pid);
+    ::kill(pid_t(pid), SIGTERM);
+    unsigned long question = 0;
+    ASSERT_TRUE(waitFor([&] {
+        for (unsigned long w : windowsOfProcess(pid))
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                question = w;
+        return question != 0;
+    }, 10000)) << "no save question";
+    QThread::msleep(300);
+    pressReturn(question);
+    ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+    EXPECT_EQ(p.exitCode(), 0);
+    QFile world(dir.filePath(QStringLiteral("red.wrl")));
+    ASSERT_TRUE(world.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(world.readAll().contains("diffuseColor 0 1 0"));
 }
 
 }  // namespace
