@@ -1,7 +1,9 @@
 // The real program on the test run's X server: it opens a world named on its
 // command line, draws it in the main pane, and closes cleanly; a world that
 // does not parse is answered and the program keeps running.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -157,6 +159,31 @@ bool mainWindowHasFocus(qint64 pid)
     return inside;
 }
 
+// The tree's highlighted row: the rows of the screen left of xLimit where
+// the selection colour spans more than 100 pixels; empty when none.
+QRect selectedTreeRow(int xLimit)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect();
+    const QImage img = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QRect row;
+    for (int y = 90; y < img.height(); ++y) {
+        int n = 0, left = -1;
+        for (int x = 0; x < std::min(xLimit, img.width()); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qBlue(c) > 150 && qRed(c) < 110 && qGreen(c) > 90 && qGreen(c) < 190) {
+                ++n;
+                if (left < 0)
+                    left = x;
+            }
+        }
+        if (n > 100)
+            row |= QRect(left, y, n, 1);
+    }
+    return row;
+}
+
 bool isRed(QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; }
 bool isGreen(QRgb p) { return qGreen(p) > 150 && qRed(p) < 80 && qBlue(p) < 80; }
 
@@ -188,6 +215,47 @@ void fakeKeys(QPoint pointer, unsigned long modifier, std::initializer_list<unsi
         first = false;
         XFlush(d);
     }
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+// A user's drag with the left button: a few small steps first (a drag
+// starts once the pointer has moved a little inside the source), then on to
+// `to`, a short rest, and the release.
+void fakeDrag(QPoint from, QPoint to)
+{
+    Display *x = XOpenDisplay(nullptr);
+    XTestFakeMotionEvent(x, -1, from.x(), from.y(), CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, 20);
+    XFlush(x);
+    const QPoint step = to - from;
+    const int length = std::max(1, std::max(std::abs(step.x()), std::abs(step.y())));
+    for (int i = 1; i <= 4; ++i) {
+        QThread::msleep(40);
+        XTestFakeMotionEvent(x, -1, from.x() + step.x() * 2 * i / length, from.y() + step.y() * 2 * i / length,
+                             CurrentTime);
+        XFlush(x);
+    }
+    for (int i = 1; i <= 20; ++i) {
+        QThread::msleep(40);
+        XTestFakeMotionEvent(x, -1, from.x() + step.x() * i / 20, from.y() + step.y() * i / 20, CurrentTime);
+        XFlush(x);
+    }
+    QThread::msleep(200);
+    XTestFakeMotionEvent(x, -1, to.x() + 1, to.y(), CurrentTime);
+    XFlush(x);
+    QThread::msleep(200);
+    XTestFakeButtonEvent(x, 1, False, 20);
+    XFlush(x);
+    XCloseDisplay(x);
+}
+
+// Moves a window of the program out of the way of the main window (there
+// is no window manager to ask).
+void moveToCorner(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    XMoveWindow(d, window, 1280 - 480, 1024 - 400);
     XFlush(d);
     XCloseDisplay(d);
 }
@@ -445,39 +513,17 @@ TEST_F(Program, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
         },
         paletteShown))
         << "the material palette never showed its item";
-    // Out of the way of the main pane (there is no window manager to ask).
-    Display *d = XOpenDisplay(nullptr);
-    XMoveWindow(d, palette, 1280 - 360, 1024 - 360);
-    XFlush(d);
-    XCloseDisplay(d);
+    moveToCorner(palette);
     QRect preview;
     ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isGreen)).isEmpty() &&
-                                     preview.left() >= 1280 - 360; }, 5000));
+                                     preview.left() >= 1280 - 480; }, 5000));
     const QPoint from = preview.center(), to = red.center();
     const auto boxIsGreen = [&] {
         const QRect green = pixelsInWindowOf(pid, isGreen);
         return !green.isEmpty() && green.contains(to);
     };
     EXPECT_TRUE(tryUntil(
-        [&] {
-            Display *x = XOpenDisplay(nullptr);
-            XTestFakeMotionEvent(x, -1, from.x(), from.y(), CurrentTime);
-            XTestFakeButtonEvent(x, 1, True, 20);
-            XFlush(x);
-            for (int i = 1; i <= 20; ++i) {
-                QThread::msleep(40);
-                XTestFakeMotionEvent(x, -1, from.x() + (to.x() - from.x()) * i / 20,
-                                     from.y() + (to.y() - from.y()) * i / 20, CurrentTime);
-                XFlush(x);
-            }
-            QThread::msleep(200);
-            XTestFakeMotionEvent(x, -1, to.x() + 1, to.y(), CurrentTime);
-            XFlush(x);
-            QThread::msleep(200);
-            XTestFakeButtonEvent(x, 1, False, 20);
-            XFlush(x);
-            XCloseDisplay(x);
-        },
+        [&] { fakeDrag(from, to); },
         boxIsGreen))
         << "the box never took the dragged material";
     // The world has changed: closing asks to save it, and Return saves.
@@ -497,6 +543,109 @@ TEST_F(Program, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
     QFile world(dir.filePath(QStringLiteral("red.wrl")));
     ASSERT_TRUE(world.open(QIODevice::ReadOnly));
     EXPECT_TRUE(world.readAll().contains("diffuseColor 0 1 0"));
+}
+
+// "Add To Object Library" on the world's Shape, a new start of the program,
+// and a real drag of the new item from the object palette onto the tree's
+// root item, which inserts a second box.
+TEST_F(Program, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsIntoTheTree)
+{
+    start(write(QStringLiteral("red.wrl"), kRedBox));
+    qint64 pid = p.processId();
+    QRect red, root;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty() &&
+                                     !(root = selectedTreeRow(red.left())).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    QThread::msleep(300);
+    root = selectedTreeRow(red.left());
+    // The Shape is the row under the root.
+    const QPoint shapeRow(root.left() + 80, root.center().y() + root.height());
+    const auto shapeSelected = [&] {
+        const QRect now = selectedTreeRow(red.left());
+        return !now.isEmpty() && now.contains(shapeRow);
+    };
+    ASSERT_TRUE(tryUntil([&] { fakeClick(shapeRow); }, shapeSelected)) << "the Shape row never took the selection";
+    const auto dialogShown = [&] { return windowAreasOf(pid).size() >= 2 && windowAreasOf(pid)[1] > 200 * 100; };
+    ASSERT_TRUE(tryUntil(
+        [&] {
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(shapeRow, XK_Alt_L, {XK_e}); },
+                                 [&] { return windowAreasOf(pid).size() >= 2; }))
+                << "the Edit menu never opened";
+            QThread::msleep(200);
+            fakeKeys(shapeRow, 0, {XK_l});
+            QThread::msleep(200);
+            fakeKeys(shapeRow, 0, {XK_o});
+        },
+        dialogShown))
+        << "Add To Object Library never asked for the item";
+    QThread::msleep(500);   // the dialog takes the focus once shown
+    fakeKeys(shapeRow, 0, {XK_c, XK_r, XK_a, XK_t, XK_e, XK_Tab, XK_c, XK_r, XK_a, XK_t, XK_e, XK_Return});
+    // The item's record in the object library.
+    const auto recorded = [&] {
+        for (const QFileInfo &f : QDir(dir.filePath(QStringLiteral("Object"))).entryInfoList(QDir::Files)) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("crate"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(recorded, 10000)) << "the object library never recorded the item";
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000));
+    closeCleanly();
+
+    // A new start: the object palette shows the item, read from its file.
+    start(dir.filePath(QStringLiteral("red.wrl")));
+    pid = p.processId();
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000));
+    QThread::msleep(300);
+    root = selectedTreeRow(red.left());
+    ASSERT_FALSE(root.isEmpty());
+    unsigned long palette = 0;
+    const auto paletteShown = [&] {
+        for (unsigned long w : windowsOfProcess(pid))
+            if (w != windowOfProcess(pid) && !pixelsInWindow(w, isRed).isEmpty()) {
+                palette = w;
+                return true;
+            }
+        return false;
+    };
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    ASSERT_TRUE(tryUntil(
+        [&] {
+            ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_l}); }, menuOpen))
+                << "the Libraries menu never opened";
+            QThread::msleep(200);
+            fakeKeys(red.center(), 0, {XK_i});
+            QThread::msleep(200);
+            fakeKeys(red.center(), 0, {XK_o});
+        },
+        paletteShown))
+        << "the object palette never showed the item";
+    moveToCorner(palette);
+    QRect preview;
+    ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isRed)).isEmpty() &&
+                                     preview.left() >= 1280 - 480; }, 5000));
+    const QPoint from = preview.center(), to = root.center();
+    fakeDrag(from, to);
+    QThread::msleep(500);
+    // The drop changed the world: closing asks to save it, and Return saves.
+    const std::vector<unsigned long> before = windowsOfProcess(pid);
+    ::kill(pid_t(pid), SIGTERM);
+    unsigned long question = 0;
+    ASSERT_TRUE(waitFor([&] {
+        for (unsigned long w : windowsOfProcess(pid))
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                question = w;
+        return question != 0;
+    }, 10000)) << "no save question: the drop changed nothing";
+    QThread::msleep(300);
+    pressReturn(question);
+    ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+    QFile world(dir.filePath(QStringLiteral("red.wrl")));
+    ASSERT_TRUE(world.open(QIODevice::ReadOnly));
+    EXPECT_EQ(world.readAll().count("Box"), 2);
 }
 
 }  // namespace
