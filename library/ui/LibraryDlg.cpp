@@ -153,6 +153,10 @@ void LibraryDlg::OnInitDialog()
     m_properties->setEnabled(kind == LibCatMaterial || kind == LibCatTransform);
     {
         WaitCursor wait;
+        // A library not yet pointed at a category (nothing shown since the
+        // start) takes the preferred one rather than naming a new, empty one.
+        if (library->description.empty())
+            library->LoadCategory();
         FillCategoryCombo();
         LibraryCategories categories;
         categories.SetPreferred(kind, category.toStdString());

@@ -88,6 +88,15 @@ TEST_F(EditLibraryTest, AdditionsAndDeletionsWaitForOkOrCancel)
     EXPECT_NE(Profile::app().getInt(QStringLiteral("Library Dlg"), QStringLiteral("X"), -1), -1);
 }
 
+TEST_F(EditLibraryTest, AFreshLibraryOpensOnThePreferredCategory)
+{
+    run([&](LibraryDlg *dlg) {
+        EXPECT_EQ(dlg->category, QLatin1String("General Purpose"));
+        click(dlg, 1);
+    });
+    EXPECT_EQ(LibraryCategories().GetDescriptions(LibCatMaterial), std::vector<std::string>{"General Purpose"});
+}
+
 TEST_F(EditLibraryTest, TextureLibrariesKeepTheFilesOfDeletedItems)
 {
     TextureLibrary textures;
