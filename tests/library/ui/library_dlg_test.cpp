@@ -95,6 +95,9 @@ TEST_F(EditLibraryTest, AFreshLibraryOpensOnThePreferredCategory)
         click(dlg, 1);
     });
     EXPECT_EQ(LibraryCategories().GetDescriptions(LibCatMaterial), std::vector<std::string>{"General Purpose"});
+    // No section of a nameless category was written.
+    const std::string profile = qbtest::readFile(base + "/QBBUILD2.INI");
+    EXPECT_EQ(profile.find("Desc=\n"), std::string::npos) << profile;
 }
 
 TEST_F(EditLibraryTest, TextureLibrariesKeepTheFilesOfDeletedItems)
