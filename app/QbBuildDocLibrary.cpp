@@ -68,8 +68,6 @@ TreeItem *appearanceField(TreeItem *shape, const QString &fieldName)
     return nullptr;
 }
 
-SbColor firstColor(const SoMFColor &f) { return f.getNum() > 0 ? f[0] : SbColor(0, 0, 0); }
-float firstFloat(const SoMFFloat &f) { return f.getNum() > 0 ? f[0] : 0.0f; }
 }  // namespace
 
 bool QbBuildDoc::handlesLibraryCommand(int id)
@@ -195,21 +193,7 @@ SoNode *QbBuildDoc::MakeLibraryNode(int dragKind)
         texture->url.setValue(image.c_str());
         node = texture;
     } else if (dragKind == LibDragMaterial && source->isOfType(SoMaterial::getClassTypeId())) {
-        auto *from = static_cast<SoMaterial *>(source);
-        auto *material = new MwMaterial;
-        material->ref();
-        if (source->isOfType(MwMaterial::getClassTypeId())) {
-            material->ambientIntensity.setValue(static_cast<MwMaterial *>(source)->ambientIntensity.getValue());
-        } else {
-            const SbColor a = firstColor(from->ambientColor);
-            material->ambientIntensity.setValue((a[0] + a[1] + a[2]) * 0.33333334f);
-        }
-        material->diffuseColor.setValue(firstColor(from->diffuseColor));
-        material->specularColor.setValue(firstColor(from->specularColor));
-        material->emissiveColor.setValue(firstColor(from->emissiveColor));
-        material->shininess.setValue(firstFloat(from->shininess));
-        material->transparency.setValue(firstFloat(from->transparency));
-        material->unrefNoDelete();
+        auto *material = NewMaterialFrom(static_cast<SoMaterial *>(source));
         node = material;
     } else {
         return nullptr;

@@ -40,16 +40,6 @@ std::function<void()> &sceneViewsInvalidator()
     return invalidate;
 }
 
-// The base folder current for the life of the object.
-class BaseFolder {
-public:
-    explicit BaseFolder(Library *library) : m_library(library) { m_library->PushLibraryDirectory(true); }
-    ~BaseFolder() { m_library->PushLibraryDirectory(false); }
-
-private:
-    Library *m_library;
-};
-
 std::string text(const QString &s) { return s.toStdString(); }
 
 // Reads the names of an OK'd item dialog into the item.
@@ -117,7 +107,7 @@ LibraryItem *AddNewItem(Library *library)
         }
         int result;
         {
-            BaseFolder base(library);
+            LibraryDirectory base(library);
             result = dlg.DoModal();
         }
         if (result != IdOk) {
@@ -169,6 +159,33 @@ LibraryItem *AddNewItem(Library *library)
 
 // --- adding the highlighted scene node ---------------------------------------------------------------------
 
+namespace {
+// The category dialog for a new item of the scene's node, with the base
+// folder current around it and around `added`, which files an OK'd item;
+// a cancelled item is deleted. The library is written after OK.
+bool addFromScene(Library *library, LibraryItem *item, const QString &defName,
+                  const std::function<void()> &added)
+{
+    LibItemCategoryDlg dlg(library);
+    dlg.defName = defName;
+    bool ok;
+    {
+        LibraryDirectory base(library);
+        ok = dlg.DoModal() == IdOk;
+        takeNames(item, dlg);
+        if (ok)
+            added();
+        else
+            delete item;
+    }
+    if (ok)
+        library->Write();
+    return ok;
+}
+
+QString nameOf(const SoNode *node) { return QString::fromUtf8(node->getName().getString()); }
+}  // namespace
+
 void AddTexture(TextureLibrary *library, SoNode *texture)
 {
     if (!library || !texture)
@@ -176,23 +193,12 @@ void AddTexture(TextureLibrary *library, SoNode *texture)
     auto *item = new TextureLibraryItem;
     item->setNode(texture);
     const std::string image = absoluteImagePath(item->imageFileName());
-    LibItemCategoryDlg dlg(library);
-    bool ok;
-    {
-        BaseFolder base(library);
-        ok = dlg.DoModal() == IdOk;
-        if (ok) {
-            takeNames(item, dlg);
-            item->filePath = LibraryPaths::typeFolder(LibCatTexture) + LibraryItem::MakeWrlFileName(image);
-            item->setImageFileName(image);
-            item->CopyImageIntoLibrary();
-            library->items.AddSorted(item);
-        } else {
-            delete item;
-        }
-    }
-    if (ok)
-        library->Write();
+    addFromScene(library, item, QString(), [&] {
+        item->filePath = LibraryPaths::typeFolder(LibCatTexture) + LibraryItem::MakeWrlFileName(image);
+        item->setImageFileName(image);
+        item->CopyImageIntoLibrary();
+        library->items.AddSorted(item);
+    });
 }
 
 void AddMaterial(MaterialLibrary *library, MwMaterial *material)
@@ -201,22 +207,10 @@ void AddMaterial(MaterialLibrary *library, MwMaterial *material)
         return;
     auto *item = new MaterialLibraryItem;
     item->setNode(material);
-    LibItemCategoryDlg dlg(library);
-    dlg.defName = QString::fromUtf8(material->getName().getString());
-    bool ok;
-    {
-        BaseFolder base(library);
-        ok = dlg.DoModal() == IdOk;
-        if (ok) {
-            takeNames(item, dlg);
-            item->MakeUniqueFileName();
-            library->items.AddSorted(item);
-        } else {
-            delete item;
-        }
-    }
-    if (ok)
-        library->Write();
+    addFromScene(library, item, nameOf(material), [&] {
+        item->MakeUniqueFileName();
+        library->items.AddSorted(item);
+    });
 }
 
 void AddObject(ObjectLibrary *library, SoNode *node)
@@ -228,27 +222,15 @@ void AddObject(ObjectLibrary *library, SoNode *node)
     auto *holder = new SoSeparator;
     holder->addChild(node);
     item->setNode(holder);
-    LibItemCategoryDlg dlg(library);
-    dlg.defName = QString::fromUtf8(node->getName().getString());
-    bool ok;
-    {
-        BaseFolder base(library);
-        ok = dlg.DoModal() == IdOk;
-        takeNames(item, dlg);
-        if (ok) {
-            library->items.AddSorted(item);
-            item->MakeUniqueFileName();
-            item->SaveFile();
-        } else {
-            delete item;
-        }
-    }
-    if (ok) {
-        library->Write();
-        // The library keeps no part of the scene: the item is read from its
-        // file when it is next selected.
+    const bool ok = addFromScene(library, item, nameOf(node), [&] {
+        library->items.AddSorted(item);
+        item->MakeUniqueFileName();
+        item->SaveFile();
+    });
+    // The library keeps no part of the scene: the item is read from its
+    // file when it is next selected.
+    if (ok)
         item->ReleaseNode();
-    }
 }
 
 // --- editing items -------------------------------------------------------------------------------------------
@@ -287,7 +269,7 @@ void EditTextureNode(Library *library, SoNode *node)
     dlg.node = node;
     int result;
     {
-        BaseFolder base(library);
+        LibraryDirectory base(library);
         result = dlg.DoModal();
     }
     if (result == IdOk) {
@@ -301,6 +283,26 @@ void EditTextureNode(Library *library, SoNode *node)
     }
 }
 
+MwMaterial *NewMaterialFrom(const SoMaterial *from)
+{
+    auto first = [](const SoMFColor &f) { return f.getNum() > 0 ? f[0] : SbColor(0, 0, 0); };
+    auto firstFloat = [](const SoMFFloat &f) { return f.getNum() > 0 ? f[0] : 0.0f; };
+    auto *material = new MwMaterial;
+    if (from->getTypeId() == MwMaterial::getClassTypeId()) {
+        material->ambientIntensity.setValue(static_cast<const MwMaterial *>(from)->ambientIntensity.getValue());
+    } else {
+        // A plain material's ambient intensity: the mean of its ambient colour.
+        const SbColor a = first(from->ambientColor);
+        material->ambientIntensity.setValue((a[0] + a[1] + a[2]) * 0.33333334f);
+    }
+    material->diffuseColor.setValue(first(from->diffuseColor));
+    material->specularColor.setValue(first(from->specularColor));
+    material->emissiveColor.setValue(first(from->emissiveColor));
+    material->shininess.setValue(firstFloat(from->shininess));
+    material->transparency.setValue(firstFloat(from->transparency));
+    return material;
+}
+
 void EditMaterialNode(SoNode *node)
 {
     if (!node || !node->isOfType(SoMaterial::getClassTypeId()))
@@ -309,26 +311,15 @@ void EditMaterialNode(SoNode *node)
     const bool own = node->getTypeId() == MwMaterial::getClassTypeId();
     auto first = [](const SoMFColor &f) { return f.getNum() > 0 ? f[0] : SbColor(0, 0, 0); };
     auto firstFloat = [](const SoMFFloat &f) { return f.getNum() > 0 ? f[0] : 0.0f; };
-    MaterialEditorRequest request;
-    if (own) {
-        request.ambientIntensity = static_cast<MwMaterial *>(node)->ambientIntensity.getValue();
-    } else {
-        const SbColor a = first(material->ambientColor);
-        request.ambientIntensity = (a[0] + a[1] + a[2]) * 0.33333334f;
-    }
-    request.diffuse = first(material->diffuseColor);
-    request.specular = first(material->specularColor);
-    request.emissive = first(material->emissiveColor);
-    request.shininess = firstFloat(material->shininess);
-    request.transparency = firstFloat(material->transparency);
-    auto *working = new MwMaterial;
+    auto *working = NewMaterialFrom(material);
     working->ref();
-    working->ambientIntensity.setValue(request.ambientIntensity);
-    working->diffuseColor.setValue(request.diffuse);
-    working->specularColor.setValue(request.specular);
-    working->emissiveColor.setValue(request.emissive);
-    working->shininess.setValue(request.shininess);
-    working->transparency.setValue(request.transparency);
+    MaterialEditorRequest request;
+    request.ambientIntensity = working->ambientIntensity.getValue();
+    request.diffuse = working->diffuseColor[0];
+    request.specular = working->specularColor[0];
+    request.emissive = working->emissiveColor[0];
+    request.shininess = working->shininess[0];
+    request.transparency = working->transparency[0];
     request.material = working;
     request.libraryItem = 1;
     // seam: the Material Editor (dialogs/MaterialEditorDlg) runs here once
@@ -380,7 +371,7 @@ int EditLibrary(Library *library)
         return IdCancel;
     int result;
     {
-        BaseFolder base(library);
+        LibraryDirectory base(library);
         LibraryDlg dlg(short(LibraryKind(library)), library, nullptr);
         result = dlg.DoModal();
     }
@@ -397,7 +388,7 @@ SoNode *ShowSelectDialog(MaterialLibrary *library)
     dlg.modal = 1;
     int result;
     {
-        BaseFolder base(library);
+        LibraryDirectory base(library);
         result = dlg.DoModal();
     }
     if (result != IdOk || dlg.selectedIndex < 0)

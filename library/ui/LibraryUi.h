@@ -15,6 +15,7 @@ class MwMaterial;
 class ObjectLibrary;
 class QComboBox;
 class QListWidget;
+class SoMaterial;
 class SoNode;
 class TextureLibrary;
 class LibraryItem;
@@ -42,6 +43,9 @@ void AddObject(ObjectLibrary *library, SoNode *node);
 void EditItem(Library *library, int index);
 void EditTextureNode(Library *library, SoNode *texture);
 void EditMaterialNode(SoNode *material);
+// A new program Material with the first value of each field of from; the
+// ambient intensity of a plain material is the mean of its ambient colour.
+MwMaterial *NewMaterialFrom(const SoMaterial *from);
 void EditTransformNode(SoNode *transform);
 // The Edit Library dialog of a library (kind from the library); the library
 // file is written when it ends with OK. Returns the dialog's result.

@@ -32,6 +32,7 @@
 #include "library/LibraryCategories.h"
 #include "library/LibraryPaths.h"
 #include "platform/Profile.h"
+#include "tests/library/LibraryFill.h"
 
 #include <Inventor/nodes/SoMaterial.h>
 
@@ -308,6 +309,64 @@ protected:
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
     }
+    // The red box of the program's main pane once it has shown and the
+    // window has settled; empty when it never shows.
+    QRect settledRedBox(qint64 pid)
+    {
+        if (!waitFor([&] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
+            return QRect();
+        QThread::msleep(300);
+        return pixelsInWindowOf(pid, isRed);
+    }
+    // Opens a library palette from the Libraries menu ("Import From...", then
+    // `key`), with the focus taken by a click in `pane`, and moves it out of
+    // the way; the palette's window once it shows pixels `match` accepts.
+    template <class Match>
+    unsigned long openPalette(qint64 pid, const QRect &pane, unsigned long key, Match match)
+    {
+        unsigned long palette = 0;
+        const auto shown = [&] {
+            for (unsigned long w : windowsOfProcess(pid))
+                if (w != windowOfProcess(pid) && !pixelsInWindow(w, match).isEmpty()) {
+                    palette = w;
+                    return true;
+                }
+            return false;
+        };
+        const auto focused = [&] { return mainWindowHasFocus(pid); };
+        const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+        const bool opened = tryUntil(
+            [&] {
+                if (!tryUntil([&] { fakeClick(pane.center()); }, focused) ||
+                    !tryUntil([&] { fakeKeys(pane.center(), XK_Alt_L, {XK_l}); }, menuOpen))
+                    return;
+                QThread::msleep(200);
+                fakeKeys(pane.center(), 0, {XK_i});
+                QThread::msleep(200);
+                fakeKeys(pane.center(), 0, {key});
+            },
+            shown);
+        if (opened)
+            moveToCorner(palette);
+        return opened ? palette : 0;
+    }
+    // Ends the program whose world has changed: Return answers the question
+    // about saving it.
+    void closeSavingChanges(qint64 pid)
+    {
+        const std::vector<unsigned long> before = windowsOfProcess(pid);
+        ::kill(pid_t(pid), SIGTERM);
+        unsigned long question = 0;
+        ASSERT_TRUE(waitFor([&] {
+            for (unsigned long w : windowsOfProcess(pid))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    question = w;
+            return question != 0;
+        }, 10000)) << "no save question";
+        QThread::msleep(300);
+        pressReturn(question);
+        ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+    }
     QString write(const QString &name, const QByteArray &text)
     {
         QFile f(dir.filePath(name));
@@ -384,11 +443,8 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
                 "ROUTE Glow.value_changed TO Lamp.set_emissiveColor\n"
                 "ROUTE Glow.value_changed TO Lamp.set_diffuseColor\n"));
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
-    QThread::msleep(300);
-    red = pixelsInWindowOf(pid, isRed);
+    const QRect red = settledRedBox(pid);
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const auto isYellow = [](QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 80; };
     // The largest red area is the main pane's box: click inside it, so the
     // window takes the keyboard focus (there is no window manager).
@@ -462,58 +518,21 @@ TEST_F(Program, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
     const std::string base = dir.path().toStdString();
     LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
     LibraryCategories().Save();
-    {
-        MaterialLibrary library;
-        library.LoadCategory();
-        library.items.DeleteAll();
-        library.PushLibraryDirectory(true);
+    MaterialLibrary library;
+    fillLibrary(library, {"Leaf"}, [] {
         auto *green = new SoMaterial;
         green->diffuseColor.setValue(0, 1, 0);
         green->emissiveColor.setValue(0, 1, 0);
-        LibraryItem *item = library.createItem();
-        item->setNode(green);
-        item->description = item->defName = "Leaf";
-        item->MakeUniqueFileName();
-        item->SaveFile();
-        library.items.AddSorted(item);
-        library.Write();
-        library.PushLibraryDirectory(false);
-    }
+        return green;
+    });
     Profile::app().setPath(saved);
 
     start(write(QStringLiteral("red.wrl"), kRedBox));
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
-    QThread::msleep(300);
-    red = pixelsInWindowOf(pid, isRed);
-    const auto focused = [&] { return mainWindowHasFocus(pid); };
-    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
-    // The palette: a window of the process besides the main one that shows
-    // the green preview.
-    unsigned long palette = 0;
-    const auto paletteShown = [&] {
-        for (unsigned long w : windowsOfProcess(pid))
-            if (w != windowOfProcess(pid) && !pixelsInWindow(w, isGreen).isEmpty()) {
-                palette = w;
-                return true;
-            }
-        return false;
-    };
-    ASSERT_TRUE(tryUntil(
-        [&] {
-            ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
-            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_l}); }, menuOpen))
-                << "the Libraries menu never opened";
-            QThread::msleep(200);
-            fakeKeys(red.center(), 0, {XK_i});
-            QThread::msleep(200);
-            fakeKeys(red.center(), 0, {XK_m});
-        },
-        paletteShown))
-        << "the material palette never showed its item";
-    moveToCorner(palette);
+    const QRect red = settledRedBox(pid);
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const unsigned long palette = openPalette(pid, red, XK_m, isGreen);
+    ASSERT_TRUE(palette) << "the palette never showed its item";
     QRect preview;
     ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isGreen)).isEmpty() &&
                                      preview.left() >= 1280 - 480; }, 5000));
@@ -522,23 +541,9 @@ TEST_F(Program, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
         const QRect green = pixelsInWindowOf(pid, isGreen);
         return !green.isEmpty() && green.contains(to);
     };
-    EXPECT_TRUE(tryUntil(
-        [&] { fakeDrag(from, to); },
-        boxIsGreen))
-        << "the box never took the dragged material";
+    EXPECT_TRUE(tryUntil([&] { fakeDrag(from, to); }, boxIsGreen)) << "the box never took the dragged material";
     // The world has changed: closing asks to save it, and Return saves.
-    const std::vector<unsigned long> before = windowsOfProcess(pid);
-    ::kill(pid_t(pid), SIGTERM);
-    unsigned long question = 0;
-    ASSERT_TRUE(waitFor([&] {
-        for (unsigned long w : windowsOfProcess(pid))
-            if (std::find(before.begin(), before.end(), w) == before.end())
-                question = w;
-        return question != 0;
-    }, 10000)) << "no save question";
-    QThread::msleep(300);
-    pressReturn(question);
-    ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+    closeSavingChanges(pid);
     EXPECT_EQ(p.exitCode(), 0);
     QFile world(dir.filePath(QStringLiteral("red.wrl")));
     ASSERT_TRUE(world.open(QIODevice::ReadOnly));
@@ -596,53 +601,20 @@ TEST_F(Program, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsIntoTheTree
     // A new start: the object palette shows the item, read from its file.
     start(dir.filePath(QStringLiteral("red.wrl")));
     pid = p.processId();
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000));
-    QThread::msleep(300);
+    red = settledRedBox(pid);
+    ASSERT_FALSE(red.isEmpty());
     root = selectedTreeRow(red.left());
     ASSERT_FALSE(root.isEmpty());
-    unsigned long palette = 0;
-    const auto paletteShown = [&] {
-        for (unsigned long w : windowsOfProcess(pid))
-            if (w != windowOfProcess(pid) && !pixelsInWindow(w, isRed).isEmpty()) {
-                palette = w;
-                return true;
-            }
-        return false;
-    };
-    const auto focused = [&] { return mainWindowHasFocus(pid); };
-    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
-    ASSERT_TRUE(tryUntil(
-        [&] {
-            ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
-            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_l}); }, menuOpen))
-                << "the Libraries menu never opened";
-            QThread::msleep(200);
-            fakeKeys(red.center(), 0, {XK_i});
-            QThread::msleep(200);
-            fakeKeys(red.center(), 0, {XK_o});
-        },
-        paletteShown))
-        << "the object palette never showed the item";
-    moveToCorner(palette);
+    const unsigned long palette = openPalette(pid, red, XK_o, isRed);
+    ASSERT_TRUE(palette) << "the palette never showed its item";
     QRect preview;
     ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isRed)).isEmpty() &&
                                      preview.left() >= 1280 - 480; }, 5000));
     const QPoint from = preview.center(), to = root.center();
     fakeDrag(from, to);
     QThread::msleep(500);
-    // The drop changed the world: closing asks to save it, and Return saves.
-    const std::vector<unsigned long> before = windowsOfProcess(pid);
-    ::kill(pid_t(pid), SIGTERM);
-    unsigned long question = 0;
-    ASSERT_TRUE(waitFor([&] {
-        for (unsigned long w : windowsOfProcess(pid))
-            if (std::find(before.begin(), before.end(), w) == before.end())
-                question = w;
-        return question != 0;
-    }, 10000)) << "no save question: the drop changed nothing";
-    QThread::msleep(300);
-    pressReturn(question);
-    ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+    // The world has changed: closing asks to save it, and Return saves.
+    closeSavingChanges(pid);
     QFile world(dir.filePath(QStringLiteral("red.wrl")));
     ASSERT_TRUE(world.open(QIODevice::ReadOnly));
     EXPECT_EQ(world.readAll().count("Box"), 2);

@@ -8,30 +8,13 @@
 #include "library/Library.h"
 #include "library/ui/LibraryDlg.h"
 #include "library/ui/LibraryUi.h"
+#include "tests/library/LibraryFill.h"
 #include "tests/library/ui/LibraryUiFixture.h"
 
 namespace {
 class EditLibraryTest : public LibraryUiTest {
 protected:
-    // A material category holding items of these descriptions.
-    void fill(std::initializer_list<const char *> descriptions)
-    {
-        library.LoadCategory();
-        library.items.DeleteAll();
-        library.PushLibraryDirectory(true);
-        for (const char *d : descriptions) {
-            LibraryItem *item = library.createItem();
-            item->setNode(new SoMaterial);
-            item->description = d;
-            item->defName = d;
-            item->MakeUniqueFileName();
-            item->SaveFile();
-            library.items.AddSorted(item);
-        }
-        library.Write();
-        library.PushLibraryDirectory(false);
-        library.items.DeleteAll();
-    }
+    void fill(std::initializer_list<const char *> descriptions) { fillLibrary(library, descriptions); }
     std::string fileOf(const char *description)
     {
         for (int i = 0; i < library.items.GetCount(); i++)

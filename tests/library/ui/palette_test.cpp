@@ -16,30 +16,12 @@
 #include "library/ui/LibraryUi.h"
 #include "nodes/MwMaterial.h"
 #include "platform/AppGlobals.h"
+#include "tests/library/LibraryFill.h"
 #include "tests/library/ui/LibraryUiFixture.h"
 
 namespace {
 class PaletteTest : public LibraryUiTest {
 protected:
-    // Items of these descriptions in the preferred category of library.
-    void fill(Library &library, std::initializer_list<const char *> descriptions)
-    {
-        library.LoadCategory();
-        library.items.DeleteAll();
-        library.PushLibraryDirectory(true);
-        for (const char *d : descriptions) {
-            LibraryItem *item = library.createItem();
-            item->setNode(library.newEmptyNode());
-            item->description = d;
-            item->defName = d;
-            item->MakeUniqueFileName();
-            item->SaveFile();
-            library.items.AddSorted(item);
-        }
-        library.Write();
-        library.PushLibraryDirectory(false);
-        library.items.DeleteAll();
-    }
     void addCategories(int kind, std::initializer_list<const char *> names)
     {
         LibraryCategories categories;
@@ -147,7 +129,7 @@ TEST_F(PaletteTest, ThePaletteListsItsCategoryAndCloses)
 TEST_F(PaletteTest, ThePickerReturnsTheItemsOwnMaterial)
 {
     MaterialLibrary library;
-    fill(library, {"Gold", "Silver"});
+    fillLibrary(library, {"Gold", "Silver"});
     then([](QDialog *d) {
         auto *list = control<QListWidget>(d, 1347);
         list->setCurrentRow(1);
@@ -164,7 +146,7 @@ TEST_F(PaletteTest, ThePickerReturnsTheItemsOwnMaterial)
 TEST_F(PaletteTest, DragsStartAfterMoreThanThreePixels)
 {
     ObjectLibrary objects;
-    fill(objects, {"Crate"});
+    fillLibrary(objects, {"Crate"});
     LibSelectDlg palette(LibCatObject, &objects);
     palette.Create(nullptr);
     QListWidget *list = palette.list;
@@ -204,8 +186,8 @@ TEST_F(PaletteTest, DragsStartAfterMoreThanThreePixels)
     MaterialLibrary materials;
     TextureLibrary textures;
     TransformLibrary transforms;
-    fill(materials, {"Gold"});
-    fill(textures, {"Wall"});
+    fillLibrary(materials, {"Gold"});
+    fillLibrary(textures, {"Wall"});
     for (Library *l : {static_cast<Library *>(&materials), static_cast<Library *>(&textures),
                        static_cast<Library *>(&transforms)}) {
         l->LoadCategory();
