@@ -60,13 +60,18 @@ LibSelectDlg::LibSelectDlg(short kind, Library *library, QWidget *parent)
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-LibSelectDlg::~LibSelectDlg() { DeleteControls(); }
+LibSelectDlg::~LibSelectDlg() = default;
 
 void LibSelectDlg::DeleteControls()
 {
-    delete list;
+    // Later: Close may come from inside their own event handling (a key, a
+    // drag's nested loop).
+    for (QWidget *w : {static_cast<QWidget *>(list), static_cast<QWidget *>(preview)})
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
     list = nullptr;
-    delete preview;
     preview = nullptr;
 }
 
