@@ -444,7 +444,8 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
                 "ROUTE Glow.value_changed TO Lamp.set_diffuseColor\n"));
     const qint64 pid = p.processId();
     const QRect red = settledRedBox(pid);
-    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    ASSERT_FALSE(red.isEmpty()) << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus()
+                                << ":\n" << p.readAllStandardError().constData();
     const auto isYellow = [](QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 80; };
     // The largest red area is the main pane's box: click inside it, so the
     // window takes the keyboard focus (there is no window manager).
@@ -530,7 +531,8 @@ TEST_F(Program, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
     start(write(QStringLiteral("red.wrl"), kRedBox));
     const qint64 pid = p.processId();
     const QRect red = settledRedBox(pid);
-    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    ASSERT_FALSE(red.isEmpty()) << "state " << p.state() << " exit " << p.exitCode() << " status " << p.exitStatus()
+                                << ":\n" << p.readAllStandardError().constData();
     const unsigned long palette = openPalette(pid, red, XK_m, isGreen);
     ASSERT_TRUE(palette) << "the palette never showed its item";
     QRect preview;
