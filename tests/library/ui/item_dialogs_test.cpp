@@ -210,3 +210,28 @@ TEST_F(ItemDialogTest, TheMaterialEditorEditsAMaterialItem)
     SetMaterialEditorRunner(nullptr);
     library.PushLibraryDirectory(false);
 }
+
+TEST_F(ItemDialogTest, ACategoryChosenInTheAddDialogStaysAfterCancel)
+{
+    {
+        LibraryCategories categories;
+        categories.AddCategory(LibCatMaterial, "Woods");
+        categories.SetPreferred(LibCatMaterial, "General Purpose");
+        categories.Save();
+    }
+    auto *material = new MwMaterial;
+    material->ref();
+    MaterialLibrary library;
+    then([&](QDialog *d) {
+        auto *combo = control<QComboBox>(d, 1439);
+        EXPECT_EQ(combo->currentText(), QLatin1String("General Purpose"));
+        const int woods = FindStringExact(combo, QStringLiteral("Woods"));
+        combo->setCurrentIndex(woods);
+        emit combo->activated(woods);
+    });
+    AddMaterial(&library, material);
+    EXPECT_EQ(LibraryCategories().GetPreferred(LibCatMaterial).description, "Woods");
+    EXPECT_EQ(library.description, "Woods");
+    EXPECT_EQ(material->getRefCount(), 1);
+    material->unref();
+}
