@@ -10,8 +10,8 @@
 #include "nodes/MwMovieTexture.h"
 #include "platform/Ui.h"
 #include "editors/ElevationGrdPropertySheet.h"
+#include "editors/ExtrusionSheet.h"
 #include "editors/IFSPropSheet.h"
-#include "tree/EditorSheetStandIns.h"
 #include "tree/FieldItems.h"
 #include "tree/GroupingItems.h"
 #include "tree/ProtoItems.h"
@@ -136,19 +136,16 @@ short ExtrusionItem::Edit()
 {
     if (!visible || !node)
         return 1;
-    if (CPSExtrusion::openSheet)
-        CPSExtrusion::openSheet->DestroyWindow();
-    CPSExtrusion::editedItem = this;
-    auto *sheet = new CPSExtrusion(57363, nullptr, 0);
-    CPSExtrusion::openSheet = sheet;
-    sheet->SetExtrusion(static_cast<MwExtrusion *>(node));
     QWidget *main = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->inherits("QMainWindow")) {
             main = w;
             break;
         }
-    sheet->Create(main);
+    // The open sheet goes first (its edits stay); then this item is the one
+    // under edit.
+    CPSExtrusion::open(static_cast<MwExtrusion *>(node), main);
+    CPSExtrusion::editedItem = this;
     markModified(this);
     return 0;
 }

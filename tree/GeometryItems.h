@@ -65,6 +65,8 @@ public:
     ~ExtrusionItem() override;
     short Edit() override;
     // The Extrusion item whose sheet is open, or nullptr.
+    // seam: the document's Cut update handler (57635) disables Cut while the
+    // tree's selected item is EditedItem().
     static ExtrusionItem *EditedItem();
 };
 
