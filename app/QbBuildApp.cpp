@@ -19,7 +19,8 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "app/AboutBox.h"
-#include "app/LibraryStandIn.h"
+#include "library/Library.h"
+#include "library/ui/LibSelectDlg.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbChildFrame.h"
 #include "editors/IFSPropSheet.h"
@@ -74,6 +75,7 @@ QbBuildApp::QbBuildApp()
     textureSelectDlg = new LibSelectDlg(2, textureLibrary, nullptr);
     materialSelectDlg = new LibSelectDlg(0, materialLibrary, nullptr);
     objectSelectDlg = new LibSelectDlg(1, objectLibrary, nullptr);
+    QbBuildDoc::InstallLibraryServices();
     // The material of paint mode: the program's own Material when it is registered.
     const SoType t = MwRuntime::typeFromVrmlName("Material");
     if (!t.isBad() && t.canCreateInstance())

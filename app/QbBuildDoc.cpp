@@ -22,7 +22,6 @@
 #include <chrono>
 #include <climits>
 
-#include "app/LibraryStandIn.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
@@ -685,10 +684,7 @@ void QbBuildDoc::OnCloseDocument()
     QbBuildApp::documentClosing = 1;
     if (m_worldRoot)
         m_worldRoot->deselectAll();
-    if (QbBuildApp *app = QbBuildApp::instance())
-        for (LibSelectDlg *dlg : {app->materialSelectDlg, app->objectSelectDlg, app->textureSelectDlg})
-            if (dlg)
-                dlg->CloseIfModeless();
+    CloseLibraryPalettes();
     RemoveAllManipulators();
     ClearUndoStack();
     QbMainFrame *main = mainFrame();
@@ -898,7 +894,7 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdManipTabBox:
         return true;
     default:
-        return false;
+        return handlesLibraryCommand(id);
     }
 }
 
@@ -907,7 +903,7 @@ bool QbBuildDoc::onCommand(int id)
     // In key-frame mode the Time Bar's time line sees every command first.
     if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
         return true;
-    if (treeCommand(id) || manipulatorCommand(id))
+    if (treeCommand(id) || manipulatorCommand(id) || libraryCommand(id))
         return true;
     switch (id) {
     case CmdFileSave: OnFileSave(); return true;
@@ -955,7 +951,7 @@ bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
         ui.Enable(kfEnabled);
         return true;
     }
-    if (treeUpdate(id, ui) || manipulatorUpdate(id, ui))
+    if (treeUpdate(id, ui) || manipulatorUpdate(id, ui) || libraryUpdate(id, ui))
         return true;
     switch (id) {
     case CmdFileNew:

@@ -231,6 +231,19 @@ public:
     // What a drag has shown so far (0 undecided, 1 scale, 2 rotation, 3 translation).
     static int dragMotionKind;
 
+    // Libraries: palettes, Edit Library, Add To Library, drops on a pane.
+    static bool handlesLibraryCommand(int id);
+    bool libraryCommand(int id);
+    bool libraryUpdate(int id, CmdUi &ui);
+    // The highlighted node that Add To Library takes, or none.
+    SoNode *libraryTarget(int id);
+    static void CloseLibraryPalettes();
+    // What the library dialogs need of the editor (redrawing the panes).
+    static void InstallLibraryServices();
+    // The drop of the dragged library item on a pane, at the picked path
+    // (none: empty space).
+    void DropLibraryItem(SoPath *path);
+
 private:
     bool treeCommand(int id);
     bool manipulatorCommand(int id);

@@ -11,7 +11,6 @@
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
 #include "app/kit/SoMfcRenderArea.h"
-#include "app/LibraryStandIn.h"
 #include "library/LibraryItem.h"
 #include "nodes/MwImageTexture.h"
 #include "nodes/MwMaterial.h"
@@ -136,31 +135,6 @@ void QbBuildDoc::RequestIdleProcessing()
     SoMfcRenderArea::RequestIdleProcessing();
     // Command states (Undo, Delete) follow the edit.
     ::RequestIdleProcessing();
-}
-
-SoNode *QbBuildDoc::MakeLibraryNode(int dragKind)
-{
-    auto *item = static_cast<LibraryItem *>(theLibraryDrag.item);
-    if (!item)
-        return nullptr;
-    SoNode *node = nullptr;
-    if (dragKind == LibDragTexture) {
-        auto *texture = new MwImageTexture;
-        auto *textureItem = dynamic_cast<TextureLibraryItem *>(item);
-        const std::string image = textureItem ? textureItem->imageFileName() : item->filePath;
-        texture->url.setValue(image.c_str());
-        node = texture;
-    } else if (dragKind == LibDragMaterial) {
-        node = new MwMaterial;
-    } else {
-        return nullptr;
-    }
-    // The library item's name, where it can be a DEF name.
-    QString name = QString::fromStdString(item->description);
-    name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    if (TreeView::IsValidName(name))
-        node->setName(name.toUtf8().constData());
-    return node;
 }
 
 void QbBuildDoc::ShowMessage(const QString &text) { showMessage(text, MsgIcon::Exclamation); }

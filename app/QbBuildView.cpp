@@ -71,6 +71,7 @@ QbBuildView::QbBuildView(QbBuildDoc *doc, QWidget *parent)
     setObjectName(QStringLiteral("QbBuildView"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(0, 0);
+    setAcceptDrops(true);   // library items
     m_flyTimer = new QTimer(this);
     m_flyTimer->setInterval(10);
     connect(m_flyTimer, &QTimer::timeout, this, [this] { OnTimer(QbBuildViewer::FlyTimerId); });

@@ -63,6 +63,9 @@ public:
     void handleMouseRelease(QMouseEvent *event);
     void handleMouseMove(QMouseEvent *event);
     void handleKey(QKeyEvent *event, bool down);
+    // The drop of the dragged library item at a pane point (y down): what
+    // the shape there (or empty space) takes; the drag ends.
+    void DropLibraryItemAt(const QPoint &pos);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -73,6 +76,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { handleKey(event, true); }
     void keyReleaseEvent(QKeyEvent *event) override { handleKey(event, false); }
     void showEvent(QShowEvent *event) override;
+    // Library drops: a drag from a library palette ends over the pane.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void sendButton(int button, bool down, const QPoint &pos, Qt::KeyboardModifiers mods);

@@ -22,15 +22,6 @@ constexpr short kMagic = short(0xFF01);
 
 using LibraryPaths::sameIgnoringCase;
 
-// The base folder current for the life of the object.
-class LibraryDirectory {
-public:
-    explicit LibraryDirectory(Library *library) : m_library(library) { m_library->PushLibraryDirectory(true); }
-    ~LibraryDirectory() { m_library->PushLibraryDirectory(false); }
-
-private:
-    Library *m_library;
-};
 }  // namespace
 
 Library::~Library()

@@ -78,6 +78,18 @@ protected:
     void fitPreviewCamera();
 };
 
+// The library's base folder current for the life of the object.
+class LibraryDirectory {
+public:
+    explicit LibraryDirectory(Library *library) : m_library(library) { m_library->PushLibraryDirectory(true); }
+    ~LibraryDirectory() { m_library->PushLibraryDirectory(false); }
+    LibraryDirectory(const LibraryDirectory &) = delete;
+    LibraryDirectory &operator=(const LibraryDirectory &) = delete;
+
+private:
+    Library *m_library;
+};
+
 class TextureLibrary : public Library {
 public:
     TextureLibrary() { libraryType = LibTexture; }

@@ -149,8 +149,9 @@ const QVector<MenuItem> &qbMenuBar()
                                           CmdInsertVisibilitySensor}));
         insert << sep() << cmds({CmdInsertRoute, CmdInsertUse, CmdInsertProto, CmdInsertProtoInstance});
 
-        QVector<MenuItem> libraries = cmds({CmdMaterialLibrary, CmdObjectLibrary, CmdTextureLibrary, 0});
-        libraries << popup("&Open", cmds({CmdOpenMaterialLibrary, CmdOpenObjectLibrary, CmdOpenTextureLibrary}));
+        QVector<MenuItem> libraries;
+        libraries << popup("&Import From...", cmds({CmdMaterialLibrary, CmdObjectLibrary, CmdTextureLibrary}));
+        libraries << popup("&Edit", cmds({CmdOpenMaterialLibrary, CmdOpenObjectLibrary, CmdOpenTextureLibrary}));
 
         QVector<MenuItem> window = cmds({CmdWindowCascade, CmdWindowTileHorz, CmdWindowTileVert, CmdWindowArrange});
         window << MenuItem{MenuItem::WindowList, 0, nullptr, {}};

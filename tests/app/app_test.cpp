@@ -42,7 +42,8 @@
 #include "nodes/MwTimeSensor.h"
 #include "nodes/MwTransform.h"
 #include <QAction>
-#include "app/LibraryStandIn.h"
+#include "library/Library.h"
+#include "library/ui/LibSelectDlg.h"
 #include "library/LibraryCategories.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"

@@ -57,13 +57,12 @@ inline int redInWindowOf(qint64 pid)
 }
 
 
-// The bounding box, in root-window coordinates, of the pixels of the
-// program's main window that `match` accepts; empty when none.
+// The bounding box, in root-window coordinates, of the pixels of one of the
+// program's windows that `match` accepts; empty when none.
 template <class Match>
-inline QRect pixelsInWindowOf(qint64 pid, Match match)
+inline QRect pixelsInWindow(unsigned long window, Match match)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    const unsigned long window = windowOfProcess(pid);
     if (!screen || !window)
         return QRect();
     const QImage img = screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
@@ -93,6 +92,13 @@ inline QRect pixelsInWindowOf(qint64 pid, Match match)
     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
     XCloseDisplay(d);
     return box.translated(rx, ry);
+}
+
+// The same in the program's main window.
+template <class Match>
+inline QRect pixelsInWindowOf(qint64 pid, Match match)
+{
+    return pixelsInWindow(windowOfProcess(pid), match);
 }
 
 

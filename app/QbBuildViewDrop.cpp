@@ -1,0 +1,62 @@
+// A library item dropped on a 3-D pane goes to the shape under the pointer.
+#include "app/QbBuildView.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/fields/SoSFBool.h>
+
+#include "app/QbBuildDoc.h"
+#include "platform/AppGlobals.h"
+#include "tree/ObjectTreeWidget.h"
+
+namespace {
+bool isLibraryDrag(const QDropEvent *event)
+{
+    return theLibraryDrag.active && event->mimeData()->hasFormat(QLatin1String(ObjectTreeWidget::libraryMimeType()));
+}
+}  // namespace
+
+void QbBuildView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (isLibraryDrag(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void QbBuildView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (isLibraryDrag(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void QbBuildView::dropEvent(QDropEvent *event)
+{
+    if (!isLibraryDrag(event)) {
+        event->ignore();
+        return;
+    }
+    DropLibraryItemAt(event->position().toPoint());
+    event->acceptProposedAction();
+}
+
+void QbBuildView::DropLibraryItemAt(const QPoint &pos)
+{
+    auto *globalTest = static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"));
+    const bool testMode = globalTest && globalTest->getValue();
+    if (theLibraryDrag.active && !testMode && m_doc) {
+        SoPath *path = PickPath(pos.x(), pos.y());
+        m_doc->DropLibraryItem(path);
+        if (path)
+            path->unref();
+    }
+    theLibraryDrag.Clear();
+    if (m_doc)
+        m_doc->ResumeManipulator();
+}

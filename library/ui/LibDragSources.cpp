@@ -1,0 +1,148 @@
+#include "library/ui/LibDragSources.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <cstdlib>
+
+#include "library/Library.h"
+#include "library/LibraryPaths.h"
+#include "platform/AppGlobals.h"
+#include "res/Art.h"
+#include "tree/ObjectTreeWidget.h"
+
+bool LibDragMoved(const QPoint &press, const QPoint &now)
+{
+    return std::abs(now.x() - press.x()) > 3 || std::abs(now.y() - press.y()) > 3;
+}
+
+int LibDragCursorId(int dragKind)
+{
+    switch (dragKind) {
+    case LibDragTexture: return 389;
+    case LibDragMaterial: return 388;
+    case LibDragObject: return 390;
+    default: return 0;
+    }
+}
+
+bool SetLibraryDrag(int kind, Library *library)
+{
+    if (!library || !library->currentItem)
+        return false;
+    switch (kind) {
+    case LibCatMaterial:
+        theLibraryDrag.Set(library->GetPreviewNode(), LibDragMaterial, 1);
+        break;
+    case LibCatTexture:
+        theLibraryDrag.Set(library->GetPreviewNode(), LibDragTexture, 1);
+        break;
+    case LibCatObject: {
+        // The object folder less its own name is the base folder, against
+        // which the item's file path is stored.
+        std::string folder = LibraryPaths::typeFolder(LibCatObject);
+        if (LibraryPaths::lowerCase(folder).find("object") != std::string::npos && folder.size() >= 7)
+            folder.erase(folder.size() - 7);
+        theLibraryDrag.Set(library->GetPreviewNode(), LibDragObject, 1);
+        theLibraryDrag.path = QString::fromStdString(LibraryPaths::onDisk(folder + library->currentItem->filePath));
+        break;
+    }
+    default:
+        return false;
+    }
+    theLibraryDrag.moveSource = 0;
+    return true;
+}
+
+std::function<void(QWidget *)> &LibraryDragRunner()
+{
+    static std::function<void(QWidget *)> runner = [](QWidget *source) {
+        auto *drag = new QDrag(source);
+        auto *data = new QMimeData;
+        data->setData(QLatin1String(ObjectTreeWidget::libraryMimeType()), QByteArray::number(theLibraryDrag.kind));
+        drag->setMimeData(data);
+        const QCursor cursor = qbCursor(LibDragCursorId(theLibraryDrag.kind));
+        drag->setDragCursor(cursor.pixmap(), Qt::CopyAction);
+        drag->exec(Qt::CopyAction);
+    };
+    return runner;
+}
+
+void RunLibraryDrag(QWidget *source)
+{
+    if (LibraryDragRunner())
+        LibraryDragRunner()(source);
+    if (theLibraryDrag.active)
+        theLibraryDrag.Clear();
+}
+
+// --- the item list ---------------------------------------------------------------------------------
+
+LibDragListBox::LibDragListBox(QWidget *parent) : QListWidget(parent)
+{
+    setObjectName(QStringLiteral("1347"));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(false);
+}
+
+void LibDragListBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressX = event->position().toPoint().x();
+        pressY = event->position().toPoint().y();
+    }
+    QListWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && library && currentRow() >= 0 && currentRow() < library->items.GetCount())
+        library->SelectItem(short(currentRow()));
+}
+
+void LibDragListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QListWidget::mouseMoveEvent(event);
+        return;
+    }
+    // With the button held the list's own selection tracking stays out.
+    const QPoint at = event->position().toPoint();
+    if (rect().contains(at) && LibDragMoved(QPoint(pressX, pressY), at) && SetLibraryDrag(kind, library))
+        RunLibraryDrag(this);
+}
+
+void LibDragListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (theLibraryDrag.active)
+        theLibraryDrag.Clear();
+    QListWidget::mouseReleaseEvent(event);
+}
+
+// --- the preview ---------------------------------------------------------------------------------------
+
+LibPreviewWnd::LibPreviewWnd(short kind, Library *library) : SoMfcRenderWnd(nullptr, false), kind(kind), library(library) {}
+
+void LibPreviewWnd::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressX = event->position().toPoint().x();
+        pressY = event->position().toPoint().y();
+    }
+    SoMfcRenderWnd::mousePressEvent(event);
+}
+
+void LibPreviewWnd::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if ((event->buttons() & Qt::LeftButton) && rect().contains(at) && LibDragMoved(QPoint(pressX, pressY), at) &&
+        SetLibraryDrag(kind, library)) {
+        setCursor(qbCursor(LibDragCursorId(theLibraryDrag.kind)));
+        RunLibraryDrag(this);
+        unsetCursor();
+    }
+    SoMfcRenderWnd::mouseMoveEvent(event);
+}
+
+void LibPreviewWnd::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (theLibraryDrag.active)
+        theLibraryDrag.Clear();
+    SoMfcRenderWnd::mouseReleaseEvent(event);
+}

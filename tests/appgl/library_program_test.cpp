@@ -1,0 +1,282 @@
+// The libraries in the real program: a material dragged from its palette
+// onto a shape in the main pane, and an object added to the library from
+// the tree that, after a new start, is dragged back into the tree.
+#include <QDir>
+#include <QFileInfo>
+
+#include <Inventor/nodes/SoMaterial.h>
+
+#include "library/Library.h"
+#include "library/LibraryCategories.h"
+#include "library/LibraryPaths.h"
+#include "platform/Profile.h"
+#include "tests/appgl/ProgramDriver.h"
+#include "tests/library/LibraryFill.h"
+
+namespace {
+
+using namespace qbprogram;
+
+const char kRedBox[] = "#VRML V2.0 utf8\n"
+                       "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+                       " geometry Box { size 2 2 2 } }\n";
+
+// A user's drag with the left button: a few small steps first (a drag
+// starts once the pointer has moved a little inside the source), then on to
+// `to`, a short rest, and the release.
+void fakeDrag(QPoint from, QPoint to)
+{
+    Display *x = XOpenDisplay(nullptr);
+    XTestFakeMotionEvent(x, -1, from.x(), from.y(), CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, 20);
+    XFlush(x);
+    const QPoint step = to - from;
+    const int length = std::max(1, std::max(std::abs(step.x()), std::abs(step.y())));
+    for (int i = 1; i <= 4; ++i) {
+        QThread::msleep(40);
+        XTestFakeMotionEvent(x, -1, from.x() + step.x() * 2 * i / length, from.y() + step.y() * 2 * i / length,
+                             CurrentTime);
+        XFlush(x);
+    }
+    for (int i = 1; i <= 20; ++i) {
+        QThread::msleep(40);
+        XTestFakeMotionEvent(x, -1, from.x() + step.x() * i / 20, from.y() + step.y() * i / 20, CurrentTime);
+        XFlush(x);
+    }
+    QThread::msleep(200);
+    XTestFakeMotionEvent(x, -1, to.x() + 1, to.y(), CurrentTime);
+    XFlush(x);
+    QThread::msleep(200);
+    XTestFakeButtonEvent(x, 1, False, 20);
+    XFlush(x);
+    XCloseDisplay(x);
+}
+
+// The tree's highlighted row: the rows of the screen left of xLimit where
+// the selection colour spans more than 100 pixels; empty when none.
+QRect selectedTreeRow(int xLimit)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect();
+    const QImage img = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QRect row;
+    for (int y = 90; y < img.height(); ++y) {
+        int n = 0, left = -1;
+        for (int x = 0; x < std::min(xLimit, img.width()); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qBlue(c) > 150 && qRed(c) < 110 && qGreen(c) > 90 && qGreen(c) < 190) {
+                ++n;
+                if (left < 0)
+                    left = x;
+            }
+        }
+        if (n > 100)
+            row |= QRect(left, y, n, 1);
+    }
+    return row;
+}
+
+// The dark (text) pixels of the screen left of xLimit, below the bars.
+int treeInk(int xLimit)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 0;
+    const QImage img = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 110; y < img.height(); ++y)
+        for (int x = 40; x < std::min(xLimit, img.width()); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90)
+                ++n;
+        }
+    return n;
+}
+
+class LibraryProgram : public Program {
+protected:
+    // The red box of the main pane once it has shown and the window has
+    // settled; empty when it never shows.
+    QRect settledRedBox()
+    {
+        const qint64 pid = p.processId();
+        if (!waitFor([&] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
+            return QRect();
+        QThread::msleep(300);
+        return pixelsInWindowOf(pid, isRed);
+    }
+    // Gives the main window the keyboard (a click in `pane`, on a busy
+    // server also directly) and opens its menu of mnemonic `menu`.
+    bool openMenu(const QRect &pane, unsigned long menu)
+    {
+        const qint64 pid = p.processId();
+        return tryUntil(
+            [&] {
+                if (!mainWindowHasFocus(pid)) {
+                    fakeClick(pane.center());
+                    if (!waitFor([&] { return mainWindowHasFocus(pid); }, 1000))
+                        qbtest::focusWindow(windowOfProcess(pid));
+                }
+                fakeKeys(pane.center(), XK_Alt_L, {menu});
+            },
+            [&] { return windowAreasOf(pid).size() >= 2; });
+    }
+    // Opens a library palette ("&Libraries", "&Import From...", then `key`)
+    // and moves it out of the way of the main window (there is no window
+    // manager to ask); its window once it shows pixels `match` accepts.
+    template <class Match>
+    unsigned long openPalette(const QRect &pane, unsigned long key, Match match)
+    {
+        const qint64 pid = p.processId();
+        unsigned long palette = 0;
+        const auto shown = [&] {
+            for (unsigned long w : windowsOfProcess(pid))
+                if (w != windowOfProcess(pid) && !pixelsInWindow(w, match).isEmpty()) {
+                    palette = w;
+                    return true;
+                }
+            return false;
+        };
+        const bool opened = tryUntil(
+            [&] {
+                if (!openMenu(pane, XK_l))
+                    return;
+                QThread::msleep(200);
+                fakeKeys(pane.center(), 0, {XK_i});
+                QThread::msleep(200);
+                fakeKeys(pane.center(), 0, {key});
+            },
+            shown);
+        if (!opened)
+            return 0;
+        Display *d = XOpenDisplay(nullptr);
+        XMoveWindow(d, palette, 1280 - 480, 1024 - 400);
+        XFlush(d);
+        XCloseDisplay(d);
+        return palette;
+    }
+    // Drags from the palette's preview (pixels `match` accepts) to `to`
+    // until `done`.
+    template <class Match, class Done>
+    bool dragFromPreview(unsigned long palette, Match match, QPoint to, Done done)
+    {
+        QRect preview;
+        if (!waitFor([&] { return !(preview = pixelsInWindow(palette, match)).isEmpty() &&
+                                  preview.left() >= 1280 - 480; }, 5000))
+            return false;
+        return tryUntil([&] { fakeDrag(preview.center(), to); }, done);
+    }
+    // Ends a program whose world has changed: Return answers the question
+    // about saving it.
+    void closeSavingChanges()
+    {
+        const std::vector<unsigned long> before = windowsOfProcess(p.processId());
+        ::kill(pid_t(p.processId()), SIGTERM);
+        const unsigned long question = newWindow(before);
+        ASSERT_TRUE(question) << "no save question: the world did not change";
+        pressReturn(question);
+        ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+    QByteArray savedWorld()
+    {
+        QFile world(dir.filePath(QStringLiteral("red.wrl")));
+        return world.open(QIODevice::ReadOnly) ? world.readAll() : QByteArray();
+    }
+};
+
+TEST_F(LibraryProgram, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
+{
+    // The library as an earlier run left it: one green material.
+    const QString saved = Profile::app().path();
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const std::string base = dir.path().toStdString();
+    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
+    LibraryCategories().Save();
+    MaterialLibrary library;
+    fillLibrary(library, {"Leaf"}, [] {
+        auto *green = new SoMaterial;
+        green->diffuseColor.setValue(0, 1, 0);
+        green->emissiveColor.setValue(0, 1, 0);
+        return green;
+    });
+    Profile::app().setPath(saved);
+
+    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const qint64 pid = p.processId();
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << "state " << p.state() << " exit " << p.exitCode() << ":\n"
+                                << p.readAllStandardError().constData();
+    const unsigned long palette = openPalette(red, XK_m, isGreen);
+    ASSERT_TRUE(palette) << "the material palette never showed its item";
+    const QPoint to = red.center();
+    EXPECT_TRUE(dragFromPreview(palette, isGreen, to, [&] {
+        const QRect green = pixelsInWindowOf(pid, isGreen);
+        return !green.isEmpty() && green.contains(to);
+    })) << "the box never took the dragged material";
+    closeSavingChanges();
+    EXPECT_TRUE(savedWorld().contains("diffuseColor 0 1 0"));
+}
+
+// "Add To Object Library" on the world's Shape, a new start of the program,
+// and a real drag of the new item from the object palette onto the tree's
+// root item, which inserts a second box.
+TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsIntoTheTree)
+{
+    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const qint64 pid = p.processId();
+    QRect red = settledRedBox(), root;
+    ASSERT_FALSE(red.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }, 10000));
+    // The Shape is the row under the root.
+    const QPoint shapeRow(root.left() + 80, root.center().y() + root.height());
+    ASSERT_TRUE(tryUntil([&] { fakeClick(shapeRow); }, [&] { return selectedTreeRow(red.left()).contains(shapeRow); }))
+        << "the Shape row never took the selection";
+    std::vector<unsigned long> before;
+    ASSERT_TRUE(tryUntil(
+        [&] {
+            before = windowsOfProcess(pid);
+            if (!openMenu(red, XK_e))
+                return;
+            QThread::msleep(200);
+            fakeKeys(shapeRow, 0, {XK_l});
+            QThread::msleep(200);
+            fakeKeys(shapeRow, 0, {XK_o});
+        },
+        [&] { return windowAreasOf(pid).size() >= 2 && windowAreasOf(pid)[1] > 200 * 100; }))
+        << "Add To Object Library never asked for the item";
+    const unsigned long dialog = newWindow(before);
+    ASSERT_TRUE(dialog);
+    typeText(dialog, QStringLiteral("crate"));
+    qbtest::sendKey(dialog, XK_Tab);
+    typeText(dialog, QStringLiteral("crate"));
+    pressReturn(dialog);
+    const auto recorded = [&] {
+        for (const QFileInfo &f : QDir(dir.filePath(QStringLiteral("Object"))).entryInfoList(QDir::Files)) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("crate"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(recorded, 10000)) << "the object library never recorded the item";
+    ASSERT_TRUE(windowGone(dialog));
+    closeCleanly();
+
+    // A new start: the object palette shows the item, read from its file.
+    start(dir.filePath(QStringLiteral("red.wrl")));
+    red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }, 10000));
+    const unsigned long palette = openPalette(red, XK_o, isRed);
+    ASSERT_TRUE(palette) << "the object palette never showed the item";
+    // The dropped Shape adds its rows (dark text) to the tree.
+    const int ink = treeInk(red.left());
+    EXPECT_TRUE(dragFromPreview(palette, isRed, root.center(), [&] { return treeInk(red.left()) > ink + 100; }))
+        << "the tree never showed the dropped item";
+    closeSavingChanges();
+    EXPECT_EQ(savedWorld().count("Box"), 2);
+}
+
+}  // namespace
