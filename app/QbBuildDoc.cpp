@@ -28,6 +28,7 @@
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
+#include "app/SceneCommands.h"
 #include "app/SoMfcDocEnum.h"
 #include "app/TreeFieldDialogs.h"
 #include "core/KvsRoot.h"
@@ -702,6 +703,8 @@ void QbBuildDoc::OnCloseDocument()
     if (SoSFBool *f = globalBool("showLightDragger"))
         f->setValue(FALSE);
     lightDraggersShown = false;
+    if (viewerMode == ModeColor)
+        CloseColorPainter();
     if (keyFrameMode && main)
         main->ExitKeyFrameMode();
     if (main)
@@ -771,6 +774,7 @@ void QbBuildDoc::runModeCommand(int mode)
         return;
     if (mode != ModePick)
         SuspendManipulator();
+    CloseColorPainter();
     SetViewerMode(mode);
     viewerMode = mode;
     static const char *const kTexts[] = {"MODEL", "NAVIGATION", "PAN", "PICK"};
@@ -883,15 +887,13 @@ void QbBuildDoc::HideNode(SoGroup *parent, SoNode *node)
 void QbBuildDoc::RestoreHiddenNodes()
 {
     for (const HiddenNode &h : m_hidden)
-        if (h.parent->findChild(h.placeholder) >= 0)
-            h.parent->replaceChild(h.placeholder, h.node);
+        swapHiddenNode(h, false);
 }
 
 void QbBuildDoc::ReplaceHiddenNodes()
 {
     for (const HiddenNode &h : m_hidden)
-        if (h.parent->findChild(h.node) >= 0)
-            h.parent->replaceChild(h.node, h.placeholder);
+        swapHiddenNode(h, true);
 }
 
 // --- commands -----------------------------------------------------------------------------------
@@ -914,7 +916,7 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdModePick:
         return true;
     default:
-        return false;
+        return SceneCommands::Handles(id);
     }
 }
 
@@ -958,7 +960,7 @@ bool QbBuildDoc::onCommand(int id)
     case CmdModeNavigation: OnNavigationMode(); return true;
     case CmdModePan: OnPanMode(); return true;
     case CmdModePick: OnPickMode(); return true;
-    default: return false;
+    default: return sceneCommand(id);
     }
 }
 
@@ -1005,27 +1007,29 @@ bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
     case CmdModeModel:
     case CmdModeNavigation:
     case CmdModePan:
-    case CmdModePick: {
+    case CmdModePick:
+    case CmdModeColor: {
         if (loading) {
             ui.Enable(false);
             return true;
         }
         const int mode = id == CmdModeModel ? ModeModel
                          : id == CmdModeNavigation ? ModeNavigation
-                         : id == CmdModePan ? ModePan : ModePick;
-        ui.Enable(true);
+                         : id == CmdModePan ? ModePan
+                         : id == CmdModePick ? ModePick : ModeColor;
+        ui.Enable(id != CmdModeColor || keyFrameMode || !globalValue("MwTestMode"));
         ui.SetCheck(viewerMode == mode);
         if (viewerMode == mode)
             if (QbMainFrame *main = mainFrame()) {
                 if (QbBuildView *v = GetMainView())
                     main->SetSpeedText(v->viewer()->GetSpeed());
-                static const char *const kTexts[] = {"MODEL", "NAVIGATION", "PAN", "PICK"};
+                static const char *const kTexts[] = {"MODEL", "NAVIGATION", "PAN", "PICK", "COLOR"};
                 if (mode != ModePick || !manipulatorDragged)
                     main->SetModeText(QLatin1String(kTexts[mode]));
             }
         return true;
     }
     default:
-        return false;
+        return sceneUpdate(id, ui);
     }
 }

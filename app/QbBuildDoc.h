@@ -23,6 +23,9 @@ class AnimationGroup;
 class KeyFrameHostView;
 class KeyTreeItem;
 class KvsRoot;
+class NodeItem;
+class QDialog;
+class SoField;
 class QTreeWidget;
 class QbBuildView;
 class QbChildFrame;
@@ -106,6 +109,7 @@ public:
         SoGroup *parent;
         SoNode *node;          // referenced
         SoGroup *placeholder;  // referenced
+        NodeItem *item = nullptr;  // hidden from the tree: its parent item swaps the nodes
     };
     void HideNode(SoGroup *parent, SoNode *node);
     void RestoreHiddenNodes();
@@ -183,7 +187,41 @@ public:
     KeyTreeItem *treeRootItem = nullptr;
     KeyTreeItem *treeCurrentItem = nullptr;
 
+    // --- scene commands (SceneCommands.cpp): Color mode, Hide and Show, light
+    // manipulators, movement speed, IS, PROTO bodies ---
+    void OnColorMode();
+    void CloseColorPainter();
+    void RestorePreviousMode(int mode);
+    void UpdatePaintMode();
+    // The process-wide Color Mode Painter window, or nullptr; its Aquire flag.
+    static QDialog *colorPainter();
+    static bool paintAquire;
+    void OnHide();
+    void OnShow();
+    bool CanHideSelection();
+    bool CanShowSelection();
+    // Hidden nodes below the item go back into their places.
+    void RestoreHiddenNodes(TreeItem *item);
+    void OnLightManipulators();
+    void OnMovementSpeed();
+    void OnIncreaseSpeed();
+    void OnDecreaseSpeed();
+    void OnIS();
+    bool CanInsertIS();
+    QString GetISFieldName() const override;
+    static QString GetKindName(int kind);
+    static QString GetFieldTypeName(const SoField *field);
+    void OnShowProtoChildren();
+    bool IsPrototypeSelected();
+    bool AreProtoChildrenShown() const override;
+
 private:
+    bool sceneCommand(int id);
+    bool sceneUpdate(int id, CmdUi &ui);
+    void removeManipulatorsForColor();
+    bool hiddenItemAlive(const HiddenNode &h);
+    void swapHiddenNode(const HiddenNode &h, bool hide);
+
     bool treeCommand(int id);
     void focusTree();
     bool treeUpdate(int id, CmdUi &ui);
