@@ -23,6 +23,7 @@
 #include <climits>
 
 #include "app/LibraryStandIn.h"
+#include "app/PaneBar.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
@@ -798,15 +799,20 @@ void QbBuildDoc::SetViewerMode(int mode)
         } else if (mode == ModeColor || mode == ModeAcquireColor) {
             viewer->SetViewerMode(mode);
         }
-        v->UpdateCursor();
+        // The mode's cursor only: a mode change puts no manipulator back.
+        viewer->SetModeCursor();
     }
 }
 
 void QbBuildDoc::ResetPaneCameras()
 {
     for (int i = 0; i < 4; ++i)
-        if (QbBuildView *v = sceneView(i))
+        if (QbBuildView *v = sceneView(i)) {
             v->viewer()->PlacePaneCamera();
+            // The bars show the headlights the panes start with.
+            if (PaneBar *bar = v->paneBar())
+                bar->Refresh();
+        }
 }
 
 void QbBuildDoc::InvalidateSceneViews()

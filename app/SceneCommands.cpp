@@ -174,7 +174,7 @@ void QbBuildDoc::UpdatePaintMode()
     for (int i = 0; i < 4; ++i)
         if (QbBuildView *v = sceneView(i)) {
             v->viewer()->SetViewerMode(paintAquire ? ModeAcquireColor : ModeColor);
-            v->UpdateCursor();
+            v->viewer()->SetModeCursor();
         }
 }
 
