@@ -1,6 +1,7 @@
 // The real program on the test run's X server: it opens a world named on its
 // command line, draws it in the main pane, and closes cleanly; a world that
-// does not parse is answered and the program keeps running.
+// does not parse is answered and the program keeps running; its pane bars
+// show, and Hide and Show take a Transform out of the picture and back.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -114,6 +115,22 @@ std::vector<long> windowAreasOf(qint64 pid)
     }
     XCloseDisplay(d);
     return areas;
+}
+
+// The process's main window in root-window coordinates.
+QRect windowRectOf(qint64 pid)
+{
+    const unsigned long window = windowOfProcess(pid);
+    Display *d = XOpenDisplay(nullptr);
+    if (!d || !window)
+        return QRect();
+    XWindowAttributes a;
+    int rx = 0, ry = 0;
+    Window child;
+    const bool ok = XGetWindowAttributes(d, window, &a) &&
+                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
 }
 
 // TRUE while the keyboard focus is in the process's main window.
@@ -369,6 +386,59 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
         QFile f(saved);
         return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
     }, 10000)) << "no gzip world written";
+    closeCleanly();
+}
+
+// The real program's pane bars, and Hide and Show as a user reaches them:
+// the Transform's item chosen in the object tree with the keyboard, then
+// the Edit menu's Hide and Show.
+TEST_F(Program, PaneBarsShowAndHideAndShowMakeATransformVanishAndComeBack)
+{
+    start(write(QStringLiteral("hide.wrl"),
+                "#VRML V2.0 utf8\n"
+                "DEF Boxes Transform { children Shape { appearance Appearance {"
+                " material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } } geometry Box { size 2 2 2 } } }\n"));
+    const qint64 pid = p.processId();
+    QRect red;
+    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
+        << p.readAllStandardError().constData();
+    QThread::msleep(300);
+    red = pixelsInWindowOf(pid, isRed);
+
+    // A strip 24 pixels high in the caption colour runs across the top of
+    // the main pane, above its box.
+    const auto isStrip = [](QRgb c) {
+        return qAbs(qRed(c) - 48) < 30 && qAbs(qGreen(c) - 140) < 30 && qAbs(qBlue(c) - 198) < 30;
+    };
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    int stripRows = 0;
+    for (int y = red.top() - 1; y >= 0 && stripRows == 0; --y)
+        for (; y >= 0 && isStrip(screen.pixel(red.center().x(), y)); --y)
+            ++stripRows;
+    EXPECT_NEAR(stripRows, 24, 2) << "no pane bar above the main pane's box";
+
+    // The tree (at the window's left, below its few items) takes the
+    // keyboard from a click; Home and Down choose the Transform's item.
+    const QRect window = windowRectOf(pid);
+    const QPoint inTree(window.left() + 100, red.bottom());
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    const auto runEditCommand = [&](unsigned long key) {
+        ASSERT_TRUE(tryUntil([&] { fakeClick(inTree); }, focused)) << "the window never took the focus";
+        fakeKeys(inTree, 0, {XK_Home, XK_Down});
+        QThread::msleep(200);
+        ASSERT_TRUE(tryUntil([&] { fakeKeys(inTree, XK_Alt_L, {XK_e}); }, menuOpen)) << "the Edit menu never opened";
+        QThread::msleep(200);
+        fakeKeys(inTree, 0, {key});
+        // A command that was not offered leaves the menu open.
+        if (!waitFor([&] { return windowAreasOf(pid).size() == 1; }, 3000))
+            fakeKeys(inTree, 0, {XK_Escape});
+    };
+    // (The tree's hidden-item pictures have a little red of their own.)
+    EXPECT_TRUE(tryUntil([&] { runEditCommand(XK_h); }, [&] { return pixelsInWindowOf(pid, isRed).isEmpty(); }))
+        << "the Transform never vanished";
+    EXPECT_TRUE(tryUntil([&] { runEditCommand(XK_s); }, [&] { return pixelsInWindowOf(pid, isRed).contains(red.center()); }))
+        << "the Transform never came back";
     closeCleanly();
 }
 
