@@ -271,9 +271,11 @@ void QbBuildView::handleMouseRelease(QMouseEvent *event)
         return;
     const int mode = m_viewer->GetViewerMode();
     if (mode == ModeColor || mode == ModeAcquireColor) {
-        // Painting picks its shape; the painter lands with the Color command.
-        if (SoPath *path = PickPath(pos.x(), pos.y()))
+        // Painting picks its shape.
+        if (SoPath *path = PickPath(pos.x(), pos.y())) {
+            // seam: QbBuildDoc::PaintShape (path) (h/materials) paints or acquires here.
             path->unref();
+        }
         return;
     }
     sendButton(0, false, pos, event->modifiers());

@@ -4,14 +4,10 @@
 // without GL windows.
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,7 +20,6 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "app/PaneBar.h"
-#include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
@@ -36,21 +31,13 @@
 #include "nodes/MwTransform.h"
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
-#include "platform/DirectoryStack.h"
-#include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
+#include "tests/app/HeadlessEditorTest.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 
 namespace {
-
-void pump(int ms = 0)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 SoSFBool *globalBool(const char *name) { return static_cast<SoSFBool *>(SoDB::getGlobalField(name)); }
 
@@ -71,41 +58,13 @@ TreeItem *fieldNamed(TreeItem *from, const char *name)
     return findItem(from, [name](TreeItem *i) { return IsFieldTypeCode(i->typeCode) && i->fieldName == QLatin1String(name); });
 }
 
-class SceneCommandsTest : public ::testing::Test {
+class SceneCommandsTest : public qbtest::HeadlessEditorTest {
 protected:
-    void SetUp() override
-    {
-        QbBuildView::createGLWindows = false;
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
-        ui = std::make_unique<RecordingUi>();
-        CurrentFolder::set(dir.path());
-        if (SoSFBool *f = globalBool("MwTestMode"))
-            f->setValue(FALSE);
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = false;
-        ASSERT_TRUE(app->InitInstance(o));
-    }
-    void TearDown() override
-    {
-        app.reset();
-        SoMfcDoc::FinishReleases();
-        ui.reset();
-        QbBuildView::createGLWindows = true;
-    }
     QbBuildDoc *openText(const QByteArray &body)
     {
-        const QString path = dir.filePath(QStringLiteral("world.wrl"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write("#VRML V2.0 utf8\n" + body + "\n");
-        f.close();
+        const QString path = write(QStringLiteral("world.wrl"), "#VRML V2.0 utf8\n" + body + "\n");
         auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
-        for (int waited = 0; doc && doc->loading && waited < 5000; waited += 5)
-            pump(5);
+        pumpUntil([doc] { return !doc || !doc->loading; });
         if (doc)
             doc->objectTree()->FinishAttach();
         return doc && !doc->loading ? doc : nullptr;
@@ -119,10 +78,6 @@ protected:
             return !IsFieldTypeCode(i->typeCode) && i->GetNode() && i->GetNode()->getName() == name;
         });
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
 };
 
 // --- viewer modes -----------------------------------------------------------------------------------

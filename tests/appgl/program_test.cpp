@@ -239,6 +239,16 @@ protected:
             QThread::msleep(200);
         return done();
     }
+    // The main pane's red box once drawn and settled; empty when it never
+    // shows.
+    QRect settledRedBox()
+    {
+        const qint64 pid = p.processId();
+        if (!waitFor([pid] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
+            return QRect();
+        QThread::msleep(300);
+        return pixelsInWindowOf(pid, isRed);
+    }
     void closeCleanly()
     {
         ::kill(pid_t(p.processId()), SIGTERM);
@@ -322,11 +332,8 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
                 "ROUTE Glow.value_changed TO Lamp.set_emissiveColor\n"
                 "ROUTE Glow.value_changed TO Lamp.set_diffuseColor\n"));
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
-    QThread::msleep(300);
-    red = pixelsInWindowOf(pid, isRed);
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const auto isYellow = [](QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 80; };
     // The largest red area is the main pane's box: click inside it, so the
     // window takes the keyboard focus (there is no window manager).
@@ -365,9 +372,8 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
 {
     start(write(QStringLiteral("red.wrl"), kRedBox));
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const auto focused = [&] { return mainWindowHasFocus(pid); };
     const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
     ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
@@ -399,11 +405,8 @@ TEST_F(Program, PaneBarsShowAndHideAndShowMakeATransformVanishAndComeBack)
                 "DEF Boxes Transform { children Shape { appearance Appearance {"
                 " material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } } geometry Box { size 2 2 2 } } }\n"));
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
-    QThread::msleep(300);
-    red = pixelsInWindowOf(pid, isRed);
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
 
     // A strip 24 pixels high in the caption colour runs across the top of
     // the main pane, above its box.
