@@ -156,13 +156,14 @@ void PaneBar::Layout()
 {
     if (!FitToView())
         return;
+    // Over the pane's picture.
+    raise();
     Refresh();
     const int w = width();
     if (w <= 100)
         return;
     for (int i = 0; i < 4; ++i)
         m_buttons[i]->setGeometry(w - kRightX[i], 1, 24, 21);
-    raise();
 }
 
 void PaneBar::Refresh()

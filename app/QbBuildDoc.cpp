@@ -898,8 +898,13 @@ void QbBuildDoc::RestoreHiddenNodes()
 
 void QbBuildDoc::ReplaceHiddenNodes()
 {
-    for (const HiddenNode &h : m_hidden)
-        swapHiddenNode(h, true);
+    for (int i = int(m_hidden.size()) - 1; i >= 0; --i) {
+        // An entry whose item was deleted meanwhile goes (its node left with it).
+        if (m_hidden[i].item && !hiddenItemAlive(m_hidden[i]))
+            dropHiddenNode(i);
+        else
+            swapHiddenNode(m_hidden[i], true);
+    }
 }
 
 // --- commands -----------------------------------------------------------------------------------

@@ -221,6 +221,8 @@ private:
     void removeManipulatorsForColor();
     bool hiddenItemAlive(const HiddenNode &h);
     void swapHiddenNode(const HiddenNode &h, bool hide);
+    void dropHiddenNode(int i);
+    void putBackHiddenNodes(const std::function<bool(const HiddenNode &)> &which);
 
     bool treeCommand(int id);
     void focusTree();

@@ -214,17 +214,28 @@ void QbBuildDoc::swapHiddenNode(const HiddenNode &h, bool hide)
     }
 }
 
+void QbBuildDoc::dropHiddenNode(int i)
+{
+    const HiddenNode h = m_hidden[i];
+    m_hidden.removeAt(i);
+    h.node->unref();
+    h.placeholder->unref();
+}
+
+void QbBuildDoc::putBackHiddenNodes(const std::function<bool(const HiddenNode &)> &which)
+{
+    for (int i = int(m_hidden.size()) - 1; i >= 0; --i)
+        if (which(m_hidden[i])) {
+            swapHiddenNode(m_hidden[i], false);
+            dropHiddenNode(i);
+        }
+}
+
 void QbBuildDoc::RestoreHiddenNodes(TreeItem *item)
 {
-    for (int i = int(m_hidden.size()) - 1; i >= 0; --i) {
-        const HiddenNode h = m_hidden[i];
-        if (!h.item || !hiddenItemAlive(h) || !h.item->IsDescendantOf(item) || h.item == item)
-            continue;
-        swapHiddenNode(h, false);
-        m_hidden.removeAt(i);
-        h.node->unref();
-        h.placeholder->unref();
-    }
+    putBackHiddenNodes([this, item](const HiddenNode &h) {
+        return h.item && h.item != item && hiddenItemAlive(h) && h.item->IsDescendantOf(item);
+    });
 }
 
 bool QbBuildDoc::CanHideSelection()
@@ -269,15 +280,7 @@ void QbBuildDoc::OnShow()
     if (!item)
         return;
     item->Show();
-    for (int i = int(m_hidden.size()) - 1; i >= 0; --i) {
-        const HiddenNode h = m_hidden[i];
-        if (h.item != item)
-            continue;
-        swapHiddenNode(h, false);
-        m_hidden.removeAt(i);
-        h.node->unref();
-        h.placeholder->unref();
-    }
+    putBackHiddenNodes([item](const HiddenNode &h) { return h.item == item; });
     objectTree()->MarkShown(item->treeHandle);
     OnSceneEdited();
 }

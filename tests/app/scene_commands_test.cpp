@@ -229,12 +229,23 @@ TEST_F(SceneCommandsTest, HidingATransformPutsItsHiddenChildBackAndShowShowsBoth
     EXPECT_TRUE(enabled(CmdHideItem));
     EXPECT_TRUE(doc->hiddenNodes().isEmpty());
 
-    // Deleting a hidden item forgets it.
+    // Deleting a hidden item forgets it; undo brings it back shown.
     TreeItem *kItem = defItem(doc, "K");
+    SoNode *k = kItem->GetNode();
     kItem->Select();
     run(CmdHideItem);
+    EXPECT_EQ(doc->hiddenNodes().size(), 1);
     run(CmdEditDelete);
+    EXPECT_TRUE(doc->hiddenNodes().isEmpty());
+    EXPECT_LT(doc->root()->findChild(k), 0);
+    run(CmdEditUndo);
+    kItem = defItem(doc, "K");
+    ASSERT_TRUE(kItem);
+    EXPECT_TRUE(kItem->visible);
+    k = kItem->GetNode();
+    EXPECT_GE(doc->root()->findChild(k), 0);
     EXPECT_TRUE(doc->OnSaveDocument(out));
+    EXPECT_GE(doc->root()->findChild(k), 0);
     EXPECT_GE(doc->root()->findChild(t), 0);
 }
 
