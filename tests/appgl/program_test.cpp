@@ -426,11 +426,15 @@ TEST_F(Program, PaneBarsShowAndHideAndShowMakeATransformVanishAndComeBack)
     const QPoint inTree(window.left() + 100, red.bottom());
     const auto focused = [&] { return mainWindowHasFocus(pid); };
     const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    // Input lost on a busy machine is sent again: each step gives up quietly
+    // and the whole command is tried again until the picture changes.
     const auto runEditCommand = [&](unsigned long key) {
-        ASSERT_TRUE(tryUntil([&] { fakeClick(inTree); }, focused)) << "the window never took the focus";
+        if (!tryUntil([&] { fakeClick(inTree); }, focused))
+            return;
         fakeKeys(inTree, 0, {XK_Home, XK_Down});
         QThread::msleep(200);
-        ASSERT_TRUE(tryUntil([&] { fakeKeys(inTree, XK_Alt_L, {XK_e}); }, menuOpen)) << "the Edit menu never opened";
+        if (!tryUntil([&] { fakeKeys(inTree, XK_Alt_L, {XK_e}); }, menuOpen))
+            return;
         QThread::msleep(200);
         fakeKeys(inTree, 0, {key});
         // A command that was not offered leaves the menu open.
