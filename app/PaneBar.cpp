@@ -4,6 +4,7 @@
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 
 #include <QApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -51,6 +52,16 @@ void setStatus(const QString &text)
 {
     if (QbMainFrame *main = mainFrame())
         main->SetStatusMessage(text);
+}
+
+// The buttons' pictures, drawn once and shared by every bar.
+QPixmap sharedBitmap(int id)
+{
+    static QHash<int, QPixmap> cache;
+    auto it = cache.find(id);
+    if (it == cache.end())
+        it = cache.insert(id, qbBitmap(id));
+    return *it;
 }
 
 // The prompt of a control id: status line, a line break, then the tip.
@@ -116,7 +127,7 @@ PaneBar::PaneBar(QbBuildView *view, int kind) : QWidget(view), m_view(view), m_k
         // The main pane's first button has pictures of its own.
         const int up = i == 0 && m_kind != 0 ? 241 : def.up;
         const int down = i == 0 && m_kind != 0 ? 249 : def.down;
-        auto *b = new ImageButton(1, qbBitmap(up), qbBitmap(down), this);
+        auto *b = new ImageButton(1, sharedBitmap(up), sharedBitmap(down), this);
         b->setObjectName(QString::number(id));
         b->setProperty("controlId", id);
         b->setGeometry(kCreateX[i], 1, 24, 21);
