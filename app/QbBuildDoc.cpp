@@ -22,11 +22,13 @@
 #include <chrono>
 #include <climits>
 
+#include "app/PaneBar.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
+#include "app/SceneCommands.h"
 #include "app/SoMfcDocEnum.h"
 #include "app/TreeFieldDialogs.h"
 #include "core/KvsRoot.h"
@@ -697,6 +699,8 @@ void QbBuildDoc::OnCloseDocument()
     if (SoSFBool *f = globalBool("showLightDragger"))
         f->setValue(FALSE);
     lightDraggersShown = false;
+    if (viewerMode == ModeColor)
+        CloseColorPainter();
     if (keyFrameMode && main)
         main->ExitKeyFrameMode();
     if (main)
@@ -743,6 +747,7 @@ void QbBuildDoc::runModeCommand(int mode)
         return;
     if (mode != ModePick)
         SuspendManipulator();
+    CloseColorPainter();
     SetViewerMode(mode);
     viewerMode = mode;
     static const char *const kTexts[] = {"MODEL", "NAVIGATION", "PAN", "PICK"};
@@ -766,15 +771,20 @@ void QbBuildDoc::SetViewerMode(int mode)
         } else if (mode == ModeColor || mode == ModeAcquireColor) {
             viewer->SetViewerMode(mode);
         }
-        v->UpdateCursor();
+        // The mode's cursor only: a mode change puts no manipulator back.
+        viewer->SetModeCursor();
     }
 }
 
 void QbBuildDoc::ResetPaneCameras()
 {
     for (int i = 0; i < 4; ++i)
-        if (QbBuildView *v = sceneView(i))
+        if (QbBuildView *v = sceneView(i)) {
             v->viewer()->PlacePaneCamera();
+            // The bars show the headlights the panes start with.
+            if (PaneBar *bar = v->paneBar())
+                bar->Refresh();
+        }
 }
 
 void QbBuildDoc::InvalidateSceneViews()
@@ -855,15 +865,18 @@ void QbBuildDoc::HideNode(SoGroup *parent, SoNode *node)
 void QbBuildDoc::RestoreHiddenNodes()
 {
     for (const HiddenNode &h : m_hidden)
-        if (h.parent->findChild(h.placeholder) >= 0)
-            h.parent->replaceChild(h.placeholder, h.node);
+        swapHiddenNode(h, false);
 }
 
 void QbBuildDoc::ReplaceHiddenNodes()
 {
-    for (const HiddenNode &h : m_hidden)
-        if (h.parent->findChild(h.node) >= 0)
-            h.parent->replaceChild(h.node, h.placeholder);
+    for (int i = int(m_hidden.size()) - 1; i >= 0; --i) {
+        // An entry whose item was deleted meanwhile goes (its node left with it).
+        if (m_hidden[i].item && !hiddenItemAlive(m_hidden[i]))
+            dropHiddenNode(i);
+        else
+            swapHiddenNode(m_hidden[i], true);
+    }
 }
 
 // --- commands -----------------------------------------------------------------------------------
@@ -894,7 +907,7 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdManipTabBox:
         return true;
     default:
-        return handlesLibraryCommand(id);
+        return handlesLibraryCommand(id) || SceneCommands::Handles(id);
     }
 }
 
@@ -939,7 +952,7 @@ bool QbBuildDoc::onCommand(int id)
     case CmdModePan: OnPanMode(); return true;
     case CmdModePick: OnPickMode(); return true;
     case CmdViewpoints: OnViewpoints(); return true;
-    default: return false;
+    default: return sceneCommand(id);
     }
 }
 
@@ -993,27 +1006,29 @@ bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
     case CmdModeModel:
     case CmdModeNavigation:
     case CmdModePan:
-    case CmdModePick: {
+    case CmdModePick:
+    case CmdModeColor: {
         if (loading) {
             ui.Enable(false);
             return true;
         }
         const int mode = id == CmdModeModel ? ModeModel
                          : id == CmdModeNavigation ? ModeNavigation
-                         : id == CmdModePan ? ModePan : ModePick;
-        ui.Enable(true);
+                         : id == CmdModePan ? ModePan
+                         : id == CmdModePick ? ModePick : ModeColor;
+        ui.Enable(id != CmdModeColor || keyFrameMode || !globalValue("MwTestMode"));
         ui.SetCheck(viewerMode == mode);
         if (viewerMode == mode)
             if (QbMainFrame *main = mainFrame()) {
                 if (QbBuildView *v = GetMainView())
                     main->SetSpeedText(v->viewer()->GetSpeed());
-                static const char *const kTexts[] = {"MODEL", "NAVIGATION", "PAN", "PICK"};
+                static const char *const kTexts[] = {"MODEL", "NAVIGATION", "PAN", "PICK", "COLOR"};
                 if (mode != ModePick || !manipulatorDragged)
                     main->SetModeText(QLatin1String(kTexts[mode]));
             }
         return true;
     }
     default:
-        return false;
+        return sceneUpdate(id, ui);
     }
 }

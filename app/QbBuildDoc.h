@@ -28,6 +28,8 @@ class SoField;
 class SoPath;
 class KeyTreeItem;
 class KvsRoot;
+class NodeItem;
+class QDialog;
 class QTreeWidget;
 class QbBuildView;
 class QbChildFrame;
@@ -112,6 +114,7 @@ public:
         SoGroup *parent;
         SoNode *node;          // referenced
         SoGroup *placeholder;  // referenced
+        NodeItem *item = nullptr;  // hidden from the tree: its parent item swaps the nodes
     };
     void HideNode(SoGroup *parent, SoNode *node);
     void RestoreHiddenNodes();
@@ -244,7 +247,43 @@ public:
     // (none: empty space).
     void DropLibraryItem(SoPath *path);
 
+    // --- scene commands (SceneCommands.cpp): Color mode, Hide and Show, light
+    // manipulators, movement speed, IS, PROTO bodies ---
+    void OnColorMode();
+    void CloseColorPainter();
+    void RestorePreviousMode(int mode);
+    void UpdatePaintMode();
+    // The process-wide Color Mode Painter window, or nullptr; its Aquire flag.
+    static QDialog *colorPainter();
+    static bool paintAquire;
+    void OnHide();
+    void OnShow();
+    bool CanHideSelection();
+    bool CanShowSelection();
+    // Hidden nodes below the item go back into their places.
+    void RestoreHiddenNodes(TreeItem *item);
+    void OnLightManipulators();
+    void OnMovementSpeed();
+    void OnIncreaseSpeed();
+    void OnDecreaseSpeed();
+    void OnIS();
+    bool CanInsertIS();
+    QString GetISFieldName() const override;
+    static QString GetKindName(int kind);
+    static QString GetFieldTypeName(const SoField *field);
+    void OnShowProtoChildren();
+    bool IsPrototypeSelected();
+    bool AreProtoChildrenShown() const override;
+
 private:
+    bool sceneCommand(int id);
+    bool sceneUpdate(int id, CmdUi &ui);
+    void removeManipulatorsForColor();
+    bool hiddenItemAlive(const HiddenNode &h);
+    void swapHiddenNode(const HiddenNode &h, bool hide);
+    void dropHiddenNode(int i);
+    void putBackHiddenNodes(const std::function<bool(const HiddenNode &)> &which);
+
     bool treeCommand(int id);
     bool manipulatorCommand(int id);
     bool manipulatorUpdate(int id, CmdUi &ui);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/KeyFrameStandIn.h"
+#include "app/PaneBar.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildViewer.h"
 #include "app/kit/SoMfcEvents.h"
@@ -116,6 +117,8 @@ void QbBuildView::resizeEvent(QResizeEvent *event)
         m_width = w;
         m_height = h;
     }
+    if (m_paneBar)
+        m_paneBar->Layout();
 }
 
 void QbBuildView::SetPaneType(int kind)
@@ -127,6 +130,10 @@ void QbBuildView::SetPaneType(int kind)
     m_viewer->SetPaneKind(short(kind));
     m_viewer->SetDrawStyle(0, QbBuildViewer::StyleNoTexture);
     m_viewer->SetDrawStyle(1, QbBuildViewer::StyleNoTexture);
+    delete m_paneBar;
+    m_paneBar = new PaneBar(this, kind);
+    m_paneBar->Layout();
+    m_paneBar->show();
 }
 
 bool QbBuildView::OnDraw()

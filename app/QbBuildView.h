@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class PaneBar;
 class QMenu;
 class QTimer;
 class QbBuildDoc;
@@ -95,4 +96,11 @@ private:
     std::unique_ptr<SoLocation2Event> m_location;
     std::unique_ptr<SoMouseButtonEvent> m_button;
     std::unique_ptr<SoKeyboardEvent> m_key;
+
+public:
+    // --- pane bar: made by SetPaneType for the pane's kind ---
+    PaneBar *paneBar() const { return m_paneBar; }
+
+private:
+    PaneBar *m_paneBar = nullptr;
 };

@@ -32,6 +32,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/PanePrinter.h"
+#include "app/PaneBar.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
@@ -985,9 +986,8 @@ bool QbMainFrame::onUpdatePaneCommand(int id, CmdUi &ui)
         ui.Enable(true);   // does nothing visible without a world
         return true;
     }
-    // Switching sides and the viewpoint list belong to the pane bar and the
-    // Viewpoints dialog.
-    if (!view || id == ids.switchView || id == ids.viewpoints) {
+    // The viewpoint list belongs to the Viewpoints dialog.
+    if (!view || id == ids.viewpoints) {
         ui.Enable(false);
         return true;
     }
@@ -1013,10 +1013,12 @@ bool QbMainFrame::onPaneCommand(int id)
     const PaneCommandIds &ids = qbPaneCommands(pane);
     if (style)
         viewer->SetDrawStyle(style->which, style->style);
-    else if (id == ids.headlight)
-        viewer->SetHeadlight(!viewer->IsHeadlight());
-    else if (id == ids.resetViewer)
-        viewer->ResetToHomePosition();
+    else if (PaneBar *bar = view->paneBar()) {
+        // The bar does what its buttons do and shows the new state.
+        if (id == ids.headlight) bar->ToggleHeadlight();
+        else if (id == ids.resetViewer) bar->ResetViewer();
+        else if (id == ids.switchView) bar->SwitchView();
+    }
     viewer->Redraw();
     return true;
 }

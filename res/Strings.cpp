@@ -20,6 +20,11 @@ QString qbString(int id)
         {PaneMode, "PICK"},
         {PaneSpeed, "Speed: 1"},
         {PaneClock, "00:00 AM"},
+        // The pane bars' Rendering Mode buttons (main, top/bottom, right/left, front/back).
+        {32943, "Set the current rendering modes.\nRendering Mode"},
+        {32928, "Set the current rendering modes.\nRendering Mode"},
+        {32934, "Set the current rendering modes.\nRendering Mode"},
+        {32939, "Set the current rendering modes.\nRendering Mode"},
         // Tool tips of the IndexedFaceSet editor's face page.
         {33761, "Select"},
         {33762, "Model"},

@@ -705,9 +705,11 @@ static void collectForgotten(TreeItem *item, std::vector<SoNode *> &nodes)
         collectForgotten(c, nodes);
 }
 
+int NodeItem::keepNodesOnReplace = 0;
+
 void NodeItem::ForgetSubtreeNodes(TreeItem *item)
 {
-    if (!item || !item->parent)
+    if (!item || !item->parent || keepNodesOnReplace > 0)
         return;
     // The nodes are gathered first: forgetting one deletes its USE items,
     // which may lie in the walked subtree.

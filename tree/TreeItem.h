@@ -156,6 +156,9 @@ public:
     TreeItem *FindItemByNode(SoNode *n);
     void ForgetNode(SoNode *n);
     void ForgetSubtreeNodes(TreeItem *item);
+    // While above 0, a replaced child keeps its nodes known to the view (a
+    // hidden item swaps its node for a placeholder and back).
+    static int keepNodesOnReplace;
     TreeItem *FindUseItem(SoNode *n);
     void RemoveUseItems(SoNode *n);
     void DetachUseItem(TreeItem *useItem);

@@ -50,6 +50,7 @@
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
 #include "res/Menus.h"
+#include "tests/app/HeadlessEditorTest.h"
 
 namespace {
 
@@ -75,43 +76,8 @@ const char kBoxWorld[] = "#VRML V2.0 utf8\n"
                          " geometry Box { } }\n"
                          "Transform { children [ USE RED ] }\n";
 
-class DocTest : public ::testing::Test {
+class DocTest : public qbtest::HeadlessEditorTest {
 protected:
-    void SetUp() override
-    {
-        QbBuildView::createGLWindows = false;
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
-        ui = std::make_unique<RecordingUi>();
-        CurrentFolder::set(dir.path());
-        ViewSuspendCount = 0;
-        if (SoSFBool *f = globalBool("MwTestMode"))
-            f->setValue(FALSE);
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = false;
-        ASSERT_TRUE(app->InitInstance(o));
-        QbBuildDoc::untitledSaveCounter = 1;
-    }
-    void TearDown() override
-    {
-        app.reset();
-        SoMfcDoc::FinishReleases();
-        SoMfcDoc::textLoader = [](const std::string &p) { return MwReader::loadWorldText(p); };
-        ui.reset();
-        QbBuildView::createGLWindows = true;
-    }
-    QString write(const QString &name, const QByteArray &text)
-    {
-        const QString path = dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return path;
-    }
     static QByteArray read(const QString &path)
     {
         QFile f(path);
@@ -140,10 +106,6 @@ protected:
     QbBuildDoc *openText(const QString &name, const QByteArray &text) { return open(write(name, text)); }
     QbBuildDoc *newDoc() { return static_cast<QbBuildDoc *>(app->docManager.NewDocument()); }
     QbMainFrame *frame() const { return app->mainFrame(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
 };
 
 // --- the read job ------------------------------------------------------------------
@@ -822,11 +784,10 @@ TEST_F(DocTest, UpdateRulesWithoutAndWithAWorld)
     QbBuildDoc *doc = open(write(QStringLiteral("a.wrl"), kBoxWorld));
     ASSERT_TRUE(doc);
     for (int id : std::initializer_list<int>{CmdFileSaveAsGzip, CmdWindowCascade, CmdWindowTileHorz, 32966, 33013, 32929,
-                                             CmdViewpoints})
+                                             32924, CmdViewpoints})
         EXPECT_TRUE(enabled(id)) << id;
-    // Switching sides is not offered here; printing needs a pane's picture,
-    // which a run without windows has not.
-    for (int id : std::initializer_list<int>{32924, CmdFilePrint})
+    // Printing needs a pane's picture, which a run without windows has not.
+    for (int id : std::initializer_list<int>{CmdFilePrint})
         EXPECT_FALSE(enabled(id)) << id;
 
     // A style command sets its pane's style, and the check mark follows.

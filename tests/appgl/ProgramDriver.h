@@ -119,6 +119,22 @@ inline std::vector<long> windowAreasOf(qint64 pid)
     return areas;
 }
 
+// The process's main window in root-window coordinates.
+inline QRect windowRectOf(qint64 pid)
+{
+    const unsigned long window = windowOfProcess(pid);
+    Display *d = XOpenDisplay(nullptr);
+    if (!d || !window)
+        return QRect();
+    XWindowAttributes a;
+    int rx = 0, ry = 0;
+    Window child;
+    const bool ok = XGetWindowAttributes(d, window, &a) &&
+                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
+}
+
 // TRUE while the keyboard focus is in `main` or one of its descendants.
 inline bool windowHasFocus(unsigned long main)
 {
@@ -372,6 +388,16 @@ protected:
     }
     // Starts the program on a world written from `text`; the area of its
     // red pixels once they show (empty if they never do).
+    // The main pane's red box once drawn and settled; empty when it never
+    // shows.
+    QRect settledRedBox()
+    {
+        const qint64 pid = p.processId();
+        if (!waitFor([pid] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
+            return QRect();
+        QThread::msleep(300);
+        return pixelsInWindowOf(pid, isRed);
+    }
     QRect startOnRed(const QString &name, const QByteArray &text)
     {
         start(write(name, text));

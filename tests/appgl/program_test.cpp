@@ -234,4 +234,58 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
     EXPECT_TRUE(saved.readAll().contains("transparency 1")) << "the saved world lacks the new transparency";
 }
 
+// The real program's pane bars, and Hide and Show as a user reaches them:
+// the Transform's item chosen in the object tree with the keyboard, then
+// the Edit menu's Hide and Show.
+TEST_F(Program, PaneBarsShowAndHideAndShowMakeATransformVanishAndComeBack)
+{
+    start(write(QStringLiteral("hide.wrl"),
+                "#VRML V2.0 utf8\n"
+                "DEF Boxes Transform { children Shape { appearance Appearance {"
+                " material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } } geometry Box { size 2 2 2 } } }\n"));
+    const qint64 pid = p.processId();
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+
+    // A strip 24 pixels high in the caption colour runs across the top of
+    // the main pane, above its box.
+    const auto isStrip = [](QRgb c) {
+        return qAbs(qRed(c) - 48) < 30 && qAbs(qGreen(c) - 140) < 30 && qAbs(qBlue(c) - 198) < 30;
+    };
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    int stripRows = 0;
+    for (int y = red.top() - 1; y >= 0 && stripRows == 0; --y)
+        for (; y >= 0 && isStrip(screen.pixel(red.center().x(), y)); --y)
+            ++stripRows;
+    EXPECT_NEAR(stripRows, 24, 2) << "no pane bar above the main pane's box";
+
+    // The tree (at the window's left, below its few items) takes the
+    // keyboard from a click; Home and Down choose the Transform's item.
+    const QRect window = windowRectOf(pid);
+    const QPoint inTree(window.left() + 100, red.bottom());
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    // Input lost on a busy machine is sent again: each step gives up quietly
+    // and the whole command is tried again until the picture changes.
+    const auto runEditCommand = [&](unsigned long key) {
+        if (!tryUntil([&] { fakeClick(inTree); }, focused))
+            return;
+        fakeKeys(inTree, 0, {XK_Home, XK_Down});
+        QThread::msleep(200);
+        if (!tryUntil([&] { fakeKeys(inTree, XK_Alt_L, {XK_e}); }, menuOpen))
+            return;
+        QThread::msleep(200);
+        fakeKeys(inTree, 0, {key});
+        // A command that was not offered leaves the menu open.
+        if (!waitFor([&] { return windowAreasOf(pid).size() == 1; }, 3000))
+            fakeKeys(inTree, 0, {XK_Escape});
+    };
+    // (The tree's hidden-item pictures have a little red of their own.)
+    EXPECT_TRUE(tryUntil([&] { runEditCommand(XK_h); }, [&] { return pixelsInWindowOf(pid, isRed).isEmpty(); }))
+        << "the Transform never vanished";
+    EXPECT_TRUE(tryUntil([&] { runEditCommand(XK_s); }, [&] { return pixelsInWindowOf(pid, isRed).contains(red.center()); }))
+        << "the Transform never came back";
+    closeCleanly();
+}
+
 }  // namespace
