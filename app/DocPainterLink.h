@@ -11,6 +11,8 @@ class QbBuildDoc;
 class DocPainterLink : public PainterDocument {
 public:
     explicit DocPainterLink(QbBuildDoc *doc) : m_doc(doc) {}
+    // The painter is one for the whole program: the document it works for.
+    void setDocument(QbBuildDoc *doc) { m_doc = doc; }
     MwMaterial *PaintMaterial() override;
     void UpdatePaintMode() override;
     void RestorePreviousViewerMode() override;

@@ -253,9 +253,8 @@ public:
     void CloseColorPainter();
     void RestorePreviousMode(int mode);
     void UpdatePaintMode();
-    // The process-wide Color Mode Painter window, or nullptr; its Aquire flag.
+    // The process-wide Color Mode Painter window while it is up, or nullptr.
     static QDialog *colorPainter();
-    static bool paintAquire;
     void OnHide();
     void OnShow();
     bool CanHideSelection();
@@ -278,7 +277,6 @@ public:
 private:
     bool sceneCommand(int id);
     bool sceneUpdate(int id, CmdUi &ui);
-    void removeManipulatorsForColor();
     bool hiddenItemAlive(const HiddenNode &h);
     void swapHiddenNode(const HiddenNode &h, bool hide);
     void dropHiddenNode(int i);

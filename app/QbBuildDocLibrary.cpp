@@ -12,6 +12,7 @@
 #include "app/kit/SoMfcRenderArea.h"
 #include "core/MwDataLink.h"
 #include "core/MwRuntime.h"
+#include "dialogs/MaterialEditorDlg.h"
 #include "library/Library.h"
 #include "library/LibraryPaths.h"
 #include "library/ui/LibSelectDlg.h"
@@ -239,6 +240,27 @@ void QbBuildDoc::DropLibraryItem(SoPath *path)
 
 void QbBuildDoc::InstallLibraryServices()
 {
+    // The material library's items are edited in the Material Editor, and
+    // the Material Editor and the painter take materials from the library
+    // and add to it.
+    SetMaterialEditorRunner([](MaterialEditorRequest &r) {
+        MaterialEditorDlg dialog(nullptr);
+        dialog.ambientIntensity = r.ambientIntensity;
+        dialog.shininess = r.shininess;
+        dialog.transparency = r.transparency;
+        dialog.material = r.material;
+        dialog.libraryEdit = r.libraryItem != 0;
+        return dialog.DoModal();
+    });
+    MaterialLibraryLink::selectMaterial = [](QWidget *) -> SoNode * {
+        QbBuildApp *app = QbBuildApp::instance();
+        return app && app->materialLibrary ? ShowSelectDialog(app->materialLibrary) : nullptr;
+    };
+    MaterialLibraryLink::addMaterial = [](SoNode *material) {
+        QbBuildApp *app = QbBuildApp::instance();
+        if (app && app->materialLibrary && material && material->isOfType(MwMaterial::getClassTypeId()))
+            AddMaterial(app->materialLibrary, static_cast<MwMaterial *>(material));
+    };
     SetSceneViewsInvalidator([] {
         QbBuildApp *app = QbBuildApp::instance();
         QbMainFrame *main = app ? app->mainFrame() : nullptr;

@@ -51,24 +51,22 @@ MwMaterial *DocPainterLink::PaintMaterial() { return ApplicationPaintMaterial();
 
 void DocPainterLink::UpdatePaintMode()
 {
-    // seam: QbBuildDoc::UpdatePaintMode (h/panes) replaces this body.
     if (m_doc)
-        m_doc->SetViewerMode(MaterialPainterDlg::acquireFlag ? ModeAcquireColor : ModeColor);
+        m_doc->UpdatePaintMode();
 }
 
 void DocPainterLink::RestorePreviousViewerMode()
 {
-    // seam: QbBuildDoc::RestorePreviousMode (previousViewerMode) (h/panes) replaces this body.
-    if (!m_doc)
-        return;
-    m_doc->SetViewerMode(m_doc->previousViewerMode);
-    m_doc->viewerMode = m_doc->previousViewerMode;
+    if (m_doc)
+        m_doc->RestorePreviousMode(m_doc->previousViewerMode);
 }
 
 void DocPainterLink::CloseColorPainter()
 {
-    // seam: QbBuildDoc::CloseColorPainter (h/panes) replaces this body.
-    MaterialPainterDlg::Close();
+    if (m_doc)
+        m_doc->CloseColorPainter();
+    else
+        MaterialPainterDlg::Close();
 }
 
 void QbBuildDoc::PaintShape(SoPath *path)

@@ -22,10 +22,22 @@ bool isLibraryDrag(const QDropEvent *event)
 
 void QbBuildView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (isLibraryDrag(event))
-        event->acceptProposedAction();
-    else
+    if (!isLibraryDrag(event)) {
         event->ignore();
+        return;
+    }
+    // The manipulator steps aside while a library item is over the pane, so
+    // the drop reaches the shape under it rather than the dragger.
+    if (m_doc)
+        m_doc->SuspendManipulator();
+    event->acceptProposedAction();
+}
+
+void QbBuildView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    if (m_doc)
+        m_doc->ResumeManipulator();
+    event->accept();
 }
 
 void QbBuildView::dragMoveEvent(QDragMoveEvent *event)

@@ -38,6 +38,8 @@
 #include "core/MwDataLink.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
+#include "app/DocPainterLink.h"
+#include "app/KeyFrameStandIn.h"
 #include "dialogs/MoveSpeedDlg.h"
 #include "dialogs/SelectFieldDlg.h"
 #include "nodes/MwTransform.h"
@@ -51,9 +53,6 @@
 namespace {
 
 SoSFBool *globalBool(const char *name) { return static_cast<SoSFBool *>(SoDB::getGlobalField(name)); }
-
-// The one painter window of the program.
-QPointer<QDialog> thePainter;
 
 // The field item's owner node (the parent item's, or the grandparent's for
 // an element of a field) and its field of the item's name.
@@ -79,9 +78,19 @@ bool isColorType(const QString &type) { return type == QLatin1String("SFColor") 
 
 }  // namespace
 
-bool QbBuildDoc::paintAquire = false;
+// The painter's link to the document it paints for.
+DocPainterLink &painterLink()
+{
+    static DocPainterLink link(nullptr);
+    return link;
+}
 
-QDialog *QbBuildDoc::colorPainter() { return thePainter.data(); }
+// The painter while it is up (closing it from its title bar hides it).
+QDialog *QbBuildDoc::colorPainter()
+{
+    MaterialPainterDlg *painter = MaterialPainterDlg::Instance();
+    return painter && painter->isVisible() ? painter : nullptr;
+}
 
 bool SceneCommands::SetMovementSpeed(QbBuildViewer *viewer, int speed)
 {
@@ -92,16 +101,6 @@ bool SceneCommands::SetMovementSpeed(QbBuildViewer *viewer, int speed)
 }
 
 // --- Color mode ------------------------------------------------------------------------------------
-
-void QbBuildDoc::removeManipulatorsForColor()
-{
-    // seam: QbBuildDoc::RemoveAllManipulators (h/pick) replaces this loop.
-    for (int i = 0; i < manipulatedTransforms.getNum(); ++i)
-        if (SoNode *n = manipulatedTransforms[i])
-            if (n->isOfType(MwTransform::getClassTypeId()))
-                static_cast<MwTransform *>(n)->setManipulator(ManipNone);
-    manipulatedTransforms.setNum(0);
-}
 
 void QbBuildDoc::OnColorMode()
 {
@@ -116,48 +115,26 @@ void QbBuildDoc::OnColorMode()
         if (SoSFBool *f = globalBool("showLightDragger"))
             f->setValue(FALSE);
     }
-    removeManipulatorsForColor();
+    RemoveAllManipulators();
     previousViewerMode = viewerMode;
     if (keyFrameMode) {
-        // seam: the key-frame colour field of the picked shape (h/pick) goes to
-        // keyFrameView->AnimateField(field, TRUE) here.
+        // Key framing: the picked shape's colour is animated instead.
+        if (keyFrameColorField && keyFrameView)
+            keyFrameView->AnimateField(keyFrameColorField, true);
         return;
     }
     SetViewerMode(ModeColor);
     viewerMode = ModeColor;
     if (SoSFBool *f = globalBool("MwTestMode"))
         f->setValue(FALSE);
-    // seam: the Color Mode Painter (MaterialPainterDlg, h/materials) is made
-    // here for this document with the main window as parent, takes
-    // paintAquire and is shown modeless; until then an empty window stands in.
-    auto *painter = new QDialog(mainFrame());
-    painter->setObjectName(QStringLiteral("384"));
-    painter->setWindowTitle(QStringLiteral("Color Mode Painter"));
-    painter->setModal(false);
-    // Closing it from its title bar is its Cancel.
-    QPointer<QbBuildDoc> doc(this);
-    connect(painter, &QDialog::rejected, this, [doc] {
-        if (doc && doc->colorPainter()) {
-            doc->CloseColorPainter();
-            doc->RestorePreviousMode(doc->previousViewerMode);
-        }
-    });
-    thePainter = painter;
-    painter->show();
+    painterLink().setDocument(this);
+    MaterialPainterDlg::Open(&painterLink(), mainFrame());
     SoMfcRenderArea::RequestIdleProcessing();
     if (QbMainFrame *main = mainFrame())
         main->SetModeText(QStringLiteral("COLOR"));
 }
 
-void QbBuildDoc::CloseColorPainter()
-{
-    if (QDialog *painter = thePainter.data()) {
-        thePainter = nullptr;
-        painter->disconnect(this);
-        painter->hide();
-        painter->deleteLater();
-    }
-}
+void QbBuildDoc::CloseColorPainter() { MaterialPainterDlg::Close(); }
 
 void QbBuildDoc::RestorePreviousMode(int mode)
 {
@@ -173,7 +150,7 @@ void QbBuildDoc::UpdatePaintMode()
 {
     for (int i = 0; i < 4; ++i)
         if (QbBuildView *v = sceneView(i)) {
-            v->viewer()->SetViewerMode(paintAquire ? ModeAcquireColor : ModeColor);
+            v->viewer()->SetViewerMode(MaterialPainterDlg::acquireFlag ? ModeAcquireColor : ModeColor);
             v->viewer()->SetModeCursor();
         }
 }

@@ -326,7 +326,7 @@ void MaterialDialog::OnGetFromLibrary()
 {
     if (libraryLocked())
         return;
-    // seam: the material library's modal selection (Library::ShowSelectDialog).
+    // The material library's modal selection (the editor installs it).
     SoNode *chosen = MaterialLibraryLink::selectMaterial ? MaterialLibraryLink::selectMaterial(this) : nullptr;
     MwMaterial *to = target();
     if (!chosen || !to || !chosen->isOfType(SoMaterial::getClassTypeId()))
@@ -352,7 +352,7 @@ void MaterialDialog::OnAddToLibrary()
     copy->ref();
     CopyMaterialFields(copy, m_previewMaterial);
     copy->ambientColor = m_previewMaterial->ambientColor;
-    // seam: MaterialLibrary::AddMaterial of the application's material library.
+    // The application's material library takes it (the editor installs this).
     if (MaterialLibraryLink::addMaterial)
         MaterialLibraryLink::addMaterial(copy);
     copy->unref();

@@ -322,8 +322,7 @@ void EditMaterialNode(SoNode *node)
     request.transparency = working->transparency[0];
     request.material = working;
     request.libraryItem = 1;
-    // seam: the Material Editor (dialogs/MaterialEditorDlg) runs here once
-    // the editor installs it with SetMaterialEditorRunner.
+    // The Material Editor, as the editor installs it.
     const int result = materialEditor() ? materialEditor()(request) : IdCancel;
     if (result == IdOk) {
         if (own)

@@ -21,6 +21,7 @@
 
 #include "app/PaneBar.h"
 #include "app/QbBuildDoc.h"
+#include "dialogs/ColorModePainter.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
 #include "app/QbMainFrame.h"
@@ -113,10 +114,10 @@ TEST_F(SceneCommandsTest, PanRemovesTheManipulatorAndColorOpensThenClosesThePain
     EXPECT_FALSE(enabled(CmdLightManipulators));
 
     // Acquiring switches every pane to mode 5 and back.
-    QbBuildDoc::paintAquire = true;
+    MaterialPainterDlg::acquireFlag = 1;
     doc->UpdatePaintMode();
     EXPECT_EQ(doc->sceneView(3)->viewer()->GetViewerMode(), ModeAcquireColor);
-    QbBuildDoc::paintAquire = false;
+    MaterialPainterDlg::acquireFlag = 0;
     doc->UpdatePaintMode();
     EXPECT_EQ(doc->sceneView(3)->viewer()->GetViewerMode(), ModeColor);
 
@@ -130,7 +131,7 @@ TEST_F(SceneCommandsTest, PanRemovesTheManipulatorAndColorOpensThenClosesThePain
     run(CmdModeModel);
     run(CmdModeColor);
     ASSERT_TRUE(QbBuildDoc::colorPainter());
-    QbBuildDoc::colorPainter()->reject();
+    QbBuildDoc::colorPainter()->close();
     pump();
     EXPECT_FALSE(QbBuildDoc::colorPainter());
     EXPECT_EQ(doc->viewerMode, ModeModel);

@@ -60,7 +60,7 @@ inline int redInWindowOf(qint64 pid)
 // The bounding box, in root-window coordinates, of the pixels of one of the
 // program's windows that `match` accepts; empty when none.
 template <class Match>
-inline QRect pixelsInWindow(unsigned long window, Match match)
+inline QRect pixelsInWindow(unsigned long window, Match match, QRect within = QRect())
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen || !window)
@@ -72,7 +72,7 @@ inline QRect pixelsInWindow(unsigned long window, Match match)
     int n = 0;
     for (int y = 0; y < img.height(); y += 2)
         for (int x = 0; x < img.width(); x += 2)
-            if (match(img.pixel(x, y))) {
+            if ((within.isNull() || within.contains(x, y)) && match(img.pixel(x, y))) {
                 ++rows[size_t(y)];
                 ++columns[size_t(x)];
                 ++n;
@@ -96,9 +96,9 @@ inline QRect pixelsInWindow(unsigned long window, Match match)
 
 // The same in the program's main window.
 template <class Match>
-inline QRect pixelsInWindowOf(qint64 pid, Match match)
+inline QRect pixelsInWindowOf(qint64 pid, Match match, QRect within = QRect())
 {
-    return pixelsInWindow(windowOfProcess(pid), match);
+    return pixelsInWindow(windowOfProcess(pid), match, within);
 }
 
 

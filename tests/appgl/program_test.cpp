@@ -194,10 +194,13 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
                 " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n");
     const qint64 pid = p.processId();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
-    // The tree's selected root line: the world's name on the selection colour.
+    // The tree's selected root line: the world's name on the selection colour,
+    // in the tree at the window's left (the pane bars share the colour).
     const auto isSelection = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) > 100 && qGreen(c) < 180; };
+    const QRect window = windowRectOf(pid);
+    const QRect treeSide(0, 0, window.width() / 4, window.height());
     QRect rootLine;
-    ASSERT_TRUE(waitFor([&] { return !(rootLine = pixelsInWindowOf(pid, isSelection)).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !(rootLine = pixelsInWindowOf(pid, isSelection, treeSide)).isEmpty(); }, 10000));
     const QPoint root = rootLine.center();   // off the branch arrow, which would fold the tree
     const auto dialogOpen = [&] {
         const std::vector<long> areas = windowAreasOf(pid);
