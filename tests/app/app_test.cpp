@@ -62,24 +62,12 @@
 #include "res/Art.h"
 #include "res/CommandIds.h"
 
+#include "tests/support/EventLoop.h"
+
 namespace {
 
-void pump(int ms = 0)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` holds or `ms` milliseconds have passed
-// (a loaded machine may take longer than one timer period).
-template <class Done>
-bool pumpUntil(Done done, int ms = 3000)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 10)
-        pump(10);
-    return done();
-}
+using qbtest::pump;
+using qbtest::pumpUntil;
 
 class AppTest : public ::testing::Test {
 protected:

@@ -52,22 +52,12 @@
 #include "res/Menus.h"
 #include "tests/app/HeadlessEditorTest.h"
 
+#include "tests/support/EventLoop.h"
+
 namespace {
 
-void pump(int ms = 0)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <class Done>
-bool pumpUntil(Done done, int ms = 5000)
-{
-    for (int waited = 0; !done() && waited < ms; waited += 5)
-        pump(5);
-    return done();
-}
+using qbtest::pump;
+using qbtest::pumpUntil;
 
 SoSFBool *globalBool(const char *name) { return static_cast<SoSFBool *>(SoDB::getGlobalField(name)); }
 

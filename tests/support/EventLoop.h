@@ -7,7 +7,7 @@
 namespace qbtest {
 
 // Runs the event loop for `ms` milliseconds.
-inline void pump(int ms)
+inline void pump(int ms = 0)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
