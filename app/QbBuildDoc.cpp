@@ -912,9 +912,13 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdModeNavigation:
     case CmdModePan:
     case CmdModePick:
+    case CmdEditCopy:
+    case CmdEditCut:
+    case CmdEditPaste:
+    case CmdEditItem:
         return true;
     default:
-        return false;
+        return isInsertCommand(id);
     }
 }
 
@@ -923,7 +927,7 @@ bool QbBuildDoc::onCommand(int id)
     // In key-frame mode the Time Bar's time line sees every command first.
     if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
         return true;
-    if (treeCommand(id))
+    if (treeCommand(id) || insertCommand(id) || clipboardCommand(id))
         return true;
     switch (id) {
     case CmdFileSave: OnFileSave(); return true;
@@ -964,7 +968,7 @@ bool QbBuildDoc::onCommand(int id)
 
 bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
 {
-    if (treeUpdate(id, ui))
+    if (treeUpdate(id, ui) || insertUpdate(id, ui) || clipboardUpdate(id, ui))
         return true;
     switch (id) {
     case CmdFileNew:
