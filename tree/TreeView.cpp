@@ -402,6 +402,9 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
     auto *group = static_cast<SoGroup *>(scene);
     auto *record = new UndoRecord(UndoKindPaste);
     TreeBuilder builder(m_root);
+    // The caret moves once at the end, not with every item built.
+    const bool suppressed = suppressSelection;
+    suppressSelection = true;
     for (int i = 0; i < group->getNumChildren(); i++) {
         NodeItem *item = builder.CreateItem(group->getChild(i));
         if (!item)
@@ -417,6 +420,9 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
         builder.AddChildItems(item);
         made.push_back(item);
     }
+    suppressSelection = suppressed;
+    if (TreeItem *selected = GetSelectedItem())
+        selected->Select();
     if (made.empty()) {
         delete record;
         return made;
