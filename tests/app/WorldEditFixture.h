@@ -66,6 +66,7 @@ protected:
     QString write(const QString &name, const QByteArray &text)
     {
         const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(text);
@@ -113,7 +114,7 @@ public:
     static void selectNothing(QbBuildDoc *doc) { rootItem(doc)->ClearSelection(); }
     static TreeItem *selected(QbBuildDoc *doc) { return doc->objectTree()->GetSelectedItem(); }
 
-    static bool enabled(QbBuildDoc *doc, int id)
+    static bool canRun(QbBuildDoc *doc, int id)
     {
         CmdUi ui(id);
         EXPECT_TRUE(doc->onUpdate(id, ui)) << id;

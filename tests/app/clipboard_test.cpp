@@ -43,7 +43,7 @@ TEST_F(WorldEditTest, CopyingAUseItemPastesAnIndependentNodeOfTheSameName)
     TreeItem *use = field(itemAt(doc, {1}), "children")->GetChild(0);
     ASSERT_TRUE(use && use->IsType(TypeUse));
     select(use);
-    ASSERT_TRUE(enabled(doc, CmdEditCopy));
+    ASSERT_TRUE(canRun(doc, CmdEditCopy));
     run(doc, CmdEditCopy);
     const QByteArray text = clipboardText();
     EXPECT_TRUE(text.startsWith("#VRML V2.0 utf8\r\n")) << text.constData();
@@ -53,7 +53,7 @@ TEST_F(WorldEditTest, CopyingAUseItemPastesAnIndependentNodeOfTheSameName)
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toUtf8(), text);
 
     select(rootItem(doc));
-    ASSERT_TRUE(enabled(doc, CmdEditPaste));
+    ASSERT_TRUE(canRun(doc, CmdEditPaste));
     run(doc, CmdEditPaste);
     TreeItem *pasted = itemAt(doc, {0});
     ASSERT_TRUE(pasted && SpecNodeItem::IsNodeOf(pasted->GetNode(), "Shape"));
@@ -204,35 +204,35 @@ TEST_F(WorldEditTest, EditCommandRules)
     // Nothing selected: Copy stays enabled (and does nothing), Cut and Paste not.
     putText("#VRML V2.0 utf8\nGroup { }\n");
     selectNothing(doc);
-    EXPECT_TRUE(enabled(doc, CmdEditCopy));
-    EXPECT_FALSE(enabled(doc, CmdEditCut));
-    EXPECT_FALSE(enabled(doc, CmdEditPaste));
+    EXPECT_TRUE(canRun(doc, CmdEditCopy));
+    EXPECT_FALSE(canRun(doc, CmdEditCut));
+    EXPECT_FALSE(canRun(doc, CmdEditPaste));
     // The root and field items are not copied.
     for (TreeItem *item : {rootItem(doc), field(itemAt(doc, {0}), "children")}) {
         select(item);
-        EXPECT_FALSE(enabled(doc, CmdEditCopy));
-        EXPECT_FALSE(enabled(doc, CmdEditCut));
-        EXPECT_TRUE(enabled(doc, CmdEditPaste));
+        EXPECT_FALSE(canRun(doc, CmdEditCopy));
+        EXPECT_FALSE(canRun(doc, CmdEditCut));
+        EXPECT_TRUE(canRun(doc, CmdEditPaste));
     }
     // The Extrusion whose editor is open is not cut; copied and deleted it may be.
     select(extrusion);
-    EXPECT_TRUE(enabled(doc, CmdEditCut));
+    EXPECT_TRUE(canRun(doc, CmdEditCut));
     CPSExtrusion::editedItem = extrusion;
-    EXPECT_FALSE(enabled(doc, CmdEditCut));
-    EXPECT_TRUE(enabled(doc, CmdEditCopy));
-    EXPECT_TRUE(enabled(doc, CmdEditDelete));
+    EXPECT_FALSE(canRun(doc, CmdEditCut));
+    EXPECT_TRUE(canRun(doc, CmdEditCopy));
+    EXPECT_TRUE(canRun(doc, CmdEditDelete));
     run(doc, CmdEditCut);
     EXPECT_EQ(field(itemAt(doc, {1}), "geometry")->ChildCount(), 1);
     CPSExtrusion::editedItem = nullptr;
     // Edit: the items with an editor, field items with a dialog.
-    EXPECT_TRUE(enabled(doc, CmdEditItem));
+    EXPECT_TRUE(canRun(doc, CmdEditItem));
     select(itemAt(doc, {0}));
-    EXPECT_FALSE(enabled(doc, CmdEditItem));
+    EXPECT_FALSE(canRun(doc, CmdEditItem));
     select(field(itemAt(doc, {0}), "children"));
-    EXPECT_FALSE(enabled(doc, CmdEditItem));
+    EXPECT_FALSE(canRun(doc, CmdEditItem));
     // Paste needs the format on the clipboard.
     QGuiApplication::clipboard()->setText(QStringLiteral("Group { }"));
-    EXPECT_FALSE(enabled(doc, CmdEditPaste));
+    EXPECT_FALSE(canRun(doc, CmdEditPaste));
 }
 
 TEST_F(WorldEditTest, CopyRefusesAnUnresolvedUsePlaceholder)

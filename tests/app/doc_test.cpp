@@ -50,6 +50,7 @@
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
 #include "res/Menus.h"
+#include "tests/app/WorldEditFixture.h"
 
 namespace {
 
@@ -75,42 +76,17 @@ const char kBoxWorld[] = "#VRML V2.0 utf8\n"
                          " geometry Box { } }\n"
                          "Transform { children [ USE RED ] }\n";
 
-class DocTest : public ::testing::Test {
+class DocTest : public WorldEditTest {
 protected:
     void SetUp() override
     {
-        QbBuildView::createGLWindows = false;
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
-        ui = std::make_unique<RecordingUi>();
-        CurrentFolder::set(dir.path());
-        ViewSuspendCount = 0;
-        if (SoSFBool *f = globalBool("MwTestMode"))
-            f->setValue(FALSE);
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = false;
-        ASSERT_TRUE(app->InitInstance(o));
+        WorldEditTest::SetUp();
         QbBuildDoc::untitledSaveCounter = 1;
     }
     void TearDown() override
     {
-        app.reset();
-        SoMfcDoc::FinishReleases();
+        WorldEditTest::TearDown();
         SoMfcDoc::textLoader = [](const std::string &p) { return MwReader::loadWorldText(p); };
-        ui.reset();
-        QbBuildView::createGLWindows = true;
-    }
-    QString write(const QString &name, const QByteArray &text)
-    {
-        const QString path = dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return path;
     }
     static QByteArray read(const QString &path)
     {
@@ -140,10 +116,6 @@ protected:
     QbBuildDoc *openText(const QString &name, const QByteArray &text) { return open(write(name, text)); }
     QbBuildDoc *newDoc() { return static_cast<QbBuildDoc *>(app->docManager.NewDocument()); }
     QbMainFrame *frame() const { return app->mainFrame(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
 };
 
 // --- the read job ------------------------------------------------------------------

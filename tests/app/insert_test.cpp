@@ -74,7 +74,7 @@ TEST_F(WorldEditTest, InsertBoxAtTheTopWrapsItAndOneUndoRemovesAll)
         else
             selectNothing(doc);
         doc->manipulatorKind = ManipCenterBall;
-        ASSERT_TRUE(enabled(doc, CmdInsertBox) || !rootSelected);
+        ASSERT_TRUE(canRun(doc, CmdInsertBox) || !rootSelected);
         doc->OnInsertCommand(CmdInsertBox);
         TreeItem *transformItem = itemAt(doc, {0});
         expectWrappedBox(doc, transformItem);
@@ -101,7 +101,7 @@ TEST_F(WorldEditTest, InsertBoxIntoAShapesGeometryFieldAddsOnlyTheBox)
     ASSERT_TRUE(doc);
     TreeItem *shape = itemAt(doc, {0});
     select(field(shape, "geometry"));
-    ASSERT_TRUE(enabled(doc, CmdInsertBox));
+    ASSERT_TRUE(canRun(doc, CmdInsertBox));
     run(doc, CmdInsertBox);
     EXPECT_EQ(rootItem(doc)->ChildCount(), 1);
     EXPECT_TRUE(isOf(field(shape, "geometry")->GetChild(0), "Box"));
@@ -199,19 +199,19 @@ TEST_F(WorldEditTest, EnableRulesFollowTheSelection)
         ASSERT_TRUE(c.selection) << c.what;
         select(c.selection);
         doc->keyFrameMode = c.keyFrame;
-        EXPECT_EQ(enabled(doc, c.id), c.on) << c.what;
+        EXPECT_EQ(canRun(doc, c.id), c.on) << c.what;
     }
     doc->keyFrameMode = false;
 
     // With nothing selected nothing can be inserted, not even a USE.
     selectNothing(doc);
     for (int id : {CmdInsertGroup, CmdInsertBox, CmdInsertTimeSensor, CmdInsertUse, CmdInsertProtoInstance})
-        EXPECT_FALSE(enabled(doc, id)) << id;
+        EXPECT_FALSE(canRun(doc, id)) << id;
     // While loading neither.
     select(transform);
     doc->loading = true;
     for (int id : {CmdInsertGroup, CmdInsertTouchSensor, CmdInsertUse, CmdInsertProto})
-        EXPECT_FALSE(enabled(doc, id)) << id;
+        EXPECT_FALSE(canRun(doc, id)) << id;
     doc->loading = false;
 }
 
