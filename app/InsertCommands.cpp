@@ -502,7 +502,9 @@ void QbBuildDoc::CollectLegalPrototypes(TreeItem *rootItem, TreeItem *selected, 
                 if (TreeItem *outer = child->FindAncestorOfType(TypeProto))
                     if (outer != selectedProto)
                         continue;
-                if (CanInsertNodeOfType(firstBodyNode(protoOf(child))))
+                // A PROTO without a name has no node type to make instances of.
+                MwProto *proto = protoOf(child);
+                if (proto && proto->protoName.getLength() > 0 && CanInsertNodeOfType(firstBodyNode(proto)))
                     list << child;
             }
             if (walk(child))

@@ -19,6 +19,7 @@
 #include "core/KvsRoot.h"
 #include "core/MwRuntime.h"
 #include "dialogs/SelectFieldDlg.h"
+#include "library/LibraryItem.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwShape.h"
 #include "nodes/MwTransform.h"
@@ -354,6 +355,29 @@ TEST_F(WorldEditTest, ALibraryObjectDroppedOnAShapeInAPaneGoesRightAfterIt)
     // Dropped on empty space: at the root.
     doc->DropLibraryItem(nullptr);
     EXPECT_EQ(itemAt(doc, {0})->GetNode()->getName(), SbName("DROPPED"));
+    path->unref();
+    theLibraryDrag = LibraryDragState();
+}
+
+TEST_F(WorldEditTest, ALibraryMaterialDroppedOnAShapeGoesIntoItsAppearance)
+{
+    QbBuildDoc *doc = openWorld("DEF S Shape { appearance Appearance { } geometry Box { } }\n");
+    ASSERT_TRUE(doc);
+    SoSearchAction search;
+    search.setName("S");
+    search.apply(doc->worldRoot());
+    ASSERT_TRUE(search.getPath());
+    SoPath *path = search.getPath()->copy();
+    path->ref();
+    MaterialLibraryItem material;
+    material.description = "Old Gold";
+    theLibraryDrag.Set(&material, LibDragMaterial, 1);
+    doc->DropLibraryItem(path);
+    TreeItem *appearance = field(itemAt(doc, {0}), "appearance")->GetChild(0);
+    TreeItem *dropped = field(appearance, "material")->GetChild(0);
+    ASSERT_TRUE(isOf(dropped, "Material"));
+    EXPECT_EQ(dropped->GetNode()->getName(), SbName("Old_Gold"));
+    EXPECT_EQ(doc->undoStack.size(), 1);
     path->unref();
     theLibraryDrag = LibraryDragState();
 }
