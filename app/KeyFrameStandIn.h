@@ -27,6 +27,8 @@ public:
     // first; false when it does not take them.
     virtual bool OnKeyFrameCommand(int id) { return false; }
     virtual bool OnKeyFrameKey(int key) { return false; }
+    // The state of a command the Time Bar takes; false for others.
+    virtual bool OnKeyFrameUpdate(int id, bool &enabled) { return false; }
     virtual void OnInsertAnimationTrigger() = 0;
     virtual void ToggleInterpolatorEditor() = 0;
     virtual void ToggleTimeBar() = 0;

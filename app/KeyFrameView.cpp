@@ -1,10 +1,19 @@
 #include "app/KeyFrameView.h"
 
 #include "app/QbBuildDoc.h"
+#include "dialogs/ColorKeyEditorDlg.h"
 #include "dialogs/InsertTriggerDlg.h"
+#include "dialogs/OrientationEditorDlg.h"
+#include "dialogs/PositionEditorDlg.h"
+#include "dialogs/ScalarEditorDlg.h"
+#include "keyframe/ui/KeyFrameOptionsDlg.h"
 #include "keyframe/ui/TimeBar.h"
+#include "nodes/MwInterpolator.h"
 #include "nodes/MwTimeSensor.h"
 #include "platform/Commands.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 
@@ -23,6 +32,8 @@ KeyFrameView::KeyFrameView(QbBuildDoc *doc, TimeBar *timeBar, QObject *parent)
 
 KeyFrameView::~KeyFrameView()
 {
+    delete m_editor;
+    m_editor = nullptr;
     // The Time Bar outlives the document: it lets go of the document's group.
     if (m_timeBar && m_timeBar->timeLine().GetHost() == this) {
         m_timeBar->timeLine().SetHost(nullptr);
@@ -82,13 +93,18 @@ void KeyFrameView::ToggleTimeBar()
 
 void KeyFrameView::OnKeyFrameOptions()
 {
-    // The Options dialog comes with the time line's editing commands.
+    RunKeyFrameOptions(m_timeBar);
     RequestIdleProcessing();
 }
 
 bool KeyFrameView::OnKeyFrameCommand(int id)
 {
     return m_timeBar && m_timeBar->OnCmdMsg(id);
+}
+
+bool KeyFrameView::OnKeyFrameUpdate(int id, bool &enabled)
+{
+    return m_timeBar && m_timeBar->OnUpdateCmd(id, enabled);
 }
 
 bool KeyFrameView::OnKeyFrameKey(int key)
@@ -105,19 +121,44 @@ void KeyFrameView::SetModifiedFlag()
         m_doc->setModifiedFlag(true);
 }
 
-// Until the document has an object tree, every node of its scene counts as
-// shown: a time sensor is taken, and a removed row's nodes leave the scene.
+// The document's object tree once a world is attached to it; nullptr before.
+static TreeView *attachedTree(QbBuildDoc *doc)
+{
+    TreeView *tree = doc ? doc->objectTree() : nullptr;
+    return tree && tree->root() && !tree->root()->children.empty() ? tree : nullptr;
+}
+
+// Until the document's tree shows the world, every node of its scene counts
+// as shown: a time sensor is taken, and a removed row's nodes leave the scene.
 bool KeyFrameView::HasTreeItem(SoNode *node) const
 {
-    if (m_doc && !m_doc->treeRootItem)
+    TreeView *tree = attachedTree(m_doc);
+    if (!tree)
         return node != nullptr;
-    return KeyFrameHost::HasTreeItem(node);
+    const std::vector<NodeItem *> *items = node ? tree->ItemsOfNode(node) : nullptr;
+    return (items && !items->empty()) || KeyFrameHost::HasTreeItem(node);
+}
+
+void KeyFrameView::SyncObjectTree()
+{
+    if (TreeView *tree = attachedTree(m_doc))
+        TreeBuilder(tree->root()).SyncRoot(tree->root());
 }
 
 bool KeyFrameView::RemoveNodeItem(SoNode *node)
 {
-    if (!m_doc || m_doc->treeRootItem || !node)
-        return false;   // the tree's items remove their nodes (tree seam)
+    if (!m_doc || !node)
+        return false;
+    if (TreeView *tree = attachedTree(m_doc)) {
+        const std::vector<NodeItem *> *items = tree->ItemsOfNode(node);
+        if (!items || items->empty())
+            return false;
+        auto *parent = dynamic_cast<NodeItem *>(items->front()->GetParent());
+        if (!parent)
+            return false;
+        parent->RemoveChildNode(node, true);
+        return true;
+    }
     SoSearchAction search;
     search.setNode(node);
     search.apply(m_doc->root());
@@ -154,3 +195,64 @@ void KeyFrameView::RequestIdleProcessing() { ::RequestIdleProcessing(); }
 void KeyFrameView::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void KeyFrameView::EndBusy() { QApplication::restoreOverrideCursor(); }
+
+bool KeyFrameView::editWindowVisible() const { return m_editor && m_editor->isVisible(); }
+
+bool KeyFrameView::CreateEditorWindow(int editor)
+{
+    KeyValueEditorDlg *dlg = nullptr;
+    switch (editor) {
+    case PositionEditor: dlg = new PositionEditorDlg; break;
+    case OrientationEditor: dlg = new OrientationEditorDlg; break;
+    case ScalarEditor: dlg = new ScalarEditorDlg; break;
+    case ColorEditor: dlg = new ColorKeyEditorDlg; break;
+    default: return false;
+    }
+    dlg->field = currentField;
+    if (!dlg->Create()) {
+        delete dlg;
+        return false;
+    }
+    // The editor being replaced goes: one is open at a time.
+    if (m_editor) {
+        m_editor->hide();
+        m_editor->deleteLater();
+    }
+    m_editor = dlg;
+    m_editorKind = editor;
+    dlg->SetInterpolator(currentInterpolator);
+    // Hide closes it once its own button handler has returned.
+    connect(dlg, &KeyValueEditorDlg::hideRequested, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { CloseInterpolatorEditor(); }, Qt::QueuedConnection);
+    });
+    dlg->show();
+    return true;
+}
+
+void KeyFrameView::DestroyEditorWindow(int editor)
+{
+    if (!m_editor || editor != m_editorKind)
+        return;
+    m_editor->hide();
+    m_editor->deleteLater();
+    m_editor = nullptr;
+}
+
+void KeyFrameView::RefreshEditor()
+{
+    if (!m_editor)
+        return;
+    // The key of another field's interpolator of the same kind: the editor takes it.
+    if (currentInterpolator && m_editor->GetInterpolator() != currentInterpolator)
+        m_editor->SetInterpolator(currentInterpolator);
+    else
+        m_editor->Refresh();
+}
+
+void KeyFrameView::SetManipulatorTarget(MwTransform *transform, SoField *field, MwInterpolator *interpolator)
+{
+    // seam: QbBuildDoc::SetManipulatorTarget (attaching the manipulator) is the pick engineer's.
+    (void)transform;
+    (void)field;
+    (void)interpolator;
+}

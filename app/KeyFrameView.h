@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+class KeyValueEditorDlg;
 class QbBuildDoc;
 class TimeBar;
 
@@ -24,16 +25,20 @@ public:
     void ToggleInterpolatorEditor() override;
     void ToggleTimeBar() override;
     void OnKeyFrameOptions() override;
-    bool editWindowCreated() const override { return openEditor != NoEditor; }
-    bool editWindowVisible() const override { return openEditor != NoEditor; }
+    bool editWindowCreated() const override { return m_editor != nullptr; }
+    bool editWindowVisible() const override;
+    // The key value editor that is open, or nullptr.
+    KeyValueEditorDlg *editor() const { return m_editor; }
     QObject *messageTarget() override { return this; }
     bool OnKeyFrameCommand(int id) override;
     bool OnKeyFrameKey(int key) override;
+    bool OnKeyFrameUpdate(int id, bool &enabled) override;
 
     void SetModifiedFlag() override;
 
 protected:
     bool HasTreeItem(SoNode *node) const override;
+    void SyncObjectTree() override;
     bool RemoveNodeItem(SoNode *node) override;
     void SetDocumentGroup(AnimationGroup *group) override;
     void OnSceneEdited() override;
@@ -41,8 +46,15 @@ protected:
     void RequestIdleProcessing() override;
     void BeginBusy() override;
     void EndBusy() override;
+    bool CreateEditorWindow(int editor) override;
+    void DestroyEditorWindow(int editor) override;
+    bool EditorVisible() const override { return editWindowVisible(); }
+    void RefreshEditor() override;
+    void SetManipulatorTarget(MwTransform *transform, SoField *field, MwInterpolator *interpolator) override;
 
 private:
+    KeyValueEditorDlg *m_editor = nullptr;
+    int m_editorKind = NoEditor;
     QbBuildDoc *m_doc;
     TimeBar *m_timeBar;
 };

@@ -912,6 +912,7 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdModeNavigation:
     case CmdModePan:
     case CmdModePick:
+    case CmdViewpoints:
     case CmdEditCopy:
     case CmdEditCut:
     case CmdEditPaste:
@@ -962,12 +963,19 @@ bool QbBuildDoc::onCommand(int id)
     case CmdModeNavigation: OnNavigationMode(); return true;
     case CmdModePan: OnPanMode(); return true;
     case CmdModePick: OnPickMode(); return true;
+    case CmdViewpoints: OnViewpoints(); return true;
     default: return false;
     }
 }
 
 bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
 {
+    // Key-frame mode: the Time Bar's commands and the Edit commands it takes.
+    bool kfEnabled = false;
+    if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameUpdate(id, kfEnabled)) {
+        ui.Enable(kfEnabled);
+        return true;
+    }
     if (treeUpdate(id, ui) || insertUpdate(id, ui) || clipboardUpdate(id, ui))
         return true;
     switch (id) {
@@ -976,6 +984,7 @@ bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
     case CmdFileClose:
     case CmdFileSave:
     case CmdFileSaveAs:
+    case CmdViewpoints:
         ui.Enable(!loading);
         return true;
     case CmdTestMode: {

@@ -201,6 +201,12 @@ public:
     bool OnUpdateEditItem();
     bool CanEditSelection();
 
+    // Viewpoints dialog and painting in COLOR mode (QbBuildDocMaterials.cpp).
+    void OnViewpoints();
+    // A click in COLOR mode: the nearest Shape on the path with an item gets
+    // the paint material (Paint) or gives its material to it (Aquire).
+    void PaintShape(SoPath *path);
+
     static const char *clipboardFormat() { return "Moving Worlds Nodes"; }
     static int untitledSaveCounter;
 

@@ -264,9 +264,11 @@ void QbBuildView::handleMouseRelease(QMouseEvent *event)
         return;
     const int mode = m_viewer->GetViewerMode();
     if (mode == ModeColor || mode == ModeAcquireColor) {
-        // Painting picks its shape; the painter lands with the Color command.
-        if (SoPath *path = PickPath(pos.x(), pos.y()))
+        if (SoPath *path = PickPath(pos.x(), pos.y())) {
+            if (QbBuildDoc *doc = document())
+                doc->PaintShape(path);
             path->unref();
+        }
         return;
     }
     sendButton(0, false, pos, event->modifiers());

@@ -1,4 +1,5 @@
 #include "core/MwDataLink.h"
+#include "core/MwNameCache.h"
 
 #include "core/MwOutput.h"
 #include "core/MwProto.h"
@@ -100,7 +101,7 @@ void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own
                     : e->type.isDerivedFrom(SoSFNode::getClassTypeId()) ? 1
                                                                         : 0;
     e->field = field;
-    e->name = name;
+    e->name = mwName(name);
     entries.push_back(e);
 }
 

@@ -20,7 +20,9 @@
 #include <cstring>
 #include <set>
 #include <fstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 void (*MwReader::routeResolver)(SbPList &) = nullptr;
 bool (*MwReader::routesUnconnected)() = nullptr;
@@ -842,12 +844,31 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
             break;
         }
         root_->addChild(node);
+        releaseParsedText();
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
     if (collect)
         t_report = nullptr;
     if (!path_.empty())
         MwPathResolver::popBaseFolder();
     return state_;
+}
+
+void MwWorldParse::releaseParsedText()
+{
+    // The parser only moves forward through the text, so what lies well
+    // behind it is never read again: a big world does not hold its whole
+    // text beside the nodes made from it.
+    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    constexpr size_t kMargin = 256 * 1024, kStep = 4 * 1024 * 1024;
+    const size_t parsed = static_cast<size_t>(std::max<long>(0, static_cast<long>(in_->getNumBytesRead())));
+    if (parsed < released_ + kMargin + kStep)
+        return;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(text_.data());
+    const uintptr_t from = (base + released_ + page - 1) / page * page;
+    const uintptr_t to = (base + parsed - kMargin) / page * page;
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+    released_ = parsed - kMargin;
 }
 
 SoNode *MwWorldParse::finish()

@@ -150,7 +150,11 @@ public:
     SoNode *finish();
 
 private:
+    // Gives the pages of text the parser has passed back to the system.
+    void releaseParsedText();
+
     std::string text_;
+    size_t released_ = 0;   // text_[0, released_) is no longer needed
     std::string path_;
     MwInput *in_ = nullptr;
     SoSeparator *root_ = nullptr;

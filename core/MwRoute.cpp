@@ -1,4 +1,5 @@
 #include "core/MwRoute.h"
+#include "core/MwNameCache.h"
 
 #include "core/MwReader.h"
 
@@ -222,10 +223,10 @@ void MwRoute::setUnconnected(bool on)
 SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char *fromField_, const char *toField_)
 {
     setUnconnected(!fromNode && !toNode);
-    fromNodeName = SbName(fromNode_ ? fromNode_ : "");
-    toNodeName = SbName(toNode_ ? toNode_ : "");
-    fromFieldName = SbName(fromField_ ? fromField_ : "");
-    toFieldName = SbName(toField_ ? toField_ : "");
+    fromNodeName = mwName(fromNode_);
+    toNodeName = mwName(toNode_);
+    fromFieldName = mwName(fromField_);
+    toFieldName = mwName(toField_);
     text = "ROUTE ";
     text += fromNodeName.getString();
     text += ".";
@@ -262,7 +263,7 @@ SoNode *MwRouteIndex::find(const char *name, const SoNode *route) const
     const auto self = position.find(route);
     if (self == position.end())
         return nullptr;
-    const auto named = byName.find(SbName(name).getString());
+    const auto named = byName.find(mwName(name).getString());
     if (named == byName.end())
         return nullptr;
     const std::vector<int> &at = named->second;
@@ -360,7 +361,13 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
             fromField = ff;
             SoField *tf = toLink->addIncomingRoute(this, toName, toF);
             if (tf) {
-                tf->get(savedTo);
+                // The value test mode puts back; outside test mode it is
+                // taken when the mode starts (writing it out costs a whole
+                // output per route, which big worlds feel).
+                if (testMode && testMode->getValue())
+                    tf->get(savedTo);
+                else
+                    savedTo.makeEmpty();
                 toNode = t;
                 toField = tf;
                 if (hooks.noteEnds)

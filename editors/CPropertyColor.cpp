@@ -204,17 +204,7 @@ void CPropertyColor::OnSliderChanged(int id)
     const int i = id - 512;
     if (i < 0 || i > 3 || !m_sliders[i])
         return;
-    const float v = m_sliders[i]->value();
-    if (i < 3) {
-        float rgb[3];
-        m_new.GetRGB(rgb[0], rgb[1], rgb[2]);
-        rgb[i] = v;
-        m_new.SetRGB(rgb[0], rgb[1], rgb[2]);
-    } else {
-        float h, s, old;
-        m_new.GetHSV(h, s, old);
-        m_new.SetHSV(h, s, v);
-    }
+    m_new.SetRow(i, m_sliders[i]->value());
     UpdateMarker();
     colorChanged();
 }

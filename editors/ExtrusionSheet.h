@@ -1,55 +1,71 @@
 // The modeless "Extrusion Editor": the pages Cross Section, Spine,
 // Scale/Rotate and Styles, each writing its edits into the node at once.
-// Cancel puts the ten editable fields back as they were when the sheet
-// opened; OK and the close box keep the edits. Only one sheet exists at a
-// time: opening another closes the open one, whose edits stay.
+// Cancel puts the ten editable fields back as they were when the sheet took
+// the node; OK and the close box keep the edits. Only one sheet exists at a
+// time: opening another destroys the open one, whose edits stay.
 //
 // Entry point (what the object tree's Extrusion item calls):
-//   ExtrusionSheet *sheet = ExtrusionSheet::open(node, mainWindow);
-// The sheet deletes itself when it closes.
+//   CPSExtrusion *sheet = CPSExtrusion::open(node, mainWindow);
+// The sheet deletes itself when it closes; openSheet names it while open.
 #pragma once
 
 #include <QDialog>
 
 #include <memory>
 
-class CrossSectionCurve;
-class ExtrusionCurve;
-class ExtrusionScaleRotate;
-class ExtrusionStyles;
+class CPPCrossSection;
+class CPPScaleRotate;
+class CPPSpine;
+class CPPStyles;
 class MwExtrusion;
 class QAction;
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
 class QTabWidget;
-class QToolBar;
-class SpineCurve;
 struct ExtrusionFieldCopy;
 
-class ExtrusionSheet : public QDialog {
+class CPSExtrusion : public QDialog {
     Q_OBJECT
 public:
     enum Page { CrossSectionPage, SpinePage, ScaleRotatePage, StylesPage };
 
-    // Closes the open sheet (keeping its edits) and opens one on `node`
-    // beside `parent`; nullptr for no node.
-    static ExtrusionSheet *open(MwExtrusion *node, QWidget *parent);
-    // The open sheet, or nullptr.
-    static ExtrusionSheet *openSheet() { return s_open; }
+    CPSExtrusion(unsigned captionId, QWidget *parent, unsigned selectPage);
+    ~CPSExtrusion() override;
 
-    ~ExtrusionSheet() override;
+    // Destroys the open sheet (its edits stay) and opens one on `node` beside
+    // `parent`; nullptr for no node.
+    static CPSExtrusion *open(MwExtrusion *node, QWidget *parent);
 
+    // Stores the node (NULL ignored) and copies its ten fields.
+    void SetExtrusion(MwExtrusion *node);
     MwExtrusion *GetExtrusion() const { return m_node; }
+    // SetExtrusion, then the pages take the new node.
+    void AttachExtrusion(MwExtrusion *node);
+    // The node gets back the copied fields.
+    void StoreFields();
+    // The copies are taken from the node again.
+    void LoadFields();
+    // Builds the pages on the node and shows the sheet over `parent`.
+    void Create(QWidget *parent);
+    // Ends the sheet at once, keeping the edits (another Extrusion is edited,
+    // or the edited item goes).
+    void DestroyWindow();
+
     const ExtrusionFieldCopy &copies() const { return *m_copy; }
     QTabWidget *tabs() const { return m_tabs; }
-    // A page's tool-bar command by its tool tip ("Creates a circle").
+    CPPCrossSection *crossSectionPage() const { return m_crossSection; }
+    CPPSpine *spinePage() const { return m_spine; }
+    CPPScaleRotate *scaleRotatePage() const { return m_scaleRotate; }
+    CPPStyles *stylesPage() const { return m_styles; }
+    // A curve page's tool-bar command by its tool tip ("Creates a circle").
     QAction *command(Page page, const QString &toolTip) const;
-    QLineEdit *scaleEdit(int axis) const { return m_scaleEdits[axis]; }
-    QLineEdit *rotationEdit() const { return m_rotationEdit; }
-    QCheckBox *uniformBox() const { return m_uniform; }
-    QCheckBox *styleBox(int flag) const { return m_styleBoxes[flag]; }
-    QLineEdit *creaseEdit() const { return m_crease; }
+
+    // The open sheet and the Extrusion tree item it was opened from; the
+    // document disables Cut while that item is selected.
+    static CPSExtrusion *openSheet;
+    static void *editedItem;
+
+signals:
+    // The sheet took another node.
+    void extrusionAttached();
 
 public slots:
     void accept() override;   // keeps the edits
@@ -57,33 +73,18 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *e) override;   // the close box keeps the edits
+    void enterEvent(QEnterEvent *e) override;   // the mouse over the sheet gives it the keyboard
 
 private:
-    ExtrusionSheet(MwExtrusion *node, QWidget *parent);
-    QWidget *buildCurvePage(Page page, ExtrusionCurve *curve);
-    QWidget *buildScaleRotatePage();
-    QWidget *buildStylesPage();
-    void showScaleRotate();
-    void showStyles();
-    void finish(int result);
+    void end(int result);
 
-    static ExtrusionSheet *s_open;
-
-    MwExtrusion *m_node;
+    MwExtrusion *m_node = nullptr;
     std::unique_ptr<ExtrusionFieldCopy> m_copy;
-    std::unique_ptr<CrossSectionCurve> m_crossSection;
-    std::unique_ptr<SpineCurve> m_spine;
-    std::unique_ptr<ExtrusionScaleRotate> m_scaleRotate;
-    std::unique_ptr<ExtrusionStyles> m_styles;
     QTabWidget *m_tabs;
-    QToolBar *m_toolBars[2] = {};
-    QLineEdit *m_scaleEdits[2] = {};
-    QLineEdit *m_rotationEdit = nullptr;
-    QCheckBox *m_uniform = nullptr;
-    QPushButton *m_scaleReset = nullptr;
-    QCheckBox *m_styleBoxes[5] = {};
-    QLineEdit *m_crease = nullptr;
-    QPushButton *m_creaseReset = nullptr;
-    bool m_finished = false;
-    bool m_loading = false;
+    CPPCrossSection *m_crossSection;
+    CPPSpine *m_spine;
+    CPPScaleRotate *m_scaleRotate;
+    CPPStyles *m_styles;
+    bool m_created = false;
+    bool m_ended = false;
 };

@@ -1,6 +1,7 @@
 #include "editors/FaceSetScene.h"
 
 #include "editors/EditorGridNode.h"
+#include "editors/EditorViewMath.h"
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwIndexedFaceSet.h"
 
@@ -757,16 +758,8 @@ bool FaceSetScene::Zoom(const SbVec3f &p, bool in)
         return false;
     SbVec3f q;
     m_modelTransform->rotation.getValue().multVec(p, q);
-    const SbVec3f c = m_camera->position.getValue();
-    const float d = std::fabs(c[2] - q[2]);
-    if (in && d <= 1.0f)
+    if (!editorZoomStep(m_camera, q, std::fabs(m_camera->position.getValue()[2] - q[2]), in, m_maxCameraDistance))
         return false;
-    const float z = in ? d * 2.0f / 3.0f : d * 1.5f;
-    const SbVec3f next(q[0], q[1], z);
-    if (next.length() > m_maxCameraDistance)
-        return false;
-    m_camera->position = next;
-    m_camera->focalDistance = z;
     UpdateNearFar();
     m_grid->fitToView(m_camera->getViewVolume(m_viewport.getViewportAspectRatio()));
     changed(RedrawNeeded);
@@ -775,27 +768,15 @@ bool FaceSetScene::Zoom(const SbVec3f &p, bool in)
 
 void FaceSetScene::RotateModel(int x, int y)
 {
-    const SbVec2s size = m_viewport.getViewportSizePixels();
-    const float ax = float(y - m_startY) * 360.0f / std::max<short>(1, size[1]) * 0.017453287f;
-    const float ay = float(x - m_startX) * 360.0f / std::max<short>(1, size[0]) * 0.017453287f;
-    m_modelTransform->rotation =
-        SbRotation(SbVec3f(0, 1, 0), ay) * SbRotation(SbVec3f(1, 0, 0), ax) * m_startRotation;
+    m_modelTransform->rotation = editorDragTurn(x - m_startX, y - m_startY, m_viewport.getViewportSizePixels(),
+                                                m_startRotation);
     UpdateNearFar();
     changed(RedrawNeeded);
 }
 
 SbVec3f FaceSetScene::WindowPointToPlane(int x, int y) const
 {
-    const SbVec2s size = m_viewport.getViewportSizePixels();
-    const SbVec2f n(float(x) / std::max<short>(1, size[0]), float(size[1] - y) / std::max<short>(1, size[1]));
-    const SbViewVolume vv = m_camera->getViewVolume(m_viewport.getViewportAspectRatio());
-    SbLine line;
-    vv.projectPointToLine(n, line);
-    SbVec3f dir;
-    m_camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
-    SbVec3f hit;
-    if (!SbPlane(dir, SbVec3f(0, 0, 0)).intersect(line, hit))
-        hit = SbVec3f(0, 0, 0);
+    const SbVec3f hit = editorWindowToPlane(m_camera, m_viewport, x, y, SbVec3f(0, 0, 0));
     SbVec3f model;
     m_modelTransform->rotation.getValue().inverse().multVec(hit, model);
     return model;

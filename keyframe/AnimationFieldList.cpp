@@ -2,6 +2,13 @@
 
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/TimeBarLayout.h"
+#include "nodes/MwColorInterpolator.h"
+#include "nodes/MwOrientationInterpolator.h"
+#include "nodes/MwPositionInterpolator.h"
+#include "nodes/MwScalarInterpolator.h"
+
+#include <Inventor/SbColor.h>
+#include <Inventor/SbRotation.h>
 
 #include <algorithm>
 
@@ -389,4 +396,268 @@ void AnimationFieldList::OnDeleteRow()
     Relayout();
     redraw();
     post({FieldListEvent::RowDeleted, removed, channel, 0.0f, 0.0f});
+}
+
+// --- editing of the time line ------------------------------------------------
+
+KeyFrameValue AnimationFieldList::ReadKeyValue(AnimationChannel *channel, int index)
+{
+    KeyFrameValue v;
+    MwInterpolator *ip = channel ? channel->interpolator : nullptr;
+    if (!ip || index < 0)
+        return v;
+    switch (channel->kind) {
+    case ANIM_POSITION: {
+        auto *p = static_cast<MwPositionInterpolator *>(ip);
+        if (index < p->keyValue.getNum())
+            p->keyValue[index].getValue(v.v[0], v.v[1], v.v[2]);
+        break;
+    }
+    case ANIM_COLOR: {
+        auto *p = static_cast<MwColorInterpolator *>(ip);
+        if (index < p->keyValue.getNum())
+            p->keyValue[index].getHSVValue(v.v[0], v.v[1], v.v[2]);
+        break;
+    }
+    case ANIM_ORIENTATION: {
+        auto *p = static_cast<MwOrientationInterpolator *>(ip);
+        if (index < p->keyValue.getNum()) {
+            SbVec3f axis;
+            p->keyValue[index].getValue(axis, v.v[3]);
+            axis.getValue(v.v[0], v.v[1], v.v[2]);
+        }
+        break;
+    }
+    case ANIM_SCALAR: {
+        auto *p = static_cast<MwScalarInterpolator *>(ip);
+        if (index < p->keyValue.getNum())
+            v.v[0] = p->keyValue[index];
+        break;
+    }
+    default: break;   // coordinates: a list per key, not kept
+    }
+    return v;
+}
+
+void AnimationFieldList::WriteKeyValue(AnimationChannel *channel, int index, const KeyFrameValue &v)
+{
+    if (!channel || !channel->interpolator)
+        return;
+    switch (channel->kind) {
+    case ANIM_POSITION:
+    case ANIM_COORDINATE: {
+        const SbVec3f p(v.v[0], v.v[1], v.v[2]);
+        channel->setKeyValue(index, &p);
+        break;
+    }
+    case ANIM_COLOR: {
+        SbColor c;
+        c.setHSVValue(v.v[0], v.v[1], v.v[2]);
+        channel->setKeyValue(index, &c);
+        break;
+    }
+    case ANIM_ORIENTATION: {
+        const SbRotation r(SbVec3f(v.v[0], v.v[1], v.v[2]), v.v[3]);
+        channel->setKeyValue(index, &r);
+        break;
+    }
+    case ANIM_SCALAR: channel->setKeyValue(index, &v.v[0]); break;
+    default: break;
+    }
+}
+
+void AnimationFieldList::RetimeKeyColumns(const std::vector<float> &from, const std::vector<float> &to)
+{
+    for (FieldListRow &r : rows) {
+        editKeys(r.channel);
+        for (size_t i = 0; i < r.keys.size(); i++) {
+            const auto it = std::find(from.begin(), from.end(), r.keys[i].time);
+            if (it == from.end())
+                continue;
+            const float t = to[static_cast<size_t>(it - from.begin())];
+            r.keys[i].time = t;
+            r.keys[i].rect.setEmpty();
+            if (r.channel)
+                r.channel->setKeyTime(static_cast<int>(i), t);
+        }
+    }
+    redraw();
+}
+
+void AnimationFieldList::MoveKeyColumn(float newT, float oldT)
+{
+    for (int ri = 0; ri < rowCount(); ri++) {
+        FieldListRow &r = rows[ri];
+        auto it = std::find_if(r.keys.begin(), r.keys.end(), [oldT](const KeyFrameKey &k) { return k.time == oldT; });
+        if (it == r.keys.end())
+            continue;
+        const int from = static_cast<int>(it - r.keys.begin());
+        const int to = RowInsertIndex(ri, newT);
+        KeyFrameKey key = *it;
+        key.time = newT;
+        key.rect.setEmpty();
+        editKeys(r.channel);
+        if (r.channel) {
+            r.channel->setKeyTime(from, newT);
+            r.channel->moveKeys(from, to, 1);
+        }
+        // In front of the key at `to`, counted before the move.
+        r.keys.erase(it);
+        r.keys.insert(r.keys.begin() + (to > from ? to - 1 : to), key);
+    }
+    redraw();
+}
+
+void AnimationFieldList::ShiftKeys(float newT, float oldT, bool reverse)
+{
+    const float d = newT - oldT;
+    const bool later = (reverse ? -d : d) > 0.0f;
+    for (FieldListRow &r : rows) {
+        editKeys(r.channel);
+        for (size_t i = 0; i < r.keys.size(); i++) {
+            KeyFrameKey &k = r.keys[i];
+            if (later ? k.time >= oldT : k.time <= oldT) {
+                k.time += d;
+                k.rect.setEmpty();
+                if (r.channel)
+                    r.channel->setKeyTime(static_cast<int>(i), k.time);
+            }
+        }
+    }
+    redraw();
+}
+
+void AnimationFieldList::ScaleKeyTimes(float newDuration, float oldDuration)
+{
+    for (FieldListRow &r : rows) {
+        editKeys(r.channel);
+        for (size_t i = 0; i < r.keys.size(); i++) {
+            KeyFrameKey &k = r.keys[i];
+            k.time = k.time * oldDuration / newDuration;
+            k.rect.setEmpty();
+            if (r.channel)
+                r.channel->setKeyTime(static_cast<int>(i), k.time);
+        }
+    }
+}
+
+template <class Take>
+void AnimationFieldList::cutKeys(KeyFrameUndoEntry &entry, Take take)
+{
+    for (FieldListRow &r : rows) {
+        KeyFrameSnapshot shot;
+        editKeys(r.channel);
+        for (size_t i = r.keys.size(); i-- > 0;) {
+            if (!take(r.keys[i]))
+                continue;
+            const int at = static_cast<int>(i);
+            if (r.channel)
+                r.channel->setCurrentKey(at);
+            shot.indices.push_back(at);
+            shot.times.push_back(r.keys[i].time);
+            shot.values.push_back(ReadKeyValue(r.channel, at));
+            r.keys.erase(r.keys.begin() + static_cast<long>(i));
+            if (r.channel)
+                r.channel->deleteKeyAt(at);
+        }
+        entry.rows.push_back(std::move(shot));
+    }
+}
+
+void AnimationFieldList::CutSelectedKeys(KeyFrameUndoEntry &entry)
+{
+    cutKeys(entry, [](const KeyFrameKey &k) { return k.selected != 0; });
+}
+
+void AnimationFieldList::ClipKeys(KeyFrameUndoEntry &entry)
+{
+    cutKeys(entry, [](const KeyFrameKey &k) { return k.time > 1.0f; });
+}
+
+void AnimationFieldList::RestoreKeys(const KeyFrameUndoEntry &entry, bool selected)
+{
+    const int n = std::min(rowCount(), static_cast<int>(entry.rows.size()));
+    for (int ri = 0; ri < n; ri++) {
+        const KeyFrameSnapshot &shot = entry.rows[ri];
+        FieldListRow &r = rows[ri];
+        editKeys(r.channel);
+        for (size_t j = 0; j < shot.times.size(); j++) {
+            const float t = shot.times[j];
+            const int at = RowInsertIndex(ri, t);
+            KeyFrameKey key(t);
+            key.selected = selected ? 1 : 0;
+            key.value = shot.values[j];
+            r.keys.insert(r.keys.begin() + at, key);
+            if (r.channel) {
+                r.channel->insertKey(at, t);
+                WriteKeyValue(r.channel, at, shot.values[j]);
+            }
+        }
+    }
+    redraw();
+}
+
+void AnimationFieldList::CopyKeyColumn(float t)
+{
+    copyBuffer.clear();
+    for (FieldListRow &r : rows) {
+        auto it = std::find_if(r.keys.begin(), r.keys.end(), [t](const KeyFrameKey &k) { return k.time == t; });
+        if (it == r.keys.end()) {
+            copyBuffer.emplace_back(-1.0f);
+            continue;
+        }
+        if (r.channel && r.channel->kind != ANIM_NONE && r.channel->kind != ANIM_COORDINATE)
+            it->value = ReadKeyValue(r.channel, static_cast<int>(it - r.keys.begin()));
+        copyBuffer.push_back(*it);
+    }
+}
+
+void AnimationFieldList::PasteKeyColumn(float t)
+{
+    // Buffer entries go to the rows by position.
+    const int n = std::min(rowCount(), bufferCount());
+    for (int ri = 0; ri < n; ri++) {
+        if (copyBuffer[ri].time == -1.0f)
+            continue;
+        FieldListRow &r = rows[ri];
+        const int at = RowInsertIndex(ri, t);
+        KeyFrameKey key = copyBuffer[ri];
+        key.time = t;
+        key.selected = 0;
+        key.rect.setEmpty();
+        r.keys.insert(r.keys.begin() + at, key);
+        editKeys(r.channel);
+        if (r.channel) {
+            r.channel->insertKey(at, t);
+            WriteKeyValue(r.channel, at, key.value);
+        }
+    }
+    redraw();
+}
+
+void AnimationFieldList::SaveKeyTimes(std::vector<KeyFrameSnapshot> &out) const
+{
+    out.clear();
+    for (const FieldListRow &r : rows) {
+        KeyFrameSnapshot shot;
+        for (const KeyFrameKey &k : r.keys)
+            shot.times.push_back(k.time);
+        out.push_back(std::move(shot));
+    }
+}
+
+void AnimationFieldList::RestoreKeyTimes(const std::vector<KeyFrameSnapshot> &saved)
+{
+    const size_t n = std::min(rows.size(), saved.size());
+    for (size_t ri = 0; ri < n; ri++) {
+        FieldListRow &r = rows[ri];
+        editKeys(r.channel);
+        for (size_t i = 0; i < r.keys.size() && i < saved[ri].times.size(); i++) {
+            r.keys[i].time = saved[ri].times[i];
+            r.keys[i].rect.setEmpty();
+            if (r.channel)
+                r.channel->setKeyTime(static_cast<int>(i), r.keys[i].time);
+        }
+    }
+    redraw();
 }

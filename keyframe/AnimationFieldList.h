@@ -54,6 +54,29 @@ public:
     bool RemoveRowKey(float t, int row);
     int RowInsertIndex(int row, float t) const;
 
+    // Editing of the time line (each also sets the interpolators' keys).
+    // Moves whole key columns at once: every key whose time is a `from`
+    // time takes the matching `to` time, so that one move never catches a
+    // key that an earlier one of the same batch has just moved.
+    void RetimeKeyColumns(const std::vector<float> &from, const std::vector<float> &to);
+    void RetimeKeyColumn(float oldT, float newT) { RetimeKeyColumns({oldT}, {newT}); }
+    void MoveKeyColumn(float newT, float oldT);
+    void ShiftKeys(float newT, float oldT, bool reverse);
+    void ScaleKeyTimes(float newDuration, float oldDuration);
+    void CutSelectedKeys(KeyFrameUndoEntry &entry);
+    void ClipKeys(KeyFrameUndoEntry &entry);
+    void RestoreKeys(const KeyFrameUndoEntry &entry, bool selected);
+    void CopyKeyColumn(float t);
+    void PasteKeyColumn(float t);
+    int bufferCount() const { return static_cast<int>(copyBuffer.size()); }
+    // Every row's key times, and the same put back (rows and interpolators).
+    void SaveKeyTimes(std::vector<KeyFrameSnapshot> &rowsOut) const;
+    void RestoreKeyTimes(const std::vector<KeyFrameSnapshot> &saved);
+
+    // A key value of a channel's interpolator, by the channel's kind.
+    static KeyFrameValue ReadKeyValue(AnimationChannel *channel, int index);
+    static void WriteKeyValue(AnimationChannel *channel, int index, const KeyFrameValue &value);
+
     // Window events (client coordinates).
     void OnSize(int cx, int cy);
     void OnVScroll(int code, int position);
@@ -102,7 +125,11 @@ private:
     void post(const FieldListEvent &e) { if (notify) notify(e); }
     void redraw() { if (repaint) repaint(); }
     static void editKeys(AnimationChannel *channel);
+    // Records and removes the keys of every row that `take` chooses.
+    template <class Take>
+    void cutKeys(KeyFrameUndoEntry &entry, Take take);
 
     std::vector<FieldListRow> rows;
     Scroll scroll;
+    std::vector<KeyFrameKey> copyBuffer;   // one entry per row; time -1 where none
 };

@@ -4,11 +4,13 @@
 #include "keyframe/AnimationFieldList.h"
 #include "keyframe/AnimationGroup.h"
 #include "keyframe/TimeBarLayout.h"
+#include "core/MwMessageSink.h"
 #include "nodes/MwTimeSensor.h"
 
 #include <Inventor/sensors/SoFieldSensor.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Repeated scrolling adds and takes the same step; a start this close to 0
@@ -49,6 +51,14 @@ void KeyFrameTimeLine::SetFieldList(AnimationFieldList *list)
 
 bool KeyFrameTimeLine::isEnabled(int id) const
 {
+    switch (id) {
+    case KF_EDIT_COPY:
+    case KF_EDIT_DELETE: return editBufferFull || !frames.empty();
+    case KF_EDIT_CUT: return group && !frames.empty();
+    case KF_EDIT_PASTE: return editBufferFull;
+    case KF_EDIT_UNDO: return CanUndo();
+    default: break;
+    }
     auto it = enabled.find(id);
     return it != enabled.end() && it->second;
 }
@@ -389,6 +399,16 @@ void KeyFrameTimeLine::SetAnimationGroup(AnimationGroup *g, int frame)
         frame = 0;
     redraw();
     frames.clear();
+    endDrags();
+    // Entries made for another group, or for rows that have moved since,
+    // would act on the wrong frames and keys. Rows added at the end keep them.
+    std::vector<AnimationChannel *> channels;
+    for (int c = 0; g && c < g->getNumChannels(); c++)
+        channels.push_back(g->getChannel(c));
+    if (g != group || channels.size() < undoChannels.size() ||
+        !std::equal(undoChannels.begin(), undoChannels.end(), channels.begin()))
+        undoList.clear();
+    undoChannels = channels;
     lastInsertIndex = 0;
     lastInsertTime = 0.0f;
     if (fieldList)
@@ -463,6 +483,8 @@ void KeyFrameTimeLine::OnLButtonDown(int x, int y, unsigned flags)
         return;
     if (cursorMark.contains(x, y)) {
         draggingMark = true;
+        ctrlDrag = (flags & KF_CONTROL) != 0;
+        shiftDrag = !ctrlDrag && (flags & KF_SHIFT) != 0;
         return;
     }
     if (!axis.contains(x, y))
@@ -489,20 +511,44 @@ void KeyFrameTimeLine::OnLButtonDown(int x, int y, unsigned flags)
         MoveCursorToTime(t);
 }
 
-void KeyFrameTimeLine::OnMouseMove(int x, int)
+void KeyFrameTimeLine::OnMouseMove(int x, int, unsigned flags)
 {
     if (!draggingMark)
         return;
+    if (ctrlDrag && !(flags & KF_CONTROL))
+        ctrlDrag = false;
+    if (shiftDrag && !(flags & KF_SHIFT))
+        shiftDrag = false;
+    if (shiftDrag) {
+        shiftDragTo(x);
+        return;
+    }
     MoveCursorToX(x);
     if (group)
         group->setFraction(XToTime(static_cast<float>(x)));
+    if (ctrlDrag)
+        dragFrameTo(XToTime(static_cast<float>(x)));
 }
 
-void KeyFrameTimeLine::OnLButtonUp() { draggingMark = false; }
+void KeyFrameTimeLine::OnLButtonUp(int x, unsigned flags)
+{
+    if (shiftDrag && (flags & KF_SHIFT))
+        shiftDragTo(x);
+    // Every drag records its own undo entry: the next one starts afresh.
+    endDrags();
+}
+
+void KeyFrameTimeLine::endDrags()
+{
+    draggingMark = ctrlDrag = shiftDrag = false;
+    dragRecorded = false;
+}
 
 void KeyFrameTimeLine::OnDeleteKey()
 {
-    // Deleting frames comes with the time line's editing commands.
+    // Without frames (no animation shown) the key has nothing to delete.
+    if (!frames.empty())
+        DeleteSelectedFrames();
 }
 
 // --- commands ----------------------------------------------------------------
@@ -520,6 +566,17 @@ bool KeyFrameTimeLine::OnCommand(int id)
     case KF_NEXT_FRAME: OnNextFrame(); return true;
     case KF_LAST_FRAME: OnLastFrame(); return true;
     case KF_CONTINUOUS_PLAY: OnContinuousPlay(); return true;
+    case KF_RAMP_UP: RampUp(); return true;
+    case KF_RAMP_DOWN: RampDown(); return true;
+    case KF_RAMP_EVEN: RampEven(); return true;
+    case KF_EDIT_COPY: CopyCurrentFrame(); return true;
+    case KF_EDIT_CUT:
+        if (group && !frames.empty())
+            Cut();
+        return true;
+    case KF_EDIT_PASTE: Paste(); return true;
+    case KF_EDIT_UNDO: Undo(); return true;
+    case KF_EDIT_DELETE: DeleteSelectedFrames(); return true;
     default: return false;
     }
 }
@@ -685,6 +742,552 @@ void KeyFrameTimeLine::HandleFieldListEvent(const FieldListEvent &e)
     case FieldListEvent::RowDeleted:
         if (host)
             host->RemoveChannel(e.channel);
+        break;
+    }
+}
+
+// --- editing -------------------------------------------------------------------
+
+namespace {
+constexpr int AnswerOk = 1;
+constexpr int AnswerCancel = 2;
+}  // namespace
+
+int KeyFrameTimeLine::ask(const std::string &text, int buttons)
+{
+    if (messageBox)
+        return messageBox(text, buttons);
+    MwMessageSink::postMessage(text, std::string(), buttons);
+    return AnswerOk;
+}
+
+void KeyFrameTimeLine::modified()
+{
+    if (host)
+        host->SetModifiedFlag();
+}
+
+// The group's union of key times follows the interpolators.
+void KeyFrameTimeLine::syncGroupKeys()
+{
+    if (group)
+        group->removeKeys(-1, 0);
+}
+
+void KeyFrameTimeLine::insertFrameSorted(const KeyFrameKey &key)
+{
+    auto at = std::upper_bound(frames.begin(), frames.end(), key.time,
+                               [](float t, const KeyFrameKey &f) { return t < f.time; });
+    frames.insert(at, key);
+    lastInsertIndex = 0;
+    lastInsertTime = 0.0f;
+}
+
+void KeyFrameTimeLine::removeFrame(int index)
+{
+    frames.erase(frames.begin() + index);
+    lastInsertIndex = 0;
+    lastInsertTime = 0.0f;
+    if (currentFrame >= static_cast<int>(frames.size()))
+        currentFrame = std::max(0, static_cast<int>(frames.size()) - 1);
+}
+
+int KeyFrameTimeLine::FindFrameIndex(float t) const
+{
+    for (size_t i = 0; i + 1 < frames.size(); i++)
+        if (frames[i].time == t)
+            return static_cast<int>(i);
+    return 0;
+}
+
+void KeyFrameTimeLine::ramp(int kind)
+{
+    if (selectionHigh == selectionLow)
+        return;
+    std::vector<int> sel;
+    for (size_t i = 0; i < frames.size(); i++)
+        if (frames[i].selected)
+            sel.push_back(static_cast<int>(i));
+    const int n = static_cast<int>(sel.size());
+    if (n < 2)
+        return;
+    const float F = frames[sel.front()].time, L = frames[sel.back()].time;
+    const float D = L - F;
+    std::vector<float> newTimes(frames.size());
+    for (size_t i = 0; i < frames.size(); i++)
+        newTimes[i] = frames[i].time;
+    if (kind == KF_RAMP_DOWN) {
+        float d = D * 0.5f, p = L - d;
+        for (int j = n - 1; j >= 0; j--) {
+            const float t = frames[sel[j]].time;
+            if (t == F || t == L)
+                continue;
+            newTimes[sel[j]] = p;
+            d *= 0.5f;
+            p -= d;
+        }
+    } else if (kind == KF_RAMP_UP) {
+        float d = D * 0.5f, p = F + d;
+        for (int j = 0; j < n; j++) {
+            const float t = frames[sel[j]].time;
+            if (t == F || t == L)
+                continue;
+            newTimes[sel[j]] = p;
+            d *= 0.5f;
+            p += d;
+        }
+    } else {
+        const float step = D / static_cast<float>(n - 1);
+        float p = F;
+        for (int j = 0; j < n; j++) {
+            newTimes[sel[j]] = p;
+            p += step;
+        }
+    }
+    KeyFrameUndoEntry e;
+    e.kind = KeyFrameUndoEntry::Ramp;
+    std::vector<float> from, to;
+    for (int i : sel) {
+        const bool visited = kind == KF_RAMP_EVEN || (frames[i].time != F && frames[i].time != L);
+        if (!visited)
+            continue;
+        e.frames.indices.push_back(i);
+        e.frames.times.push_back(frames[i].time);
+        from.push_back(frames[i].time);
+        to.push_back(newTimes[i]);
+        frames[i].time = newTimes[i];
+        frames[i].rect.setEmpty();
+    }
+    if (fieldList)
+        fieldList->RetimeKeyColumns(from, to);
+    syncGroupKeys();
+    redraw();
+    // Every ramp is a change of the document, Ramp Down included.
+    modified();
+    undoList.push_back(e);
+    UpdateBarButtons();
+}
+
+void KeyFrameTimeLine::RampUp() { ramp(KF_RAMP_UP); }
+void KeyFrameTimeLine::RampDown() { ramp(KF_RAMP_DOWN); }
+void KeyFrameTimeLine::RampEven() { ramp(KF_RAMP_EVEN); }
+
+void KeyFrameTimeLine::MoveCurrentFrame(float t)
+{
+    if (frames.empty())
+        return;
+    KeyFrameKey f = frames[currentFrame];
+    f.time = t;
+    f.rect.setEmpty();
+    frames.erase(frames.begin() + currentFrame);
+    auto at = std::upper_bound(frames.begin(), frames.end(), t,
+                               [](float v, const KeyFrameKey &k) { return v < k.time; });
+    currentFrame = static_cast<int>(at - frames.begin());
+    frames.insert(at, f);
+    lastInsertIndex = 0;
+    lastInsertTime = 0.0f;
+    syncGroupKeys();
+    UpdateBarButtons();
+    modified();
+}
+
+void KeyFrameTimeLine::dragFrameTo(float t)
+{
+    if (frames.empty())
+        return;
+    t = std::max(0.0f, std::min(t, 1.0f));
+    const float old = frames[currentFrame].time;
+    // Onto another frame's time would make two frames of one.
+    if (t == old || std::any_of(frames.begin(), frames.end(), [t](const KeyFrameKey &f) { return f.time == t; }))
+        return;
+    if (!dragRecorded) {
+        KeyFrameUndoEntry e;
+        e.kind = KeyFrameUndoEntry::DragFrame;
+        e.frames.times = {old, t};
+        undoList.push_back(e);
+        dragRecorded = true;
+    } else if (!undoList.empty() && undoList.back().kind == KeyFrameUndoEntry::DragFrame) {
+        // Undo looks for the frame where the drag left it.
+        undoList.back().frames.times[1] = t;
+    }
+    if (fieldList)
+        fieldList->MoveKeyColumn(t, old);
+    MoveCurrentFrame(t);
+    redraw();
+}
+
+bool KeyFrameTimeLine::IsShiftRefused(float t) const
+{
+    if (frames.empty())
+        return true;
+    const float d = t - frames[currentFrame].time;
+    int n = 0;
+    for (const KeyFrameKey &f : frames)
+        if (f.time + d <= options->zoomEnd && ++n >= 3)
+            return false;
+    return true;
+}
+
+void KeyFrameTimeLine::ShiftFrames(float t, bool reverse)
+{
+    if (frames.empty())
+        return;
+    const float cur = frames[currentFrame].time;
+    const float d = t - cur;
+    if (fieldList)
+        fieldList->ShiftKeys(t, cur, reverse);
+    const bool later = (reverse ? -d : d) > 0.0f;
+    const int n = static_cast<int>(frames.size());
+    for (int i = later ? currentFrame : 0; i < (later ? n : currentFrame + 1); i++) {
+        frames[i].time += d;
+        frames[i].rect.setEmpty();
+    }
+    syncGroupKeys();
+    modified();
+}
+
+void KeyFrameTimeLine::shiftDragTo(int x)
+{
+    if (frames.empty())
+        return;
+    const float t = XToTime(static_cast<float>(x));
+    const float d = t - frames[currentFrame].time;
+    if (d == 0.0f)
+        return;
+    if ((d < 0.0f && -d > frames[0].time) || IsShiftRefused(t)) {
+        MoveCursorToTime(frames[currentFrame].time);
+        // One message per drag: the drag ends with it.
+        endDrags();
+        redraw();
+        ask("Maximum shift time reached.", 0);
+        return;
+    }
+    if (!dragRecorded) {
+        KeyFrameUndoEntry e;
+        e.kind = KeyFrameUndoEntry::ShiftFrames;
+        e.time = frames[currentFrame].time;
+        e.frames.indices = {currentFrame};
+        for (const KeyFrameKey &f : frames)
+            e.frames.times.push_back(f.time);
+        if (fieldList)
+            fieldList->SaveKeyTimes(e.rows);
+        undoList.push_back(e);
+        dragRecorded = true;
+    }
+    ShiftFrames(t, false);
+    MoveCursorToTime(t);
+    redraw();
+}
+
+void KeyFrameTimeLine::CopyCurrentFrame()
+{
+    if (frames.empty())
+        return;
+    editBuffer = frames[currentFrame];
+    editBufferFull = true;
+    if (fieldList)
+        fieldList->CopyKeyColumn(editBuffer.time);
+}
+
+void KeyFrameTimeLine::Paste()
+{
+    if (!editBufferFull) {
+        ask("Edit Buffer Empty.", 0);
+        return;
+    }
+    if (cursorMark.isEmpty())
+        return;
+    const float centre = static_cast<float>(cursorMark.left + 9);
+    const float t = XToTime(centre);
+    // The mark stands on whole pixels: a frame under its centre is "there".
+    if (std::any_of(frames.begin(), frames.end(),
+                    [&](const KeyFrameKey &f) { return std::abs(TimeToX(f.time) - centre) < 1.0f; })) {
+        ask("Can't Paste Over Frame.", 0);
+        return;
+    }
+    if (t < 0.0f || t > 1.0f)
+        return;
+    KeyFrameKey f = editBuffer;
+    f.time = t;
+    f.selected = 0;
+    f.rect.setEmpty();
+    const int index = FindInsertIndex(t);
+    frames.insert(frames.begin() + index, f);
+    lastInsertIndex = 0;
+    lastInsertTime = 0.0f;
+    if (fieldList)
+        fieldList->PasteKeyColumn(t);
+    syncGroupKeys();
+    modified();
+    SelectFrame(index, 0, true);
+}
+
+void KeyFrameTimeLine::DeleteSelectedFrames()
+{
+    int selected = 0;
+    for (const KeyFrameKey &f : frames)
+        selected += f.selected ? 1 : 0;
+    if (frames.size() < 2 || static_cast<int>(frames.size()) - selected < 2) {
+        ask("You must have at least two frames", 0);
+        return;
+    }
+    if (options->warnDelete && ask("About to delete frames.", 1) == AnswerCancel)
+        return;
+    redraw();
+    KeyFrameUndoEntry e;
+    e.kind = KeyFrameUndoEntry::DeleteFrames;
+    if (fieldList)
+        fieldList->CutSelectedKeys(e);
+    for (int i = static_cast<int>(frames.size()) - 1; i >= 0; i--) {
+        if (!frames[i].selected || (fieldList && fieldList->HasKeyAt(frames[i].time)))
+            continue;
+        e.frames.indices.push_back(i);
+        e.frames.times.push_back(frames[i].time);
+        removeFrame(i);
+    }
+    syncGroupKeys();
+    undoList.push_back(e);
+    modified();
+    SelectFrame(0, 0, true);
+}
+
+void KeyFrameTimeLine::Cut()
+{
+    CopyCurrentFrame();
+    DeleteSelectedFrames();
+}
+
+// Fractions of the duration in force for a duration of `seconds`.
+void KeyFrameTimeLine::RescaleFrameTimes(float seconds)
+{
+    const float now = options->duration;
+    for (KeyFrameKey &f : frames) {
+        f.time = f.time * now / seconds;
+        f.rect.setEmpty();
+    }
+}
+
+void KeyFrameTimeLine::rescaleFramesAndKeys(float seconds)
+{
+    const float now = options->duration;
+    RescaleFrameTimes(seconds);
+    if (fieldList)
+        fieldList->ScaleKeyTimes(seconds, now);
+}
+
+void KeyFrameTimeLine::applyDuration(float seconds)
+{
+    KeyFrameOptions &o = *options;
+    o.duration = seconds;
+    durationValue = seconds;
+    o.zoomEnd = std::min(1.0f, o.zoomStart + 1.0f / o.zoomFactor);
+    emptyFrameRects();
+    notifyRange();
+    if (fieldList)
+        fieldList->SetupRange(o.zoomStart, o.zoomEnd, o.tickCount);
+    if (group)
+        group->setDuration(seconds);
+    syncGroupKeys();
+}
+
+void KeyFrameTimeLine::OnDurationChange(float value)
+{
+    if (inDurationChange || value == options->duration)
+        return;
+    inDurationChange = true;
+    const float old = options->duration;
+    if (value < 1.0f)
+        value = 1.0f;
+    if (value == old) {
+        inDurationChange = false;
+        return;
+    }
+    KeyFrameUndoEntry e;
+    e.time = old;
+    const bool keep = value > old ? options->increaseKeepsTimes != 0 : options->decreaseTruncates != 0;
+    if (value < old && keep) {
+        const float last = frames.empty() ? 0.0f : frames.back().time;
+        if (options->warnClip && value < last * old && confirmClip &&
+            !confirmClip("Continuing will clip frames having time values greater than the duration")) {
+            // The field goes back to the duration in force; nothing else changes.
+            if (showDuration)
+                showDuration(old);
+            inDurationChange = false;
+            return;
+        }
+        e.kind = KeyFrameUndoEntry::DurationClip;
+        rescaleFramesAndKeys(value);
+        for (int i = static_cast<int>(frames.size()) - 1; i >= 0; i--)
+            if (frames[i].time > 1.0f) {
+                e.frames.indices.push_back(i);
+                e.frames.times.push_back(frames[i].time);
+                removeFrame(i);
+            }
+        if (fieldList)
+            fieldList->ClipKeys(e);
+    } else if (keep) {
+        e.kind = KeyFrameUndoEntry::DurationKeep;
+        rescaleFramesAndKeys(value);
+    } else {
+        e.kind = KeyFrameUndoEntry::DurationSpread;
+        emptyFrameRects();
+        if (fieldList)
+            fieldList->Relayout();
+    }
+    undoList.push_back(e);
+    applyDuration(value);
+    if (currentFrame < static_cast<int>(frames.size()))
+        MoveCursorToTime(frames[currentFrame].time);
+    else
+        currentFrame = std::max(0, static_cast<int>(frames.size()) - 1);
+    redraw();
+    modified();
+    UpdateBarButtons();
+    inDurationChange = false;
+}
+
+bool KeyFrameTimeLine::CanUndo() const
+{
+    return !undoList.empty() && group && group->getNumChannels() > 0;
+}
+
+void KeyFrameTimeLine::PopUndoEntry()
+{
+    if (undoList.empty())
+        return;
+    undoList.pop_back();
+    const int at = undoList.empty() ? 0 : FindFrameIndex(undoList.back().time);
+    SelectFrame(at, 0, true);
+}
+
+void KeyFrameTimeLine::Undo()
+{
+    if (!CanUndo())
+        return;
+    const KeyFrameUndoEntry e = undoList.back();
+    // The duration of the entry comes back, in the field too.
+    auto restoreDuration = [&] {
+        undoList.pop_back();
+        applyDuration(e.time);
+        if (showDuration)
+            showDuration(options->duration);
+        modified();
+        SelectFrame(currentFrame, 0, true);
+    };
+    switch (e.kind) {
+    case KeyFrameUndoEntry::AddFrame: {
+        const auto it = std::find_if(frames.begin(), frames.end(), [&](const KeyFrameKey &f) { return f.time == e.time; });
+        if (it != frames.end()) {
+            removeFrame(static_cast<int>(it - frames.begin()));
+            if (fieldList)
+                fieldList->RemoveKeyColumn(e.time);
+            syncGroupKeys();
+        }
+        // A frame that is gone leaves nothing to undo: the entry goes either way.
+        PopUndoEntry();
+        break;
+    }
+    case KeyFrameUndoEntry::Ramp: {
+        for (KeyFrameKey &f : frames)
+            f.selected = 0;
+        if (fieldList)
+            fieldList->ClearKeySelection();
+        std::vector<float> from, to;
+        for (size_t j = 0; j < e.frames.indices.size(); j++) {
+            const int i = e.frames.indices[j];
+            if (i < 0 || i >= static_cast<int>(frames.size()))
+                continue;
+            if (fieldList)
+                fieldList->SelectKeyAt(frames[i].time);
+            from.push_back(frames[i].time);
+            to.push_back(e.frames.times[j]);
+            frames[i].time = e.frames.times[j];
+            frames[i].rect.setEmpty();
+            frames[i].selected = 1;
+        }
+        if (fieldList)
+            fieldList->RetimeKeyColumns(from, to);
+        syncGroupKeys();
+        undoList.pop_back();
+        modified();
+        redraw();
+        break;
+    }
+    case KeyFrameUndoEntry::DragFrame: {
+        const float old = e.frames.times[0], dragged = e.frames.times[1];
+        const auto it = std::find_if(frames.begin(), frames.end(), [&](const KeyFrameKey &f) { return f.time == dragged; });
+        undoList.pop_back();
+        if (it == frames.end())
+            break;
+        SelectFrame(static_cast<int>(it - frames.begin()), 0, true);
+        if (fieldList)
+            fieldList->MoveKeyColumn(old, dragged);
+        MoveCurrentFrame(old);
+        SelectFrame(currentFrame, 0, true);
+        break;
+    }
+    case KeyFrameUndoEntry::DurationKeep:
+    case KeyFrameUndoEntry::DurationClip:
+        if (e.kind == KeyFrameUndoEntry::DurationClip) {
+            for (float t : e.frames.times) {
+                KeyFrameKey f(t);
+                f.selected = 0;
+                insertFrameSorted(f);
+            }
+            if (fieldList)
+                fieldList->RestoreKeys(e, false);
+        }
+        rescaleFramesAndKeys(e.time);
+        restoreDuration();
+        break;
+    case KeyFrameUndoEntry::DurationSpread:
+        emptyFrameRects();
+        if (fieldList)
+            fieldList->Relayout();
+        restoreDuration();
+        break;
+    case KeyFrameUndoEntry::ShiftFrames:
+        // Every time as it was before the drag, however the drag went.
+        for (size_t i = 0; i < frames.size() && i < e.frames.times.size(); i++) {
+            frames[i].time = e.frames.times[i];
+            frames[i].rect.setEmpty();
+        }
+        if (fieldList)
+            fieldList->RestoreKeyTimes(e.rows);
+        syncGroupKeys();
+        undoList.pop_back();
+        modified();
+        SelectFrame(e.frames.indices.empty() ? currentFrame : e.frames.indices[0], 0, true);
+        break;
+    case KeyFrameUndoEntry::AddRowKey: {
+        const bool none = fieldList ? fieldList->RemoveRowKey(e.time, e.row) : true;
+        if (none) {
+            const auto it = std::find_if(frames.begin(), frames.end(), [&](const KeyFrameKey &f) { return f.time == e.time; });
+            if (it != frames.end())
+                removeFrame(static_cast<int>(it - frames.begin()));
+        }
+        syncGroupKeys();
+        PopUndoEntry();
+        redraw();
+        break;
+    }
+    case KeyFrameUndoEntry::DeleteFrames:
+        for (KeyFrameKey &f : frames)
+            f.selected = 0;
+        if (fieldList)
+            fieldList->ClearKeySelection();
+        for (float t : e.frames.times)
+            insertFrameSorted(KeyFrameKey(t));
+        if (fieldList)
+            fieldList->RestoreKeys(e, true);
+        syncGroupKeys();
+        undoList.pop_back();
+        modified();
+        UpdateBarButtons();
+        redraw();
+        break;
+    default:
+        undoList.pop_back();
         break;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 class AnimationChannel;
@@ -61,13 +62,47 @@ public:
     // Window events (client coordinates).
     void OnSize(int cx, int cy);
     void OnLButtonDown(int x, int y, unsigned flags);
-    void OnMouseMove(int x, int y);
-    void OnLButtonUp();
+    void OnMouseMove(int x, int y, unsigned flags = 0);
+    void OnLButtonUp(int x = 0, unsigned flags = 0);
     // The Delete key in key-frame mode: deletes the selected frames.
     void OnDeleteKey();
 
     // A Time Bar command; false when the time line does not handle it.
     bool OnCommand(int id);
+
+    // Editing (each marks the document modified and records an undo entry,
+    // unless it says otherwise).
+    void RampUp();
+    void RampDown();
+    void RampEven();
+    void CopyCurrentFrame();
+    // Records no undo entry.
+    void Paste();
+    void DeleteSelectedFrames();
+    void Cut();
+    // The duration field's text changed to `value` seconds.
+    void OnDurationChange(float value);
+    void Undo();
+    bool CanUndo() const;
+    bool editBufferFull = false;
+    KeyFrameKey editBuffer;
+
+    void MoveCurrentFrame(float t);
+    bool IsShiftRefused(float t) const;
+    void ShiftFrames(float t, bool reverse);
+    // Fractions of the duration in force turned into fractions of `seconds`.
+    void RescaleFrameTimes(float seconds);
+    int FindFrameIndex(float t) const;
+    void PopUndoEntry();
+
+    // What the editing asks of the user. A message box with the buttons of
+    // MwMessage (0 OK, 1 OK and Cancel) answers 1 for OK, 2 for Cancel;
+    // the clipping warning answers true to go on. Without them every
+    // question is answered OK.
+    std::function<int(const std::string &text, int buttons)> messageBox;
+    std::function<bool(const std::string &text)> confirmClip;
+    // The duration field is to show `seconds` (a refused change is undone).
+    std::function<void(float seconds)> showDuration;
     void HandleFieldListEvent(const FieldListEvent &e);
 
     // Computes the empty dot rectangles of the visible frames (the paint does the same).
@@ -113,6 +148,18 @@ private:
     void emptyFrameRects();
     int frameAtX(int x) const;
     void redraw() { if (repaint) repaint(); }
+    void ramp(int kind);
+    int ask(const std::string &text, int buttons);
+    void modified();
+    void syncGroupKeys();
+    void insertFrameSorted(const KeyFrameKey &key);
+    void removeFrame(int index);
+    void applyDuration(float seconds);
+    // Frames and keys keep their times in seconds under a duration of `seconds`.
+    void rescaleFramesAndKeys(float seconds);
+    void dragFrameTo(float t);
+    void shiftDragTo(int x);
+    void endDrags();
     void notifyRange() { if (rangeChanged) rangeChanged(); }
     void notifyBar() { if (barChanged) barChanged(); }
     static void fractionChangedCB(void *data, SoSensor *sensor);
@@ -128,4 +175,9 @@ private:
     std::map<int, bool> checked;
     float lastInsertTime = 0.0f;
     int lastInsertIndex = 0;
+    bool ctrlDrag = false;
+    bool shiftDrag = false;
+    bool dragRecorded = false;
+    bool inDurationChange = false;
+    std::vector<AnimationChannel *> undoChannels;   // the rows the undo list was made for
 };

@@ -79,7 +79,18 @@ struct KeyFrameSnapshot {
 
 // One entry of the time line's undo list.
 struct KeyFrameUndoEntry {
-    enum Kind { AddFrame = 0, AddRowKey = 7 };
+    enum Kind {
+        AddFrame = 0,        // time: the frame's
+        Ramp = 1,            // frames: indices and old times
+        DragFrame = 2,       // frames.times: the old time and the time the drag left it at
+        DurationKeep = 3,    // time: the old duration
+        DurationSpread = 4,  // time: the old duration
+        DurationClip = 5,    // time: the old duration; frames and rows: what was clipped
+        ShiftFrames = 6,     // time: the dragged frame's old time; frames.indices: its index;
+                             // frames.times and rows: every time before the drag
+        AddRowKey = 7,       // time: the key's; row
+        DeleteFrames = 8     // frames and rows: what was deleted
+    };
     int kind = AddFrame;
     float time = 0.0f;
     int row = -1;
@@ -102,5 +113,11 @@ enum KeyFrameCommand {
     KF_RAMP_DOWN = 35010,
     KF_RAMP_EVEN = 35011,
     KF_CONTINUOUS_PLAY = 35012,
-    KF_DELETE_ROW = 33060
+    KF_DELETE_ROW = 33060,
+    // The Edit commands that the time line takes in key-frame mode.
+    KF_EDIT_COPY = 57634,
+    KF_EDIT_CUT = 57635,
+    KF_EDIT_PASTE = 57637,
+    KF_EDIT_UNDO = 57643,
+    KF_EDIT_DELETE = 32772
 };

@@ -2,6 +2,7 @@
 // materials on the same sphere, objects and transforms by themselves with a
 // camera fitted to them.
 #include "library/Library.h"
+#include "library/LibraryPreview.h"
 
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoComplexity.h>
@@ -143,6 +144,8 @@ SoSeparator *axisTripod(bool pale)
 }
 
 }  // namespace
+
+SoSeparator *MaterialPreviewBackdrop() { return checkerboardScene(); }
 
 void TextureLibrary::BuildPreviewScene()
 {

@@ -4,14 +4,16 @@
 
 #include <QApplication>
 
+#include "dialogs/MaterialEditorDlg.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwExtrusion.h"
 #include "nodes/MwIndexedFaceSet.h"
+#include "nodes/MwMaterial.h"
 #include "nodes/MwMovieTexture.h"
 #include "platform/Ui.h"
 #include "editors/ElevationGrdPropertySheet.h"
+#include "editors/ExtrusionSheet.h"
 #include "editors/IFSPropSheet.h"
-#include "tree/EditorSheetStandIns.h"
 #include "tree/FieldItems.h"
 #include "tree/GroupingItems.h"
 #include "tree/ProtoItems.h"
@@ -136,19 +138,16 @@ short ExtrusionItem::Edit()
 {
     if (!visible || !node)
         return 1;
-    if (CPSExtrusion::openSheet)
-        CPSExtrusion::openSheet->DestroyWindow();
-    CPSExtrusion::editedItem = this;
-    auto *sheet = new CPSExtrusion(57363, nullptr, 0);
-    CPSExtrusion::openSheet = sheet;
-    sheet->SetExtrusion(static_cast<MwExtrusion *>(node));
     QWidget *main = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->inherits("QMainWindow")) {
             main = w;
             break;
         }
-    sheet->Create(main);
+    // The open sheet goes first (its edits stay); then this item is the one
+    // under edit.
+    CPSExtrusion::open(static_cast<MwExtrusion *>(node), main);
+    CPSExtrusion::editedItem = this;
     markModified(this);
     return 0;
 }
@@ -174,6 +173,49 @@ short IndexedFaceSetItem::Edit()
         if (result == IdOk)
             treeView->host()->SetModifiedFlag();
         treeView->host()->OnSceneEdited();
+    }
+    return 0;
+}
+
+// --- Material Editor --------------------------------------------------------------------------
+
+short MaterialItem::Edit()
+{
+    if (!node || !visible || !node->isOfType(MwMaterial::getClassTypeId()))
+        return 1;
+    auto *material = static_cast<MwMaterial *>(node);
+    SoSFFloat ambientIntensity;
+    SoMFColor diffuseColor, specularColor, emissiveColor;
+    SoMFFloat shininess, transparency;
+    ambientIntensity = material->ambientIntensity;
+    diffuseColor = material->diffuseColor;
+    specularColor = material->specularColor;
+    emissiveColor = material->emissiveColor;
+    shininess = material->shininess;
+    transparency = material->transparency;
+
+    int result;
+    {
+        MaterialEditorDlg dialog(nullptr);
+        dialog.ambientIntensity = ambientIntensity.getValue();
+        dialog.shininess = shininess.getNum() > 0 ? shininess[0] : 0.0f;
+        dialog.transparency = transparency.getNum() > 0 ? transparency[0] : 0.0f;
+        dialog.material = material;
+        dialog.libraryEdit = false;
+        result = dialog.DoModal();
+    }
+    if (result == IdOk) {
+        const SbName name = material->getName();
+        if (name.getLength() > 0)
+            SetLabel(QString::fromUtf8(name.getString()));
+        markModified(this);
+    } else {
+        material->ambientIntensity = ambientIntensity;
+        material->diffuseColor = diffuseColor;
+        material->specularColor = specularColor;
+        material->emissiveColor = emissiveColor;
+        material->shininess = shininess;
+        material->transparency = transparency;
     }
     return 0;
 }

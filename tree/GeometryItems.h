@@ -47,8 +47,13 @@ public:
     void AddFieldItems() override;
 };
 
-// The Material Editor is not wired yet: Edit leaves the item to the tree.
-QB_SPEC_ITEM_CLASS(MaterialItem);
+// Edit opens the Material Editor; Cancel puts the six edited fields back.
+class MaterialItem : public SpecNodeItem {
+public:
+    explicit MaterialItem(bool create);
+    explicit MaterialItem(SoNode *existing);
+    short Edit() override;
+};
 
 class ElevationGridItem : public SpecNodeItem {
 public:
@@ -65,6 +70,8 @@ public:
     ~ExtrusionItem() override;
     short Edit() override;
     // The Extrusion item whose sheet is open, or nullptr.
+    // seam: the document's Cut update handler (57635) disables Cut while the
+    // tree's selected item is EditedItem().
     static ExtrusionItem *EditedItem();
 };
 

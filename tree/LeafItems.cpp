@@ -7,12 +7,15 @@
 
 #include "core/MwDataLink.h"
 #include "core/MwRuntime.h"
+#include "core/MwScript.h"
 #include "keyframe/AnimationGroup.h"
 #include "nodes/MwAudioClip.h"
 #include "nodes/MwTimeSensor.h"
 #include "tree/FieldItems.h"
 #include "tree/GeometryItems.h"
 #include "tree/GroupingItems.h"
+#include "platform/Ui.h"
+#include "tree/ScriptEditorDlg.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
@@ -219,4 +222,36 @@ void ScriptItem::AddFieldItems()
 {
     if (node && children.empty())
         AddInterfaceFieldItems(this);
+}
+
+short ScriptItem::Edit()
+{
+    if (!node)
+        return 1;
+    auto *script = static_cast<MwScript *>(node);
+    ScriptEditorDlg dialog(nullptr);
+    dialog.entries = InterfaceEntryDlg::EntriesOf(
+        script, {QStringLiteral("url"), QStringLiteral("directOutput"), QStringLiteral("mustEvaluate")});
+    for (int i = 0; i < script->url.getNum(); i++)
+        dialog.urlText += QString::fromUtf8(script->url[i].getString()) + QLatin1Char('\n');
+    dialog.directOutput = script->directOutput.getValue() ? 1 : 0;
+    dialog.mustEvaluate = script->mustEvaluate.getValue() ? 1 : 0;
+    if (dialog.DoModal() != IdOk)
+        return 0;
+    script->saveRoutes();
+    script->clearDeclarations();
+    declareEntries(script, dialog.entries);
+    script->url.deleteValues(0);
+    QString text = dialog.urlText;
+    text.remove(QLatin1Char('\r'));
+    script->url.set1Value(0, text.toUtf8().constData());
+    script->directOutput.setValue(dialog.directOutput > 0);
+    script->mustEvaluate.setValue(dialog.mustEvaluate > 0);
+    DeleteAllChildren();
+    AddFieldItems();
+    script->reconnectRoutes();
+    if (treeView && treeView->host())
+        treeView->host()->SetModifiedFlag();
+    script->clearSavedRoutes();
+    return 0;
 }

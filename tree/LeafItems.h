@@ -85,11 +85,14 @@ public:
 };
 
 // Field items from the Script's interface: "url", "directOutput",
-// "mustEvaluate", then the declared fields. The Script Editor is not wired
-// yet: Edit leaves the item to the tree.
+// "mustEvaluate", then the declared fields. Edit opens the Script Editor.
 class ScriptItem : public SpecNodeItem {
 public:
     explicit ScriptItem(bool create);
     explicit ScriptItem(SoNode *existing);
     void AddFieldItems() override;
+    // After OK the node's interface, url and flags are the editor's; the
+    // routes of the node are kept and connect again; the field items are
+    // rebuilt. Cancel changes nothing.
+    short Edit() override;
 };

@@ -1,9 +1,14 @@
 #include "tree/ProtoItems.h"
 
+#include <algorithm>
+
 #include "core/MwProto.h"
 #include "core/MwProtoInstance.h"
 #include "core/MwRuntime.h"
+#include "platform/Ui.h"
+#include "tree/PrototypeEditorDlg.h"
 #include "tree/SpecNodeItem.h"
+#include "tree/TreeHost.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeView.h"
 #include "tree/UseItem.h"
@@ -45,6 +50,72 @@ void PrototypeItem::AddFieldItems()
         bodyItem->parent = this;
         AppendChild(bodyItem);
     }
+}
+
+short PrototypeItem::Edit()
+{
+    MwProto *proto = GetProto();
+    if (!proto)
+        return 1;
+    PrototypeEditorDlg dialog(nullptr);
+    dialog.entries = InterfaceEntryDlg::EntriesOf(proto);
+    dialog.protoName = QString::fromUtf8(proto->protoName.getString());
+    if (dialog.DoModal() != IdOk)
+        return 0;
+    if (dialog.protoName.isEmpty())
+        return 1;
+    proto->clearDeclarations();
+    declareEntries(proto, dialog.entries);
+    const SbName name(dialog.protoName.toUtf8().constData());
+    if (name != proto->protoName) {
+        SetLabel(dialog.protoName);
+        proto->protoName = name;
+        const bool taken =
+            std::any_of(MwProto::protoTable.begin(), MwProto::protoTable.end(),
+                        [proto, &name](const MwProto *p) { return p && p != proto && p->protoName == name; });
+        if (proto->slot < 0 && !taken)
+            proto->registerProto();
+        // The instances are written under their PROTO's name: they take the
+        // new one, or the saved world could not be read back.
+        for (MwProtoInstance *instance : proto->instances)
+            instance->protoName = name;
+    }
+    RebuildInstanceItems();
+    RebuildSubtree();
+    if (treeView && treeView->host())
+        treeView->host()->SetModifiedFlag();
+    return 0;
+}
+
+void PrototypeItem::RebuildInstanceItems()
+{
+    const std::vector<MwProtoInstance *> instances = GetProto()->instances;
+    for (MwProtoInstance *instance : instances) {
+        MwDataLink *link = MwRuntime::getDataLink(instance);
+        auto *item = link ? static_cast<TreeItem *>(link->treeItem) : nullptr;
+        instance->buildInterface();
+        instance->buildBody();
+        auto *instanceItem = dynamic_cast<ProtoInstanceItem *>(item);
+        if (!instanceItem)
+            continue;
+        instanceItem->DeleteAllChildren();
+        instanceItem->AddFieldItems();
+        instanceItem->SetLabel(ProtoInstanceItem::LabelFor(instance));
+    }
+}
+
+void PrototypeItem::RebuildSubtree()
+{
+    // The body's nodes are listed again by the new body item; the PROTO
+    // itself stays listed.
+    if (bodyItem) {
+        const std::vector<TreeItem *> bodyChildren = bodyItem->children;
+        for (TreeItem *c : bodyChildren)
+            ForgetSubtreeNodes(c);
+    }
+    DeleteAllChildren();
+    bodyItem = new ProtoBodyItem(GetProto());
+    AddFieldItems();
 }
 
 // --- PROTO body -----------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // PROTO definitions in the tree: the PROTO item (its declared fields, then
 // its body item), the body item (the body's nodes; its child operations keep
 // the body list, the shown body and every instance in step) and the PROTO
-// instance item (the instance's fields). The Prototype Editor is not wired
-// yet: Edit leaves the PROTO item to the tree.
+// instance item (the instance's fields). Edit on the PROTO item opens the
+// Prototype Editor.
 #pragma once
 
 #include "tree/TreeItem.h"
@@ -17,7 +17,16 @@ public:
     explicit PrototypeItem(SoNode *proto);
     MwProto *GetProto() const;
     void AddFieldItems() override;
+    // After OK with a name: the PROTO's interface is the editor's, a new name
+    // is given (and registered when no PROTO has it), every instance item and
+    // the PROTO's own subtree are rebuilt. 1 for an empty name (nothing
+    // changes), 0 otherwise; Cancel changes nothing.
+    short Edit() override;
     ProtoBodyItem *bodyItem = nullptr;
+
+private:
+    void RebuildInstanceItems();
+    void RebuildSubtree();
 };
 
 class ProtoBodyItem : public NodeItem {

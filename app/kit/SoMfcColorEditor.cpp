@@ -72,42 +72,35 @@ void fillTriangle(QImage &img, const QPointF (&p)[3], const SbColor (&c)[3])
 }
 }  // namespace
 
-// The wheel's box: shows the wheel image and the marker, passes the mouse on.
-class SoMfcWheelBox : public QWidget {
-public:
-    explicit SoMfcWheelBox(SoMfcColorEditor *editor) : QWidget(editor), m_editor(editor)
-    {
-        setObjectName(QStringLiteral("1065"));
-    }
-    QImage darkened;   // the wheel at the current value (WYSIWYG), else null
+SoMfcWheelBox::SoMfcWheelBox(QWidget *parent, int id) : QWidget(parent)
+{
+    setObjectName(QString::number(id));
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QImage &img = darkened.isNull() ? SoMfcColorEditor::wheelBitmap : darkened;
-        if (!img.isNull())
-            p.drawImage(QPoint(0, 0), img, QRect(0, 0, width(), height()));
-        // The marker: a small ring with its box's corner at marker - (6, 6).
-        const QPoint m = m_editor->marker();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::black, 2));
-        p.drawEllipse(QRect(m.x() - 6, m.y() - 6, 12, 12));
-        p.setPen(QPen(Qt::white, 1));
-        p.drawEllipse(QRect(m.x() - 5, m.y() - 5, 10, 10));
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            m_editor->OnWheelPress(e->position().toPoint());
-    }
-    void mouseMoveEvent(QMouseEvent *e) override { m_editor->OnWheelMove(e->position().toPoint()); }
-    void mouseReleaseEvent(QMouseEvent *) override { m_editor->OnWheelRelease(); }
+void SoMfcWheelBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    SoMfcColorEditor::paintWheel(p, darkened.isNull() ? SoMfcColorEditor::wheelBitmap : darkened, size(),
+                                 marker ? marker() : QPoint());
+}
 
-private:
-    SoMfcColorEditor *m_editor;
-};
+void SoMfcWheelBox::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && pressed)
+        pressed(e->position().toPoint());
+}
+
+void SoMfcWheelBox::mouseMoveEvent(QMouseEvent *e)
+{
+    if (moved)
+        moved(e->position().toPoint());
+}
+
+void SoMfcWheelBox::mouseReleaseEvent(QMouseEvent *)
+{
+    if (released)
+        released();
+}
 
 SoMfcColorEditor::SoMfcColorEditor(QWidget *parent, const QString &title,
                                    const SoMfcColorValue *initial)
@@ -118,18 +111,13 @@ SoMfcColorEditor::SoMfcColorEditor(QWidget *parent, const QString &title,
     setObjectName(QStringLiteral("134"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Color Editor") : title);
 
-    // Wheel colours: white at the centre, then five rings of 33 (the last of
-    // each ring repeats its first).
-    m_colors.push_back(SbColor(1, 1, 1));
-    for (int j = 1; j <= 5; ++j) {
-        for (int k = 0; k <= 32; ++k) {
-            SbColor c;
-            c.setHSVValue(k == 32 ? 0.0f : k * 0.03125f, j * 0.2f, 1.0f);
-            m_colors.push_back(c);
-        }
-    }
+    m_colors = wheelColorTable();
 
-    m_wheel = new SoMfcWheelBox(this);
+    m_wheel = new SoMfcWheelBox(this, 1065);
+    m_wheel->marker = [this] { return m_marker; };
+    m_wheel->pressed = [this](const QPoint &p) { OnWheelPress(p); };
+    m_wheel->moved = [this](const QPoint &p) { OnWheelMove(p); };
+    m_wheel->released = [this] { OnWheelRelease(); };
     m_wheel->setGeometry(kWheelBox);
     auto swatch = [this](int id, const QRect &r, const char *label) {
         auto *l = new QLabel(QLatin1String(label), this);
@@ -215,18 +203,8 @@ void SoMfcColorEditor::OnInitDialog()
     m_wysiwygBox->setChecked(false);
 
     const int w = kWheelBox.width(), h = kWheelBox.height();
-    m_R = std::min(w, h) / 2 - 8;
-    const double d = 0.2 * m_R;
-    QPointF offsets[33];
-    offsets[0] = offsets[32] = QPointF(d, 0);
-    for (int i = 1; i < 32; ++i)
-        offsets[i] = QPointF(d * std::cos(i * 0.19634955), d * std::sin(i * 0.19634955));
-    const QPointF c(0.5 * w, 0.5 * h);
-    m_points.clear();
-    m_points.push_back(c);
-    for (int j = 1; j <= 5; ++j)
-        for (const QPointF &u : offsets)
-            m_points.push_back(c + j * u);
+    m_R = wheelRadius(w, h);
+    m_points = wheelPointTable(w, h);
     m_centre = QPoint(w / 2, h / 2);
 
     DrawWheel(1.0f);
@@ -249,6 +227,73 @@ void SoMfcColorEditor::OnInitDialog()
         move(x, pr.top());
     }
     m_inited = true;
+}
+
+void SoMfcColorEditor::paintWheel(QPainter &p, const QImage &wheel, const QSize &box, const QPoint &m)
+{
+    if (!wheel.isNull())
+        p.drawImage(QPoint(0, 0), wheel, QRect(QPoint(0, 0), box));
+    // The marker: a small ring with its box's corner at marker - (6, 6).
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawEllipse(QRect(m.x() - 6, m.y() - 6, 12, 12));
+    p.setPen(QPen(Qt::white, 1));
+    p.drawEllipse(QRect(m.x() - 5, m.y() - 5, 10, 10));
+}
+
+QVector<SbColor> SoMfcColorEditor::wheelColorTable()
+{
+    // White at the centre, then five rings of 33 (the last of each ring
+    // repeats its first).
+    QVector<SbColor> colors;
+    colors.push_back(SbColor(1, 1, 1));
+    for (int j = 1; j <= 5; ++j) {
+        for (int k = 0; k <= 32; ++k) {
+            SbColor c;
+            c.setHSVValue(k == 32 ? 0.0f : k * 0.03125f, j * 0.2f, 1.0f);
+            colors.push_back(c);
+        }
+    }
+    return colors;
+}
+
+QVector<QPointF> SoMfcColorEditor::wheelPointTable(int w, int h)
+{
+    const double d = 0.2 * wheelRadius(w, h);
+    QPointF offsets[33];
+    offsets[0] = offsets[32] = QPointF(d, 0);
+    for (int i = 1; i < 32; ++i)
+        offsets[i] = QPointF(d * std::cos(i * 0.19634955), d * std::sin(i * 0.19634955));
+    const QPointF c(0.5 * w, 0.5 * h);
+    QVector<QPointF> points;
+    points.push_back(c);
+    for (int j = 1; j <= 5; ++j)
+        for (const QPointF &u : offsets)
+            points.push_back(c + j * u);
+    return points;
+}
+
+bool SoMfcColorEditor::inWheel(const QPoint &p, const QPoint &centre, int radius)
+{
+    const int dx = p.x() - centre.x(), dy = p.y() - centre.y();
+    return radius * radius >= dx * dx + dy * dy;
+}
+
+void SoMfcColorEditor::wheelHueSat(const QPoint &p, const QPoint &centre, int radius, float &hue, float &sat)
+{
+    const double dx = p.x() - centre.x(), dy = p.y() - centre.y();
+    double angle = std::atan2(dy, dx);
+    if (angle < 0)
+        angle += 2 * M_PI;
+    hue = float(angle * (1.0 / (2 * M_PI)));
+    sat = radius > 0 ? float(std::sqrt(dx * dx + dy * dy) / radius) : 0.0f;
+}
+
+QPoint SoMfcColorEditor::wheelPoint(float hue, float sat, const QPoint &centre, int radius)
+{
+    const double a = 2 * M_PI * hue;
+    return QPoint(int(radius * sat * std::cos(a) + centre.x()), int(radius * sat * std::sin(a) + centre.y()));
 }
 
 void SoMfcColorEditor::DrawWheel(float value)
@@ -298,25 +343,14 @@ void SoMfcColorEditor::UpdateMarker()
 {
     float h, s, v;
     m_current.GetHSV(h, s, v);
-    const double a = 2 * M_PI * h;
-    m_marker = QPoint(int(m_R * s * std::cos(a) + m_centre.x()),
-                      int(m_R * s * std::sin(a) + m_centre.y()));
+    m_marker = wheelPoint(h, s, m_centre, m_R);
 }
 
-bool SoMfcColorEditor::IsInWheel(const QPoint &p) const
-{
-    const int dx = p.x() - m_centre.x(), dy = p.y() - m_centre.y();
-    return m_R * m_R >= dx * dx + dy * dy;
-}
+bool SoMfcColorEditor::IsInWheel(const QPoint &p) const { return inWheel(p, m_centre, m_R); }
 
 void SoMfcColorEditor::PointToHueSat(const QPoint &p, float &hue, float &sat) const
 {
-    const double dx = p.x() - m_centre.x(), dy = p.y() - m_centre.y();
-    double angle = std::atan2(dy, dx);
-    if (angle < 0)
-        angle += 2 * M_PI;
-    hue = float(angle * (1.0 / (2 * M_PI)));
-    sat = m_R > 0 ? float(std::sqrt(dx * dx + dy * dy) / m_R) : 0.0f;
+    wheelHueSat(p, m_centre, m_R, hue, sat);
 }
 
 void SoMfcColorEditor::OnWheelPress(const QPoint &p)

@@ -11,15 +11,18 @@
 #pragma once
 
 #include <QDialog>
+#include <QWidget>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QVector>
+#include <algorithm>
 #include <functional>
 
 #include "app/kit/SoMfcColorValue.h"
 
 class QCheckBox;
+class QPainter;
 class QPushButton;
 class QRadioButton;
 class SoField;
@@ -29,7 +32,23 @@ class SoNodeSensor;
 class SoSensor;
 class SoSFColor;
 class SoMfcFullSlider;
-class SoMfcWheelBox;
+
+// A wheel's box: shows the wheel picture (or a darkened one) and the marker,
+// and passes the mouse on to its owner.
+class SoMfcWheelBox : public QWidget {
+public:
+    SoMfcWheelBox(QWidget *parent, int id);
+    QImage darkened;   // the wheel at a lower value, else null
+    std::function<QPoint()> marker;
+    std::function<void(const QPoint &)> pressed, moved;
+    std::function<void()> released;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+};
 
 class SoMfcColorEditor : public QDialog {
     Q_OBJECT
@@ -86,6 +105,17 @@ public:
     // The shared wheel image, and whether it still has to be drawn.
     static QImage wheelBitmap;
     static bool wheelDrawn;
+    // The wheel's geometry, shared with the key framer's colour editor: the
+    // 166 vertex colours, the vertices for a w x h box, its radius, the point
+    // test, hue and saturation of a point and the point of a hue and saturation.
+    static QVector<SbColor> wheelColorTable();
+    static QVector<QPointF> wheelPointTable(int w, int h);
+    static int wheelRadius(int w, int h) { return std::min(w, h) / 2 - 8; }
+    static bool inWheel(const QPoint &p, const QPoint &centre, int radius);
+    static void wheelHueSat(const QPoint &p, const QPoint &centre, int radius, float &hue, float &sat);
+    static QPoint wheelPoint(float hue, float sat, const QPoint &centre, int radius);
+    // Paints a wheel box: the wheel picture and the marker ring.
+    static void paintWheel(QPainter &p, const QImage &wheel, const QSize &box, const QPoint &marker);
     // Draws the wheel (colours times value) into an image of the given size.
     static QImage renderWheel(const QVector<QPointF> &points, const QVector<SbColor> &colors,
                               float value, int size = 200);

@@ -40,6 +40,20 @@ void SoMfcColorValue::SetHSV(float h, float s, float v)
     update();
 }
 
+void SoMfcColorValue::SetRow(int row, float value)
+{
+    if (row < 3) {
+        float c[3];
+        GetRGB(c[0], c[1], c[2]);
+        c[row] = value;
+        SetRGB(c[0], c[1], c[2]);
+    } else {
+        float h, s, v;
+        GetHSV(h, s, v);
+        SetHSV(h, s, value);
+    }
+}
+
 uint32_t SoMfcColorValue::toColorRef(const SbColor &c)
 {
     const uint32_t p = c.getPackedValue();

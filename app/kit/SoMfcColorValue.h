@@ -16,6 +16,8 @@ public:
     void SetColorRef(uint32_t ref);
     void SetRGB(float r, float g, float b);
     void SetHSV(float h, float s, float v);
+    // A slider row's value: 0 red, 1 green, 2 blue, 3 the HSV value.
+    void SetRow(int row, float value);
 
     const SbColor &GetColor() const { return rgb; }
     uint32_t GetColorRef() const;

@@ -99,11 +99,11 @@ void KeyFrameTimeLineWidget::mousePressEvent(QMouseEvent *e)
 void KeyFrameTimeLineWidget::mouseMoveEvent(QMouseEvent *e)
 {
     if (e->buttons() & Qt::LeftButton)
-        m_model->OnMouseMove(e->pos().x(), e->pos().y());
+        m_model->OnMouseMove(e->pos().x(), e->pos().y(), keyFrameMouseFlags(e->modifiers()));
 }
 
-void KeyFrameTimeLineWidget::mouseReleaseEvent(QMouseEvent *)
+void KeyFrameTimeLineWidget::mouseReleaseEvent(QMouseEvent *e)
 {
-    m_model->OnLButtonUp();
+    m_model->OnLButtonUp(e->pos().x(), keyFrameMouseFlags(e->modifiers()));
     update();
 }

@@ -3,12 +3,16 @@
 #include "dialogs/SpinButton.h"
 #include "keyframe/ui/AnimationFieldListWidget.h"
 #include "keyframe/ui/KeyFrameTimeLineWidget.h"
+#include "keyframe/ui/KeyFrameOptionsDlg.h"
 #include "keyframe/ui/RepeatButton.h"
+#include "platform/AppGlobals.h"
+#include "platform/DialogChecks.h"
 #include "platform/Profile.h"
+#include "platform/Ui.h"
 #include "res/Art.h"
 
 #include <QAction>
-#include <QIntValidator>
+#include <QDoubleValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -124,8 +128,9 @@ bool TimeBar::Create(QMainWindow *parent, int id)
     m_durationLabel->setObjectName(QStringLiteral("65535"));
     m_durationEdit = new QLineEdit(m_pane);
     m_durationEdit->setObjectName(QStringLiteral("500"));
-    m_durationEdit->setValidator(new QIntValidator(0, 360000, m_durationEdit));
+    m_durationEdit->setValidator(new QDoubleValidator(0.0, 360000.0, 4, m_durationEdit));
     m_durationEdit->setEnabled(false);
+    connect(m_durationEdit, &QLineEdit::textChanged, this, [this] { OnDurationTextChanged(); });
     m_durationSpin = new SpinButton(m_pane);
     m_durationSpin->Create(QRect(0, 0, 15, 18), m_pane, 1004);
     m_durationSpin->SetBuddy(500, m_pane);
@@ -135,9 +140,70 @@ bool TimeBar::Create(QMainWindow *parent, int id)
     m_durationSpin->decimals = 4;
     m_durationSpin->setEnabled(false);
 
+    m_timeLine.messageBox = [](const std::string &text, int buttons) {
+        return showMessage(QString::fromStdString(text), MsgIcon::Exclamation, buttons == 1 ? MsgOkCancel : MsgOk);
+    };
+    m_timeLine.confirmClip = [this](const std::string &text) {
+        // The panes wait, and the spin's held arrow lets go, while the question is up.
+        ViewSuspendCount++;
+        m_durationSpin->StopRepeat();
+        KeyFrameWarningDlg dlg(this);
+        dlg.message = QString::fromStdString(text);
+        const bool ok = dlg.DoModal() == IdOk;
+        ViewSuspendCount--;
+        return ok;
+    };
+    m_timeLine.showDuration = [this](float seconds) {
+        m_durationSpin->SetValue(seconds);
+        m_durationEdit->setText(FloatToText(seconds, 2));
+    };
+
     m_timeLine.SetAnimationGroup(nullptr, 0);
     refreshButtons();
     return true;
+}
+
+void TimeBar::OnDurationTextChanged()
+{
+    if (!m_durationEdit->isEnabled())
+        return;
+    // The field keeps what was typed; the spin steps on from the duration in force.
+    m_typingDuration = true;
+    m_timeLine.OnDurationChange(static_cast<float>(textToDouble(m_durationEdit->text())));
+    m_durationSpin->SetValue(m_timeLine.durationValue);
+    m_typingDuration = false;
+    refreshButtons();
+}
+
+bool TimeBar::isEditCommand(int id)
+{
+    return id == KF_EDIT_COPY || id == KF_EDIT_CUT || id == KF_EDIT_PASTE || id == KF_EDIT_UNDO ||
+           id == KF_EDIT_DELETE;
+}
+
+bool TimeBar::OnUpdateCmd(int id, bool &enabled) const
+{
+    if (isEditCommand(id) && !isVisible())
+        return false;
+    if (!isEditCommand(id) && !m_actions.count(id))
+        return false;
+    enabled = m_timeLine.isEnabled(id);
+    return true;
+}
+
+void TimeBar::applyOptions(int defaultDuration, int keepTimes, int truncate, int warnClip, int warnDelete,
+                           int snapToGrid, float increment)
+{
+    m_options.defaultDuration = static_cast<float>(defaultDuration);
+    m_options.increaseKeepsTimes = keepTimes;
+    m_options.decreaseTruncates = truncate;
+    m_options.warnClip = warnClip;
+    m_options.warnDelete = warnDelete;
+    m_options.snapToGrid = snapToGrid;
+    m_fieldList.snapToGrid = snapToGrid;
+    m_options.durationIncrement = increment;
+    if (m_durationSpin)
+        m_durationSpin->SetStep(increment);
 }
 
 QAction *TimeBar::action(int id) const
@@ -148,6 +214,10 @@ QAction *TimeBar::action(int id) const
 
 bool TimeBar::OnCmdMsg(int id)
 {
+    // While the bar is shown the Edit commands are the time line's, also when
+    // they have nothing to act on.
+    if (isEditCommand(id) && (!isVisible() || !m_timeLine.isEnabled(id)))
+        return isVisible();
     const bool taken = m_timeLine.OnCommand(id);
     if (taken)
         refreshButtons();
@@ -168,7 +238,9 @@ void TimeBar::refreshButtons()
     if (m_durationEdit) {
         m_durationEdit->setEnabled(m_timeLine.durationEnabled);
         m_durationSpin->setEnabled(m_timeLine.durationEnabled);
-        if (m_durationSpin->GetValue() != m_timeLine.durationValue) {
+        if (m_typingDuration) {
+            m_durationSpin->SetValue(m_timeLine.durationValue);
+        } else if (m_durationSpin->GetValue() != m_timeLine.durationValue) {
             m_durationSpin->SetValue(m_timeLine.durationValue);
             m_durationSpin->ShowValue(m_timeLine.durationValue);
         }

@@ -30,7 +30,14 @@ public:
     bool Create(QMainWindow *parent, int id);
 
     // Offers a command to the time line; false when it does not take it.
+    // The Edit commands are taken only while the bar is shown.
     bool OnCmdMsg(int id);
+    // The state of a command the time line takes; false for others.
+    bool OnUpdateCmd(int id, bool &enabled) const;
+    // Confirmed options: the block, snapping and the duration spin's step
+    // (the current duration stays).
+    void applyOptions(int defaultDuration, int keepTimes, int truncate, int warnClip, int warnDelete,
+                      int snapToGrid, float increment);
     // The tip of a tool-bar command (35002 to 35012); empty for others.
     static QString toolTipText(int id);
 
@@ -66,6 +73,8 @@ protected:
 private:
     void readProfile();
     void redrawScale();
+    void OnDurationTextChanged();
+    static bool isEditCommand(int id);
 
     KeyFrameOptions m_options;
     AnimationFieldList m_fieldList;
@@ -82,4 +91,5 @@ private:
     QLabel *m_durationLabel = nullptr;
     QLineEdit *m_durationEdit = nullptr;
     SpinButton *m_durationSpin = nullptr;
+    bool m_typingDuration = false;
 };

@@ -31,6 +31,11 @@
 
 #include "app/KeyFrameStandIn.h"
 #include "app/KeyFrameView.h"
+#include "dialogs/OrientationEditorDlg.h"
+#include "dialogs/PositionEditorDlg.h"
+#include "nodes/MwPositionInterpolator.h"
+#include "tree/TreeView.h"
+#include <QApplication>
 #include "core/MwRoute.h"
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationGroup.h"
@@ -490,10 +495,12 @@ TEST_F(AppTest, KeyFrameModeSwapsTheBars)
     EXPECT_TRUE(r.update(CmdToggleTimeBar).enabled());
     EXPECT_TRUE(r.update(CmdToggleTimeBar).checked());
     EXPECT_FALSE(r.update(CmdKeyEditWindow).enabled());   // edit window not made yet
-    view->openEditor = KeyFrameHost::PositionEditor;
+    auto *box = new MwTransform;
+    doc->root()->addChild(box);
+    view->AnimateField(&box->translation, true);
     EXPECT_TRUE(r.update(CmdKeyEditWindow).enabled());
     EXPECT_TRUE(r.update(CmdKeyEditWindow).checked());
-    view->openEditor = KeyFrameHost::NoEditor;
+    view->CloseInterpolatorEditor();
     EXPECT_FALSE(r.update(CmdTestMode).enabled());
     EXPECT_TRUE(r.update(CmdTestMode).checked());
     EXPECT_FALSE(r.update(CmdBarGeometry).enabled());
@@ -576,6 +583,52 @@ TEST_F(AppTest, KeyFrameViewTakesTheWorldsTimerAndRemovesDeletedRows)
 
     frame()->OnKeyFrameMode();
     EXPECT_FALSE(doc->onCommand(KF_LAST_FRAME));
+}
+
+TEST_F(AppTest, AnimatingAFieldOpensItsKeyEditorAndShowsTheNewNodesInTheTree)
+{
+    ASSERT_TRUE(start());
+    const QString path = dir.filePath(QStringLiteral("anim.wrl"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#VRML V2.0 utf8\nDEF Door Transform { translation 1 2 3 }\n");
+    f.close();
+    auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+    ASSERT_TRUE(doc);
+    pumpUntil([doc] { return !doc->loading; });
+    auto *door = static_cast<MwTransform *>(SoNode::getByName("Door"));
+    ASSERT_TRUE(door);
+    frame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view && view->animationGroup);
+
+    view->AnimateField(&door->translation, true);
+    auto *position = dynamic_cast<PositionEditorDlg *>(view->editor());
+    ASSERT_TRUE(position);
+    EXPECT_TRUE(position->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    AnimationChannel *channel = view->animationGroup->getChannel(0);
+    auto *ip = static_cast<MwPositionInterpolator *>(channel->interpolator);
+    ASSERT_EQ(ip->keyValue.getNum(), 2);
+    EXPECT_EQ(ip->keyValue[0], SbVec3f(1, 2, 3));
+    EXPECT_EQ(ip->keyValue[1], SbVec3f(1, 2, 3));
+    EXPECT_EQ(position->GetInterpolator(), ip);
+    // The interpolator and both ROUTEs have their tree items.
+    TreeView *tree = doc->objectTree();
+    for (SoNode *n : {static_cast<SoNode *>(ip), static_cast<SoNode *>(channel->fractionRoute),
+                      static_cast<SoNode *>(channel->valueRoute)}) {
+        const auto *items = tree->ItemsOfNode(n);
+        EXPECT_TRUE(items && !items->empty()) << n->getTypeId().getName().getString();
+    }
+
+    // Another kind of field: its own editor replaces the open one.
+    view->AnimateField(&door->rotation, true);
+    EXPECT_TRUE(dynamic_cast<OrientationEditorDlg *>(view->editor()));
+    // Hide closes it.
+    view->editor()->OnHide();
+    pumpUntil([view] { return view->editor() == nullptr; });
+    EXPECT_FALSE(view->editWindowCreated());
+    frame()->OnKeyFrameMode();
 }
 
 TEST_F(AppTest, InsertAnimationTriggerOnADoor)

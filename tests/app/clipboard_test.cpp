@@ -11,7 +11,7 @@
 
 #include "core/MwRuntime.h"
 #include "res/CommandIds.h"
-#include "tree/EditorSheetStandIns.h"
+#include "editors/ExtrusionSheet.h"
 #include "tree/SpecNodeItem.h"
 
 namespace {

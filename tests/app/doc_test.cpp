@@ -793,11 +793,12 @@ TEST_F(DocTest, UpdateRulesWithoutAndWithAWorld)
 
     QbBuildDoc *doc = open(write(QStringLiteral("a.wrl"), kBoxWorld));
     ASSERT_TRUE(doc);
-    for (int id : std::initializer_list<int>{CmdFileSaveAsGzip, CmdWindowCascade, CmdWindowTileHorz, 32966, 33013, 32929})
+    for (int id : std::initializer_list<int>{CmdFileSaveAsGzip, CmdWindowCascade, CmdWindowTileHorz, 32966, 33013, 32929,
+                                             CmdViewpoints})
         EXPECT_TRUE(enabled(id)) << id;
-    // Switching sides and the viewpoint list are not offered here; printing
-    // needs a pane's picture, which a run without windows has not.
-    for (int id : std::initializer_list<int>{32924, CmdViewpoints, CmdFilePrint})
+    // Switching sides is not offered here; printing needs a pane's picture,
+    // which a run without windows has not.
+    for (int id : std::initializer_list<int>{32924, CmdFilePrint})
         EXPECT_FALSE(enabled(id)) << id;
 
     // A style command sets its pane's style, and the check mark follows.

@@ -50,13 +50,20 @@ protected:
         CurrentFolder::set(dir.path());
         ui = std::make_unique<RecordingUi>();
         ViewSuspendCount = 0;
+        ASSERT_TRUE(startApp());
+    }
+    // Starts the editor's application (again, after app.reset()).
+    bool startApp()
+    {
         app = std::make_unique<QbBuildApp>();
         StartOptions o;
         o.screenDepth = 24;
         o.showSplash = false;
         o.showWindow = true;
-        ASSERT_TRUE(app->InitInstance(o));
+        if (!app->InitInstance(o))
+            return false;
         app->mainFrame()->resize(windowWidth, windowHeight);
+        return true;
     }
     void TearDown() override
     {

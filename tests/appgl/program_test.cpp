@@ -1,252 +1,17 @@
 // The real program on the test run's X server: it opens a world named on its
 // command line, draws it in the main pane, and closes cleanly; a world that
 // does not parse is answered and the program keeps running.
-#include <QElapsedTimer>
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QRect>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
-#include <X11/keysym.h>
-#include <X11/extensions/XTest.h>
-#include "tests/support/X11Windows.h"
-
-#include <algorithm>
-#include <csignal>
-#include <utility>
-#include <vector>
-
 #include "core/MwGzip.h"
+#include "tests/appgl/ProgramDriver.h"
+#include "tests/appgl/TwoViewpointsWorld.h"
 
 namespace {
+
+using namespace qbprogram;
 
 const char kRedBox[] = "#VRML V2.0 utf8\n"
                        "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
                        " geometry Box { size 2 2 2 } }\n";
-
-using qbtest::windowsOfProcess;
-
-unsigned long windowOfProcess(qint64 pid)
-{
-    const std::vector<unsigned long> w = windowsOfProcess(pid);
-    return w.empty() ? 0 : w.front();
-}
-
-// Reddish pixels in the program's main window.
-int redInWindowOf(qint64 pid)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const unsigned long window = windowOfProcess(pid);
-    if (!screen || !window)
-        return 0;
-    const QImage img = screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < img.height(); y += 2)
-        for (int x = 0; x < img.width(); x += 2) {
-            const QRgb p = img.pixel(x, y);
-            if (qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80)
-                ++n;
-        }
-    return n;
-}
-
-
-// The bounding box, in root-window coordinates, of the pixels of the
-// program's main window that `match` accepts; empty when none.
-template <class Match>
-QRect pixelsInWindowOf(qint64 pid, Match match)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const unsigned long window = windowOfProcess(pid);
-    if (!screen || !window)
-        return QRect();
-    const QImage img = screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
-    // Rows and columns that the matching area fills densely: small pictures
-    // of the same colour (tool-bar icons) stay out of the box.
-    std::vector<int> rows(size_t(img.height()), 0), columns(size_t(img.width()), 0);
-    int n = 0;
-    for (int y = 0; y < img.height(); y += 2)
-        for (int x = 0; x < img.width(); x += 2)
-            if (match(img.pixel(x, y))) {
-                ++rows[size_t(y)];
-                ++columns[size_t(x)];
-                ++n;
-            }
-    if (n < 400)   // a shape in a pane, not a tool-bar icon
-        return QRect();
-    const int rowMost = *std::max_element(rows.begin(), rows.end());
-    const int columnMost = *std::max_element(columns.begin(), columns.end());
-    QRect box;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (rows[size_t(y)] * 4 > rowMost && columns[size_t(x)] * 4 > columnMost)
-                box |= QRect(x, y, 1, 1);
-    Display *d = XOpenDisplay(nullptr);
-    int rx = 0, ry = 0;
-    Window child;
-    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
-    XCloseDisplay(d);
-    return box.translated(rx, ry);
-}
-
-
-// The root-window area of the process's windows, largest first (the main
-// window, then dialogs, then menus).
-std::vector<long> windowAreasOf(qint64 pid)
-{
-    std::vector<long> areas;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return areas;
-    for (unsigned long w : windowsOfProcess(pid)) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(d, w, &a))
-            areas.push_back(long(a.width) * a.height);
-    }
-    XCloseDisplay(d);
-    return areas;
-}
-
-// TRUE while the keyboard focus is in the process's main window.
-bool mainWindowHasFocus(qint64 pid)
-{
-    const unsigned long main = windowOfProcess(pid);
-    Display *d = XOpenDisplay(nullptr);
-    if (!d || !main)
-        return false;
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    bool inside = false;
-    for (Window w = focus; w && w != PointerRoot && !inside;) {
-        if (w == main) {
-            inside = true;
-            break;
-        }
-        Window root, parent, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &n))
-            break;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            break;
-        w = parent;
-    }
-    XCloseDisplay(d);
-    return inside;
-}
-
-bool isRed(QRgb p) { return qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80; }
-bool isGreen(QRgb p) { return qGreen(p) > 150 && qRed(p) < 80 && qBlue(p) < 80; }
-
-// Input through the window system, as a user's mouse and keyboard give it.
-void fakeClick(QPoint rootPos)
-{
-    Display *d = XOpenDisplay(nullptr);
-    XTestFakeMotionEvent(d, -1, rootPos.x(), rootPos.y(), CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, 20);
-    XTestFakeButtonEvent(d, 1, False, 20);
-    XFlush(d);
-    XCloseDisplay(d);
-}
-
-// Types `keys` (key syms), holding `modifier` (0 for none) over the first.
-void fakeKeys(QPoint pointer, unsigned long modifier, std::initializer_list<unsigned long> keys)
-{
-    Display *d = XOpenDisplay(nullptr);
-    XTestFakeMotionEvent(d, -1, pointer.x(), pointer.y(), CurrentTime);
-    bool first = true;
-    for (unsigned long k : keys) {
-        const KeyCode code = XKeysymToKeycode(d, k);
-        if (first && modifier)
-            XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), True, 20);
-        XTestFakeKeyEvent(d, code, True, 20);
-        XTestFakeKeyEvent(d, code, False, 20);
-        if (first && modifier)
-            XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), False, 20);
-        first = false;
-        XFlush(d);
-    }
-    XFlush(d);
-    XCloseDisplay(d);
-}
-
-void pressReturn(unsigned long window) { qbtest::sendKey(window, XK_Return); }
-
-class Program : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-    }
-    void start(const QString &world)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QB_PROFILE"), dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
-        ASSERT_TRUE(p.waitForStarted(10000));
-    }
-    // Does `act` and waits up to 3 s for `done`; three tries (input sent
-    // before the program was ready for it is lost).
-    template <class Act, class Done>
-    bool tryUntil(Act act, Done done)
-    {
-        for (int i = 0; i < 3; ++i) {
-            act();
-            if (waitFor(done, 3000))
-                return true;
-        }
-        return false;
-    }
-    template <class Done>
-    bool waitFor(Done done, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
-            QThread::msleep(200);
-        return done();
-    }
-    void closeCleanly()
-    {
-        ::kill(pid_t(p.processId()), SIGTERM);
-        ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
-    }
-    QString write(const QString &name, const QByteArray &text)
-    {
-        QFile f(dir.filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return f.fileName();
-    }
-    void TearDown() override
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-
-    QTemporaryDir dir;
-    QProcess p;
-};
 
 TEST_F(Program, OpensAndDrawsPlainAndGzipWorldsAndClosesCleanly)
 {
@@ -281,63 +46,34 @@ TEST_F(Program, AWorldThatDoesNotParseIsAnsweredAndTheProgramRuns)
 // switch test mode on from the View menu, click the box, see it change.
 TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
 {
-    // A blue lamp beside the red box turns yellow as soon as test mode runs
-    // (a looping clock), which tells the test that the menu command took.
     start(write(QStringLiteral("touch.wrl"),
-                "#VRML V2.0 utf8\n"
-                "Group { children [\n"
-                "  DEF Touch TouchSensor {}\n"
-                "  Shape { appearance Appearance { material DEF Mat Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }\n"
-                "          geometry Box { size 2 2 2 } }\n"
-                "] }\n"
-                "Transform { translation 0 -2.5 0 children Shape {\n"
-                "  appearance Appearance { material DEF Lamp Material { diffuseColor 0 0 1 emissiveColor 0 0 1 } }\n"
-                "  geometry Box { size 4 0.5 0.5 } } }\n"
-                "DEF Clock TimeSensor { cycleInterval 2 }\n"
-                "DEF Paint ColorInterpolator { key [0 1] keyValue [0 1 0, 0 1 0] }\n"
-                "DEF Tick TimeSensor { loop TRUE }\n"
-                "DEF Glow ColorInterpolator { key [0 1] keyValue [1 1 0, 1 1 0] }\n"
-                "ROUTE Touch.touchTime TO Clock.set_startTime\n"
-                "ROUTE Clock.fraction_changed TO Paint.set_fraction\n"
-                "ROUTE Paint.value_changed TO Mat.set_emissiveColor\n"
-                "ROUTE Paint.value_changed TO Mat.set_diffuseColor\n"
-                "ROUTE Tick.fraction_changed TO Glow.set_fraction\n"
-                "ROUTE Glow.value_changed TO Lamp.set_emissiveColor\n"
-                "ROUTE Glow.value_changed TO Lamp.set_diffuseColor\n"));
+                QByteArray("#VRML V2.0 utf8\n"
+                           "Group { children [\n"
+                           "  DEF Touch TouchSensor {}\n"
+                           "  Shape { appearance Appearance { material DEF Mat Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }\n"
+                           "          geometry Box { size 2 2 2 } }\n"
+                           "] }\n"
+                           "DEF Clock TimeSensor { cycleInterval 2 }\n"
+                           "DEF Paint ColorInterpolator { key [0 1] keyValue [0 1 0, 0 1 0] }\n"
+                           "ROUTE Touch.touchTime TO Clock.set_startTime\n"
+                           "ROUTE Clock.fraction_changed TO Paint.set_fraction\n"
+                           "ROUTE Paint.value_changed TO Mat.set_emissiveColor\n"
+                           "ROUTE Paint.value_changed TO Mat.set_diffuseColor\n") +
+                    kTestModeLamp));
     const qint64 pid = p.processId();
     QRect red;
     ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
         << p.readAllStandardError().constData();
     QThread::msleep(300);
     red = pixelsInWindowOf(pid, isRed);
-    const auto isYellow = [](QRgb c) { return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 80; };
-    // The largest red area is the main pane's box: click inside it, so the
-    // window takes the keyboard focus (there is no window manager).
-    const auto focused = [&] { return mainWindowHasFocus(pid); };
-    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
     const auto testModeRuns = [&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); };
     ASSERT_FALSE(testModeRuns());
-    // Test Mode is the View menu's last item. Keys sent before the menu had
-    // the keyboard are lost: the command is chosen again until the lamp lights.
-    ASSERT_TRUE(tryUntil(
-        [&] {
-            ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
-            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_v}); }, menuOpen))
-                << "the View menu never opened";
-            QThread::msleep(200);
-            fakeKeys(red.center(), 0, {XK_Up, XK_Return});
-            ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the menu stayed open";
-        },
-        testModeRuns))
-        << "test mode never started";
-    // The box is found again before each click: on a busy machine the
-    // window may still have been settling when it was first seen.
-    EXPECT_TRUE(tryUntil(
-        [&] {
-            const QRect now = pixelsInWindowOf(pid, isRed);
-            fakeClick((now.isEmpty() ? red : now).center());
-        },
-        [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
+    // The largest red area is the main pane's box: the click that gives the
+    // window the focus lands inside it (there is no window manager).
+    switchTestModeOn(red, testModeRuns);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(clickShapeUntil(isRed, red, [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
         << "the box never turned green";
     closeCleanly();
 }
@@ -346,11 +82,9 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
 // Return in the save dialog, which proposes the world's name with ".gz".
 TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
 {
-    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const QRect red = startOnRed(QStringLiteral("red.wrl"), kRedBox);
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const auto focused = [&] { return mainWindowHasFocus(pid); };
     const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
     ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
@@ -370,6 +104,101 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
         return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
     }, 10000)) << "no gzip world written";
     closeCleanly();
+}
+
+// The Viewpoints dialog as a user reaches it: View, Main Pane, Viewpoints;
+// Down picks the second viewpoint and Return (Go To) binds it, so the main
+// pane looks at the green box instead of the red one.
+TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
+{
+    const QRect red = startOnRed(QStringLiteral("views.wrl"), qbtest::kTwoViewpointsWorld);
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const auto focused = [&] { return mainWindowHasFocus(pid); };
+    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 150 * 150;
+    };
+    const auto greenOnly = [&] {
+        return !pixelsInWindowOf(pid, isGreen).isEmpty() && pixelsInWindowOf(pid, isRed).isEmpty();
+    };
+    // A click beside the box (on it, Pick would attach a manipulator).
+    const QPoint beside(red.right() + red.width() / 2, red.center().y());
+    ASSERT_TRUE(tryUntil([&] { fakeClick(beside); }, focused)) << "the window never took the focus";
+    EXPECT_TRUE(tryUntil(
+        [&] {
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_v}); }, menuOpen))
+                << "the View menu never opened";
+            QThread::msleep(200);
+            // "&Model", "&Main View", "&Main Pane": the third m opens the pane's
+            // menu, where v is "&Viewpoints...".
+            fakeKeys(red.center(), 0, {XK_m, XK_m, XK_m});
+            QThread::msleep(300);
+            fakeKeys(red.center(), 0, {XK_v});
+            ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Viewpoints dialog";
+            ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
+                << "the dialog never took the focus";
+            // With two lines, Down again stays on the second.
+            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), 0, {XK_Down, XK_Return}); },
+                                 [&] { return windowAreasOf(pid).size() == 1; }))
+                << "the dialog stayed open";
+        },
+        greenOnly))
+        << "the main pane never showed the second viewpoint";
+    closeCleanly();
+}
+
+// The Material Editor as a user reaches it: Return on a Material item in the
+// tree. Transparency 1 typed into the editor lets the green box behind the
+// red one show through after OK; after Cancel the red box stays as it was.
+TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
+{
+    const QRect red = startOnRed(QStringLiteral("paint.wrl"), "#VRML V2.0 utf8\n"
+                "DEF Paint Material { diffuseColor 1 0 0 emissiveColor 1 0 0 }\n"
+                "Shape { appearance Appearance { material USE Paint } geometry Box { size 2 2 2 } }\n"
+                "Transform { translation 0 0 -5 children Shape { appearance Appearance {"
+                " material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } } geometry Box { size 2 2 2 } } }\n");
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    // The tree's selected root line: the world's name on the selection colour.
+    const auto isSelection = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 100 && qGreen(c) > 100 && qGreen(c) < 180; };
+    QRect rootLine;
+    ASSERT_TRUE(waitFor([&] { return !(rootLine = pixelsInWindowOf(pid, isSelection)).isEmpty(); }, 10000));
+    const QPoint root = rootLine.center();   // off the branch arrow, which would fold the tree
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 200 * 200;
+    };
+    const auto redOnly = [&] { return !pixelsInWindowOf(pid, isRed).isEmpty() && pixelsInWindowOf(pid, isGreen).isEmpty(); };
+    const auto greenOnly = [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty() && pixelsInWindowOf(pid, isRed).isEmpty(); };
+    // Opens the editor on the Material item (the root's first child), types
+    // transparency 1 into its third number, and ends it with `endKey`.
+    const auto editWith = [&](unsigned long endKey) {
+        ASSERT_TRUE(tryUntil([&] { fakeClick(root); }, [&] { return mainWindowHasFocus(pid); }));
+        QThread::msleep(700);   // a click on the selected line may start a label edit: Escape ends it
+        fakeKeys(root, 0, {XK_Escape, XK_Home, XK_Down, XK_Return});
+        ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Material Editor";
+        ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
+            << "the editor never took the focus";
+        fakeKeys(root, 0, {XK_Tab, XK_Tab, XK_1});
+        QThread::msleep(200);
+        fakeKeys(root, 0, {endKey});
+        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the editor stayed open";
+    };
+    editWith(XK_Escape);
+    QThread::msleep(500);
+    EXPECT_TRUE(redOnly()) << "Cancel changed the shape";
+    EXPECT_TRUE(tryUntil([&] { editWith(XK_Return); }, greenOnly)) << "OK left the shape as it was";
+    // The changed world asks to be saved when the program closes: Return saves it.
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save prompt";
+    pressReturn(windowsOfProcess(pid).back());
+    ASSERT_TRUE(p.waitForFinished(15000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QFile saved(dir.filePath(QStringLiteral("paint.wrl")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("transparency 1")) << "the saved world lacks the new transparency";
 }
 
 }  // namespace

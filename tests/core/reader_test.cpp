@@ -500,3 +500,30 @@ TEST_F(Reader, WorldFilesRewriteInPiecesAsAWhole)
     EXPECT_TRUE(packed.text == whole);
     EXPECT_TRUE(qbtest::messages().empty());
 }
+
+// The parser gives back the text it has passed while it reads: a world of
+// many megabytes still reads whole and exact, whatever its top-level nodes'
+// sizes.
+TEST_F(Reader, BigWorldsReadExactlyWhileTheirTextIsGivenBack)
+{
+    std::string text = "#VRML V2.0 utf8\n";
+    int n = 0;
+    while (text.size() < 12 * 1024 * 1024) {
+        const std::string id = std::to_string(n++);
+        // Now and then a node of about a megabyte.
+        const std::string info = n % 500 == 0 ? std::string(1024 * 1024, 'i') : id;
+        text += "WorldInfo { title \"" + id + "\" info [ \"" + info + "\" ] }\n";
+    }
+    SoNode *root = MwRuntime::readFile(writeFile(folder + "/big.wrl", text).c_str(), TRUE);
+    ASSERT_TRUE(root);
+    root->ref();
+    SoGroup *group = static_cast<SoGroup *>(root);
+    ASSERT_EQ(group->getNumChildren(), n);
+    for (int i = 0; i < n; i++) {
+        MwWorldInfo *w = static_cast<MwWorldInfo *>(group->getChild(i));
+        ASSERT_STREQ(w->title.getValue().getString(), std::to_string(i).c_str()) << i;
+        ASSERT_EQ(w->info[0].getLength(), i % 500 == 499 ? 1024 * 1024 : int(std::to_string(i).size())) << i;
+    }
+    root->unref();
+    EXPECT_TRUE(qbtest::messages().empty());
+}

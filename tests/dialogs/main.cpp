@@ -14,6 +14,9 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 {
     if (message.contains(QLatin1String("propagateSizeHints")))
         return;
+    // The material dialogs' preview has no GL here; its scene is what is tested.
+    if (message.startsWith(QLatin1String("QOpenGLWidget")))
+        return;
     g_previous(type, context, message);
 }
 }  // namespace

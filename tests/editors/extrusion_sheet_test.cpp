@@ -2,15 +2,24 @@
 // close box, one sheet at a time, and the pages' controls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include <Inventor/nodes/SoCoordinate3.h>
+#include <Inventor/nodes/SoTransform.h>
+
+#include "editors/ExtrusionPages.h"
 #include "editors/ExtrusionSheet.h"
+#include "editors/ExtrusionScene.h"
 #include "editors/ExtrusionValues.h"
+#include "editors/ExtrusionWindow.h"
 #include "nodes/MwExtrusion.h"
 #include "platform/Ui.h"
 #include "tests/support/QbTest.h"
@@ -32,32 +41,32 @@ struct ExtrusionSheetTest : ::testing::Test {
     }
     void TearDown() override
     {
-        delete ExtrusionSheet::openSheet();
+        delete CPSExtrusion::openSheet;
         node->unref();
     }
     // Edits every page's fields through the sheet's controls.
-    void editEverything(ExtrusionSheet *sheet)
+    void editEverything(CPSExtrusion *sheet)
     {
-        sheet->command(ExtrusionSheet::SpinePage, QStringLiteral("Creates a circle"))->trigger();
-        sheet->command(ExtrusionSheet::CrossSectionPage, QStringLiteral("Creates a triangle"))->trigger();
-        sheet->tabs()->setCurrentIndex(ExtrusionSheet::StylesPage);
-        sheet->styleBox(ExtrusionStyles::Solid)->click();
-        sheet->creaseEdit()->clear();
-        QTest::keyClicks(sheet->creaseEdit(), QStringLiteral("2"));
+        sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Creates a circle"))->trigger();
+        sheet->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Creates a triangle"))->trigger();
+        sheet->tabs()->setCurrentIndex(CPSExtrusion::StylesPage);
+        sheet->stylesPage()->box(CPPStyles::Solid)->click();
+        sheet->stylesPage()->creaseEdit()->clear();
+        QTest::keyClicks(sheet->stylesPage()->creaseEdit(), QStringLiteral("2"));
         ASSERT_NE(qbtest::write(node), opened);
     }
     // Closes the sheet and lets it delete itself.
-    static void settle(QPointer<ExtrusionSheet> &sheet)
+    static void settle(QPointer<CPSExtrusion> &sheet)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(sheet.isNull());
-        EXPECT_EQ(ExtrusionSheet::openSheet(), nullptr);
+        EXPECT_EQ(CPSExtrusion::openSheet, nullptr);
     }
 };
 
 TEST_F(ExtrusionSheetTest, CancelRestoresOkAndCloseBoxKeep)
 {
-    QPointer<ExtrusionSheet> sheet = ExtrusionSheet::open(node, nullptr);
+    QPointer<CPSExtrusion> sheet = CPSExtrusion::open(node, nullptr);
     editEverything(sheet);
     sheet->reject();
     settle(sheet);
@@ -65,7 +74,7 @@ TEST_F(ExtrusionSheetTest, CancelRestoresOkAndCloseBoxKeep)
 
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox);
-        sheet = ExtrusionSheet::open(node, nullptr);
+        sheet = CPSExtrusion::open(node, nullptr);
         editEverything(sheet);
         const std::string edited = qbtest::write(node);
         if (closeBox)
@@ -80,12 +89,12 @@ TEST_F(ExtrusionSheetTest, CancelRestoresOkAndCloseBoxKeep)
 
 TEST_F(ExtrusionSheetTest, SecondOpenClosesTheFirstKeepingItsEdits)
 {
-    QPointer<ExtrusionSheet> first = ExtrusionSheet::open(node, nullptr);
-    first->command(ExtrusionSheet::CrossSectionPage, QStringLiteral("Creates a circle"))->trigger();
+    QPointer<CPSExtrusion> first = CPSExtrusion::open(node, nullptr);
+    first->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Creates a circle"))->trigger();
     MwExtrusion *other = static_cast<MwExtrusion *>(qbtest::parseOne("Extrusion { }"));
-    QPointer<ExtrusionSheet> second = ExtrusionSheet::open(other, nullptr);
+    QPointer<CPSExtrusion> second = CPSExtrusion::open(other, nullptr);
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(ExtrusionSheet::openSheet(), second.data());
+    EXPECT_EQ(CPSExtrusion::openSheet, second.data());
     EXPECT_EQ(second->GetExtrusion(), other);
     EXPECT_EQ(node->crossSection.getNum(), 17);
     delete second;
@@ -94,36 +103,123 @@ TEST_F(ExtrusionSheetTest, SecondOpenClosesTheFirstKeepingItsEdits)
 
 TEST_F(ExtrusionSheetTest, ScaleRotatePageControls)
 {
-    ExtrusionSheet *sheet = ExtrusionSheet::open(node, nullptr);
-    sheet->tabs()->setCurrentIndex(ExtrusionSheet::ScaleRotatePage);
-    EXPECT_EQ(sheet->scaleEdit(1)->text(), QStringLiteral("1.00"));
-    sheet->scaleEdit(0)->clear();
-    QTest::keyClicks(sheet->scaleEdit(0), QStringLiteral("150"));
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    sheet->tabs()->setCurrentIndex(CPSExtrusion::ScaleRotatePage);
+    EXPECT_EQ(sheet->scaleRotatePage()->scaleEdit(1)->text(), QStringLiteral("1.00"));
+    sheet->scaleRotatePage()->scaleEdit(0)->clear();
+    QTest::keyClicks(sheet->scaleRotatePage()->scaleEdit(0), QStringLiteral("150"));
     ASSERT_FALSE(ui.messages.isEmpty());
     EXPECT_EQ(ui.messages.last().text, QStringLiteral("Please enter a value less than 100"));
-    EXPECT_EQ(sheet->scaleEdit(0)->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(sheet->scaleRotatePage()->scaleEdit(0)->text(), QStringLiteral("100.00"));
     EXPECT_EQ(node->scale[0], SbVec2f(100, 1));
 
-    sheet->uniformBox()->click();
-    EXPECT_FALSE(sheet->scaleEdit(1)->isEnabled());
-    sheet->scaleEdit(0)->clear();
-    QTest::keyClicks(sheet->scaleEdit(0), QStringLiteral("2"));
+    sheet->scaleRotatePage()->uniformBox()->click();
+    EXPECT_FALSE(sheet->scaleRotatePage()->scaleEdit(1)->isEnabled());
+    sheet->scaleRotatePage()->scaleEdit(0)->clear();
+    QTest::keyClicks(sheet->scaleRotatePage()->scaleEdit(0), QStringLiteral("2"));
     EXPECT_EQ(node->scale[0], SbVec2f(2, 2));
-    EXPECT_EQ(sheet->scaleEdit(1)->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(sheet->scaleRotatePage()->scaleEdit(1)->text(), QStringLiteral("2.00"));
 }
 
 TEST_F(ExtrusionSheetTest, StylesPageShowsConvexButNeverChangesIt)
 {
-    ExtrusionSheet *sheet = ExtrusionSheet::open(node, nullptr);
-    QCheckBox *convex = sheet->styleBox(ExtrusionStyles::Convex);
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    QCheckBox *convex = sheet->stylesPage()->box(CPPStyles::Convex);
     EXPECT_FALSE(convex->isEnabled());
     EXPECT_EQ(convex->isChecked(), bool(node->convex.getValue()));
-    EXPECT_FALSE(sheet->styleBox(ExtrusionStyles::Solid)->isChecked());
-    sheet->creaseEdit()->clear();
-    QTest::keyClicks(sheet->creaseEdit(), QStringLiteral("4"));
-    EXPECT_EQ(sheet->creaseEdit()->text(), QStringLiteral("3.14"));
+    EXPECT_FALSE(sheet->stylesPage()->box(CPPStyles::Solid)->isChecked());
+    sheet->stylesPage()->creaseEdit()->clear();
+    QTest::keyClicks(sheet->stylesPage()->creaseEdit(), QStringLiteral("4"));
+    EXPECT_EQ(sheet->stylesPage()->creaseEdit()->text(), QStringLiteral("3.14"));
     EXPECT_FLOAT_EQ(node->creaseAngle.getValue(), 3.14f);
     EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(ExtrusionSheetTest, ToolBarsAndTheirTips)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    struct Bar {
+        QWidget *page;
+        const char *id;
+        int first, count;
+    } bars[] = {{sheet->crossSectionPage(), "3444", 57397, 10},
+                {sheet->spinePage(), "3446", 57407, 14},
+                {sheet->scaleRotatePage(), "3445", 57393, 4}};
+    for (const Bar &b : bars) {
+        auto *bar = b.page->findChild<EditorToolBarCtrl *>(QLatin1String(b.id));
+        ASSERT_TRUE(bar) << b.id;
+        EXPECT_EQ(bar->buttonCount(), b.count);
+        EXPECT_TRUE(bar->action(b.first)->isChecked()) << "Select vertices starts pressed";
+        for (int id = b.first; id < b.first + b.count; id++)
+            EXPECT_FALSE(bar->action(id)->toolTip().isEmpty()) << id;
+    }
+    EXPECT_EQ(sheet->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Model")), nullptr);
+    ASSERT_TRUE(sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Model")));
+    sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Model"))->trigger();
+    EXPECT_EQ(sheet->spinePage()->window()->scene()->mode(), ExtrusionScene::ModeModel);
+    EXPECT_EQ(sheet->crossSectionPage()->window()->scene()->mode(), ExtrusionScene::ModeSelect);
+}
+
+TEST_F(ExtrusionSheetTest, SpineUndoChangesRestoresItsThreeLists)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Creates a semi-circle"))->trigger();
+    EXPECT_EQ(node->spine.getNum(), 10);
+    sheet->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Creates a square"))->trigger();
+    sheet->command(CPSExtrusion::SpinePage, QStringLiteral("Undo changes"))->trigger();
+    const ExtrusionFieldCopy &opened = sheet->copies();
+    ASSERT_EQ(node->spine.getNum(), 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(node->spine[i], opened.spine[i]);
+        EXPECT_EQ(node->scale[i], opened.scale[i]);
+        EXPECT_TRUE(node->orientation[i].equals(opened.orientation[i], 0));
+    }
+    EXPECT_EQ(node->crossSection.getNum(), 4) << "the cross section keeps its square";
+}
+
+TEST_F(ExtrusionSheetTest, PickingASpinePointShowsItsValuesInTheEditsAndThePreview)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    CPPScaleRotate *page = sheet->scaleRotatePage();
+    sheet->tabs()->setCurrentIndex(CPSExtrusion::ScaleRotatePage);
+    ExtrusionScene *spine = page->selectWindow()->scene();
+    const SbVec2s at = spine->toWindow(node->spine[1]);
+    spine->LeftDown(at[0], at[1]);
+    spine->LeftUp(at[0], at[1]);
+    EXPECT_EQ(page->values()->selected, 1);
+    EXPECT_EQ(page->scaleEdit(0)->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(page->rotationEdit()->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(page->previewWindow()->scene()->previewTransform()->scaleFactor.getValue(), SbVec3f(2, 2, 0));
+
+    page->rotationEdit()->selectAll();
+    QTest::keyClicks(page->rotationEdit(), QStringLiteral("-200"));
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages.last().text, QStringLiteral("Please Enter a value between -180.0 and 180.0"));
+    EXPECT_EQ(page->rotationEdit()->text(), QStringLiteral("-180.00"));
+    EXPECT_TRUE(node->orientation[1].equals(SbRotation(SbVec3f(0, 1, 0), float(-M_PI)), 1e-5f));
+    EXPECT_TRUE(page->resetButton()->isEnabled());
+    page->resetButton()->click();
+    EXPECT_TRUE(node->orientation[1].equals(SbRotation(SbVec3f(0, 1, 0), 0), 1e-6f));
+    EXPECT_FALSE(page->resetButton()->isEnabled());
+}
+
+TEST_F(ExtrusionSheetTest, AttachingAnotherNodeMovesTheCrossSectionWindowOnly)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    MwExtrusion *other = static_cast<MwExtrusion *>(qbtest::parseOne("Extrusion { crossSection [0 0, 1 0, 1 1] }"));
+    sheet->AttachExtrusion(other);
+    EXPECT_EQ(sheet->GetExtrusion(), other);
+    ExtrusionScene *cross = sheet->crossSectionPage()->window()->scene();
+    EXPECT_EQ(cross->node(), other);
+    EXPECT_EQ(cross->displayPoints()->point.getNum(), 3);
+    EXPECT_EQ(sheet->spinePage()->window()->scene()->node(), node);
+    // Cancel now restores the node the sheet holds.
+    sheet->command(CPSExtrusion::CrossSectionPage, QStringLiteral("Creates a circle"))->trigger();
+    EXPECT_EQ(other->crossSection.getNum(), 17);
+    sheet->reject();
+    EXPECT_EQ(other->crossSection.getNum(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    other->unref();
 }
 
 } // namespace

@@ -72,4 +72,40 @@ inline void sendKey(unsigned long window, KeySym sym, unsigned int state = 0)
     XCloseDisplay(d);
 }
 
+// A left click at (x, y) in a window's own coordinates, sent to the window.
+inline void clickAt(unsigned long window, int x, int y)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    for (bool down : {true, false}) {
+        XButtonEvent e{};
+        e.type = down ? ButtonPress : ButtonRelease;
+        e.display = d;
+        e.window = window;
+        e.root = DefaultRootWindow(d);
+        e.same_screen = True;
+        e.x = x;
+        e.y = y;
+        e.button = Button1;
+        e.state = down ? 0 : Button1Mask;
+        XSendEvent(d, window, True, down ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent *>(&e));
+        XFlush(d);
+        QThread::msleep(60);
+    }
+    XCloseDisplay(d);
+}
+
+// Gives a window the X input focus (there is no window manager).
+inline void focusWindow(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XFlush(d);
+    XCloseDisplay(d);
+    QThread::msleep(300);
+}
+
 }  // namespace qbtest

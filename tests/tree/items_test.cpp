@@ -29,7 +29,7 @@
 #include "platform/AppGlobals.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
-#include "tree/EditorSheetStandIns.h"
+#include "editors/ExtrusionSheet.h"
 #include "tree/FieldItems.h"
 #include "tree/GeometryItems.h"
 #include "tree/GroupingItems.h"
@@ -274,7 +274,6 @@ TEST_F(TreeTest, ScriptShowsFieldsAndExposedFieldsOfItsInterface)
 {
     load("Script { eventIn SFFloat set_x field SFFloat x 1 eventOut SFBool done url \"vrmlscript: function set_x(v) {}\" }");
     EXPECT_EQ(labels(at({0})), (QStringList{"url", "directOutput", "mustEvaluate", "x"}));
-    EXPECT_EQ(at({0})->Edit(), 1) << "no Script Editor yet";
 }
 
 // --- USE items ----------------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 // light's colour field, Enter opens the colour editor, OK turns the light
 // red in the main pane; Delete on a node item takes its geometry out of the
 // picture and Undo brings it back.
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/X11Windows.h"
 
 #include <algorithm>
@@ -60,40 +60,8 @@ void sendKey(unsigned long window, KeySym sym, unsigned int state = 0)
     QThread::msleep(40);
 }
 
-void clickAt(unsigned long window, int x, int y)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    for (bool down : {true, false}) {
-        XButtonEvent e{};
-        e.type = down ? ButtonPress : ButtonRelease;
-        e.display = d;
-        e.window = window;
-        e.root = DefaultRootWindow(d);
-        e.same_screen = True;
-        e.x = x;
-        e.y = y;
-        e.button = Button1;
-        e.state = down ? 0 : Button1Mask;
-        XSendEvent(d, window, True, down ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent *>(&e));
-        XFlush(d);
-        QThread::msleep(60);
-    }
-    XCloseDisplay(d);
-}
-
-// Gives a window the X input focus (there is no window manager).
-void focusWindow(unsigned long window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    XSetInputFocus(d, window, RevertToParent, CurrentTime);
-    XFlush(d);
-    XCloseDisplay(d);
-    QThread::msleep(300);
-}
+using qbtest::clickAt;
+using qbtest::focusWindow;
 
 class TreeProgram : public ::testing::Test {
 protected:
@@ -103,31 +71,15 @@ protected:
             GTEST_SKIP() << "no X display";
         if (!QFile::exists(QString::fromUtf8(kWorld)))
             GTEST_SKIP() << "corpus world missing";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QB_PROFILE"), dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), QString::fromUtf8(kWorld)});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(qbtest::startProgram(p, QStringLiteral(QBBUILD_PATH), dir.path(),
+                                         {QStringLiteral("-nologo"), QString::fromUtf8(kWorld)}));
     }
-    void TearDown() override
-    {
-        // The edited world would ask to be saved: the program is stopped.
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
+    // The edited world would ask to be saved: the program is stopped.
+    void TearDown() override { qbtest::killIfRunning(p); }
     template <class Done>
     bool waitFor(Done done, int ms)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
-            QThread::msleep(100);
-        return done();
+        return qbtest::waitWhileRunning(p, done, ms);
     }
     QString state() { return QString::fromUtf8(p.readAllStandardError()); }
 

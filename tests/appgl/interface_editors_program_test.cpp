@@ -1,0 +1,213 @@
+// The Script Editor and the Prototype Editor in the real program on the test
+// run's X server, driven from the keyboard as a user would: a script written
+// in the Script Editor turns a clicked box green in test mode; a PROTO's
+// default changed in the Prototype Editor changes every instance; both stay
+// so when the world is saved and opened again.
+#include "tests/appgl/ProgramDriver.h"
+
+namespace {
+
+using namespace qbprogram;
+using qbtest::focusWindow;
+using qbtest::sendKey;
+using qbtest::windowsOfProcess;
+
+class InterfaceEditors : public Program {
+protected:
+    // Waits for the world's first picture: the area that `match` finds.
+    QRect waitForShape(bool (*match)(QRgb))
+    {
+        QRect box;
+        waitFor([&] { return !(box = pixelsInWindowOf(p.processId(), match)).isEmpty(); }, 30000);
+        QThread::msleep(300);
+        const QRect settled = pixelsInWindowOf(p.processId(), match);
+        return settled.isEmpty() ? box : settled;
+    }
+    unsigned long mainWindow() { return windowsOfProcess(p.processId()).front(); }
+    // Home (the root item), Down `downs` times, then Enter: the item's
+    // editor, asked for again while none opens; 0 when none did.
+    unsigned long openEditorOfItem(int downs)
+    {
+        const unsigned long main = mainWindow();
+        const std::vector<unsigned long> before = windowsOfProcess(p.processId());
+        for (int attempt = 0; attempt < 3; attempt++) {
+            sendKey(main, XK_Home);
+            for (int i = 0; i < downs; i++) {
+                QThread::msleep(40);
+                sendKey(main, XK_Down);
+            }
+            QThread::msleep(40);
+            sendKey(main, XK_Return);
+            if (const unsigned long w = newWindow(before, 5000))
+                return w;
+        }
+        return 0;
+    }
+    // Alt + key in a dialog (again while nothing opens): the window the
+    // mnemonic opened.
+    unsigned long mnemonicOpens(unsigned long dialog, KeySym key)
+    {
+        const std::vector<unsigned long> before = windowsOfProcess(p.processId());
+        for (int attempt = 0; attempt < 3; attempt++) {
+            focusWindow(dialog);
+            sendKey(dialog, key, Mod1Mask);
+            if (const unsigned long w = newWindow(before, 4000))
+                return w;
+        }
+        return 0;
+    }
+    // Ctrl+S in the main window; true once the file holds `expected`.
+    bool save(const QString &path, const QByteArray &expected)
+    {
+        focusWindow(mainWindow());
+        sendKey(mainWindow(), XK_s, ControlMask);
+        return waitFor([&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains(expected);
+        }, 10000);
+    }
+    QString errors() { return QString::fromUtf8(p.readAllStandardError()); }
+};
+
+const char kScriptWorld[] =
+    "#VRML V2.0 utf8\n"
+    "DEF Painter Script { eventIn SFTime touched eventOut SFColor color_changed field SFColor green 0 1 0 }\n"
+    "DEF Holder Transform { children [\n"
+    "  DEF Touch TouchSensor {}\n"
+    "  Shape { appearance Appearance { material DEF Mat Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }\n"
+    "          geometry Box { size 2 2 2 } }\n"
+    "] }\n"
+    "ROUTE Touch.touchTime TO Painter.touched\n"
+    "ROUTE Painter.color_changed TO Mat.set_diffuseColor\n"
+    "ROUTE Painter.color_changed TO Mat.set_emissiveColor\n";
+
+const char kScriptText[] = "vrmlscript: function touched(v) { color_changed = green; }";
+
+TEST_F(InterfaceEditors, ScriptWrittenInTheEditorPaintsTheClickedBoxAndIsSaved)
+{
+    const QString path = write(QStringLiteral("painter.wrl"), QByteArray(kScriptWorld) + kTestModeLamp);
+    start(path);
+    const QRect red = waitForShape(isRed);
+    ASSERT_FALSE(red.isEmpty()) << errors().toStdString();
+
+    // The Script is the first item under the root: Enter opens the Script
+    // Editor, Alt+E the Edit Script dialog.
+    const unsigned long editor = openEditorOfItem(1);
+    ASSERT_NE(editor, 0u) << "the Script Editor did not open\n" << errors().toStdString();
+    const unsigned long script = mnemonicOpens(editor, XK_e);
+    ASSERT_NE(script, 0u) << "the Edit Script dialog did not open";
+    typeText(script, QString::fromLatin1(kScriptText));
+    // Tab to OK, Enter; then Enter is the Script Editor's OK.
+    sendKey(script, XK_Tab);
+    QThread::msleep(100);
+    sendKey(script, XK_Return);
+    ASSERT_TRUE(windowGone(script)) << "the Edit Script dialog stayed open";
+    QThread::msleep(500);
+    sendKey(editor, XK_Return);
+    ASSERT_TRUE(windowGone(editor)) << "the Script Editor stayed open";
+
+    ASSERT_TRUE(save(path, kScriptText)) << "the script was not saved";
+
+    // Of the program that runs now (it is started again below).
+    const auto testModeRuns = [&] { return !pixelsInWindowOf(p.processId(), isYellow).isEmpty(); };
+    const auto boxGreen = [&] { return !pixelsInWindowOf(p.processId(), isGreen).isEmpty(); };
+    switchTestModeOn(red, testModeRuns);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(clickShapeUntil(isRed, red, boxGreen)) << "the box never turned green";
+    closeCleanly();
+
+    // Opened again, the saved world still paints the box.
+    start(path);
+    const QRect again = waitForShape(isRed);
+    ASSERT_FALSE(again.isEmpty()) << errors().toStdString();
+    switchTestModeOn(again, testModeRuns);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(clickShapeUntil(isRed, again, boxGreen)) << "the reopened box never turned green";
+    closeCleanly();
+}
+
+// Green pixels left and right of the middle of the green area.
+struct Halves {
+    int left = 0, right = 0;
+};
+
+Halves greenHalves(qint64 pid)
+{
+    Halves h;
+    const QRect box = pixelsInWindowOf(pid, isGreen);
+    const std::vector<unsigned long> w = windowsOfProcess(pid);
+    if (box.isEmpty() || w.empty())
+        return h;
+    const QImage img =
+        QGuiApplication::primaryScreen()->grabWindow(WId(w.front())).toImage().convertToFormat(QImage::Format_RGB32);
+    Display *d = XOpenDisplay(nullptr);
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(d, w.front(), DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    const int middle = box.center().x() - rx;
+    for (int y = 0; y < img.height(); y++)
+        for (int x = 0; x < img.width(); x++)
+            if (isGreen(img.pixel(x, y)))
+                ++(x < middle ? h.left : h.right);
+    return h;
+}
+
+const char kProtoWorld[] =
+    "#VRML V2.0 utf8\n"
+    "PROTO Ball [ field SFFloat r 0.4 ] {\n"
+    "  Shape { appearance Appearance { material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } }\n"
+    "          geometry Sphere { radius IS r } } }\n"
+    "Transform { translation -2.5 0 0 children Ball { } }\n"
+    "Transform { translation 2.5 0 0 children Ball { } }\n";
+
+TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIsSaved)
+{
+    const QString path = write(QStringLiteral("balls.wrl"), kProtoWorld);
+    start(path);
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(waitForShape(isGreen).isEmpty()) << errors().toStdString();
+    const Halves before = greenHalves(pid);
+    ASSERT_GT(before.left, 50);
+    ASSERT_GT(before.right, 50);
+
+    // The PROTO is the first item: Enter opens the Prototype Editor with its
+    // only entry chosen; Alt+S edits its default in the number dialog.
+    const unsigned long editor = openEditorOfItem(1);
+    ASSERT_NE(editor, 0u) << "the Prototype Editor did not open\n" << errors().toStdString();
+    const unsigned long number = mnemonicOpens(editor, XK_s);
+    ASSERT_NE(number, 0u) << "the number dialog did not open";
+    sendKey(number, XK_a, ControlMask);
+    typeText(number, QStringLiteral("1.2"));
+    sendKey(number, XK_Return);
+    ASSERT_TRUE(windowGone(number)) << "the number dialog stayed open";
+    QThread::msleep(500);
+    // Apply puts the value into the entry; Enter is OK.
+    sendKey(editor, XK_a, Mod1Mask);
+    QThread::msleep(300);
+    sendKey(editor, XK_Return);
+    ASSERT_TRUE(windowGone(editor)) << "the Prototype Editor stayed open";
+
+    // Both balls grow.
+    Halves after;
+    EXPECT_TRUE(waitFor([&] {
+        after = greenHalves(pid);
+        return after.left > 3 * before.left && after.right > 3 * before.right;
+    }, 10000)) << "left " << before.left << " -> " << after.left << ", right " << before.right << " -> "
+               << after.right;
+    ASSERT_TRUE(save(path, "SFFloat r 1.2")) << "the new default was not saved";
+    closeCleanly();
+
+    start(path);
+    ASSERT_FALSE(waitForShape(isGreen).isEmpty()) << errors().toStdString();
+    Halves reopened;
+    EXPECT_TRUE(waitFor([&] {
+        reopened = greenHalves(p.processId());
+        return reopened.left > 3 * before.left && reopened.right > 3 * before.right;
+    }, 10000)) << "reopened: left " << reopened.left << ", right " << reopened.right;
+    closeCleanly();
+}
+
+}  // namespace

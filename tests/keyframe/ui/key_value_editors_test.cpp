@@ -1,0 +1,245 @@
+#include "app/kit/SoMfcFullSlider.h"
+#include "dialogs/ColorKeyEditorDlg.h"
+#include "dialogs/OrientationEditorDlg.h"
+#include "dialogs/PositionEditorDlg.h"
+#include "dialogs/ScalarEditorDlg.h"
+#include "dialogs/SpinButton.h"
+#include "nodes/MwColorInterpolator.h"
+#include "nodes/MwMaterial.h"
+#include "nodes/MwOrientationInterpolator.h"
+#include "nodes/MwPositionInterpolator.h"
+#include "nodes/MwScalarInterpolator.h"
+#include "nodes/MwTransform.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+
+#include <Inventor/nodes/SoDirectionalLight.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+template <class W> W *control(QWidget *d, int id) { return d->findChild<W *>(QString::number(id)); }
+
+// An interpolator held for the test, its current key 0.
+template <class I> I *interpolator()
+{
+    I *ip = new I;
+    ip->ref();
+    ip->setCurrentKey(0);
+    return ip;
+}
+
+TEST(PositionEditor, AxisSliderAndRangeWriteTheCurrentKey)
+{
+    RecordingUi ui;
+    Profile::app().deleteKey(QStringLiteral("Default Increment"), QStringLiteral("PositionDialog"));
+    auto *ip = interpolator<MwPositionInterpolator>();
+    ip->keyValue.set1Value(0, SbVec3f(1.5f, 2.0f, 3.0f));
+    PositionEditorDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetInterpolator(ip);
+    EXPECT_EQ(control<QLineEdit>(&dlg, 3411)->text(), QStringLiteral("0.100000"));
+    EXPECT_EQ(control<QLineEdit>(&dlg, 3409)->text(), QStringLiteral("1.5000"));
+    EXPECT_FALSE(control<QLineEdit>(&dlg, 3409)->isEnabled());
+
+    // X on, slider to 30 at 0.1 a step: X at switch-on plus 3.
+    control<QCheckBox>(&dlg, 1442)->click();
+    EXPECT_TRUE(control<QLineEdit>(&dlg, 3409)->isEnabled());
+    control<QSlider>(&dlg, 1441)->setValue(30);
+    EXPECT_FLOAT_EQ(ip->keyValue[0][0], 4.5f);
+    EXPECT_FLOAT_EQ(ip->value_changed.getValue()[0], 4.5f);
+    EXPECT_FLOAT_EQ(ip->keyValue[0][1], 2.0f);   // Y was off
+
+    // Beyond the range: the message, the bound in the edit and in the key.
+    control<QLineEdit>(&dlg, 3406)->setText(QStringLiteral("200000000"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Please enter a number between -100000000.0 and 100000000.0"));
+    EXPECT_EQ(control<QLineEdit>(&dlg, 3406)->text(), QStringLiteral("100000000.0"));
+    EXPECT_FLOAT_EQ(ip->keyValue[0][1], 100000000.0f);
+
+    // Reset: the key as last loaded.
+    control<QAbstractButton>(&dlg, 10320)->click();
+    EXPECT_EQ(ip->keyValue[0], SbVec3f(1.5f, 2.0f, 3.0f));
+
+    // Enter and Escape leave it open; Hide stores the increment in hundredths.
+    dlg.show();
+    dlg.accept();
+    dlg.reject();
+    EXPECT_TRUE(dlg.isVisible());
+    int hidden = 0;
+    QObject::connect(&dlg, &KeyValueEditorDlg::hideRequested, [&] { hidden++; });
+    control<QLineEdit>(&dlg, 3411)->setText(QStringLiteral("0.257"));
+    control<QAbstractButton>(&dlg, 10330)->click();
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(Profile::app().getInt(QStringLiteral("Default Increment"), QStringLiteral("PositionDialog"), 0), 25);
+    ip->unref();
+}
+
+TEST(PositionEditor, ScaleFieldNeverWritesZero)
+{
+    auto *t = new MwTransform;
+    t->ref();
+    auto *ip = interpolator<MwPositionInterpolator>();
+    PositionEditorDlg dlg;
+    dlg.field = &t->scale;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetInterpolator(ip);
+    EXPECT_EQ(control<QSlider>(&dlg, 1441)->minimum(), 0);
+    control<QLineEdit>(&dlg, 3410)->setText(QStringLiteral("0"));
+    EXPECT_FLOAT_EQ(ip->keyValue[0][2], 0.00000001f);
+    ip->unref();
+    t->unref();
+}
+
+TEST(PositionEditor, ShowingLoadsWithoutWritingAndFollowsTheTimeLine)
+{
+    auto *ip = interpolator<MwPositionInterpolator>();
+    const SbVec3f precise(1.23456789f, -2.0f, 0.5f);
+    ip->keyValue.set1Value(0, precise);
+    ip->keysChanged = ip->valuesChanged = 0;
+    PositionEditorDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetInterpolator(ip);
+    EXPECT_EQ(control<QLineEdit>(&dlg, 3409)->text(), QStringLiteral("1.2346"));
+    EXPECT_EQ(ip->keyValue[0], precise);
+    EXPECT_EQ(ip->valuesChanged, 0);
+
+    // A key moved on the time line: the flags bring the new current key in.
+    ip->keyValue.set1Value(1, SbVec3f(7, 8, 9));
+    ip->currentKey = 1;
+    ip->keysChanged = ip->valuesChanged = 1;
+    dlg.PollChanges();
+    EXPECT_EQ(control<QLineEdit>(&dlg, 3410)->text(), QStringLiteral("9.0000"));
+    EXPECT_EQ(ip->keysChanged, 0);
+    EXPECT_EQ(ip->valuesChanged, 0);
+    EXPECT_EQ(ip->value_changed.getValue(), SbVec3f(7, 8, 9));
+    ip->unref();
+}
+
+TEST(OrientationEditor, RangesTrackBarAndZeroAxis)
+{
+    RecordingUi ui;
+    auto *ip = interpolator<MwOrientationInterpolator>();
+    OrientationEditorDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetInterpolator(ip);
+    EXPECT_EQ(dlg.edit(2)->text(), QStringLiteral("1.0000"));
+    EXPECT_EQ(ip->valuesChanged, 0);
+
+    dlg.edit(0)->setText(QStringLiteral("2"));
+    EXPECT_EQ(dlg.edit(0)->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(dlg.edit(0)->selectedText(), QStringLiteral("1.0"));
+    dlg.edit(3)->setText(QStringLiteral("200"));
+    EXPECT_EQ(dlg.edit(3)->text(), QStringLiteral("180.0"));
+    ASSERT_EQ(ui.messages.size(), 2);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("Please enter a number between -1.0 and 1.0"));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("Please enter a number between -180.0 and 180.0"));
+    SbVec3f axis;
+    float angle = 0;
+    ip->keyValue[0].getValue(axis, angle);
+    EXPECT_NEAR(axis[0], 1.0f / std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(angle, static_cast<float>(M_PI), 1e-5f);
+
+    dlg.trackBar()->setValue(50);
+    EXPECT_EQ(dlg.edit(3)->text(), QStringLiteral("90.0000"));
+    ip->keyValue[0].getValue(axis, angle);
+    EXPECT_NEAR(angle, static_cast<float>(M_PI / 2), 1e-5f);
+
+    // A zero-length axis is never written.
+    dlg.edit(0)->setText(QStringLiteral("0"));
+    const SbRotation before = ip->keyValue[0];
+    dlg.edit(2)->setText(QStringLiteral("0"));
+    EXPECT_TRUE(ip->keyValue[0].equals(before, 1e-6f));
+    ip->unref();
+}
+
+TEST(ScalarEditor, RangeByFieldNameAndKeysPastTheLast)
+{
+    struct Case {
+        SoNode *node;
+        const char *field;
+        int lo, hi;
+    };
+    auto *material = new MwMaterial;
+    auto *light = new SoDirectionalLight;
+    material->ref();
+    light->ref();
+    const Case cases[] = {{material, "ambientIntensity", 0, 1}, {light, "intensity", -100000000, 100000000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        auto *ip = interpolator<MwScalarInterpolator>();
+        ScalarEditorDlg dlg;
+        dlg.field = c.node->getField(c.field);
+        ASSERT_TRUE(dlg.Create());
+        EXPECT_EQ(dlg.rangeMin, c.lo);
+        EXPECT_EQ(dlg.rangeMax, c.hi);
+        ip->keyValue.set1Value(0, 0.25f);
+        dlg.SetInterpolator(ip);
+        EXPECT_EQ(dlg.edit()->text(), QStringLiteral("0.2500"));
+        // A key value of 5 is shown only where the range takes it.
+        ip->keyValue.set1Value(0, 5.0f);
+        dlg.Refresh();
+        EXPECT_EQ(dlg.edit()->text(), c.hi == 1 ? QStringLiteral("0.2500") : QStringLiteral("5.0000"));
+
+        // Past the last key nothing is written.
+        ip->currentKey = ip->key.getNum();
+        dlg.edit()->setText(QStringLiteral("0.75"));
+        EXPECT_EQ(ip->keyValue[0], 5.0f);
+        EXPECT_EQ(ip->keyValue[1], 1.0f);
+        ip->currentKey = 1;
+        dlg.edit()->setText(QStringLiteral("0.5"));
+        EXPECT_EQ(ip->keyValue[1], 0.5f);
+        ip->unref();
+    }
+    material->unref();
+    light->unref();
+
+    // Refresh without an interpolator does nothing.
+    ScalarEditorDlg empty;
+    empty.Refresh();
+    EXPECT_EQ(empty.GetInterpolator(), nullptr);
+}
+
+TEST(ColorKeyEditor, WheelValueRowAndReset)
+{
+    auto *ip = interpolator<MwColorInterpolator>();
+    const SbColor loaded(0.2f, 0.4f, 0.6f);
+    ip->keyValue.set1Value(0, loaded);
+    ip->valuesChanged = 0;
+    ColorKeyEditorDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Color Editor"));
+    dlg.SetInterpolator(ip);
+    EXPECT_EQ(dlg.newColor().GetColor(), loaded);
+    EXPECT_EQ(ip->valuesChanged, 0);   // shown, not written
+
+    // Outside the circle nothing; the centre is white.
+    dlg.OnWheelPress(dlg.centre() + QPoint(dlg.radius() + 3, 0));
+    EXPECT_EQ(ip->keyValue[0], loaded);
+    dlg.OnWheelPress(dlg.centre());
+    dlg.OnWheelRelease();
+    EXPECT_EQ(ip->keyValue[0], SbColor(1, 1, 1));
+    EXPECT_EQ(ip->value_changed.getValue(), SbColor(1, 1, 1));
+
+    // The Value row at 0 writes black; Reset brings the loaded colour back.
+    dlg.row(3)->OnHScroll(0);
+    dlg.OnSliderChanged(603);
+    EXPECT_EQ(ip->keyValue[0], SbColor(0, 0, 0));
+    dlg.OnReset();
+    EXPECT_EQ(ip->keyValue[0], loaded);
+
+    // Enter writes and leaves the editor open.
+    dlg.show();
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible());
+    ip->unref();
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The real program as a child process on the test run's X server: started
+// with a profile of its own in the test's folder, waited on while it runs,
+// and killed when a test leaves it running.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QThread>
+
+namespace qbtest {
+
+// Starts `program` with `args` in `folder`, its profile "QBBUILD2.INI" there,
+// on the X server and without sound. FALSE when it does not start.
+inline bool startProgram(QProcess &p, const QString &program, const QString &folder, const QStringList &args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QB_PROFILE"), folder + QStringLiteral("/QBBUILD2.INI"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.start(program, args);
+    return p.waitForStarted(10000);
+}
+
+// Waits up to `ms` milliseconds for `done` while the process runs, looking
+// every `stepMs`.
+template <class Done>
+bool waitWhileRunning(const QProcess &p, Done done, int ms, int stepMs = 100)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
+        QThread::msleep(stepMs);
+    return done();
+}
+
+// Kills a program that a test left running.
+inline void killIfRunning(QProcess &p)
+{
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+}  // namespace qbtest

@@ -1,0 +1,62 @@
+#include "tree/EditScriptDlg.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "dialogs/DialogParts.h"
+#include "platform/DialogChecks.h"
+#include "res/Art.h"
+
+namespace {
+constexpr int kMaxScript = 65535;
+}
+
+EditScriptDlg::EditScriptDlg(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("409"));
+    setWindowTitle(QStringLiteral("Edit Script"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setSizeGripEnabled(true);
+    const QPixmap icon = qbBitmap(415);
+    if (!icon.isNull())
+        setWindowIcon(QIcon(icon));
+    m_box = withId(new QPlainTextEdit(this), 1526);
+    m_box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab stops every eight average characters, as an edit box has them;
+    // the Tab key moves on to OK and Cancel, as in a dialog's edit box.
+    m_box->setTabStopDistance(8 * QFontMetrics(m_box->font()).averageCharWidth());
+    m_box->setTabChangesFocus(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(QStringLiteral("Script"), this);
+    label->setBuddy(m_box);
+    layout->addWidget(label);
+    layout->addWidget(m_box, 1);
+    addOkCancel(this, layout);
+    // Below this the controls stay where they are.
+    m_box->setMinimumSize(40, 20);
+    setMinimumSize(std::max(kMinimumClient, layout->minimumSize().width()),
+                   std::max(kMinimumClient, layout->minimumSize().height()));
+    resize(480, 360);
+}
+
+int EditScriptDlg::DoModal()
+{
+    OnInitDialog();
+    return runDialog(this);
+}
+
+void EditScriptDlg::OnInitDialog()
+{
+    m_box->setPlainText(text);
+    m_box->setFocus();
+}
+
+void EditScriptDlg::accept()
+{
+    text = m_box->toPlainText().left(kMaxScript);
+    QDialog::accept();
+}
