@@ -54,6 +54,18 @@ void expectWrappedBox(QbBuildDoc *doc, TreeItem *transformItem)
     EXPECT_EQ(doc->root()->getChild(0), transform);
 }
 
+// The path from the world root to the node of that DEF name, referenced.
+SoPath *pathTo(QbBuildDoc *doc, const char *name)
+{
+    SoSearchAction search;
+    search.setName(name);
+    search.apply(doc->worldRoot());
+    SoPath *path = search.getPath() ? search.getPath()->copy() : nullptr;
+    if (path)
+        path->ref();
+    return path;
+}
+
 const char kRuleWorld[] =
     "Transform { children [\n"
     "  Shape { appearance Appearance { material Material { } } geometry Box { } }\n"
@@ -332,12 +344,8 @@ TEST_F(WorldEditTest, ALibraryObjectDroppedOnAShapeInAPaneGoesRightAfterIt)
     QbBuildDoc *doc = openWorld("Transform { children [ DEF S Shape { geometry Box { } } ] }\n");
     ASSERT_TRUE(doc);
     TreeItem *shapeItem = field(itemAt(doc, {0}), "children")->GetChild(0);
-    SoSearchAction search;
-    search.setName("S");
-    search.apply(doc->worldRoot());
-    ASSERT_TRUE(search.getPath());
-    SoPath *path = search.getPath()->copy();
-    path->ref();
+    SoPath *path = pathTo(doc, "S");
+    ASSERT_TRUE(path);
 
     theLibraryDrag.kind = LibDragTexture;   // without an appearance: nothing
     doc->DropLibraryItem(path);
@@ -363,12 +371,8 @@ TEST_F(WorldEditTest, ALibraryMaterialDroppedOnAShapeGoesIntoItsAppearance)
 {
     QbBuildDoc *doc = openWorld("DEF S Shape { appearance Appearance { } geometry Box { } }\n");
     ASSERT_TRUE(doc);
-    SoSearchAction search;
-    search.setName("S");
-    search.apply(doc->worldRoot());
-    ASSERT_TRUE(search.getPath());
-    SoPath *path = search.getPath()->copy();
-    path->ref();
+    SoPath *path = pathTo(doc, "S");
+    ASSERT_TRUE(path);
     MaterialLibraryItem material;
     material.description = "Old Gold";
     theLibraryDrag.Set(&material, LibDragMaterial, 1);
