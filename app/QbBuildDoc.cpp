@@ -905,9 +905,13 @@ bool QbBuildDoc::handlesCommand(int id) const
     case CmdManipPositionBall:
     case CmdManipTrackBall:
     case CmdManipTabBox:
+    case CmdEditCopy:
+    case CmdEditCut:
+    case CmdEditPaste:
+    case CmdEditItem:
         return true;
     default:
-        return handlesLibraryCommand(id) || SceneCommands::Handles(id);
+        return isInsertCommand(id) || handlesLibraryCommand(id) || SceneCommands::Handles(id);
     }
 }
 
@@ -916,7 +920,7 @@ bool QbBuildDoc::onCommand(int id)
     // In key-frame mode the Time Bar's time line sees every command first.
     if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
         return true;
-    if (treeCommand(id) || manipulatorCommand(id) || libraryCommand(id))
+    if (treeCommand(id) || manipulatorCommand(id) || insertCommand(id) || clipboardCommand(id) || libraryCommand(id))
         return true;
     switch (id) {
     case CmdFileSave: OnFileSave(); return true;
@@ -964,7 +968,8 @@ bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
         ui.Enable(kfEnabled);
         return true;
     }
-    if (treeUpdate(id, ui) || manipulatorUpdate(id, ui) || libraryUpdate(id, ui))
+    if (treeUpdate(id, ui) || manipulatorUpdate(id, ui) || insertUpdate(id, ui) || clipboardUpdate(id, ui) ||
+        libraryUpdate(id, ui))
         return true;
     switch (id) {
     case CmdFileNew:

@@ -170,6 +170,43 @@ public:
     bool onUpdate(int id, CmdUi &ui) override;
     bool handlesCommand(int id) const override;
 
+    // --- Insert commands (InsertCommands.cpp) ---
+    // Places a new item (owning its new node) at the selection with one undo
+    // record; false when the target refused it (the item is then deleted).
+    bool InsertItem(TreeItem *item);
+    // Wraps a new geometry item into Transform, Shape, Appearance and Material.
+    void InsertGeometry(TreeItem *geometryItem);
+    bool CanInsertNode();
+    bool CanInsertGeometry();
+    bool CanInsertSensor();
+    bool CanInsertAppearance();
+    bool CanInsertFontStyle();
+    bool CanInsertMaterial();
+    bool CanInsertTextureTransform();
+    bool CanInsertTexture();
+    bool CanInsertNodeOfType(SoNode *node);
+    void OnInsertCommand(int id);
+    void OnInsertUse();
+    void OnInsertProto();
+    void OnInsertProtoInstance();
+    void OnInsertViewpoint();
+    void OnUpdateInsertCommand(int id, CmdUi &ui);
+    // The PROTO items before `selected` in tree order whose first body node
+    // could go in at the selection.
+    void CollectLegalPrototypes(TreeItem *rootItem, TreeItem *selected, QList<TreeItem *> &list);
+
+    // --- the scene clipboard and Edit commands (SceneClipboard.cpp) ---
+    // False when nothing reached the clipboard.
+    bool OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnEditItem();
+    bool OnUpdateEditCopy();
+    bool OnUpdateEditCut();
+    bool OnUpdateEditPaste();
+    bool OnUpdateEditItem();
+    bool CanEditSelection();
+
     // Viewpoints dialog and painting in COLOR mode (QbBuildDocMaterials.cpp).
     void OnViewpoints();
     // A click in COLOR mode: the nearest Shape on the path with an item gets
@@ -290,6 +327,12 @@ private:
     void animateTransformFields(MwTransform *transform);
     void forgetDragger(SoDragger *dragger);
     std::vector<SoDragger *> m_observedDraggers;   // referenced
+    // Insert and Edit commands (InsertCommands.cpp, SceneClipboard.cpp).
+    bool insertCommand(int id);
+    bool insertUpdate(int id, CmdUi &ui);
+    static bool isInsertCommand(int id);
+    bool clipboardCommand(int id);
+    bool clipboardUpdate(int id, CmdUi &ui);
     void focusTree();
     bool treeUpdate(int id, CmdUi &ui);
     void runModeCommand(int mode);

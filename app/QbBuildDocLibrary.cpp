@@ -211,6 +211,8 @@ void QbBuildDoc::DropLibraryItem(SoPath *path)
     TreeView *tree = objectTree();
     if (!tree)
         return;
+    // A world still being attached gets its whole tree first.
+    tree->FinishAttach();
     const int kind = theLibraryDrag.kind;
     if (!path) {
         if (kind == LibDragObject)

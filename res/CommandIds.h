@@ -115,6 +115,15 @@ enum CommandId : int {
     CmdInsertElevationGrid = 34807,
     CmdInsertExtrusion = 34808,
     CmdInsertIndexedFaceSet = 34809,
+    CmdInsertIndexedLineSet = 34810,
+    CmdInsertPointSet = 34811,
+    // Insert: interpolators (no menu item)
+    CmdInsertColorInterpolator = 34798,
+    CmdInsertCoordinateInterpolator = 34799,
+    CmdInsertNormalInterpolator = 34800,
+    CmdInsertOrientationInterpolator = 34801,
+    CmdInsertPositionInterpolator = 34802,
+    CmdInsertScalarInterpolator = 34803,
     // Insert: groups
     CmdInsertAnchor = 34771,
     CmdInsertBillboard = 34772,

@@ -70,8 +70,7 @@ public:
     ~ExtrusionItem() override;
     short Edit() override;
     // The Extrusion item whose sheet is open, or nullptr.
-    // seam: the document's Cut update handler (57635) disables Cut while the
-    // tree's selected item is EditedItem().
+    // The item whose sheet is open (Cut is not offered for it), or none.
     static ExtrusionItem *EditedItem();
 };
 

@@ -22,18 +22,34 @@
 
 TreeItem::TreeItem() { children.reserve(0); }
 
+// The control items below an item went with its own.
+static void forgetControlItems(TreeItem *item)
+{
+    for (TreeItem *c : item->children) {
+        c->treeHandle = 0;
+        forgetControlItems(c);
+    }
+}
+
+void TreeItem::releaseControlItem()
+{
+    // The control item goes first, taking its descendants in one removal
+    // (one by one, a large subtree costs the control time squared).
+    if (treeView && treeHandle && treeView->alive && treeView->control()) {
+        treeView->control()->SetItemData(treeHandle, nullptr);
+        treeView->control()->DeleteItem(treeHandle);
+        treeHandle = 0;
+        forgetControlItems(this);
+    }
+}
+
 TreeItem::~TreeItem()
 {
+    releaseControlItem();
     destroyChildren();
-    if (treeView) {
-        if (selected) {
-            auto &sel = treeView->selection;
-            sel.erase(std::remove(sel.begin(), sel.end(), this), sel.end());
-        }
-        if (treeHandle && treeView->alive && treeView->control()) {
-            treeView->control()->SetItemData(treeHandle, nullptr);
-            treeView->control()->DeleteItem(treeHandle);
-        }
+    if (treeView && selected) {
+        auto &sel = treeView->selection;
+        sel.erase(std::remove(sel.begin(), sel.end(), this), sel.end());
     }
 }
 
@@ -311,6 +327,7 @@ NodeItem::~NodeItem()
 {
     if (placeholder)
         placeholder->unref();
+    releaseControlItem();
     destroyChildren();
     if (node) {
         if (treeView)

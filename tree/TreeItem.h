@@ -122,6 +122,8 @@ protected:
     TreeItem *nonLeafOwner(short &index);
     void placeInControl(TreeItem *item, TreeHandle neighbour, bool after);
     void destroyChildren();
+    // Deletes the item's control item with those of its descendants.
+    void releaseControlItem();
 };
 
 class NodeItem : public TreeItem {

@@ -383,42 +383,7 @@ bool TreeView::DropObjectFile(TreeItem *target, const QString &path)
     if (!scene)
         return false;
     scene->ref();
-    auto *record = new UndoRecord(UndoKindPaste);
-    TreeBuilder builder(m_root);
-    std::vector<TreeItem *> made;
-    if (scene->isOfType(SoGroup::getClassTypeId())) {
-        auto *group = static_cast<SoGroup *>(scene);
-        for (int i = 0; i < group->getNumChildren(); i++) {
-            NodeItem *item = builder.CreateItem(group->getChild(i));
-            if (!item)
-                continue;
-            if (t->parent)
-                t->AddChildItem(item);
-            else
-                t->InsertChildItem(item, i);
-            if (!item->parent) {   // refused by the target
-                delete item;
-                continue;
-            }
-            builder.AddChildItems(item);
-            made.push_back(item);
-        }
-    }
-    if (!made.empty()) {
-        // The undo starts at the dropped item that comes first in the tree:
-        // after a node item the drop places them in reverse order.
-        TreeItem *first = made.front();
-        for (TreeItem *item : made)
-            if (item->parent == first->parent && item->GetIndex() < first->GetIndex())
-                first = item;
-        record->SetCount(first, int(made.size()));
-        if (m_host)
-            m_host->PushUndo(record);
-        else
-            delete record;
-    } else {
-        delete record;
-    }
+    const std::vector<TreeItem *> made = InsertNodesAt(t, scene, true);
     scene->unref();
     if (m_host) {
         m_host->SetModifiedFlag();
@@ -429,6 +394,53 @@ bool TreeView::DropObjectFile(TreeItem *target, const QString &path)
     return !made.empty();
 }
 
+std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene, bool rootInOrder)
+{
+    std::vector<TreeItem *> made;
+    if (!target || !scene || !scene->isOfType(SoGroup::getClassTypeId()))
+        return made;
+    auto *group = static_cast<SoGroup *>(scene);
+    auto *record = new UndoRecord(UndoKindPaste);
+    TreeBuilder builder(m_root);
+    // The caret moves once at the end, not with every item built.
+    const bool suppressed = suppressSelection;
+    suppressSelection = true;
+    for (int i = 0; i < group->getNumChildren(); i++) {
+        NodeItem *item = builder.CreateItem(group->getChild(i));
+        if (!item)
+            continue;
+        if (target->parent)
+            target->AddChildItem(item);
+        else
+            target->InsertChildItem(item, rootInOrder ? int(made.size()) : 0);
+        if (!item->parent) {   // refused by the target
+            delete item;
+            continue;
+        }
+        builder.AddChildItems(item);
+        made.push_back(item);
+    }
+    suppressSelection = suppressed;
+    if (TreeItem *selected = GetSelectedItem())
+        selected->Select();
+    if (made.empty()) {
+        delete record;
+        return made;
+    }
+    // The undo starts at the item that comes first in the tree: after a node
+    // item the items stand in reverse order.
+    TreeItem *first = made.front();
+    for (TreeItem *item : made)
+        if (item->parent == first->parent && item->GetIndex() < first->GetIndex())
+            first = item;
+    record->SetCount(first, int(made.size()));
+    if (m_host)
+        m_host->PushUndo(record);
+    else
+        delete record;
+    return made;
+}
+
 // --- delete ------------------------------------------------------------------------------------
 
 bool TreeView::CanDeleteSelection() const
@@ -437,14 +449,14 @@ bool TreeView::CanDeleteSelection() const
     return item && item->parent && !IsFieldTypeCode(item->typeCode) && !(m_host && m_host->IsLoading());
 }
 
-void TreeView::DeleteSelection()
+void TreeView::DeleteSelection(int undoKind)
 {
     FinishAttach();
     if (!CanDeleteSelection())
         return;
     TreeItem *item = GetSelectedItem();
     TreeItem *parent = item->parent;
-    auto *record = new UndoRecord(UndoKindDelete);
+    auto *record = new UndoRecord(undoKind);
     if (m_host)
         m_host->RestoreHiddenNodes();
     record->SaveNode(item);

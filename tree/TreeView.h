@@ -108,10 +108,16 @@ public:
     void DropOn(TreeItem *target);
     // Object drop: the world file's top-level nodes go in at the target.
     bool DropObjectFile(TreeItem *target, const QString &path);
+    // The top-level nodes of a group go in at the target as new items (after
+    // a node item, into a node field item, at the head of the root: in order
+    // or, without rootInOrder, each first) with one undo record of kind 1.
+    // The items made, in the group's order.
+    std::vector<TreeItem *> InsertNodesAt(NodeItem *target, SoNode *scene, bool rootInOrder);
 
     // --- editing ---
     bool CanDeleteSelection() const;
-    void DeleteSelection();
+    // Removes the selected node with an undo record of that kind (delete or cut).
+    void DeleteSelection(int undoKind = 2);
 
     // --- node index ---
     void IndexItem(NodeItem *item, SoNode *node);

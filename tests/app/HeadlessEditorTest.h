@@ -26,6 +26,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/EventLoop.h"
 
 namespace qbtest {
 
@@ -68,18 +69,11 @@ protected:
         f.write(text);
         return path;
     }
-    static void pump(int ms = 0)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    static void pump(int ms = 0) { qbtest::pump(ms); }
     template <class Done>
     static bool pumpUntil(Done done, int ms = 5000)
     {
-        for (int waited = 0; !done() && waited < ms; waited += 5)
-            pump(5);
-        return done();
+        return qbtest::pumpUntil(done, ms);
     }
 
     QTemporaryDir dir;

@@ -30,6 +30,7 @@
 #include "tree/ObjectTreeWidget.h"
 #include "tree/QtTreeControl.h"
 #include "tree/TreeView.h"
+#include "tests/app/WorldEditFixture.h"
 #include "tests/tree/app/PumpUntil.h"
 
 namespace {
@@ -39,36 +40,15 @@ const char kWorld[] = "#VRML V2.0 utf8\n"
                       "DEF Crate Transform { children Shape { geometry Box {} } }\n"
                       "DEF Sky Background { skyColor 0 0 1 }\n";
 
-class DocTreeTest : public ::testing::Test {
+class DocTreeTest : public WorldEditTest {
 protected:
     void SetUp() override
     {
-        QbBuildView::createGLWindows = false;
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
-        ui = std::make_unique<RecordingUi>();
-        CurrentFolder::set(dir.path());
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = false;
-        ASSERT_TRUE(app->InitInstance(o));
-        QFile f(dir.filePath(QStringLiteral("world.wrl")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kWorld);
-        f.close();
-        doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(f.fileName()));
+        WorldEditTest::SetUp();
+        doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(write(QStringLiteral("world.wrl"), kWorld)));
         ASSERT_TRUE(doc);
         ASSERT_TRUE(pumpUntil([this] { return !doc->loading && !doc->objectTree()->attachPending(); }));
         tree = doc->objectTree();
-    }
-    void TearDown() override
-    {
-        app.reset();
-        SoMfcDoc::FinishReleases();
-        ui.reset();
-        QbBuildView::createGLWindows = true;
     }
     QStringList topLabels() const
     {
@@ -93,9 +73,6 @@ protected:
     }
     bool enabled(int id) { return CommandRouter::instance().update(id).enabled(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
     QbBuildDoc *doc = nullptr;
     TreeView *tree = nullptr;
 };

@@ -1,0 +1,178 @@
+// Copy, Paste and Undo of a large subtree in the editor: a Group of 10 000
+// nodes (2 000 Transforms each holding a Shape, an Appearance, a Material and
+// a Box) copied to the clipboard, pasted at the top of the world and the
+// paste undone. The scene library's own writer (SoWriteAction of the same
+// subtree) and reader (SoDB::readAll of its text, building the library's
+// VRML classes) run alternately with copy and paste as the peer. Reported as
+// min and median over the rounds (QB_BENCH_REPS, at least 5).
+//
+// QB_BENCH_SMALL=1 makes the subtree 1 000 nodes (a quick run for CI).
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/SceneClipboard.h"
+#include "bench/BenchEditor.h"
+#include "core/MwRuntime.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
+
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/SoOutput.h>
+#include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int rounds()
+{
+    const int n = qEnvironmentVariableIntValue("QB_BENCH_REPS");
+    return std::max(n, 5);
+}
+
+QString writeWorld(const QTemporaryDir &dir, int blocks)
+{
+    std::string text = "#VRML V2.0 utf8\nDEF BIG Group { children [\n";
+    for (int i = 0; i < blocks; i++)
+        text += "Transform { translation " + std::to_string(i % 50) + " 0 " + std::to_string(i / 50) +
+                " children [ Shape { appearance Appearance { material Material { diffuseColor 0.8 0.2 0.1 } }"
+                " geometry Box { } } ] }\n";
+    text += "] }\n";
+    const QString path = dir.filePath(QStringLiteral("big.wrl"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), qint64(text.size()));
+    return path;
+}
+
+void *grow(void *ptr, size_t size) { return std::realloc(ptr, size); }
+
+// The library's own text of the node.
+std::string peerWrite(SoNode *node)
+{
+    SoOutput out;
+    out.setBuffer(std::malloc(1024), 1024, grow);
+    out.setHeaderString("#VRML V2.0 utf8");
+    SoWriteAction write(&out);
+    write.apply(node);
+    void *buf = nullptr;
+    size_t size = 0;
+    out.getBuffer(buf, size);
+    std::string text(static_cast<const char *>(buf), size);
+    out.resetBuffer();
+    std::free(buf);
+    return text;
+}
+
+void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    RecordingUi ui;
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const int blocks = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 200 : 2000;
+    const QString path = writeWorld(dir, blocks);
+    QbBuildApp app;
+    benchloop::startEditor(app);
+    std::vector<double> copy, paste, undo, peerCopy, peerPaste;
+    for (auto _ : state) {
+        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+        benchloop::runUntil([&] { return !doc || !doc->loading; });
+        if (!doc) {
+            state.SkipWithError("the world did not open");
+            return;
+        }
+        TreeView *tree = doc->objectTree();
+        tree->FinishAttach();
+        TreeItem *big = tree->root()->GetChild(0);
+        SoNode *bigNode = big->GetNode();
+        for (int r = 0; r < rounds(); r++) {
+            big->Select();
+            auto t0 = Clock::now();
+            doc->OnEditCopy();
+            auto t1 = Clock::now();
+            copy.push_back(seconds(t0, t1));
+
+            t0 = Clock::now();
+            const std::string text = peerWrite(bigNode);
+            t1 = Clock::now();
+            peerCopy.push_back(seconds(t0, t1));
+
+            tree->root()->Select();
+            t0 = Clock::now();
+            doc->OnEditPaste();
+            t1 = Clock::now();
+            paste.push_back(seconds(t0, t1));
+
+            SoInput in;
+            in.setBuffer(text.data(), text.size());
+            t0 = Clock::now();
+            SoSeparator *read = SoDB::readAll(&in);
+            t1 = Clock::now();
+            peerPaste.push_back(seconds(t0, t1));
+            if (read) {
+                read->ref();
+                read->unref();
+            }
+
+            t0 = Clock::now();
+            doc->OnEditUndo();
+            t1 = Clock::now();
+            undo.push_back(seconds(t0, t1));
+            big = tree->root()->GetChild(0);
+        }
+        state.SetIterationTime(minOf(copy) + minOf(paste) + minOf(undo));
+        doc->setModifiedFlag(false);
+        doc->OnCloseDocument();
+        benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+    }
+    state.counters["nodes"] = blocks * 5;
+    state.counters["copy_min_ms"] = minOf(copy) * 1000;
+    state.counters["copy_median_ms"] = medianOf(copy) * 1000;
+    state.counters["peer_write_min_ms"] = minOf(peerCopy) * 1000;
+    state.counters["peer_write_median_ms"] = medianOf(peerCopy) * 1000;
+    state.counters["paste_min_ms"] = minOf(paste) * 1000;
+    state.counters["paste_median_ms"] = medianOf(paste) * 1000;
+    state.counters["peer_read_min_ms"] = minOf(peerPaste) * 1000;
+    state.counters["peer_read_median_ms"] = medianOf(peerPaste) * 1000;
+    state.counters["undo_min_ms"] = minOf(undo) * 1000;
+    state.counters["undo_median_ms"] = medianOf(undo) * 1000;
+}
+
+}  // namespace
+
+BENCHMARK(BM_CopyPasteUndoOfALargeSubtree)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MwRuntime::init();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

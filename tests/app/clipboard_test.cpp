@@ -1,0 +1,267 @@
+// The scene clipboard: Copy, Cut, Paste and Edit between worlds, with the
+// clipboard text bounded by its size and the undo of every edit.
+#include "tests/app/WorldEditFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include "core/MwRuntime.h"
+#include "res/CommandIds.h"
+#include "editors/ExtrusionSheet.h"
+#include "tree/SpecNodeItem.h"
+
+namespace {
+
+void putText(const QByteArray &text)
+{
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(SceneClipboard::format()), text);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QByteArray clipboardText() { return SceneClipboard::text(); }
+
+QString nameOf(const TreeItem *item)
+{
+    return item && item->GetNode() ? QString::fromUtf8(item->GetNode()->getName().getString()) : QString();
+}
+
+const char kRedWorld[] = "DEF RED Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
+                         " geometry Box { } }\n"
+                         "DEF T Transform { children [ USE RED ] }\n";
+
+}  // namespace
+
+TEST_F(WorldEditTest, CopyingAUseItemPastesAnIndependentNodeOfTheSameName)
+{
+    QbBuildDoc *doc = openWorld(kRedWorld);
+    ASSERT_TRUE(doc);
+    TreeItem *use = field(itemAt(doc, {1}), "children")->GetChild(0);
+    ASSERT_TRUE(use && use->IsType(TypeUse));
+    select(use);
+    ASSERT_TRUE(canRun(doc, CmdEditCopy));
+    run(doc, CmdEditCopy);
+    const QByteArray text = clipboardText();
+    EXPECT_TRUE(text.startsWith("#VRML V2.0 utf8\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("DEF RED Shape")) << text.constData();
+    EXPECT_TRUE(text.contains("diffuseColor 1 0 0")) << text.constData();
+    EXPECT_FALSE(text.contains("USE RED")) << text.constData();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->text().toUtf8(), text);
+
+    select(rootItem(doc));
+    ASSERT_TRUE(canRun(doc, CmdEditPaste));
+    run(doc, CmdEditPaste);
+    TreeItem *pasted = itemAt(doc, {0});
+    ASSERT_TRUE(pasted && SpecNodeItem::IsNodeOf(pasted->GetNode(), "Shape"));
+    EXPECT_FALSE(pasted->IsType(TypeUse));
+    EXPECT_EQ(nameOf(pasted), QStringLiteral("RED"));
+    EXPECT_NE(pasted->GetNode(), itemAt(doc, {1})->GetNode());
+    EXPECT_EQ(doc->root()->getChild(0), pasted->GetNode());
+    EXPECT_EQ(rootItem(doc)->ChildCount(), 3);
+    ASSERT_EQ(doc->undoStack.size(), 1);
+    doc->OnEditUndo();
+    EXPECT_EQ(rootItem(doc)->ChildCount(), 2);
+    EXPECT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("RED"));
+}
+
+TEST_F(WorldEditTest, PasteGoesFirstUnderTheRootAfterANodeOrIntoAChildrenField)
+{
+    QbBuildDoc *doc = openWorld("DEF A Group { children [ DEF IN Group { } ] }\nDEF B Group { }\n");
+    ASSERT_TRUE(doc);
+    putText("#VRML V2.0 utf8\nDEF P Group { }\n");
+    const struct {
+        const char *what;
+        std::function<TreeItem *()> target;
+        std::function<TreeItem *()> expectedPlace;
+    } cases[] = {
+        {"root", [&] { return rootItem(doc); }, [&] { return itemAt(doc, {0}); }},
+        {"after a node", [&] { return itemAt(doc, {0}); }, [&] { return itemAt(doc, {1}); }},
+        {"into children", [&] { return field(itemAt(doc, {0}), "children"); },
+         [&] { return field(itemAt(doc, {0}), "children")->GetChild(1); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        select(c.target());
+        run(doc, CmdEditPaste);
+        EXPECT_EQ(nameOf(c.expectedPlace()), QStringLiteral("P"));
+        doc->OnEditUndo();
+        EXPECT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("A"));
+        EXPECT_EQ(nameOf(itemAt(doc, {1})), QStringLiteral("B"));
+        EXPECT_EQ(field(itemAt(doc, {0}), "children")->ChildCount(), 1);
+        EXPECT_EQ(doc->root()->getNumChildren(), 2);
+    }
+}
+
+TEST_F(WorldEditTest, SeveralPastedNodesAreExactlyWhatUndoRemoves)
+{
+    QbBuildDoc *doc = openWorld("DEF X Group { }\nDEF Y Group { }\n");
+    ASSERT_TRUE(doc);
+    putText("#VRML V2.0 utf8\nDEF P1 Group { }\nDEF P2 Group { }\nDEF P3 Group { }\n");
+    select(itemAt(doc, {0}));
+    run(doc, CmdEditPaste);
+    ASSERT_EQ(rootItem(doc)->ChildCount(), 5);
+    EXPECT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("X"));
+    EXPECT_EQ(nameOf(itemAt(doc, {4})), QStringLiteral("Y"));
+    doc->OnEditUndo();
+    ASSERT_EQ(rootItem(doc)->ChildCount(), 2);
+    EXPECT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("X"));
+    EXPECT_EQ(nameOf(itemAt(doc, {1})), QStringLiteral("Y"));
+    EXPECT_EQ(doc->root()->getNumChildren(), 2);
+}
+
+TEST_F(WorldEditTest, HiddenNodesTravelAndStayHidden)
+{
+    QbBuildDoc *doc = openWorld("DEF T Transform { children [\n"
+                                "  DEF IN Group { children [ DEF KID Shape { geometry Sphere { } } ] } ] }\n"
+                                "DEF G Group { }\n");
+    ASSERT_TRUE(doc);
+    // A hidden child is written with its transform, and hidden afterwards.
+    auto *inner = static_cast<SoGroup *>(field(itemAt(doc, {0}), "children")->GetChild(0)->GetNode());
+    SoNode *kid = inner->getChild(0);
+    doc->HideNode(inner, kid);
+    ASSERT_EQ(inner->findChild(kid), -1);
+    select(itemAt(doc, {0}));
+    run(doc, CmdEditCopy);
+    EXPECT_TRUE(clipboardText().contains("DEF KID Shape")) << clipboardText().constData();
+    EXPECT_EQ(inner->findChild(kid), -1);
+    EXPECT_EQ(doc->hiddenNodes().size(), 1);
+
+    // Pasted into a hidden group, the items are hidden.
+    auto *group = dynamic_cast<NodeItem *>(itemAt(doc, {1}));
+    group->Hide();
+    select(field(group, "children"));
+    run(doc, CmdEditPaste);
+    TreeItem *pasted = field(group, "children")->GetChild(0);
+    ASSERT_TRUE(pasted);
+    EXPECT_FALSE(pasted->visible);
+    EXPECT_FALSE(field(pasted, "children")->GetChild(0)->visible);
+}
+
+TEST_F(WorldEditTest, ClipboardTextIsBoundedByItsSizeAndBadTextPastesNothing)
+{
+    // Read up to the first NUL, and never past the data's end.
+    const char buffer[] = "#VRML V2.0 utf8\nDEF ONE Group { }DEF TWO Group { }";
+    const qsizetype firstNode = qsizetype(std::strstr(buffer, "DEF TWO") - buffer);
+    for (const QByteArray &text : {QByteArray::fromRawData(buffer, firstNode),
+                                   QByteArray(buffer, firstNode) + '\0' + "DEF TWO Group { }"}) {
+        SoGroup *nodes = SceneClipboard::readNodes(text);
+        ASSERT_TRUE(nodes);
+        ASSERT_EQ(nodes->getNumChildren(), 1);
+        EXPECT_EQ(nodes->getChild(0)->getName(), SbName("ONE"));
+        nodes->unref();
+    }
+    EXPECT_FALSE(SceneClipboard::readNodes(QByteArray()));
+    EXPECT_FALSE(SceneClipboard::readNodes(QByteArray("\0abc", 4)));
+
+    QbBuildDoc *doc = openWorld("DEF X Group { }\n");
+    ASSERT_TRUE(doc);
+    putText("#VRML V2.0 utf8\nthis is { not a node");
+    select(itemAt(doc, {0}));
+    run(doc, CmdEditPaste);
+    EXPECT_EQ(rootItem(doc)->ChildCount(), 1);
+    EXPECT_TRUE(doc->undoStack.isEmpty());
+}
+
+TEST_F(WorldEditTest, CutRemovesOnlyWhatReachedTheClipboardAndUndoPutsTheNodeBack)
+{
+    QbBuildDoc *doc = openWorld("DEF X Group { }\nDEF Y Group { }\nDEF Z Group { }\n");
+    ASSERT_TRUE(doc);
+    SoNode *y = itemAt(doc, {1})->GetNode();
+    select(itemAt(doc, {1}));
+
+    // Too large for the clipboard: nothing is cut.
+    SceneClipboard::maxBytes = 10;
+    run(doc, CmdEditCut);
+    EXPECT_EQ(rootItem(doc)->ChildCount(), 3);
+    EXPECT_TRUE(doc->undoStack.isEmpty());
+    SceneClipboard::maxBytes = 1 << 20;
+
+    run(doc, CmdEditCut);
+    ASSERT_EQ(rootItem(doc)->ChildCount(), 2);
+    EXPECT_EQ(doc->root()->findChild(y), -1);
+    EXPECT_TRUE(clipboardText().contains("DEF Y Group"));
+    // The item before it in tree order is selected: X's last one.
+    EXPECT_TRUE(selected(doc)->IsDescendantOf(itemAt(doc, {0})));
+    ASSERT_EQ(doc->undoStack.size(), 1);
+    EXPECT_EQ(doc->undoStack.first()->kind, UndoKindCut);
+    doc->OnEditUndo();
+    ASSERT_EQ(rootItem(doc)->ChildCount(), 3);
+    EXPECT_EQ(nameOf(itemAt(doc, {1})), QStringLiteral("Y"));
+    EXPECT_EQ(doc->root()->getChild(1), itemAt(doc, {1})->GetNode());
+}
+
+TEST_F(WorldEditTest, EditCommandRules)
+{
+    QbBuildDoc *doc = openWorld("DEF X Group { }\nShape { geometry Extrusion { } }\n");
+    ASSERT_TRUE(doc);
+    TreeItem *extrusion = field(itemAt(doc, {1}), "geometry")->GetChild(0);
+    ASSERT_TRUE(extrusion && extrusion->IsType(TypeExtrusion));
+
+    // Nothing selected: Copy stays enabled (and does nothing), Cut and Paste not.
+    putText("#VRML V2.0 utf8\nGroup { }\n");
+    selectNothing(doc);
+    EXPECT_TRUE(canRun(doc, CmdEditCopy));
+    EXPECT_FALSE(canRun(doc, CmdEditCut));
+    EXPECT_FALSE(canRun(doc, CmdEditPaste));
+    // The root and field items are not copied.
+    for (TreeItem *item : {rootItem(doc), field(itemAt(doc, {0}), "children")}) {
+        select(item);
+        EXPECT_FALSE(canRun(doc, CmdEditCopy));
+        EXPECT_FALSE(canRun(doc, CmdEditCut));
+        EXPECT_TRUE(canRun(doc, CmdEditPaste));
+    }
+    // The Extrusion whose editor is open is not cut; copied and deleted it may be.
+    select(extrusion);
+    EXPECT_TRUE(canRun(doc, CmdEditCut));
+    CPSExtrusion::editedItem = extrusion;
+    EXPECT_FALSE(canRun(doc, CmdEditCut));
+    EXPECT_TRUE(canRun(doc, CmdEditCopy));
+    EXPECT_TRUE(canRun(doc, CmdEditDelete));
+    run(doc, CmdEditCut);
+    EXPECT_EQ(field(itemAt(doc, {1}), "geometry")->ChildCount(), 1);
+    CPSExtrusion::editedItem = nullptr;
+    // Edit: the items with an editor, field items with a dialog.
+    EXPECT_TRUE(canRun(doc, CmdEditItem));
+    select(itemAt(doc, {0}));
+    EXPECT_FALSE(canRun(doc, CmdEditItem));
+    select(field(itemAt(doc, {0}), "children"));
+    EXPECT_FALSE(canRun(doc, CmdEditItem));
+    // Paste needs the format on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Group { }"));
+    EXPECT_FALSE(canRun(doc, CmdEditPaste));
+}
+
+TEST_F(WorldEditTest, CopyRefusesAnUnresolvedUsePlaceholder)
+{
+    QbBuildDoc *doc = openWorld("DEF X Group { }\n");
+    ASSERT_TRUE(doc);
+    putText("#VRML V2.0 utf8\nDEF BEFORE Group { }\n");
+    select(itemAt(doc, {0}));
+    run(doc, CmdInsertUse);
+    ASSERT_TRUE(selected(doc)->IsType(TypeUse));
+    EXPECT_FALSE(doc->OnEditCopy());
+    EXPECT_TRUE(clipboardText().contains("BEFORE"));
+}
+
+TEST_F(WorldEditTest, NodesTravelBetweenTwoWorlds)
+{
+    QbBuildDoc *from = openWorld("DEF BOXED Transform { children [ Shape { geometry Box { } } ] }\n",
+                                 QStringLiteral("from.wrl"));
+    QbBuildDoc *to = openWorld("DEF OTHER Group { }\n", QStringLiteral("to.wrl"));
+    ASSERT_TRUE(from && to);
+    select(itemAt(from, {0}));
+    run(from, CmdEditCopy);
+    select(itemAt(to, {0}));
+    run(to, CmdEditPaste);
+    ASSERT_EQ(rootItem(to)->ChildCount(), 2);
+    TreeItem *pasted = itemAt(to, {1});
+    EXPECT_EQ(nameOf(pasted), QStringLiteral("BOXED"));
+    TreeItem *shape = field(pasted, "children")->GetChild(0);
+    EXPECT_TRUE(SpecNodeItem::IsNodeOf(field(shape, "geometry")->GetChild(0)->GetNode(), "Box"));
+    EXPECT_TRUE(to->isModified());
+    EXPECT_TRUE(from->undoStack.isEmpty());
+}
