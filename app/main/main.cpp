@@ -64,6 +64,11 @@ int main(int argc, char **argv)
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorbel Builder"));
 
+    // A termination request closes the main window as the user would; one
+    // that comes while the program starts is kept until its window is up.
+    std::signal(SIGTERM, onTerminate);
+    std::signal(SIGINT, onTerminate);
+
     int rc = 0;
     {
         QbBuildApp app;
@@ -73,9 +78,6 @@ int main(int argc, char **argv)
             app.ExitInstance();
             return 1;
         }
-        // A termination request closes the main window as the user would.
-        std::signal(SIGTERM, onTerminate);
-        std::signal(SIGINT, onTerminate);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&app] {
             if (g_terminate.exchange(false) && app.mainFrame())
