@@ -341,6 +341,10 @@ bool QbBuildDoc::InsertItem(TreeItem *item)
     TreeItem *target = tree->GetSelectedItem();
     if (!target)
         target = tree->root();
+    // A single-node field gives up the node it holds: Undo puts it back.
+    if (target->IsType(TypeSFNode) && target->GetChild(0))
+        if (SoNode *old = target->GetChild(0)->GetNode())
+            record->saved->addChild(old);
     // A node item places the new item after itself; the root item and the
     // node field items take it in.
     if (auto *t = dynamic_cast<NodeItem *>(target))

@@ -138,6 +138,9 @@ void UndoRecord::UndoInsert(TreeView *view)
     TreeItem *item = FindItem(view, 0);
     // A path that now leads elsewhere must not remove another node.
     if (item && item->GetNode() == m_expected && m_expected) {
+        // The node the insert replaced in a single-node field goes back.
+        auto *field = dynamic_cast<NodeItem *>(item->parent);
+        const int index = item->GetIndex();
         for (int i = 0; i < count && item; i++) {
             TreeItem *next = item->GetNextSibling(item);
             if (!next)
@@ -146,6 +149,17 @@ void UndoRecord::UndoInsert(TreeView *view)
             if (auto *p = dynamic_cast<NodeItem *>(item->parent))
                 p->RemoveChildNode(item->GetNode(), true);
             item = next;
+        }
+        if (field && saved->getNumChildren() > 0) {
+            TreeBuilder builder(view->root());
+            NodeItem *back = builder.CreateItem(saved->getChild(0));
+            if (back) {
+                field->InsertChildItem(back, index);
+                if (back->parent)
+                    builder.AddChildItems(back);
+                else
+                    delete back;
+            }
         }
     }
     sceneEdited(view);

@@ -20,6 +20,7 @@
 #include "core/MwRuntime.h"
 #include "dialogs/SelectFieldDlg.h"
 #include "library/LibraryItem.h"
+#include "nodes/MwAppearance.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwMaterial.h"
 #include "nodes/MwShape.h"
@@ -125,6 +126,26 @@ TEST_F(WorldEditTest, InsertBoxIntoAShapesGeometryFieldAddsOnlyTheBox)
     doc->OnEditUndo();
     EXPECT_EQ(field(shape, "geometry")->ChildCount(), 0);
     EXPECT_EQ(static_cast<MwShape *>(shape->GetNode())->geometry.getValue(), nullptr);
+}
+
+// A node inserted into a single-node field that holds one takes its place;
+// Undo puts the very node back (its DEF name and USEs with it).
+TEST_F(WorldEditTest, UndoOfAnInsertIntoAFullNodeFieldPutsTheOldNodeBack)
+{
+    QbBuildDoc *doc = openWorld("Shape { appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } } }\n"
+                                "Shape { appearance Appearance { material USE Red } }\n");
+    ASSERT_TRUE(doc);
+    TreeItem *appearance = field(itemAt(doc, {0}), "appearance")->GetChild(0);
+    auto *node = static_cast<MwAppearance *>(appearance->GetNode());
+    SoNode *red = node->material.getValue();
+    select(field(appearance, "material"));
+    ASSERT_TRUE(canRun(doc, CmdInsertMaterial));
+    run(doc, CmdInsertMaterial);
+    ASSERT_NE(node->material.getValue(), red);
+    doc->OnEditUndo();
+    EXPECT_EQ(node->material.getValue(), red);
+    ASSERT_EQ(field(appearance, "material")->ChildCount(), 1);
+    EXPECT_EQ(field(appearance, "material")->GetChild(0)->GetNode(), red);
 }
 
 TEST_F(WorldEditTest, AnElevationGridIsCentredOnItsNewTransform)
