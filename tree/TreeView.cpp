@@ -17,6 +17,7 @@
 #include "tree/LibraryDrop.h"
 #include "tree/SpecNodeItem.h"
 #include "tree/UndoRecord.h"
+#include <Inventor/nodes/SoSeparator.h>
 #include "tree/UseItem.h"
 
 bool TreeView::keyFrameClick = false;
@@ -401,6 +402,10 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
         return made;
     auto *group = static_cast<SoGroup *>(scene);
     auto *record = new UndoRecord(UndoKindPaste);
+    // A single-node field gives up the node it holds: Undo puts it back.
+    if (target->IsType(TypeSFNode) && target->GetChild(0))
+        if (SoNode *old = target->GetChild(0)->GetNode())
+            record->saved->addChild(old);
     TreeBuilder builder(m_root);
     // The caret moves once at the end, not with every item built.
     const bool suppressed = suppressSelection;

@@ -1,6 +1,7 @@
 // The scene clipboard: Copy, Cut, Paste and Edit between worlds, with the
 // clipboard text bounded by its size and the undo of every edit.
 #include "tests/app/WorldEditFixture.h"
+#include "nodes/MwAppearance.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -264,4 +265,26 @@ TEST_F(WorldEditTest, NodesTravelBetweenTwoWorlds)
     EXPECT_TRUE(SpecNodeItem::IsNodeOf(field(shape, "geometry")->GetChild(0)->GetNode(), "Box"));
     EXPECT_TRUE(to->isModified());
     EXPECT_TRUE(from->undoStack.isEmpty());
+}
+
+// A node pasted into a single-node field that holds one takes its place;
+// Undo puts the very node back.
+TEST_F(WorldEditTest, UndoOfAPasteIntoAFullNodeFieldPutsTheOldNodeBack)
+{
+    QbBuildDoc *doc = openWorld("Shape { appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } } }\n"
+                                "DEF Blue Material { diffuseColor 0 0 1 }\n");
+    ASSERT_TRUE(doc);
+    select(itemAt(doc, {1}));
+    run(doc, CmdEditCopy);
+    TreeItem *appearance = field(itemAt(doc, {0}), "appearance")->GetChild(0);
+    auto *node = static_cast<MwAppearance *>(appearance->GetNode());
+    SoNode *red = node->material.getValue();
+    select(field(appearance, "material"));
+    ASSERT_TRUE(canRun(doc, CmdEditPaste));
+    run(doc, CmdEditPaste);
+    ASSERT_NE(node->material.getValue(), red);
+    doc->OnEditUndo();
+    EXPECT_EQ(node->material.getValue(), red);
+    ASSERT_EQ(field(appearance, "material")->ChildCount(), 1);
+    EXPECT_EQ(field(appearance, "material")->GetChild(0)->GetNode(), red);
 }
