@@ -98,6 +98,10 @@ TEST_F(WorldEditTest, InsertBoxAtTheTopWrapsItAndOneUndoRemovesAll)
         // The new transform is selected in the scene.
         ASSERT_EQ(doc->worldRoot()->getNumSelected(), 1);
         EXPECT_EQ(doc->worldRoot()->getPath(0)->getTail(), transformItem->GetNode());
+        // ... and carries the Universal manipulator.
+        auto *transform = static_cast<MwTransform *>(transformItem->GetNode());
+        EXPECT_TRUE(transform->getManipulatorDragger());
+        EXPECT_EQ(doc->manipulatedTransforms.find(transform), 0);
         EXPECT_TRUE(doc->isModified());
         ASSERT_EQ(doc->undoStack.size(), 1);
 
