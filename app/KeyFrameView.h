@@ -2,7 +2,7 @@
 // main frame calls, over the Time Bar's time line.
 #pragma once
 
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
 #include "keyframe/KeyFrameHost.h"
 
 #include <QObject>

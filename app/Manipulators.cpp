@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
 #include "app/QbMainFrame.h"
 #include "app/QbBuildApp.h"
 #include "app/kit/SoMfcRenderArea.h"

@@ -1,5 +1,5 @@
 #include "app/QbBuildDoc.h"
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SbViewportRegion.h>

@@ -7,7 +7,7 @@
 
 #include <QTimer>
 
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
 #include "app/kit/SoMfcRenderArea.h"

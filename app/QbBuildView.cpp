@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
 #include "app/PaneBar.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildViewer.h"

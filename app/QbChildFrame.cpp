@@ -17,7 +17,7 @@
 #include "app/QbBuildViewer.h"
 #include "app/QbMainFrame.h"
 #include "app/SoMfcDocEnum.h"
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
 #include "app/kit/SoMfcRenderArea.h"
 #include "core/MwRuntime.h"
 #include "platform/DirectoryStack.h"

@@ -27,7 +27,7 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
 #include "app/KeyFrameView.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"

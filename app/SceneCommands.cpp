@@ -39,7 +39,7 @@
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
 #include "app/DocPainterLink.h"
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
 #include "dialogs/MoveSpeedDlg.h"
 #include "dialogs/SelectFieldDlg.h"
 #include "nodes/MwTransform.h"

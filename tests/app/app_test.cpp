@@ -29,7 +29,8 @@
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoSeparator.h>
 
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
+#include "tests/app/KeyFrameViewRecorder.h"
 #include "app/KeyFrameView.h"
 #include "dialogs/OrientationEditorDlg.h"
 #include "dialogs/PositionEditorDlg.h"
@@ -747,7 +748,7 @@ TEST_F(AppTest, ACancelledCloseKeepsTheClockAndTheMedia)
 TEST_F(AppTest, KeyFramerMessagesAreCopiedToTheKeyFrameView)
 {
     ASSERT_TRUE(start());
-    KeyFrameViewStandIn view;
+    KeyFrameViewRecorder view;
     frame()->keyFrameView = &view;
     QObject other;
     postMessage(&other, MsgKeyFramer3, 9, 1);

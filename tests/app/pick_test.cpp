@@ -20,7 +20,8 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
-#include "app/KeyFrameStandIn.h"
+#include "app/KeyFrameHostView.h"
+#include "tests/app/KeyFrameViewRecorder.h"
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
@@ -464,7 +465,7 @@ namespace {
 
 // The key-frame view of a document in key-frame mode: records the fields it
 // is asked to animate.
-class RecordingKeyFrameView : public KeyFrameViewStandIn {
+class RecordingKeyFrameView : public KeyFrameViewRecorder {
 public:
     void AnimateField(SoField *field, bool showEditor) override
     {

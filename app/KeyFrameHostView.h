@@ -1,6 +1,5 @@
 // What the main frame, the document and the tree use of the key framer: the
-// key-frame half of the scene view (app/KeyFrameView is the real one; the
-// recording stand-in serves tests of the frame's message forwarding).
+// key-frame half of the scene view (app/KeyFrameView is the real one).
 #pragma once
 
 #include <QObject>
@@ -38,39 +37,6 @@ public:
     virtual bool editWindowVisible() const = 0;
     // The object that receives the key framer's posted messages.
     virtual QObject *messageTarget() = 0;
-};
-
-// Stand-in view: records each call ("SetAnimationRoot", ...) and each posted
-// key-framer message it receives.
-class KeyFrameViewStandIn : public QObject, public KeyFrameHostView {
-    Q_OBJECT
-public:
-    explicit KeyFrameViewStandIn(TimeBar *timeBar = nullptr) : m_timeBar(timeBar) {}
-
-    void ShowAnimationGroup(AnimationGroup *group) override;
-    void SetAnimationRoot(SoNode *root) override;
-    void SelectAnimationTimer(SoNode *timeSensor) override;
-    void OnInsertAnimationTrigger() override { calls << QStringLiteral("OnInsertAnimationTrigger"); }
-    void ToggleInterpolatorEditor() override;
-    void ToggleTimeBar() override;
-    void OnKeyFrameOptions() override { calls << QStringLiteral("OnKeyFrameOptions"); }
-    bool editWindowCreated() const override { return editCreated; }
-    bool editWindowVisible() const override { return editVisible; }
-    QObject *messageTarget() override { return this; }
-
-    bool event(QEvent *e) override;
-
-    QStringList calls;
-    QVector<int> messages;           // messages received (wParam in messageParams)
-    QVector<qintptr> messageParams;
-    AnimationGroup *shownGroup = nullptr;
-    SoNode *animationRoot = nullptr;
-    SoNode *selectedTimer = nullptr;
-    bool editCreated = false;
-    bool editVisible = false;
-
-private:
-    TimeBar *m_timeBar;
 };
 
 // What the main frame needs of an object-tree item while key framing.

@@ -1,41 +1,40 @@
-#include "app/KeyFrameStandIn.h"
-
+#include "tests/app/KeyFrameViewRecorder.h"
 
 #include "platform/PostedEvents.h"
 
-void KeyFrameViewStandIn::ShowAnimationGroup(AnimationGroup *group)
+void KeyFrameViewRecorder::ShowAnimationGroup(AnimationGroup *group)
 {
     calls << QStringLiteral("ShowAnimationGroup");
     shownGroup = group;
 }
 
-void KeyFrameViewStandIn::SetAnimationRoot(SoNode *root)
+void KeyFrameViewRecorder::SetAnimationRoot(SoNode *root)
 {
     calls << QStringLiteral("SetAnimationRoot");
     animationRoot = root;
 }
 
-void KeyFrameViewStandIn::SelectAnimationTimer(SoNode *timeSensor)
+void KeyFrameViewRecorder::SelectAnimationTimer(SoNode *timeSensor)
 {
     calls << QStringLiteral("SelectAnimationTimer");
     selectedTimer = timeSensor;
 }
 
-void KeyFrameViewStandIn::ToggleInterpolatorEditor()
+void KeyFrameViewRecorder::ToggleInterpolatorEditor()
 {
     calls << QStringLiteral("ToggleInterpolatorEditor");
     if (editCreated)
         editVisible = !editVisible;
 }
 
-void KeyFrameViewStandIn::ToggleTimeBar()
+void KeyFrameViewRecorder::ToggleTimeBar()
 {
     calls << QStringLiteral("ToggleTimeBar");
     if (m_timeBar)
         m_timeBar->setVisible(!m_timeBar->isVisible());
 }
 
-bool KeyFrameViewStandIn::event(QEvent *e)
+bool KeyFrameViewRecorder::event(QEvent *e)
 {
     if (e->type() == PostedMessageEvent::eventType()) {
         auto *m = static_cast<PostedMessageEvent *>(e);
