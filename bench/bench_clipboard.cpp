@@ -28,6 +28,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "bench/BenchStats.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,21 +40,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-int rounds()
-{
-    const int n = qEnvironmentVariableIntValue("QB_BENCH_REPS");
-    return std::max(n, 5);
-}
+using namespace benchstats;
 
 QString writeWorld(const QTemporaryDir &dir, int blocks)
 {

@@ -5,7 +5,7 @@
 // the Transform's item searches the object tree. Per round: a pick of the
 // last Transform's box (the manipulator attached), the start and finish of a
 // drag on it (an undo record), and a pick that wraps one bare Shape in a new
-// Transform. Reported as min and median over the rounds (QB_BENCH_ROUNDS,
+// Transform. Reported as min and median over the rounds (QB_BENCH_REPS,
 // at least 5; QB_BENCH_SMALL=1 shrinks the world for a quick run).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
@@ -30,6 +30,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "bench/BenchStats.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,7 +41,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 QTemporaryDir *g_dir = nullptr;
 QString g_world;
@@ -64,21 +65,7 @@ void writeWorld()
     f.write(text.data(), qint64(text.size()));
 }
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
-
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-int rounds()
-{
-    const int asked = qEnvironmentVariableIntValue("QB_BENCH_ROUNDS");
-    return std::max(asked, 5);
-}
+using namespace benchstats;
 
 // The path from the world root to the Box of the root's child at index.
 SoPath *boxPathOf(QbBuildDoc *doc, int index)
