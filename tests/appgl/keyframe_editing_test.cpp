@@ -165,6 +165,8 @@ TEST_F(KeyFraming, AnimatedBoxPlaysAndMovesAgainFromTheSavedWorld)
     view->AnimateField(&mover->translation, true);
     auto *editor = dynamic_cast<PositionEditorDlg *>(view->editor());
     ASSERT_TRUE(editor);
+    // The animated Transform carries the manipulator that feeds its keys.
+    EXPECT_TRUE(mover->getManipulatorDragger());
 
     // At the last frame the Box goes 3 to the right.
     TimeBar *bar = app->mainFrame()->timeBar();
