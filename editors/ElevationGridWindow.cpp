@@ -13,7 +13,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-ElevationGridWindow::ElevationGridWindow(QWidget *parent) : EditorWindow(parent), m_tick(new QTimer(this))
+ElevationGridWindow::ElevationGridWindow(QWidget *parent) : SceneEditorWindow(parent), m_tick(new QTimer(this))
 {
     connect(m_tick, &QTimer::timeout, this, [this] {
         if (GetRenderArea())
@@ -135,50 +135,6 @@ void ElevationGridWindow::SetSubMode(int subMode)
     m_subMode = subMode;
     if (m_scene)
         m_scene->SetSubMode(subMode);
-}
-
-void ElevationGridWindow::ShowFrame(bool on)
-{
-    if (m_scene)
-        m_scene->ShowFrame(on);
-}
-
-void ElevationGridWindow::ResetViewer()
-{
-    if (m_scene)
-        m_scene->ResetViewer();
-}
-
-void ElevationGridWindow::GetUndoRedoCounts(int *undoCount, int *redoCount)
-{
-    if (m_scene)
-        m_scene->GetUndoRedoCounts(undoCount, redoCount);
-    else
-        EditorWindow::GetUndoRedoCounts(undoCount, redoCount);
-}
-
-void ElevationGridWindow::Undo()
-{
-    if (m_scene)
-        m_scene->Undo();
-}
-
-void ElevationGridWindow::Redo()
-{
-    if (m_scene)
-        m_scene->Redo();
-}
-
-void ElevationGridWindow::ClearUndoRedo()
-{
-    if (m_scene)
-        m_scene->ClearUndoRedo();
-}
-
-void ElevationGridWindow::SaveUndoState()
-{
-    if (m_scene)
-        m_scene->SaveUndoState();
 }
 
 void ElevationGridWindow::RestoreState(SoNode *snapshot)

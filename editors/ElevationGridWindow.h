@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "editors/EditorWindow.h"
+#include "editors/SceneEditorWindow.h"
 #include "editors/ElevationGridScene.h"
 
 class MwElevationGrid;
 class QTimer;
 
-class ElevationGridWindow : public EditorWindow {
+class ElevationGridWindow : public SceneEditorWindow<ElevationGridScene> {
     Q_OBJECT
 public:
     explicit ElevationGridWindow(QWidget *parent = nullptr);
@@ -24,13 +24,6 @@ public:
 
     void SetMode(int mode) override;
     void SetSubMode(int subMode) override;
-    void ShowFrame(bool on) override;
-    void ResetViewer() override;
-    void GetUndoRedoCounts(int *undoCount, int *redoCount) override;
-    void Undo() override;
-    void Redo() override;
-    void ClearUndoRedo() override;
-    void SaveUndoState() override;
     void RestoreState(SoNode *snapshot) override;
     void UpdateCursor() override;
     void ReleaseScene() override;
@@ -41,7 +34,6 @@ public:
 
     // Builds the scene now if the first paint has not (tests, scripted use).
     void EnsureScene();
-    ElevationGridScene *scene() const { return m_scene.get(); }
     MwElevationGrid *grid() const { return m_scene ? m_scene->grid() : nullptr; }
 
 protected:
@@ -54,6 +46,5 @@ protected:
 private:
     void onSceneEvent(ElevationGridScene::Event e);
     void updateViewports();
-    std::unique_ptr<ElevationGridScene> m_scene;
     QTimer *m_tick;
 };

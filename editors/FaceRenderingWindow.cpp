@@ -14,7 +14,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-FaceRenderingWindow::FaceRenderingWindow(QWidget *parent) : EditorWindow(parent), m_tick(new QTimer(this))
+FaceRenderingWindow::FaceRenderingWindow(QWidget *parent) : SceneEditorWindow(parent), m_tick(new QTimer(this))
 {
     connect(m_tick, &QTimer::timeout, this, [this] {
         if (GetRenderArea())
@@ -159,54 +159,10 @@ void FaceRenderingWindow::SetSubMode(int subMode)
     }
 }
 
-void FaceRenderingWindow::ShowFrame(bool show)
-{
-    if (m_scene)
-        m_scene->ShowFrame(show);
-}
-
 void FaceRenderingWindow::ShowFaces(bool show)
 {
     if (m_scene)
         m_scene->ShowFaces(show);
-}
-
-void FaceRenderingWindow::ResetViewer()
-{
-    if (m_scene)
-        m_scene->ResetViewer();
-}
-
-void FaceRenderingWindow::GetUndoRedoCounts(int *undoCount, int *redoCount)
-{
-    if (m_scene)
-        m_scene->GetUndoRedoCounts(undoCount, redoCount);
-    else
-        EditorWindow::GetUndoRedoCounts(undoCount, redoCount);
-}
-
-void FaceRenderingWindow::Undo()
-{
-    if (m_scene)
-        m_scene->Undo();
-}
-
-void FaceRenderingWindow::Redo()
-{
-    if (m_scene)
-        m_scene->Redo();
-}
-
-void FaceRenderingWindow::ClearUndoRedo()
-{
-    if (m_scene)
-        m_scene->ClearUndoRedo();
-}
-
-void FaceRenderingWindow::SaveUndoState()
-{
-    if (m_scene)
-        m_scene->SaveUndoState();
 }
 
 void FaceRenderingWindow::UpdateCursor()

@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "editors/EditorWindow.h"
+#include "editors/SceneEditorWindow.h"
 #include "editors/FaceSetScene.h"
 
 class MwIndexedFaceSet;
 class QTimer;
 
-class FaceRenderingWindow : public EditorWindow {
+class FaceRenderingWindow : public SceneEditorWindow<FaceSetScene> {
     Q_OBJECT
 public:
     explicit FaceRenderingWindow(QWidget *parent = nullptr);
@@ -27,13 +27,6 @@ public:
 
     void SetMode(int mode) override;
     void SetSubMode(int subMode) override;
-    void ShowFrame(bool show) override;
-    void ResetViewer() override;
-    void GetUndoRedoCounts(int *undoCount, int *redoCount) override;
-    void Undo() override;
-    void Redo() override;
-    void ClearUndoRedo() override;
-    void SaveUndoState() override;
     void UpdateCursor() override;
     void ReleaseScene() override;
     void OnWindowPlaced() override;
@@ -52,7 +45,6 @@ public:
 
     // Builds the scene now if the first paint has not (tests, scripted use).
     void EnsureScene();
-    FaceSetScene *scene() const { return m_scene.get(); }
 
 signals:
     // The face set's points are shared with other nodes: the face page
@@ -69,6 +61,5 @@ protected:
 private:
     void onSceneEvent(FaceSetScene::Event e);
     void updateViewports();
-    std::unique_ptr<FaceSetScene> m_scene;
     QTimer *m_tick;
 };
