@@ -3,6 +3,11 @@
 #include "app/kit/SoMfcRenderArea.h"
 #include "editors/RenderingPropPage.h"
 
+#include <Inventor/SoSceneManager.h>
+#include <Inventor/actions/SoHandleEventAction.h>
+
+#include <algorithm>
+
 #include <QMetaObject>
 
 EditorWindow::EditorWindow(QWidget *parent) : SoMfcRenderWnd(parent, false) {}
@@ -59,4 +64,15 @@ void EditorWindow::PostUndoRedoDisabled()
 {
     postUndoState(false);
     postRedoState(false);
+}
+
+SbViewportRegion EditorWindow::windowRegion() const
+{
+    return SbViewportRegion(short(std::max(1, width())), short(std::max(1, height())));
+}
+
+void EditorWindow::setEventViewport(const SbViewportRegion &region)
+{
+    if (GetRenderArea())
+        GetRenderArea()->GetSceneManager()->getHandleEventAction()->setViewportRegion(region);
 }

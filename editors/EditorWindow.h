@@ -6,6 +6,7 @@
 #pragma once
 
 #include <Inventor/SbColor.h>
+#include <Inventor/SbViewportRegion.h>
 
 #include <QPointer>
 
@@ -55,6 +56,11 @@ signals:
     void colorPicked();
 
 protected:
+    // The window's size as a viewport; the draggers see the mouse in the
+    // window's pixels, so the event action takes it too (the scene manager's
+    // window size reaches only its render action).
+    SbViewportRegion windowRegion() const;
+    void setEventViewport(const SbViewportRegion &region);
     void postUndoState(bool on);
     void postRedoState(bool on);
     int m_mode = 0;

@@ -5,8 +5,6 @@
 #include "nodes/MwElevationGrid.h"
 #include "res/Art.h"
 
-#include <Inventor/SoSceneManager.h>
-#include <Inventor/actions/SoHandleEventAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QCursor>
@@ -62,30 +60,6 @@ void ElevationGridWindow::EnsureScene()
     m_scene->Build(SbViewportRegion(short(std::max(1, width())), short(std::max(1, height()))));
     GetRenderArea()->SetSceneGraph(m_scene->root());
     GetRenderArea()->SetAutoRedraw(true);
-}
-
-void ElevationGridWindow::paintFrame()
-{
-    EnsureScene();
-    EditorWindow::paintFrame();
-    updateViewports();
-}
-
-void ElevationGridWindow::resizeEvent(QResizeEvent *e)
-{
-    EditorWindow::resizeEvent(e);
-    updateViewports();
-}
-
-void ElevationGridWindow::updateViewports()
-{
-    const SbViewportRegion region(short(std::max(1, width())), short(std::max(1, height())));
-    if (m_scene)
-        m_scene->SetViewport(region);
-    // The draggers see the mouse in the window's pixels; the scene manager's
-    // window size reaches only its render action.
-    if (GetRenderArea())
-        GetRenderArea()->GetSceneManager()->getHandleEventAction()->setViewportRegion(region);
 }
 
 void ElevationGridWindow::mousePressEvent(QMouseEvent *e)

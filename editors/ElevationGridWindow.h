@@ -33,18 +33,15 @@ public:
     void SetStretch(float tolerance, int radius);
 
     // Builds the scene now if the first paint has not (tests, scripted use).
-    void EnsureScene();
+    void EnsureScene() override;
     MwElevationGrid *grid() const { return m_scene ? m_scene->grid() : nullptr; }
 
 protected:
-    void paintFrame() override;
-    void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
     void onSceneEvent(ElevationGridScene::Event e);
-    void updateViewports();
     QTimer *m_tick;
 };

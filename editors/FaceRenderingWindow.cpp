@@ -6,8 +6,6 @@
 #include "platform/Ui.h"
 #include "res/Art.h"
 
-#include <Inventor/SoSceneManager.h>
-#include <Inventor/actions/SoHandleEventAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QCursor>
@@ -83,28 +81,6 @@ void FaceRenderingWindow::EnsureScene()
     // A page shown before the first paint could not set its tool yet.
     if (RenderingPropPage *p = page())
         p->ActivateTools();
-}
-
-void FaceRenderingWindow::paintFrame()
-{
-    EnsureScene();
-    EditorWindow::paintFrame();
-    updateViewports();
-}
-
-void FaceRenderingWindow::resizeEvent(QResizeEvent *e)
-{
-    EditorWindow::resizeEvent(e);
-    updateViewports();
-}
-
-void FaceRenderingWindow::updateViewports()
-{
-    const SbViewportRegion region(short(std::max(1, width())), short(std::max(1, height())));
-    if (m_scene)
-        m_scene->SetViewport(region);
-    if (GetRenderArea())
-        GetRenderArea()->GetSceneManager()->getHandleEventAction()->setViewportRegion(region);
 }
 
 void FaceRenderingWindow::mousePressEvent(QMouseEvent *e)

@@ -44,7 +44,7 @@ public:
     bool pointsOwn() const;
 
     // Builds the scene now if the first paint has not (tests, scripted use).
-    void EnsureScene();
+    void EnsureScene() override;
 
 signals:
     // The face set's points are shared with other nodes: the face page
@@ -52,14 +52,11 @@ signals:
     void windowPlacedReply();
 
 protected:
-    void paintFrame() override;
-    void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
     void onSceneEvent(FaceSetScene::Event e);
-    void updateViewports();
     QTimer *m_tick;
 };

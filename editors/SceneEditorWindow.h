@@ -50,7 +50,28 @@ public:
     }
 
     Scene *scene() const { return m_scene.get(); }
+    // Builds the scene now if the first paint has not (tests, scripted use).
+    virtual void EnsureScene() = 0;
 
 protected:
+    void paintFrame() override
+    {
+        EnsureScene();
+        EditorWindow::paintFrame();
+        updateViewports();
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        EditorWindow::resizeEvent(e);
+        updateViewports();
+    }
+    void updateViewports()
+    {
+        const SbViewportRegion region = windowRegion();
+        if (m_scene)
+            m_scene->SetViewport(region);
+        setEventViewport(region);
+    }
+
     std::unique_ptr<Scene> m_scene;
 };
