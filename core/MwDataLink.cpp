@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 MwDataLink *(*MwDataLink::currentProtoLink)() = nullptr;
 MwRouteEnds *(*MwDataLink::routeEnds)(SoNode *) = nullptr;
@@ -84,22 +85,60 @@ MwDataLink::~MwDataLink()
             MwRotationText::forget(e->field);
         if (e->own == 0)
             delete e->field;
-        delete e;
+        dropLink(e);
     }
     entries.clear();
 }
+
+void MwDataLink::reserveLinks(size_t count)
+{
+    entries.reserve(entries.size() + count);
+    if (linkBlock_ || count == 0 || count > 0xffff)
+        return;
+    linkBlock_.reset(new MwFieldLink[count]);
+    blockSize_ = static_cast<unsigned short>(count);
+}
+
+void MwDataLink::dropLink(MwFieldLink *entry)
+{
+    if (entry && !entry->pooled)
+        delete entry;
+}
+
+namespace {
+
+// What a field type holds (see MwFieldLink::holdsNodes), looked up once per type.
+signed char holdsNodesOf(SoType type)
+{
+    thread_local std::vector<signed char> known;   // by type key; -1 not yet known
+    const size_t key = type.getKey();
+    if (key >= known.size())
+        known.resize(key + 1, -1);
+    signed char &h = known[key];
+    if (h < 0)
+        h = type.isDerivedFrom(SoMFNode::getClassTypeId())   ? 2
+            : type.isDerivedFrom(SoSFNode::getClassTypeId()) ? 1
+                                                             : 0;
+    return h;
+}
+
+}  // namespace
 
 void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own)
 {
     if (!field)
         return;
-    MwFieldLink *e = new MwFieldLink;
+    MwFieldLink *e;
+    if (blockUsed_ < blockSize_) {
+        e = &linkBlock_[blockUsed_++];
+        e->pooled = true;
+    } else {
+        e = new MwFieldLink;
+    }
     e->kind = kind;
     e->own = own;
     e->type = field->getTypeId();
-    e->holdsNodes = e->type.isDerivedFrom(SoMFNode::getClassTypeId())   ? 2
-                    : e->type.isDerivedFrom(SoSFNode::getClassTypeId()) ? 1
-                                                                        : 0;
+    e->holdsNodes = holdsNodesOf(e->type);
     e->field = field;
     e->name = mwName(name);
     entries.push_back(e);
@@ -124,6 +163,18 @@ MwFieldLink *MwDataLink::findLinkByName(const char *name) const
         for (MwFieldLink *e : entries)
             if (second == e->name.getString())
                 return e;
+    return nullptr;
+}
+
+MwFieldLink *MwDataLink::findLinkByName(const SbName &name) const
+{
+    // Names are unique in the library's table: equal names are one pointer.
+    for (MwFieldLink *e : entries)
+        if (e->name == name)
+            return e;
+    const char *s = name.getString();
+    if (std::strstr(s, "set_") || std::strstr(s, "_changed"))
+        return findLinkByName(s);
     return nullptr;
 }
 
@@ -402,13 +453,13 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
         return FALSE;
     SbBool sawIs = FALSE;
     for (;;) {
-        SbName token;
+        SbName token(SbName::empty());
         if (!in->read(token, FALSE))
             break;
         MwRuntime::splitBracketToken(token, in);
         if (token.getLength() == 0)
             return FALSE;
-        MwFieldLink *e = link->findLinkByName(token.getString());
+        MwFieldLink *e = link->findLinkByName(token);
         if (e) {
             char c1 = 0, c2 = 0;
             SbBool gotFirst = in->read(c1);

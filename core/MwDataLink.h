@@ -10,6 +10,7 @@
 #include <Inventor/SbPList.h>
 #include <Inventor/SoType.h>
 
+#include <memory>
 #include <vector>
 
 class SoField;
@@ -60,10 +61,12 @@ public:
     SoType type;
     SoField *field = nullptr;
     SoField *isTarget = nullptr;
-    SbName isName;
-    SbName name;
+    // Copies of the empty name: making a name looks it up in the library's table.
+    SbName isName{SbName::empty()};
+    SbName name{SbName::empty()};
     // What the field holds: 1 one node, 2 a list of nodes, 0 no node.
     signed char holdsNodes = 0;
+    bool pooled = false;    // lives in its table's block (see MwDataLink::reserveLinks)
     MwRouteList outgoing;   // ROUTEs leaving this field
     MwRouteList incoming;   // ROUTEs entering this field
 };
@@ -92,7 +95,12 @@ public:
     MwProtoInstance *instance = nullptr;
 
     void addField(SoField *field, const char *name, int kind, SbBool own);
+    // Room for `count` entries made in one block: a node's class fields.
+    void reserveLinks(size_t count);
+    // Deletes an entry taken out of `entries` (not the field).
+    static void dropLink(MwFieldLink *entry);
     MwFieldLink *findLinkByName(const char *name) const;
+    MwFieldLink *findLinkByName(const SbName &name) const;
     MwFieldLink *findLinkByField(const SoField *field) const;
     void getFieldsOfKind(SbPList &fields, int kind) const;
 
@@ -141,4 +149,8 @@ public:
     static MwRouteEnds *(*routeEnds)(SoNode *route);  // a ROUTE node's ends
     static void (*protoBodyNodes)(SoNode *proto, SbPList &nodes);
     static SbBool (*isProtoNode)(const SoNode *node);
+
+private:
+    std::unique_ptr<MwFieldLink[]> linkBlock_;
+    unsigned short blockSize_ = 0, blockUsed_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/errors/SoReadError.h>
+#include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/nodes/SoNode.h>
 
 #include <mutex>
@@ -250,6 +251,8 @@ struct ReadRotation {
 
 struct RotationMemo {
     std::mutex mutex;
+    // Single rotations (one allocation each) apart from lists.
+    std::unordered_map<const SoField *, ReadRotation> single;
     std::unordered_map<const SoField *, std::vector<ReadRotation>> byField;
 };
 
@@ -259,6 +262,8 @@ RotationMemo &rotationMemo()
     return memo;
 }
 
+bool isSingle(const SoField *field) { return field->getTypeId() == SoSFRotation::getClassTypeId(); }
+
 }  // namespace
 
 SbBool MwRotationText::read(SoInput *in, const SoField *field, int index, SbRotation &rotation)
@@ -267,12 +272,17 @@ SbBool MwRotationText::read(SoInput *in, const SoField *field, int index, SbRota
     if (!in->read(x) || !in->read(y) || !in->read(z) || !in->read(a))
         return FALSE;
     rotation.setValue(SbVec3f(x, y, z), a);
+    const ReadRotation read{rotation, {x, y, z}, a};
     RotationMemo &memo = rotationMemo();
     std::lock_guard<std::mutex> lock(memo.mutex);
+    if (index == 0 && isSingle(field)) {
+        memo.single[field] = read;
+        return TRUE;
+    }
     std::vector<ReadRotation> &list = memo.byField[field];
     if (index >= static_cast<int>(list.size()))
         list.resize(static_cast<size_t>(index) + 1);
-    list[static_cast<size_t>(index)] = ReadRotation{rotation, {x, y, z}, a};
+    list[static_cast<size_t>(index)] = read;
     return TRUE;
 }
 
@@ -284,14 +294,20 @@ void MwRotationText::append(std::string &text, const SoField *field, int index, 
     {
         RotationMemo &memo = rotationMemo();
         std::lock_guard<std::mutex> lock(memo.mutex);
-        auto it = memo.byField.find(field);
-        if (it != memo.byField.end() && index >= 0 && index < static_cast<int>(it->second.size())) {
-            const ReadRotation &r = it->second[static_cast<size_t>(index)];
-            if (r.value == value) {
-                axis.setValue(r.axis[0], r.axis[1], r.axis[2]);
-                angle = r.angle;
-                found = true;
-            }
+        const ReadRotation *r = nullptr;
+        if (index == 0 && isSingle(field)) {
+            auto it = memo.single.find(field);
+            if (it != memo.single.end())
+                r = &it->second;
+        } else {
+            auto it = memo.byField.find(field);
+            if (it != memo.byField.end() && index >= 0 && index < static_cast<int>(it->second.size()))
+                r = &it->second[static_cast<size_t>(index)];
+        }
+        if (r && r->value == value) {
+            axis.setValue(r->axis[0], r->axis[1], r->axis[2]);
+            angle = r->angle;
+            found = true;
         }
     }
     if (!found) {
@@ -327,22 +343,42 @@ void MwRotationText::forget(const SoField *field)
 {
     RotationMemo &memo = rotationMemo();
     std::lock_guard<std::mutex> lock(memo.mutex);
+    memo.single.erase(field);
     memo.byField.erase(field);
 }
 
 // --- node lists -------------------------------------------------------------
 
+namespace {
+
+// TRUE when the next word is NULL, which is then taken; otherwise the input
+// is left as it was. Only a word starting with N is read whole.
+bool nextIsNull(SoInput *in)
+{
+    char c = 0;
+    if (!in->read(c))
+        return false;
+    in->putBack(c);
+    if (c != 'N')
+        return false;
+    SbName token(SbName::empty());
+    if (!in->read(token, TRUE))
+        return false;
+    if (token == "NULL")
+        return true;
+    in->putBack(token.getString());
+    return false;
+}
+
+}  // namespace
+
 SbBool MwChildren::readValue(SoInput *in) { return mwReadMultipleValues(this, in, &MwChildren::readOne, TRUE); }
 
 SbBool MwChildren::read1Value(SoInput *in, int idx)
 {
-    SbName token;
-    if (in->read(token, TRUE)) {
-        if (token == "NULL") {
-            set1Value(idx, nullptr);
-            return TRUE;
-        }
-        in->putBack(token.getString());
+    if (nextIsNull(in)) {
+        set1Value(idx, nullptr);
+        return TRUE;
     }
     SoBase *base = nullptr;
     if (!SoBase::read(in, base, SoNode::getClassTypeId())) {
@@ -358,12 +394,8 @@ SbBool MwChildren::read1Value(SoInput *in, int idx)
 SbBool MwChildren::appendOne(SoInput *in)
 {
     const int idx = getNum();
-    SbName token;
-    if (in->read(token, TRUE)) {
-        if (token == "NULL")
-            return TRUE;
-        in->putBack(token.getString());
-    }
+    if (nextIsNull(in))
+        return TRUE;
     SoBase *base = nullptr;
     if (!SoBase::read(in, base, SoNode::getClassTypeId()) || !base)
         return FALSE;

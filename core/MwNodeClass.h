@@ -18,6 +18,8 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
 
+#include <atomic>
+
 template <class Derived, class Base>
 class MwNode : public Base, public MwDataLink {
 public:
@@ -79,6 +81,7 @@ protected:
         }
         this->isBuiltIn = FALSE;
         owner = this;
+        reserveLinks(classEntries.load(std::memory_order_relaxed));
     }
     ~MwNode() override {}
 
@@ -109,7 +112,12 @@ protected:
         addField(&field, name, kind, TRUE);
         owner = this;
     }
-    void finishConstruction() { this->isBuiltIn = TRUE; }
+    void finishConstruction()
+    {
+        this->isBuiltIn = TRUE;
+        if (entries.size() > classEntries.load(std::memory_order_relaxed))
+            classEntries.store(entries.size(), std::memory_order_relaxed);
+    }
 
     // Copies a field's value into a copy of the node, keeping whether it is
     // still the default (so the copy writes what the original writes).
@@ -128,6 +136,9 @@ private:
     static SoFieldData *fieldData;
     static const SoFieldData **parentFieldData;
     static bool firstInstance;
+    // The most interface entries a construction has made, to reserve room
+    // for the next one (ctors run on the reader thread too).
+    static std::atomic<size_t> classEntries;
 };
 
 template <class D, class B>
@@ -138,3 +149,5 @@ template <class D, class B>
 const SoFieldData **MwNode<D, B>::parentFieldData = nullptr;
 template <class D, class B>
 bool MwNode<D, B>::firstInstance = true;
+template <class D, class B>
+std::atomic<size_t> MwNode<D, B>::classEntries{0};

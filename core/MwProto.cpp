@@ -322,7 +322,7 @@ void MwProto::clearDeclarations()
             continue;
         if (e->own == 0)
             delete e->field;
-        delete e;
+        dropLink(e);
         entries.erase(entries.begin() + static_cast<long>(i));
     }
 }

@@ -119,7 +119,7 @@ void MwProtoInstance::clearInterface()
     disconnectRoutes(TRUE);
     for (size_t i = entries.size(); i-- > 0;) {
         delete entries[i]->field;
-        delete entries[i];
+        dropLink(entries[i]);
     }
     entries.clear();
 }

@@ -239,7 +239,7 @@ void MwScript::clearDeclarations()
             continue;
         if (e->own == 0)
             delete e->field;
-        delete e;
+        dropLink(e);
         entries.erase(entries.begin() + static_cast<long>(i));
     }
 }

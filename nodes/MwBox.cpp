@@ -2,7 +2,7 @@
 
 #include "nodes/MwShape.h"
 
-#include <Inventor/sensors/SoFieldSensor.h>
+#include <Inventor/misc/SoNotification.h>
 
 void MwBox::initClass(const char *privateName, const char *vrmlName)
 {
@@ -14,22 +14,28 @@ MwBox::MwBox()
 {
     size.setValue(2.0f, 2.0f, 2.0f);
     addMemberField(size, "size", MW_EXPOSED_FIELD);
-    sizeSensor = new SoFieldSensor(&MwBox::sizeChangedCB, this);
-    sizeSensor->attach(&size);
     finishConstruction();
 }
 
-MwBox::~MwBox() { delete sizeSensor; }
+MwBox::~MwBox() = default;
 
 void MwBox::copySize()
 {
     const SbVec3f &s = size.getValue();
-    width.setValue(s[0]);
-    height.setValue(s[1]);
-    depth.setValue(s[2]);
+    if (width.getValue() != s[0])
+        width.setValue(s[0]);
+    if (height.getValue() != s[1])
+        height.setValue(s[1]);
+    if (depth.getValue() != s[2])
+        depth.setValue(s[2]);
 }
 
-void MwBox::sizeChangedCB(void *data, SoSensor *) { static_cast<MwBox *>(data)->copySize(); }
+void MwBox::notify(SoNotList *list)
+{
+    if (list && list->getLastField() == &size)
+        copySize();
+    SoCube::notify(list);
+}
 
 SbBool MwBox::readInstance(SoInput *in, unsigned short)
 {

@@ -5,8 +5,6 @@
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoCube.h>
 
-class SoFieldSensor;
-class SoSensor;
 
 // VRML Box: the library cube whose width, height and depth follow `size`.
 class MwBox : public MwNode<MwBox, SoCube> {
@@ -18,14 +16,14 @@ public:
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void GLRender(SoGLRenderAction *action) override;
+    // The library cube follows size at once.
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwBox() override;
 
 private:
-    static void sizeChangedCB(void *data, SoSensor *);
     void copySize();
 
-    SoFieldSensor *sizeSensor = nullptr;
     bool sizeCopied = false;
 };

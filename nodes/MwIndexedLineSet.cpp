@@ -51,7 +51,7 @@ MwIndexedLineSet::MwIndexedLineSet()
     addMemberField(materialIndex, "materialIndex", MW_INTERNAL);
     MwFieldLink *internal = entries.back();
     entries.pop_back();
-    delete internal;
+    dropLink(internal);
 
     color.setValue(nullptr);
     addMemberField(color, "color", MW_EXPOSED_FIELD);

@@ -4,6 +4,7 @@
 #include "nodes/MwColor.h"
 
 #include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/misc/SoNotification.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
 #include <GL/gl.h>
@@ -115,8 +116,6 @@ MwShape::MwShape()
     geometry.setValue(nullptr);
     addMemberField(geometry, "geometry", MW_EXPOSED_FIELD);
 
-    appearanceSensor = new SoFieldSensor(&MwShape::appearanceChangedCB, this);
-    geometrySensor = new SoFieldSensor(&MwShape::geometryChangedCB, this);
     attachSensors(TRUE);
 
     placeholder = new SoGroup;
@@ -138,6 +137,7 @@ MwShape::~MwShape()
 
 void MwShape::attachSensors(SbBool on)
 {
+    sensorsOn = on;
     if (on) {
         if (appearanceSensor)
             appearanceSensor->attach(&appearance);
@@ -244,6 +244,21 @@ void MwShape::followIsField(const char *name, SoSFNode &field, int slot)
     if (e && e->isTarget && field.getValue())
         putChild(slot, field.getValue());
     attachSensors(TRUE);
+}
+
+void MwShape::notify(SoNotList *list)
+{
+    const SoField *f = list ? list->getLastField() : nullptr;
+    if (sensorsOn && !appearanceSensor && (f == &appearance || f == &geometry)) {
+        MwFieldLink *e = findLinkByName(f == &appearance ? "appearance" : "geometry");
+        if (e && e->isTarget) {
+            appearanceSensor = new SoFieldSensor(&MwShape::appearanceChangedCB, this);
+            geometrySensor = new SoFieldSensor(&MwShape::geometryChangedCB, this);
+            attachSensors(TRUE);
+            (f == &appearance ? appearanceSensor : geometrySensor)->schedule();
+        }
+    }
+    SoSeparator::notify(list);
 }
 
 void MwShape::appearanceChangedCB(void *data, SoSensor *)

@@ -28,6 +28,7 @@ public:
     void attachSensors(SbBool on);
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void notify(SoNotList *list) override;
     void GLRenderBelowPath(SoGLRenderAction *action) override;
 
     // Geometry classes the geometry slot takes (derived classes count).
@@ -56,7 +57,11 @@ private:
     void followIsField(const char *name, SoSFNode &field, int slot);
     void putChild(int slot, SoNode *node);
 
+    // The sensors that carry a PROTO instance's appearance or geometry into
+    // the slots: made at the first change of a field bound that way, and
+    // then attached while `sensorsOn`.
     SoFieldSensor *appearanceSensor = nullptr;
     SoFieldSensor *geometrySensor = nullptr;
+    bool sensorsOn = false;
     SoGroup *placeholder = nullptr;
 };
