@@ -1,6 +1,7 @@
 #include "core/MwMultipleFields.h"
 
 #include "core/MwDataLink.h"
+#include "core/MwNumberList.h"
 #include "core/MwOutput.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
@@ -44,6 +45,8 @@ SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
         return TRUE;
     }
 
+    if (mwReadNumberList(field, in))
+        return TRUE;
     int count = 0;
     if (in->read(c) && c == ']') {
         field->deleteValues(0);

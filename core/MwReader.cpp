@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <fstream>
@@ -744,14 +746,61 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
 void MwInput::getLocationString(SbString &string) const
 {
     SoInput::getLocationString(string);
-    if (path_.empty())
-        return;
     std::string text = string.getString();
-    const size_t at = text.find("<memory>");
-    if (at != std::string::npos) {
-        text.replace(at, 8, path_);
-        string = text.c_str();
+    if (skippedLines_ > 0) {
+        const size_t at = text.find("line ");
+        if (at != std::string::npos) {
+            size_t digits = at + 5;
+            while (digits < text.size() && text[digits] == ' ')
+                digits++;
+            size_t end = digits;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                end++;
+            if (end > digits) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%3d", std::atoi(text.c_str() + digits) + skippedLines_);
+                text.replace(at + 5, end - at - 5, number);
+            }
+        }
     }
+    if (!path_.empty()) {
+        const size_t at = text.find("<memory>");
+        if (at != std::string::npos)
+            text.replace(at, 8, path_);
+    }
+    string = text.c_str();
+}
+
+void MwInput::setBuffer(const void *buffer, size_t size)
+{
+    buffer_ = static_cast<const char *>(buffer);
+    bufferSize_ = size;
+    skippedLines_ = 0;
+    SoInput::setBuffer(buffer, size);
+}
+
+bool MwInput::skipScanned(size_t count, int lineBreaks)
+{
+    const size_t at = getNumBytesRead();
+    if (!buffer_ || count == 0 || at > bufferSize_ || count > bufferSize_ - at || isBinary())
+        return false;
+    // A character put back would come first: the input stands at `at` only
+    // when the next character is the buffer's.
+    char c = 0;
+    if (!get(c))
+        return false;
+    putBack(c);
+    if (c != buffer_[at])
+        return false;
+    std::string taken(count, '\0');
+    if (!readBinaryArray(reinterpret_cast<unsigned char *>(&taken[0]), static_cast<int>(count)))
+        return false;
+    if (std::memcmp(taken.data(), buffer_ + at, count) != 0) {
+        putBack(taken.c_str());   // not where it seemed: give it all back
+        return false;
+    }
+    skippedLines_ += lineBreaks;
+    return true;
 }
 
 namespace {

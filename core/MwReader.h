@@ -111,6 +111,16 @@ public:
     SbBool read(SbName &n, SbBool validIdent = FALSE) override;
     using SoInput::read;
     void getLocationString(SbString &string) const override;
+    void setBuffer(const void *buffer, size_t size) override;
+    // The text given to setBuffer (nullptr for a file), for readers that
+    // scan ahead in it from getNumBytesRead().
+    const char *bufferText() const { return buffer_; }
+    size_t bufferSize() const { return bufferSize_; }
+    // Takes the next `count` bytes of the buffer, which hold `lineBreaks`
+    // line breaks: the caller has read them from bufferText() at
+    // getNumBytesRead(). FALSE, with nothing taken, when the input does not
+    // stand there.
+    bool skipScanned(size_t count, int lineBreaks);
     // A DEF name keeps its node alive for the whole read, also when the
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
@@ -119,6 +129,9 @@ public:
 private:
     std::string path_;
     std::vector<SoBase *> held_;
+    const char *buffer_ = nullptr;
+    size_t bufferSize_ = 0;
+    int skippedLines_ = 0;   // line breaks taken by skipScanned, which the library does not count
 };
 
 // What went wrong in one read of a world file (the first problem is what the

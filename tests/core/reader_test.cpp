@@ -1,5 +1,6 @@
 #include "TestNodes.h"
 #include "core/MwCurrentFolder.h"
+#include "core/MwDataLink.h"
 #include "core/MwGzip.h"
 #include "core/MwReader.h"
 #include "core/MwRuntime.h"
@@ -8,6 +9,11 @@
 #include "nodes/MwWorldInfo.h"
 #include "tests/support/QbTest.h"
 
+#include <Inventor/fields/SoMFColor.h>
+#include <Inventor/fields/SoMFFloat.h>
+#include <Inventor/fields/SoMFInt32.h>
+#include <Inventor/fields/SoMFVec2f.h>
+#include <Inventor/fields/SoMFVec3f.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <gtest/gtest.h>
@@ -526,4 +532,112 @@ TEST_F(Reader, BigWorldsReadExactlyWhileTheirTextIsGivenBack)
     }
     root->unref();
     EXPECT_TRUE(qbtest::messages().empty());
+}
+
+namespace {
+
+// The numbers a numeric list field holds, in order.
+std::vector<double> numbersOf(SoNode *node, const char *fieldName)
+{
+    std::vector<double> out;
+    MwDataLink *link = node ? MwRuntime::getDataLink(node) : nullptr;
+    MwFieldLink *e = link ? link->findLinkByName(fieldName) : nullptr;
+    if (!e)
+        return out;
+    const SoField *f = e->field;
+    if (f->isOfType(SoMFInt32::getClassTypeId())) {
+        const SoMFInt32 *m = static_cast<const SoMFInt32 *>(f);
+        for (int i = 0; i < m->getNum(); i++)
+            out.push_back((*m)[i]);
+    } else if (f->isOfType(SoMFFloat::getClassTypeId())) {
+        const SoMFFloat *m = static_cast<const SoMFFloat *>(f);
+        for (int i = 0; i < m->getNum(); i++)
+            out.push_back((*m)[i]);
+    } else if (f->isOfType(SoMFVec2f::getClassTypeId())) {
+        const SoMFVec2f *m = static_cast<const SoMFVec2f *>(f);
+        for (int i = 0; i < m->getNum(); i++)
+            out.insert(out.end(), (*m)[i].getValue(), (*m)[i].getValue() + 2);
+    } else if (f->isOfType(SoMFVec3f::getClassTypeId())) {
+        const SoMFVec3f *m = static_cast<const SoMFVec3f *>(f);
+        for (int i = 0; i < m->getNum(); i++)
+            out.insert(out.end(), (*m)[i].getValue(), (*m)[i].getValue() + 3);
+    } else if (f->isOfType(SoMFColor::getClassTypeId())) {
+        const SoMFColor *m = static_cast<const SoMFColor *>(f);
+        for (int i = 0; i < m->getNum(); i++)
+            out.insert(out.end(), (*m)[i].getValue(), (*m)[i].getValue() + 3);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Long lists of plain numbers are taken straight from the text; they must
+// hold exactly what the value-by-value reading of short lists gives, and a
+// list in any other form must still read as before.
+TEST(Syntax, LongNumberListsReadAsValueByValue)
+{
+    const std::vector<std::string> floats = {"1",      "-0.5",  "1e-3",  "+2.5",         ".25",   "3.",
+                                             "-1.2E+2", "0.1234567890123", "123456789", "-0", "0.30000001",
+                                             "1e38",   "-7.006e-3", "2.5e+0", "16777217", "-.75", "1E5", "0.1"};
+    struct Case {
+        const char *node, *field;
+        std::vector<std::string> tokens;
+    };
+    const Case cases[] = {
+        {"Coordinate", "point", floats},
+        {"Color", "color", floats},
+        {"TextureCoordinate", "point", floats},
+        {"ScalarInterpolator", "key", floats},
+        {"IndexedFaceSet", "coordIndex", {"0", "-1", "2147483647", "-2147483648", "17", "100000", "-0", "3"}},
+        // Forms left to the value-by-value reading: octal and hexadecimal
+        // integers, a comment, a value too large, a float in an integer list.
+        {"IndexedFaceSet", "coordIndex", {"017", "0x1F", "5", "-1"}},
+        {"IndexedFaceSet", "coordIndex", {"1", "2", "# note\n", "3", "-1"}},
+        {"IndexedFaceSet", "coordIndex", {"1", "99999999999", "-1"}},
+        {"Coordinate", "point", {"1", "2", "3", "# note\n", "4", "5", "6"}},
+        {"Coordinate", "point", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "1e", "2", "3"}},
+        {"ScalarInterpolator", "key", {"1", "inf", "2"}},
+        {"IndexedFaceSet", "coordIndex", {"1", "2.5", "-1"}},
+    };
+    const char *breaks[] = {" ", "\n", "\r\n", ", ", "\t", "\r"};
+    int read = 0;
+    for (const Case &c : cases) {
+        std::string shortList, longList;
+        for (const std::string &t : c.tokens)
+            shortList += t + " ";
+        const int copies = 40;
+        for (int k = 0; k < copies; k++)
+            for (size_t i = 0; i < c.tokens.size(); i++)
+                longList += c.tokens[i] + breaks[(k + i) % 6];
+        const std::string head = std::string("#VRML V2.0 utf8\n") + c.node + " { " + c.field + " [ ";
+        SoNode *one = qbtest::parseOne(head + shortList + "] }");
+        SoNode *many = qbtest::parseOne(head + longList + "] }");
+        ASSERT_EQ(one == nullptr, many == nullptr) << c.node << " " << shortList;
+        if (!one)
+            continue;
+        const std::vector<double> a = numbersOf(one, c.field), b = numbersOf(many, c.field);
+        ASSERT_EQ(b.size(), a.size() * copies) << shortList;
+        read += !a.empty();
+        for (size_t i = 0; i < b.size(); i++)
+            ASSERT_EQ(b[i], a[i % a.size()]) << shortList << " value " << i;
+        one->unref();
+        many->unref();
+    }
+    EXPECT_GE(read, 6);   // the lists the reader takes
+}
+
+TEST_F(Reader, ErrorsAfterALongNumberListNameTheirLine)
+{
+    std::string list;
+    for (int i = 0; i < 300; i++)
+        list += std::to_string(i) + " 0 " + (i % 2 ? "1\r\n" : "1\n");
+    const std::string path = writeFile(folder + "/long.wrl", "#VRML V2.0 utf8\n"
+                                                             "Coordinate { point [\n" +
+                                                                 list + "]\n"
+                                                                        "  bogus 1\n"
+                                                                        "}\n");
+    EXPECT_EQ(read(path), nullptr);
+    ASSERT_EQ(qbtest::messages().size(), 1u);
+    EXPECT_NE(qbtest::messages()[0].text.find(path + ", line 304: Unknown field \"bogus\""), std::string::npos)
+        << qbtest::messages()[0].text;
 }
