@@ -481,8 +481,8 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
                 in->putBack(c1);
             // "NULL" for a single node: the library reads it only in its own
             // VRML mode.
-            if (e->field->isOfType(SoSFNode::getClassTypeId())) {
-                SbName word;
+            if (gotFirst && c1 == 'N' && e->holdsNodes == 1) {
+                SbName word(SbName::empty());
                 if (in->read(word, TRUE)) {
                     if (word == "NULL") {
                         static_cast<SoSFNode *>(e->field)->setValue(nullptr);

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <fstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -174,8 +175,18 @@ private:
         return false;
     }
     bool checkTokens();
+    // The library's name of a node type, looked up once per read.
+    const std::string &privateName(const std::string &word)
+    {
+        auto it = privateNames_.find(word);
+        if (it == privateNames_.end())
+            it = privateNames_.emplace(word, MwRuntime::privateNameOf(word.c_str())).first;
+        return it->second;
+    }
 
     std::string &out_;
+    std::unordered_map<std::string, std::string> privateNames_;
+    std::string protoMapped_;
     bool requireHeader_;
     bool headerDone_ = false;
     bool headerLineAdded_ = false;
@@ -339,19 +350,20 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
             while (end < length && isIdRest(static_cast<unsigned char>(text[end])))
                 end++;
             word_.assign(text + i, end - i);
-            if (word_ == "ROUTE") {
+            const size_t w = word_.size();
+            if (w == 5 && word_ == "ROUTE") {
                 size_t k = end;
                 if (!routeName_.empty() && rewriteRoute(text, length, k, routeName_, out)) {
                     i = k;
                     continue;
                 }
-            } else if (word_ == "EXTERNPROTO") {
+            } else if (w == 11 && word_ == "EXTERNPROTO") {
                 // Not supported: the library meets an unknown type whose
                 // message leads to the external-prototype notice.
                 out += "EXTERNPROT{";
                 i = end;
                 continue;
-            } else if (word_ == "PROTO" && !protoName_.empty()) {
+            } else if (w == 5 && word_ == "PROTO" && !protoName_.empty()) {
                 out += protoName_;
                 out += '{';
                 // Instances of this PROTO met further on are mapped to its
@@ -367,9 +379,9 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
             } else {
                 const size_t k = skipBlanksAndComments(text, length, end);
                 if (k < length && text[k] == '{') {
-                    const std::string mapped = declaredProtos_.count(word_)
-                                                   ? MwRuntime::protoTypeName(word_.c_str())
-                                                   : MwRuntime::privateNameOf(word_.c_str());
+                    const std::string &mapped = declaredProtos_.count(word_)
+                                                    ? (protoMapped_ = MwRuntime::protoTypeName(word_.c_str()))
+                                                    : privateName(word_);
                     // The program's own files (library items, the
                     // clipboard) hold their nodes in the library's separator
                     // and keep texture items as its texture node; any other
