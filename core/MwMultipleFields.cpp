@@ -14,6 +14,7 @@
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/nodes/SoNode.h>
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -267,6 +268,22 @@ RotationMemo &rotationMemo()
 
 bool isSingle(const SoField *field) { return field->getTypeId() == SoSFRotation::getClassTypeId(); }
 
+// Axis and angle as the writer gives them for a rotation without a memo.
+void axisAngleOf(const SbRotation &rotation, float out[4])
+{
+    SbVec3f axis;
+    float angle = 0.0f;
+    rotation.getValue(axis, angle);
+    // Near a full turn the axis comes back from the quaternion far from
+    // unit length.
+    if (axis.length() > 0.0f)
+        axis.normalize();
+    out[0] = axis[0];
+    out[1] = axis[1];
+    out[2] = axis[2];
+    out[3] = angle;
+}
+
 }  // namespace
 
 SbBool MwRotationText::read(SoInput *in, const SoField *field, int index, SbRotation &rotation)
@@ -276,9 +293,24 @@ SbBool MwRotationText::read(SoInput *in, const SoField *field, int index, SbRota
         return FALSE;
     rotation.setValue(SbVec3f(x, y, z), a);
     const ReadRotation read{rotation, {x, y, z}, a};
+    const bool single = index == 0 && isSingle(field);
+    if (single) {
+        // A single rotation that the writer gives back as it was read needs
+        // no memo (most do): only an older one of the field goes.
+        float axisAngle[4];
+        axisAngleOf(rotation, axisAngle);
+        const float asRead[4] = {x, y, z, a};
+        if (std::memcmp(axisAngle, asRead, sizeof asRead) == 0) {
+            RotationMemo &memo = rotationMemo();
+            std::lock_guard<std::mutex> lock(memo.mutex);
+            if (!memo.single.empty())
+                memo.single.erase(field);
+            return TRUE;
+        }
+    }
     RotationMemo &memo = rotationMemo();
     std::lock_guard<std::mutex> lock(memo.mutex);
-    if (index == 0 && isSingle(field)) {
+    if (single) {
         memo.single[field] = read;
         return TRUE;
     }
@@ -314,11 +346,10 @@ void MwRotationText::append(std::string &text, const SoField *field, int index, 
         }
     }
     if (!found) {
-        value.getValue(axis, angle);
-        // Near a full turn the axis comes back from the quaternion far from
-        // unit length.
-        if (axis.length() > 0.0f)
-            axis.normalize();
+        float axisAngle[4];
+        axisAngleOf(value, axisAngle);
+        axis.setValue(axisAngle[0], axisAngle[1], axisAngle[2]);
+        angle = axisAngle[3];
     }
     for (int k = 0; k < 3; k++) {
         mwAppendFloat(text, axis[k]);
