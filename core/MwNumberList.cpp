@@ -91,10 +91,8 @@ bool mwReadNumberList(SoMField *field, SoInput *in)
     const char *p = text + start;
     const char *end = text + input->bufferSize();
 
-    thread_local std::vector<float> floats;
-    thread_local std::vector<int32_t> ints;
-    floats.clear();
-    ints.clear();
+    std::vector<float> floats;
+    std::vector<int32_t> ints;
     int lineBreaks = 0;
     for (;;) {
         while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) {

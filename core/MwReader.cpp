@@ -804,12 +804,19 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
     putBack(c);
     if (c != buffer_[at])
         return false;
-    std::string taken(count, '\0');
-    if (!readBinaryArray(reinterpret_cast<unsigned char *>(&taken[0]), static_cast<int>(count)))
-        return false;
-    if (std::memcmp(taken.data(), buffer_ + at, count) != 0) {
-        putBack(taken.c_str());   // not where it seemed: give it all back
-        return false;
+    // Taken in pieces, each compared with the buffer; a difference gives
+    // everything taken back.
+    constexpr size_t kPiece = 64 * 1024;
+    std::string piece;
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(kPiece, count - done);
+        piece.resize(n);
+        if (!readBinaryArray(reinterpret_cast<unsigned char *>(&piece[0]), static_cast<int>(n)) ||
+            std::memcmp(piece.data(), buffer_ + at + done, n) != 0) {
+            putBack((std::string(buffer_ + at, done) + piece).c_str());
+            return false;
+        }
+        done += n;
     }
     skippedLines_ += lineBreaks;
     return true;

@@ -609,21 +609,24 @@ TEST(Syntax, LongNumberListsReadAsValueByValue)
         for (int k = 0; k < copies; k++)
             for (size_t i = 0; i < c.tokens.size(); i++)
                 longList += c.tokens[i] + breaks[(k + i) % 6];
-        const std::string head = std::string("#VRML V2.0 utf8\n") + c.node + " { " + c.field + " [ ";
-        SoNode *one = qbtest::parseOne(head + shortList + "] }");
-        SoNode *many = qbtest::parseOne(head + longList + "] }");
-        ASSERT_EQ(one == nullptr, many == nullptr) << c.node << " " << shortList;
-        if (!one)
-            continue;
-        const std::vector<double> a = numbersOf(one, c.field), b = numbersOf(many, c.field);
-        ASSERT_EQ(b.size(), a.size() * copies) << shortList;
-        read += !a.empty();
-        for (size_t i = 0; i < b.size(); i++)
-            ASSERT_EQ(b[i], a[i % a.size()]) << shortList << " value " << i;
-        one->unref();
-        many->unref();
+        // The list apart from its field name, and glued to it.
+        for (const char *open : {" [ ", "["}) {
+            const std::string head = std::string("#VRML V2.0 utf8\n") + c.node + " { " + c.field + open;
+            SoNode *one = qbtest::parseOne(head + shortList + "] }");
+            SoNode *many = qbtest::parseOne(head + longList + "] }");
+            ASSERT_EQ(one == nullptr, many == nullptr) << c.node << " " << shortList;
+            if (!one)
+                continue;
+            const std::vector<double> a = numbersOf(one, c.field), b = numbersOf(many, c.field);
+            ASSERT_EQ(b.size(), a.size() * copies) << shortList;
+            read += !a.empty();
+            for (size_t i = 0; i < b.size(); i++)
+                ASSERT_EQ(b[i], a[i % a.size()]) << shortList << " value " << i;
+            one->unref();
+            many->unref();
+        }
     }
-    EXPECT_GE(read, 6);   // the lists the reader takes
+    EXPECT_GE(read, 12);   // the lists the reader takes
 }
 
 TEST_F(Reader, ErrorsAfterALongNumberListNameTheirLine)
