@@ -2,8 +2,10 @@
 // on the test run's display: the fixture the pane tests share.
 #pragma once
 
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -56,6 +58,11 @@ protected:
         app.reset();
         SoMfcDoc::FinishReleases();
         ui.reset();
+        // This process must not stay the clipboard's owner: the programs
+        // that later tests start ask the owner for its contents whenever
+        // they offer Paste, and this process does not answer while it
+        // waits for them.
+        QGuiApplication::clipboard()->clear();
     }
     // Writes `text` to `name` in the test's folder; the file's path.
     QString write(const QString &name, const QByteArray &text)
