@@ -205,11 +205,20 @@ void MwTransform::removeAllChildren()
 
 void MwTransform::syncChildren()
 {
-    SoGroup::removeAllChildren();
     fillInner();
+    setLibraryChildren();
+    attachDragSensors();
+}
+
+void MwTransform::setLibraryChildren()
+{
+    // Already in place after construction and after most reads: left as
+    // they are, without the notifications of taking them out and back.
+    if (SoGroup::getNumChildren() == 2 && SoGroup::getChild(0) == transformNode && SoGroup::getChild(1) == inner)
+        return;
+    SoGroup::removeAllChildren();
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
-    attachDragSensors();
 }
 
 void MwTransform::replaceChild(SoNode *oldNode, SoNode *newNode) { replaceChild(findChild(oldNode), newNode); }
@@ -267,10 +276,8 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
     for (int i = 0; i < statements.getNum(); i++)
         if (MwRuntime::isRoute(statements[i]))
             children.set1Value(children.getNum(), statements[i]);
-    SoGroup::removeAllChildren();
     MwProto::keepOnlyProtoStatements(statements);
-    SoGroup::addChild(transformNode);
-    SoGroup::addChild(inner);
+    setLibraryChildren();
     fillInner();
     if (sensors[CHILDREN])
         sensors[CHILDREN]->attach(&children);

@@ -94,6 +94,8 @@ private:
     // Copies the changed field (nullptr: all five) into the transform node.
     void copyToTransformNode(const SoField *changed);
     void fillInner();
+    // The library children become [transform node, inner separator].
+    void setLibraryChildren();
     void setKeyTarget(SoNode *&slot, SoNode *node);
     static void fieldCB(void *data, SoSensor *sensor);
 
