@@ -144,26 +144,38 @@ void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own
     entries.push_back(e);
 }
 
+namespace {
+
+// The field an event name stands for: "set_x" and "x_changed" stand for
+// "x"; empty for any other name.
+std::string fieldOfEvent(const char *name)
+{
+    if (std::strstr(name, "set_"))
+        return std::strlen(name) >= 4 ? std::string(name + 4) : std::string();
+    if (const char *q = std::strstr(name, "_changed"))
+        return std::string(name, q - name);
+    return std::string();
+}
+
+MwFieldLink *findBySpelling(const std::vector<MwFieldLink *> &entries, const std::string &name)
+{
+    for (MwFieldLink *e : entries)
+        if (name == e->name.getString())
+            return e;
+    return nullptr;
+}
+
+}  // namespace
+
 MwFieldLink *MwDataLink::findLinkByName(const char *name) const
 {
     if (!name)
         return nullptr;
-    std::string second;
-    if (const char *p = std::strstr(name, "set_")) {
-        (void)p;
-        if (std::strlen(name) >= 4)
-            second = name + 4;
-    } else if (const char *q = std::strstr(name, "_changed")) {
-        second.assign(name, q - name);
-    }
     for (MwFieldLink *e : entries)
         if (std::strcmp(e->name.getString(), name) == 0)
             return e;
-    if (!second.empty())
-        for (MwFieldLink *e : entries)
-            if (second == e->name.getString())
-                return e;
-    return nullptr;
+    const std::string field = fieldOfEvent(name);
+    return field.empty() ? nullptr : findBySpelling(entries, field);
 }
 
 MwFieldLink *MwDataLink::findLinkByName(const SbName &name) const
@@ -172,10 +184,8 @@ MwFieldLink *MwDataLink::findLinkByName(const SbName &name) const
     for (MwFieldLink *e : entries)
         if (e->name == name)
             return e;
-    const char *s = name.getString();
-    if (std::strstr(s, "set_") || std::strstr(s, "_changed"))
-        return findLinkByName(s);
-    return nullptr;
+    const std::string field = fieldOfEvent(name.getString());
+    return field.empty() ? nullptr : findBySpelling(entries, field);
 }
 
 MwFieldLink *MwDataLink::findLinkByField(const SoField *field) const

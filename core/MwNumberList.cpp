@@ -20,23 +20,25 @@ constexpr size_t kShortestList = 64;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool ends(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ']'; }
 
-enum class Kind { None, Floats, Ints };
+// The list fields taken, with the numbers of one value.
+enum class Kind { None, Ints, Floats, Vec2, Vec3, Colors };
 
-Kind kindOf(const SoMField *field, int &perValue)
+Kind kindOf(const SoMField *field)
 {
-    perValue = 1;
     if (field->isOfType(SoMFInt32::getClassTypeId()))
         return Kind::Ints;
     if (field->isOfType(SoMFFloat::getClassTypeId()))
         return Kind::Floats;
-    perValue = 3;
-    if (field->isOfType(SoMFVec3f::getClassTypeId()) || field->isOfType(SoMFColor::getClassTypeId()))
-        return Kind::Floats;
-    perValue = 2;
     if (field->isOfType(SoMFVec2f::getClassTypeId()))
-        return Kind::Floats;
+        return Kind::Vec2;
+    if (field->isOfType(SoMFVec3f::getClassTypeId()))
+        return Kind::Vec3;
+    if (field->isOfType(SoMFColor::getClassTypeId()))
+        return Kind::Colors;
     return Kind::None;
 }
+
+size_t numbersPerValue(Kind kind) { return kind == Kind::Vec2 ? 2 : kind == Kind::Vec3 || kind == Kind::Colors ? 3 : 1; }
 
 // A float as the library reads it: an optional sign, digits with an
 // optional point, an optional exponent; converted through a double.
@@ -77,8 +79,7 @@ bool scanInt(const char *&p, const char *end, int32_t &value)
 
 bool mwReadNumberList(SoMField *field, SoInput *in)
 {
-    int perValue = 1;
-    const Kind kind = kindOf(field, perValue);
+    const Kind kind = kindOf(field);
     if (kind == Kind::None)
         return false;
     MwInput *input = dynamic_cast<MwInput *>(in);
@@ -120,22 +121,32 @@ bool mwReadNumberList(SoMField *field, SoInput *in)
         }
     }
     const size_t numbers = kind == Kind::Ints ? ints.size() : floats.size();
-    if (numbers < kShortestList || numbers % static_cast<size_t>(perValue) != 0)
+    const size_t perValue = numbersPerValue(kind);
+    if (numbers < kShortestList || numbers % perValue != 0)
         return false;
     if (!input->skipScanned(static_cast<size_t>(p - (text + start)), lineBreaks))
         return false;
 
-    const int values = static_cast<int>(numbers / static_cast<size_t>(perValue));
-    if (kind == Kind::Ints) {
+    const int values = static_cast<int>(numbers / perValue);
+    const float *f = floats.data();
+    switch (kind) {
+    case Kind::Ints:
         static_cast<SoMFInt32 *>(field)->setValues(0, values, ints.data());
-    } else if (perValue == 1) {
-        static_cast<SoMFFloat *>(field)->setValues(0, values, floats.data());
-    } else if (perValue == 2) {
-        static_cast<SoMFVec2f *>(field)->setValues(0, values, reinterpret_cast<const float(*)[2]>(floats.data()));
-    } else if (field->isOfType(SoMFColor::getClassTypeId())) {
-        static_cast<SoMFColor *>(field)->setValues(0, values, reinterpret_cast<const float(*)[3]>(floats.data()));
-    } else {
-        static_cast<SoMFVec3f *>(field)->setValues(0, values, reinterpret_cast<const float(*)[3]>(floats.data()));
+        break;
+    case Kind::Floats:
+        static_cast<SoMFFloat *>(field)->setValues(0, values, f);
+        break;
+    case Kind::Vec2:
+        static_cast<SoMFVec2f *>(field)->setValues(0, values, reinterpret_cast<const float(*)[2]>(f));
+        break;
+    case Kind::Vec3:
+        static_cast<SoMFVec3f *>(field)->setValues(0, values, reinterpret_cast<const float(*)[3]>(f));
+        break;
+    case Kind::Colors:
+        static_cast<SoMFColor *>(field)->setValues(0, values, reinterpret_cast<const float(*)[3]>(f));
+        break;
+    case Kind::None:
+        return false;
     }
     field->setNum(values);
     return true;

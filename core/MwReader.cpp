@@ -186,7 +186,6 @@ private:
 
     std::string &out_;
     std::unordered_map<std::string, std::string> privateNames_;
-    std::string protoMapped_;
     bool requireHeader_;
     bool headerDone_ = false;
     bool headerLineAdded_ = false;
@@ -379,8 +378,9 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
             } else {
                 const size_t k = skipBlanksAndComments(text, length, end);
                 if (k < length && text[k] == '{') {
+                    std::string protoType;
                     const std::string &mapped = declaredProtos_.count(word_)
-                                                    ? (protoMapped_ = MwRuntime::protoTypeName(word_.c_str()))
+                                                    ? (protoType = MwRuntime::protoTypeName(word_.c_str()))
                                                     : privateName(word_);
                     // The program's own files (library items, the
                     // clipboard) hold their nodes in the library's separator

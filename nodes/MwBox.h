@@ -5,7 +5,6 @@
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoCube.h>
 
-
 // VRML Box: the library cube whose width, height and depth follow `size`.
 class MwBox : public MwNode<MwBox, SoCube> {
 public:
