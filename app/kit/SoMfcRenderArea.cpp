@@ -5,7 +5,10 @@
 #include <Inventor/SbTime.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoSceneManager.h>
+#include <Inventor/actions/SoHandleEventAction.h>
 #include <Inventor/sensors/SoSensorManager.h>
+
+#include <cmath>
 
 namespace {
 bool idleRequested = false;
@@ -98,8 +101,25 @@ bool SoMfcRenderArea::IdleProcessingRequested() { return idleRequested; }
 
 bool SoMfcRenderArea::OnSize(int width, int height)
 {
+    // The scene manager sizes its render action only: its event action
+    // would keep picking in a window of the default size.
     m_sceneManager->setWindowSize(SbVec2s(short(width), short(height)));
+    m_sceneManager->getHandleEventAction()->setViewportRegion(GetViewportRegion());
     return true;
+}
+
+const SbViewportRegion &SoMfcRenderArea::GetViewportRegion() const
+{
+    return m_sceneManager->getGLRenderAction()->getViewportRegion();
+}
+
+SbVec2s SoMfcRenderArea::ToScenePosition(const QPointF &windowPos) const
+{
+    const qreal dpr = window() ? window()->devicePixelRatioF() : 1.0;
+    const int height = GetViewportRegion().getWindowSize()[1];
+    const int x = int(std::floor(windowPos.x() * dpr));
+    const int y = height - 1 - int(std::floor(windowPos.y() * dpr));
+    return SbVec2s(short(x), short(y));
 }
 
 bool SoMfcRenderArea::OnInitGL()

@@ -71,7 +71,7 @@ void SoMfcRenderWnd::sendButton(QMouseEvent *event, bool down)
         event->ignore();
         return;
     }
-    soMfcFillButtonEvent(m_button.get(), index, down, event->position().toPoint(), height(), event->modifiers());
+    soMfcFillButtonEvent(m_button.get(), index, down, m_area->ToScenePosition(event->position()), event->modifiers());
     m_area->ProcessEvent(m_button.get());
 }
 
@@ -95,7 +95,7 @@ void SoMfcRenderWnd::mouseMoveEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    soMfcFillLocationEvent(m_location.get(), event->position().toPoint(), height(), event->modifiers());
+    soMfcFillLocationEvent(m_location.get(), m_area->ToScenePosition(event->position()), event->modifiers());
     m_area->ProcessEvent(m_location.get());
 }
 
