@@ -8,6 +8,7 @@
 #include "res/Art.h"
 
 #include <Inventor/SbViewVolume.h>
+#include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/SoSceneManager.h>
@@ -322,7 +323,11 @@ void QbBuildViewer::ViewAll()
         return;
     }
     if (m_userScene) {
-        m_camera->viewAll(m_userScene, viewport(), 1.0f);
+        // A pane that has no room of its own yet (a layout folds it away)
+        // still has the size it had before: its camera fits the world as
+        // for a square pane, not for a passing shape.
+        const bool sized = window() && window()->isVisible() && surfaceWidth() > 0 && surfaceHeight() > 0;
+        m_camera->viewAll(m_userScene, sized || !window() ? viewport() : SbViewportRegion(1, 1), 1.0f);
         if (isOrthographic(m_camera)) {
             // The library puts an orthographic camera on the scene's bounding
             // sphere, so the near plane (0.35, see AdjustCameraClippingPlanes)
