@@ -422,3 +422,4 @@ TEST_F(PointerProgram, DISABLED_CylinderTurnsAndManipulatorDragsFollowThePointer
 
 }  // namespace
 
+
