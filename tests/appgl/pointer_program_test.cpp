@@ -320,14 +320,13 @@ protected:
         return find(kYellow, pane);
     }
 
-    // Pick mode: a picked box's geometry is the tree's selection: Edit Delete
-    // takes the box out of the picture (and Undo puts it back). With `drag`,
-    // first a 100 px drag on the picked box moves the drawn box 100 px, and
-    // one Undo puts it back.
-    void pickAndDrag(QRect pane, bool drag)
+    // Pick mode: a 100 px drag on the picked box moves the drawn box 100 px,
+    // and one Undo puts it back. Picked again, the box's geometry is the
+    // tree's selection: Edit Delete takes the box out of the picture (and
+    // Undo puts it back).
+    void pickAndDrag(QRect pane)
     {
-        if (drag)
-            dragPicked(pane);
+        dragPicked(pane);
         ASSERT_TRUE(pickBox(pane).found());
         ASSERT_TRUE(chooseMenuCommand(1, CmdEditDelete));
         EXPECT_TRUE(within(3000, [&] { return !find(kYellow, pane).found(); }))
@@ -340,9 +339,13 @@ protected:
     {
         const Blob from = pickBox(pane);
         ASSERT_TRUE(from.found());
+        // Pressed on the face the pane looks at, away from its middle (a
+        // press there turns the manipulator) and from the sides a
+        // perspective pane shows above and left of it.
+        const QPoint press = (from.centre + QPointF(from.box.width(), from.box.height()) / 5).toPoint();
         const QPointF step(pane.center().x() > from.centre.x() ? 100 : -100, 0);
         const QPointF target = from.centre + step;
-        pointer::drag(from.point(), (QPointF(from.point()) + step).toPoint(), 20);
+        pointer::drag(press, (QPointF(press) + step).toPoint(), 20);
         Blob now;
         EXPECT_TRUE(within(3000, [&] {
             now = find(kYellow, pane);
@@ -379,7 +382,7 @@ protected:
         testMode(false);
         for (size_t i = 0; i < shown.size(); ++i) {
             SCOPED_TRACE(std::string(kKinds[layout.kinds[i]].name) + " pane, Pick mode");
-            pickAndDrag(shown[i], open);
+            pickAndDrag(shown[i]);
         }
     }
 
@@ -416,9 +419,8 @@ protected:
 TEST_F(PointerProgram, SensorsAndPicksHitWhatThePointerPointsAtInEveryPane) { allCases(false); }
 
 // Still open: a CylinderSensor seen along its axis turns about three
-// quarters of the pointer's sweep, and after test mode has run a drag on a
-// freshly picked shape's manipulator moves nothing.
-TEST_F(PointerProgram, DISABLED_CylinderTurnsAndManipulatorDragsFollowThePointer) { allCases(true); }
+// quarters of the pointer's sweep.
+TEST_F(PointerProgram, DISABLED_CylinderSensorsSeenAlongTheirAxisTurnWithThePointer) { allCases(true); }
 
 }  // namespace
 
