@@ -60,19 +60,19 @@ Transform { translation -2.4 -3.6 -1.2 rotation 1 0 0 1.5708 children [
   DEF SpinZ CylinderSensor {}
   DEF TurnZ Transform { children Shape {
     appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0.5 0 } }
-    geometry Box { size 1 0.3 0.3 } } } ] }
+    geometry Box { size 1.4 0.3 0.3 } } } ] }
 ROUTE SpinZ.rotation_changed TO TurnZ.set_rotation
 Transform { translation 1.2 3.6 -3.6 children [
   DEF SpinY CylinderSensor {}
   DEF TurnY Transform { children Shape {
     appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 1 1 } }
-    geometry Box { size 1 0.3 0.3 } } } ] }
+    geometry Box { size 1.4 0.3 0.3 } } } ] }
 ROUTE SpinY.rotation_changed TO TurnY.set_rotation
 Transform { translation -3.6 -1.2 -3.6 rotation 0 0 1 -1.5708 children [
   DEF SpinX CylinderSensor {}
   DEF TurnX Transform { children Shape {
     appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0.5 0 1 } }
-    geometry Box { size 1 0.3 0.3 } } } ] }
+    geometry Box { size 1.4 0.3 0.3 } } } ] }
 ROUTE SpinX.rotation_changed TO TurnX.set_rotation
 
 Transform { translation 3.6 3.6 0 children
@@ -263,12 +263,18 @@ protected:
             const double len = std::max(bar.box.width(), bar.box.height());
             const QPointF c = bar.centre, u(std::cos(a0), std::sin(a0));
             const double wide = 60;
-            std::vector<QPoint> path{(c + u * (len * 0.3)).toPoint(), (c + u * wide).toPoint()};
+            // Pressed near the bar's end: the nearer the axis, the more a
+            // pixel of the press point changes the angle it starts from.
+            std::vector<QPoint> path{(c + u * (len * 0.4)).toPoint(), (c + u * wide).toPoint()};
             for (int i = 1; i <= 12; ++i) {
                 const double a = a0 + sweep * i / 12;
                 path.push_back((c + QPointF(std::cos(a), std::sin(a)) * wide).toPoint());
             }
             pointer::dragAlong(path);
+            // What the pointer swept about the bar's centre, from where it
+            // pressed to where it let go (the points are whole pixels).
+            const QPointF p0 = QPointF(path.front()) - c, p1 = QPointF(path.back()) - c;
+            const double swept = axisTurn(std::atan2(p0.y(), p0.x()), std::atan2(p1.y(), p1.x()));
             double turned = 0;
             const bool turns = within(3000, [&] {
                 const Screenshot now = shot();
@@ -276,9 +282,9 @@ protected:
                 if (!b.found() || distance(b.centre, c) > 2)
                     return false;
                 turned = axisTurn(a0, axisAngle(now, colour, b.box));
-                return std::fabs(turned - sweep) < 5 * M_PI / 180;
+                return std::fabs(turned - swept) < 5 * M_PI / 180;
             });
-            EXPECT_TRUE(turns) << "swept " << sweep * 180 / M_PI << " degrees about the bar, it turned "
+            EXPECT_TRUE(turns) << "swept " << swept * 180 / M_PI << " degrees about the bar, it turned "
                                << turned * 180 / M_PI;
             if (!turns)
                 return;
@@ -360,9 +366,9 @@ protected:
         })) << "one Undo left the box at " << now.centre.x() << "," << now.centre.y();
     }
 
-    // Every case in every pane of `layout`: test mode first, then Pick mode.
-    // `open`: also the cases whose faults are not mended yet.
-    void casesIn(const Layout &layout, const char *when, bool open)
+    // Every case in every pane of `layout`: test mode first, then Pick mode
+    // (`spin`: with the cylinder sensors).
+    void casesIn(const Layout &layout, const char *when, bool spin = true)
     {
         SCOPED_TRACE(std::string(layout.name) + ", " + when);
         chooseLayout(layout.command, layout.kinds.size(), layout.name);
@@ -376,7 +382,7 @@ protected:
             planeFollows(shown[i], k.facing);
             if (k.hasAlong)
                 alongStays(shown[i], k.along);
-            if (k.hasSpin && open)
+            if (k.hasSpin && spin)
                 spinFollows(shown[i], k.spin);
         }
         testMode(false);
@@ -387,7 +393,7 @@ protected:
     }
 
     // Every layout as opened, a tree toggle, then a smaller window.
-    void allCases(bool open)
+    void allCases(bool spinAfterResize)
     {
         start(write(QStringLiteral("pointer.wrl"), kWorld));
         ASSERT_TRUE(waitFor([&] { return !panes().empty(); }, 30000)) << "the world never showed";
@@ -398,29 +404,32 @@ protected:
         }, 5000)) << "the window did not grow";
 
         for (const Layout *layout : {&kMainView, &kTopBottom, &kLeftRight, &kFrontBack, &kEqualize})
-            casesIn(*layout, "as opened", open);
+            casesIn(*layout, "as opened");
 
         // Hiding and showing the tree: every pane draws at once.
         chooseLayout(CmdNodeTreeView, 4, "tree hidden");
         chooseLayout(CmdNodeTreeView, 4, "tree shown");
 
-        // A smaller window: the panes change size under the same layout.
+        // A smaller window: the panes change size under the same layout
+        // (the shapes stay large enough to measure turns on).
         const std::vector<QRect> before = panes();
-        qbtest::resizeWindow(mainWindow(), 960, 760);
+        qbtest::resizeWindow(mainWindow(), 1100, 860);
         EXPECT_TRUE(within(500, [&] {
             const std::vector<QRect> now = panes();
             return now.size() == 4 && before.size() == 4 && now[3].width() < before[3].width();
         })) << "the panes did not all draw at their new size";
-        casesIn(kEqualize, "after a window resize", open);
-        casesIn(kMainView, "after a window resize", open);
+        casesIn(kEqualize, "after a window resize", spinAfterResize);
+        casesIn(kMainView, "after a window resize", spinAfterResize);
     }
 };
 
-TEST_F(PointerProgram, SensorsAndPicksHitWhatThePointerPointsAtInEveryPane) { allCases(false); }
+// One program start serves the whole table (about half a minute).
+TEST_F(PointerProgram, SensorsPicksAndDragsHitWhatThePointerPointsAtInEveryPane) { allCases(false); }
 
-// Still open: a CylinderSensor seen along its axis turns about three
-// quarters of the pointer's sweep.
-TEST_F(PointerProgram, DISABLED_CylinderSensorsSeenAlongTheirAxisTurnWithThePointer) { allCases(true); }
+// Still open: after the window shrinks, a cylinder sensor seen along its
+// axis in the top and front panes turns some 9 degrees less than a 45
+// degree sweep of the pointer.
+TEST_F(PointerProgram, DISABLED_CylinderSensorsTurnWithThePointerAfterAResize) { allCases(true); }
 
 }  // namespace
 
