@@ -17,6 +17,9 @@ KeyValueEditorDlg::KeyValueEditorDlg(int templateNumber, QWidget *parent) : QDia
 {
     setObjectName(QString::number(templateNumber));
     setModal(false);
+    // A tool window: it stays above the window it belongs to while the user
+    // works in the panes and on the time line.
+    setWindowFlag(Qt::Tool);
 }
 
 KeyValueEditorDlg::~KeyValueEditorDlg()
@@ -70,6 +73,13 @@ void KeyValueEditorDlg::sendCurrentValue()
 {
     if (hasCurrentValue())
         m_interpolator->setCurrentKey(m_interpolator->currentKey);
+}
+
+void KeyValueEditorDlg::keyValueWritten()
+{
+    sendCurrentValue();
+    if (m_interpolator)
+        m_interpolator->keysChanged = m_interpolator->valuesChanged = 0;
 }
 
 void KeyValueEditorDlg::PollChanges()

@@ -67,6 +67,10 @@ protected:
     bool hasCurrentValue() const;
     // After a key value was written: value_changed takes the current key's value.
     void sendCurrentValue();
+    // After the editor wrote the current key: the value is sent, and the
+    // change is not read back into the controls (that would rewrite the
+    // text being typed).
+    void keyValueWritten();
     // True while a write is allowed: ready, an interpolator, not loading.
     bool canWrite() const { return m_ready && m_interpolator && !m_loading; }
     // The name of the animated field in its node ("" without one).

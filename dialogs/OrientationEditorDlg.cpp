@@ -39,6 +39,9 @@ OrientationEditorDlg::OrientationEditorDlg(QWidget *parent) : KeyValueEditorDlg(
             m_spin[i] = withId(new SpinButton(this), 10560);
             m_spin[i]->setFixedSize(16, 20);
             grid->addWidget(m_spin[i], i, 2);
+        } else {
+            // The angle is typed in degrees; the key holds radians.
+            grid->addWidget(new QLabel(QStringLiteral("degrees"), this), i, 2);
         }
         connect(m_edit[i], &QLineEdit::textChanged, this, [this, i] { OnEdit(i); });
     }
@@ -121,7 +124,7 @@ void OrientationEditorDlg::write()
     if (a.length() == 0.0f)
         return;
     interpolator()->setCurrentKeyValue(SbRotation(a, static_cast<float>(angle * kDegreesToRadians)));
-    sendCurrentValue();
+    keyValueWritten();
 }
 
 void OrientationEditorDlg::OnTrackBar(int position)

@@ -170,6 +170,7 @@ void PositionEditorDlg::apply()
     if (!canWrite())
         return;
     interpolator()->setCurrentKeyValue(value[0], value[1], value[2]);
+    keyValueWritten();
 }
 
 void PositionEditorDlg::ReportOutOfRange(QLineEdit *edit, QString &text, bool aboveMax)

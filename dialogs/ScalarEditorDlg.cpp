@@ -86,7 +86,7 @@ void ScalarEditorDlg::write()
     if (!canWrite())
         return;
     interpolator()->setCurrentKeyValue(value);
-    sendCurrentValue();
+    keyValueWritten();
 }
 
 void ScalarEditorDlg::OnReset()
