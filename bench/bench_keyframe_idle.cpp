@@ -1,8 +1,8 @@
 // What key-frame mode costs while nothing happens: the editor, its window
 // and GL panes on the display, a world whose box a looping TimeSensor turns.
 // Measured: the process's CPU time over two seconds of its event loop, as a
-// percentage of one core, in key-frame mode and after leaving it (with test
-// mode off, the idle floor). Needs an X display (make bench gives Xvfb).
+// percentage of one core, in key-frame mode, after leaving it (with test
+// mode off, the idle floor) and in test mode (the world running). Needs an X display (make bench gives Xvfb).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
@@ -25,8 +25,10 @@
 
 namespace {
 
-const char kWorld[] = "#VRML V2.0 utf8\n"
-                      "DEF Spin Transform { children Shape {\n"
+// Arg 1 puts a time sensor of its own before the clock: the key framer
+// takes that one, and the looping clock goes on turning the box.
+const char kOtherClock[] = "DEF Door TimeSensor { }\n";
+const char kWorld[] = "DEF Spin Transform { children Shape {\n"
                       "  appearance Appearance { material Material { diffuseColor 1 0 0 } }\n"
                       "  geometry Box { } } }\n"
                       "DEF Clock TimeSensor { loop TRUE cycleInterval 4 }\n"
@@ -62,6 +64,9 @@ void BM_KeyFrameModeIdle(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("spin.wrl"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
+    f.write("#VRML V2.0 utf8\n");
+    if (state.range(0))
+        f.write(kOtherClock);
     f.write(kWorld, sizeof kWorld - 1);
     f.close();
 
@@ -78,7 +83,7 @@ void BM_KeyFrameModeIdle(benchmark::State &state)
         state.SkipWithError("the world did not open");
         return;
     }
-    double inMode = 0, after = 0;
+    double inMode = 0, after = 0, testMode = 0;
     for (auto _ : state) {
         app.mainFrame()->OnKeyFrameMode();
         idlePercent(500);   // settles
@@ -86,15 +91,21 @@ void BM_KeyFrameModeIdle(benchmark::State &state)
         app.mainFrame()->OnKeyFrameMode();
         idlePercent(500);
         after = idlePercent(2000);
+        // Test mode runs the clock: what the running world costs.
+        doc->OnTestMode();
+        idlePercent(500);
+        testMode = idlePercent(2000);
+        doc->OnTestMode();
     }
     state.counters["keyframe_cpu_percent"] = inMode;
     state.counters["after_cpu_percent"] = after;
+    state.counters["testmode_cpu_percent"] = testMode;
     app.mainFrame()->close();
 }
 
 }  // namespace
 
-BENCHMARK(BM_KeyFrameModeIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyFrameModeIdle)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
