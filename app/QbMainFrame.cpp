@@ -356,8 +356,9 @@ void QbMainFrame::createToolBars()
         QbBuildDoc *doc = currentDoc();
         if (!doc || !doc->keyFrameMode)
             return;
-        ExitKeyFrameMode();
+        // Test mode first: the clock that the bar let go of stays off.
         setTestMode(false);
+        ExitKeyFrameMode();
         RequestIdleProcessing();
     });
 }
