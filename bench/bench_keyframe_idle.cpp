@@ -83,18 +83,20 @@ void BM_KeyFrameModeIdle(benchmark::State &state)
         state.SkipWithError("the world did not open");
         return;
     }
+    // QB_BENCH_SMALL=1 (the quick run of CI) measures half a second each.
+    const int ms = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 500 : 2000;
     double inMode = 0, after = 0, testMode = 0;
     for (auto _ : state) {
         app.mainFrame()->OnKeyFrameMode();
         idlePercent(500);   // settles
-        inMode = idlePercent(2000);
+        inMode = idlePercent(ms);
         app.mainFrame()->OnKeyFrameMode();
         idlePercent(500);
-        after = idlePercent(2000);
+        after = idlePercent(ms);
         // Test mode runs the clock: what the running world costs.
         doc->OnTestMode();
         idlePercent(500);
-        testMode = idlePercent(2000);
+        testMode = idlePercent(ms);
         doc->OnTestMode();
     }
     state.counters["keyframe_cpu_percent"] = inMode;

@@ -280,11 +280,23 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     ASSERT_TRUE(editor) << "no Color Editor";
     fakeClick(rectOf(editor).topLeft() + QPoint(112, 111));
 
-    // First frame, Continuous Play, Play: the cursor and the Box move.
+    // The first frame (its key), Continuous Play, Play: the cursor and the Box move.
     const int barY = axisY - 23, middle = win.width() / 2;
     ASSERT_TRUE(clickDot(QPoint(dots.x(0.0f), moveY)));
     QPoint home;
     ASSERT_TRUE(waitFor([&] { return !(home = boxCentre(grabMain(pid()), axisY - 60)).isNull(); }, 5000));
+    // The frame buttons move the Box with the cursor: Next Frame (0.5, the
+    // Box half way left), then First Frame.
+    fakeClick(inMain(QPoint(middle - 5, barY)));
+    EXPECT_TRUE(waitFor([&] {
+        const QImage img = grabMain(pid());
+        const QPoint now = boxCentre(img, axisY - 60);
+        return std::abs(cursorX(img, axisY) - dots.x(0.5f)) <= 3 && !now.isNull() && now.x() < home.x() - 15;
+    }, 10000)) << "Next Frame did not show the frame at 0.5";
+    fakeClick(inMain(QPoint(middle - 79, barY)));
+    EXPECT_TRUE(waitFor([&] { return boxCentre(grabMain(pid()), axisY - 60) == home; }, 10000))
+        << "First Frame did not bring the Box back";
+
     fakeClick(inMain(QPoint(middle + 135, barY)));   // Continuous Play
     fakeClick(inMain(QPoint(middle - 29, barY)));    // Play/Stop
     EXPECT_TRUE(waitFor([&] {
