@@ -712,8 +712,11 @@ void KeyFrameTimeLine::attachSensors()
         return;
     fractionSensor->attach(&group->timer->fraction_changed);
     activeSensor->attach(&group->timer->isActive);
-    if (timerHeld)
+    if (timerHeld) {
+        // A group loaded (again) is not playing.
         group->timer->setHeld(true);
+        check(KF_PLAY_STOP, false);
+    }
 }
 
 void KeyFrameTimeLine::detachSensors()

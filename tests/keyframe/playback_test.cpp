@@ -155,6 +155,16 @@ TEST_F(TimeLineWorld, PlayRunsTheClockAndStopGoesBackToTheFrame)
     EXPECT_NEAR(timeLine.cursorMark.left + 9, axisX(0.0f), 2);
     // The looping flag is what gets saved.
     EXPECT_TRUE(group->timer->loop.getValue());
+
+    // Reloading the group (a field animated during play) stops it, button and all.
+    timeLine.OnCommand(KF_PLAY_STOP);
+    setNow(105.5);
+    setNow(106.0);
+    ASSERT_TRUE(group->timer->isActive.getValue());
+    timeLine.SetAnimationGroup(group, 0);
+    setNow(106.5);
+    EXPECT_FALSE(group->timer->isActive.getValue());
+    EXPECT_FALSE(timeLine.isChecked(KF_PLAY_STOP));
 }
 
 }  // namespace
