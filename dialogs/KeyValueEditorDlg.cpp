@@ -47,6 +47,7 @@ void KeyValueEditorDlg::SetInterpolator(SoNode *node)
     if (m_interpolator) {
         m_interpolator->ref();
         ShowKeyValue();
+        showKeyState();
     }
     if (previous)
         previous->unref();
@@ -54,8 +55,10 @@ void KeyValueEditorDlg::SetInterpolator(SoNode *node)
 
 void KeyValueEditorDlg::Refresh()
 {
-    if (m_interpolator)
-        ShowKeyValue();
+    if (!m_interpolator)
+        return;
+    ShowKeyValue();
+    showKeyState();
 }
 
 void KeyValueEditorDlg::ReportOutOfRange(QLineEdit *, QString &, bool) {}
@@ -96,6 +99,7 @@ void KeyValueEditorDlg::PollChanges()
     }
     sendCurrentValue();
     ShowKeyValue();
+    showKeyState();
 }
 
 QString KeyValueEditorDlg::fieldName() const

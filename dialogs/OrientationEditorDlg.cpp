@@ -82,6 +82,15 @@ void OrientationEditorDlg::showTexts()
     setQuietly(m_edit[3], FloatToText(angle, 4));
 }
 
+void OrientationEditorDlg::enableValueControls(bool on)
+{
+    for (QLineEdit *e : m_edit)
+        e->setEnabled(on);
+    for (SpinButton *s : m_spin)
+        s->setEnabled(on);
+    m_track->setEnabled(on);
+}
+
 void OrientationEditorDlg::ShowKeyValue()
 {
     if (!hasCurrentValue())

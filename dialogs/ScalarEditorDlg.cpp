@@ -56,6 +56,12 @@ bool ScalarEditorDlg::OnInitDialog()
     return true;
 }
 
+void ScalarEditorDlg::enableValueControls(bool on)
+{
+    m_edit->setEnabled(on);
+    m_spin->setEnabled(on);
+}
+
 void ScalarEditorDlg::ShowKeyValue()
 {
     if (!hasCurrentValue())

@@ -134,8 +134,11 @@ TEST(OrientationEditor, AngleInDegreesIntoTheCurrentKeyOnly)
         degrees = degrees || l->text() == QStringLiteral("degrees");
     EXPECT_TRUE(degrees);
 
-    // At a time between the keys there is no current key: typing writes nothing.
+    // At a time between the keys there is no current key: the edits take no
+    // input, and text put there writes nothing.
     ip->setCurrentTime(0.5f);
+    dlg.Refresh();
+    EXPECT_FALSE(control<QLineEdit>(&dlg, 34090)->isEnabled());
     const SbRotation before0 = ip->keyValue[0], before1 = ip->keyValue[1];
     control<QLineEdit>(&dlg, 34090)->setText(QStringLiteral("90"));
     EXPECT_TRUE(ip->keyValue[0].equals(before0, 1e-6f));
@@ -144,6 +147,7 @@ TEST(OrientationEditor, AngleInDegreesIntoTheCurrentKeyOnly)
     // At the key of 1: only that key, and 90 means 90 degrees.
     ip->setCurrentTime(1.0f);
     dlg.Refresh();
+    EXPECT_TRUE(control<QLineEdit>(&dlg, 34090)->isEnabled());
     control<QLineEdit>(&dlg, 34090)->setText(QStringLiteral("90"));
     SbVec3f axis;
     float radians = 0;
