@@ -7,10 +7,11 @@
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
 #include "bench/BenchEditor.h"
-#include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -117,7 +118,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    MwRuntime::init();
+    MwRegistration::init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
