@@ -14,6 +14,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QProgressBar;
 class QTimer;
 class QToolBar;
@@ -139,6 +140,7 @@ private:
     // Puts the idle text back in place of a transient message.
     void onIdlePass();
     void openHelp();
+    void OnContextHelp();
     bool setBarShown(int barId, bool show);
     int barIndexOfId(int barId) const;
     bool testMode() const;
@@ -148,7 +150,9 @@ private:
     QImage panePicture(QbBuildView *view) const;
     bool onUpdatePaneCommand(int id, CmdUi &ui);
     bool onPaneCommand(int id);
-    void tileVertically();
+    QList<QMdiSubWindow *> arrangedWindows() const;
+    void cascadeWindows();
+    void tileWindows(bool sideBySide);
     void arrangeMinimized();
 
     QbBuildApp *m_app;
@@ -165,6 +169,7 @@ private:
     QList<QAction *> m_windowActions;
     QList<QAction *> m_recentActions;
     QPointer<QbBuildDoc> m_currentDoc;
+    QPointer<QWidget> m_helpWindow;
     WindowPlacement m_placement;
     bool m_transientMessage = false;
 };
