@@ -515,6 +515,7 @@ void QbMainFrame::placeProgressBar()
 void QbMainFrame::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    noteNormalGeometry();
     if (m_progressBar) {
         m_progressBar->hide();
         placeProgressBar();
@@ -540,21 +541,54 @@ bool QbMainFrame::clockRunning() const { return m_clockTimer && m_clockTimer->is
 
 // --- placement and layout -----------------------------------------------------
 
+namespace {
+// The free area of the screen the window is meant for.
+QRect availableArea(const QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// A saved rectangle moved (and if need be shrunk) onto the free area, so the
+// window never opens with its top edge or title bar off the screen.
+QRect onScreen(QRect r, const QRect &area)
+{
+    if (area.isEmpty())
+        return r;
+    r.setSize(r.size().boundedTo(area.size()));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+}  // namespace
+
 void QbMainFrame::LoadWindowPlacement()
 {
     m_placement = WindowPlacement::parse(Profile::app().getString(kSettings, kWindowPos));
-    if (m_placement.hasNormalRect)
-        setGeometry(m_placement.left, m_placement.top, m_placement.right - m_placement.left,
-                    m_placement.bottom - m_placement.top);
-    else
+    if (m_placement.hasNormalRect) {
+        m_normalRect = onScreen(QRect(m_placement.left, m_placement.top, m_placement.right - m_placement.left,
+                                      m_placement.bottom - m_placement.top),
+                                availableArea(this));
+        setGeometry(m_normalRect);
+    } else {
         resize(800, 600);
+    }
 }
 
 void QbMainFrame::SaveWindowPlacement()
 {
     WindowPlacement p;
-    const QRect normal = (isMaximized() || isMinimized()) && normalGeometry().isValid()
-                             ? normalGeometry() : geometry();
+    // The normal rectangle as the window last had it, also when it has been
+    // maximised since the start.
+    QRect normal = geometry();
+    if (isMaximized() || isMinimized() || isFullScreen())
+        normal = m_normalRect.isValid() ? m_normalRect : normalGeometry().isValid() ? normalGeometry() : normal;
     p.flags = isMaximized() ? 2 : 0;
     p.showCmd = isMinimized() ? 2 : isMaximized() ? 3 : 1;
     p.minX = p.minY = -1;
@@ -568,10 +602,40 @@ void QbMainFrame::SaveWindowPlacement()
 
 void QbMainFrame::showPlaced()
 {
-    if (m_placement.showCmd == 3)
+    if (m_placement.showCmd == 3) {
+        // The free area of the screen first: a window manager maximises the
+        // window as well, and without one nobody else would.
+        const QRect area = availableArea(this);
+        if (!area.isEmpty())
+            setGeometry(area);
         showMaximized();
-    else
+    } else {
         showNormal();
+    }
+}
+
+void QbMainFrame::noteNormalGeometry()
+{
+    if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        m_normalRect = geometry();
+}
+
+void QbMainFrame::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    noteNormalGeometry();
+}
+
+void QbMainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+    // Back from maximised: the size and place the window had before.
+    if ((old & Qt::WindowMaximized) && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        && m_normalRect.isValid())
+        setGeometry(m_normalRect);
 }
 
 void QbMainFrame::SaveBarVisibility()

@@ -123,6 +123,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -134,6 +136,7 @@ private:
     void applyToolTips();
     void LoadWindowPlacement();
     void SaveWindowPlacement();
+    void noteNormalGeometry();
     void setPaneText(int id, const QString &text);
     int EstimateTextWidth(const QString &text) const;
     void placeProgressBar();
@@ -171,5 +174,6 @@ private:
     QPointer<QbBuildDoc> m_currentDoc;
     QPointer<QWidget> m_helpWindow;
     WindowPlacement m_placement;
+    QRect m_normalRect;   // the window's last geometry while neither maximised nor minimised
     bool m_transientMessage = false;
 };
