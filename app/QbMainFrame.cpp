@@ -1087,7 +1087,13 @@ QbBuildView *QbMainFrame::printView() const
 QImage QbMainFrame::panePicture(QbBuildView *view) const
 {
     auto *gl = view ? qobject_cast<QOpenGLWidget *>(view->glWindow()) : nullptr;
-    return gl ? gl->grabFramebuffer() : QImage();
+    if (!gl)
+        return QImage();
+    QImage picture = gl->grabFramebuffer();
+    // A pane whose frame buffer cannot be read back is taken as drawn on screen.
+    if (picture.isNull() && gl->isVisible())
+        picture = gl->grab().toImage();
+    return picture;
 }
 
 bool QbMainFrame::onUpdatePaneCommand(int id, CmdUi &ui)
@@ -1171,9 +1177,21 @@ bool QbMainFrame::onCommand(int id)
     case CmdContextHelp: OnContextHelp(); return true;
     case CmdHelpIndex: OnHelpIndex(); return true;
     case CmdHelpFinder: OnHelpFinder(); return true;
-    case CmdFilePrint: PanePrinter::print(this, panePicture(printView())); return true;
-    case CmdFilePrintDirect: PanePrinter::printDirect(panePicture(printView())); return true;
-    case CmdFilePrintPreview: PanePrinter::printPreview(this, panePicture(printView())); return true;
+    case CmdFilePrint:
+    case CmdFilePrintDirect:
+    case CmdFilePrintPreview: {
+        // A pane without a picture gives no empty page: the user is told.
+        const QImage picture = panePicture(printView());
+        if (picture.isNull())
+            showMessage(QStringLiteral("The pane has no picture to print."), MsgIcon::Exclamation);
+        else if (id == CmdFilePrint)
+            PanePrinter::print(this, picture);
+        else if (id == CmdFilePrintDirect)
+            PanePrinter::printDirect(picture);
+        else
+            PanePrinter::printPreview(this, picture);
+        return true;
+    }
     case CmdFilePrintSetup: PanePrinter::printSetup(this); return true;
     case CmdWindowCascade: cascadeWindows(); return true;
     case CmdWindowTileHorz: tileWindows(false); return true;

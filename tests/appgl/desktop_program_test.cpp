@@ -206,9 +206,9 @@ TEST_F(Desktop, PrintPreviewShowsThePaneOnAPageInAFullSizeWindow)
     const qint64 pid = p.processId();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const std::vector<unsigned long> before = windowsOfProcess(pid);
-    // A click beside the box makes the main pane the active one.
-    const QPoint beside(red.right() + red.width() / 2, red.center().y());
-    menuKeys(beside, XK_f, {XK_v});
+    // Straight from the menu, as the world opened: a click on the status line.
+    const QRect main = windowRectOf(pid);
+    menuKeys(QPoint(main.left() + 40, main.bottom() - 6), XK_f, {XK_v});
     const unsigned long preview = newWindow(before);
     ASSERT_TRUE(preview) << "no Print Preview window";
     const QRect r = windowRect(preview);
