@@ -111,12 +111,9 @@ bool ShellOpen::listen(const QString &name)
         m_server->setMaxPendingConnections(8);
         connect(m_server, &QLocalServer::newConnection, this, &ShellOpen::onNewConnection);
     }
-    if (m_server->listen(name))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // A socket file left by an editor that ended without removing it: taken
-    // over only when nobody answers on it.
+    // An editor answering there already keeps the socket (listening would
+    // take the name from it). A socket file left by an editor that ended
+    // without removing it is taken over.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(500))

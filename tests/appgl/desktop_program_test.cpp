@@ -311,6 +311,47 @@ TEST_F(Desktop, SaveDialogsNameWorldsByTheirTypes)
     closeCleanly();
 }
 
+// A world that does not read names its log as the file is called; File
+// Open lists compressed worlds with the plain ones, so the first world the
+// dialog lists here is the gzip one.
+TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
+{
+    const QString plain = write(QStringLiteral("blue.wrl"), boxWorld("0 0 1"));
+    QByteArray gz = QFile::encodeName(dir.filePath(QStringLiteral("blue.wrl.gz")));
+    ASSERT_EQ(gzip_file(QFile::encodeName(plain).constData(), gz.data(), 0), 0);
+    QFile::remove(plain);
+    start(write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 }\n"));
+    const qint64 pid = p.processId();
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 30000)) << "no read error box";
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("error.log"))));
+    pressReturn(windowsOfProcess(pid).back());
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000));
+
+    const QRect main = windowRectOf(pid);
+    const QPoint at(main.left() + 40, main.bottom() - 6);
+    const auto isBlue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; };
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 300 * 200;
+    };
+    menuKeys(at, XK_f, {XK_o});
+    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Open dialog";
+    QThread::msleep(500);   // the dialog takes the focus once shown
+    // From the file name to the list of files, its first entry, open.
+    const unsigned long dialog = windowsOfProcess(pid)[1];
+    qbtest::sendKey(dialog, XK_Tab, ShiftMask);
+    QThread::msleep(200);
+    // Down and Up again: the first entry selected.
+    qbtest::sendKey(dialog, XK_Down);
+    QThread::msleep(200);
+    qbtest::sendKey(dialog, XK_Up);
+    QThread::msleep(200);
+    qbtest::sendKey(dialog, XK_Return);
+    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isBlue).isEmpty(); }, 30000))
+        << "the compressed world was not the first one listed";
+    closeCleanly();
+}
+
 // A Sound in test mode with no output device: the editor says so in its box,
 // and the sound library's own complaints stay off the terminal.
 TEST_F(Desktop, NoSoundDeviceIsToldOnceAndTheTerminalStaysQuiet)
