@@ -177,25 +177,39 @@ TEST_F(Desktop, AWorldFromTheDesktopJoinsTheRunningEditorAndTheWindowMenuArrange
 
 // A maximised session followed by a start on a world: the window comes back
 // maximised on the screen, and the setting is still there after it closes.
-TEST_F(Desktop, AMaximisedSessionStaysMaximisedWhenAWorldIsNamedAtStart)
+// A normal session saved partly off the screen comes back on it.
+TEST_F(Desktop, TheWindowComesBackOnTheScreenAsTheLastSessionLeftIt)
 {
-    write(QStringLiteral("QBBUILD2.INI"), "[Settings]\nWindowPos=2,3,-1,-1,-1,-1,40,30,700,500\n");
-    const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
-    const qint64 pid = p.processId();
-    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);
-    const QRect shown = windowRectOf(pid);
-    EXPECT_GE(shown.top(), 0) << "the title bar is above the screen";
-    EXPECT_GE(shown.left(), 0);
-    EXPECT_GE(shown.width(), screen->geometry().width() * 9 / 10) << shown.width();
-    EXPECT_GE(shown.height(), screen->geometry().height() * 8 / 10) << shown.height();
-    closeCleanly();
-    const QStringList saved = profileValue(QStringLiteral("Settings"), QStringLiteral("WindowPos")).split(QLatin1Char(','));
-    ASSERT_EQ(saved.size(), 10) << saved.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(saved[1], QStringLiteral("3")) << "the maximised setting was overwritten";
-    // The normal rectangle of the session is kept for the next restore.
-    EXPECT_EQ(saved.mid(6), (QStringList{"40", "30", "700", "500"}));
+    const QRect area = screen->availableGeometry();
+    struct Case {
+        const char *saved;
+        QSize size;            // empty: the free area of the screen
+        const char *kept;      // the show command and normal rectangle written at the end
+    } cases[] = {
+        {"2,3,-1,-1,-1,-1,40,30,700,500", QSize(), "3,-1,-1,-1,-1,40,30,700,500"},
+        {"0,1,-1,-1,-1,-1,-300,-60,400,390", QSize(700, 450), "1,-1,-1,-1,-1,0,0,700,450"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.saved);
+        write(QStringLiteral("QBBUILD2.INI"), QByteArray("[Settings]\nWindowPos=") + c.saved + "\n");
+        const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+        const qint64 pid = p.processId();
+        ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+        const QRect shown = windowRectOf(pid);
+        EXPECT_TRUE(area.contains(shown)) << "the window is off the screen: " << shown.x() << "," << shown.y();
+        if (c.size.isEmpty()) {
+            EXPECT_GE(shown.width(), area.width() * 9 / 10) << shown.width();
+            EXPECT_GE(shown.height(), area.height() * 9 / 10) << shown.height();
+        } else {
+            EXPECT_EQ(shown.size(), c.size);
+        }
+        closeCleanly();
+        const QString saved = profileValue(QStringLiteral("Settings"), QStringLiteral("WindowPos"));
+        EXPECT_EQ(saved.section(QLatin1Char(','), 1), QString::fromLatin1(c.kept))
+            << "the setting was overwritten: " << saved.toStdString();
+    }
 }
 
 // Print Preview shows the pane's picture on one page in a window large
