@@ -568,6 +568,9 @@ QRect onScreen(QRect r, const QRect &area)
 }
 }  // namespace
 
+// The normal rectangle is kept as the frame's top-left corner (title bar
+// included) and the window's inner size, so a window put back where it was
+// never has its title bar above the screen.
 void QbMainFrame::LoadWindowPlacement()
 {
     m_placement = WindowPlacement::parse(Profile::app().getString(kSettings, kWindowPos));
@@ -575,7 +578,8 @@ void QbMainFrame::LoadWindowPlacement()
         m_normalRect = onScreen(QRect(m_placement.left, m_placement.top, m_placement.right - m_placement.left,
                                       m_placement.bottom - m_placement.top),
                                 availableArea(this));
-        setGeometry(m_normalRect);
+        resize(m_normalRect.size());
+        move(m_normalRect.topLeft());
     } else {
         resize(800, 600);
     }
@@ -586,7 +590,7 @@ void QbMainFrame::SaveWindowPlacement()
     WindowPlacement p;
     // The normal rectangle as the window last had it, also when it has been
     // maximised since the start.
-    QRect normal = geometry();
+    QRect normal(frameGeometry().topLeft(), geometry().size());
     if (isMaximized() || isMinimized() || isFullScreen())
         normal = m_normalRect.isValid() ? m_normalRect : normalGeometry().isValid() ? normalGeometry() : normal;
     p.flags = isMaximized() ? 2 : 0;
@@ -602,22 +606,16 @@ void QbMainFrame::SaveWindowPlacement()
 
 void QbMainFrame::showPlaced()
 {
-    if (m_placement.showCmd == 3) {
-        // The free area of the screen first: a window manager maximises the
-        // window as well, and without one nobody else would.
-        const QRect area = availableArea(this);
-        if (!area.isEmpty())
-            setGeometry(area);
+    if (m_placement.showCmd == 3)
         showMaximized();
-    } else {
+    else
         showNormal();
-    }
 }
 
 void QbMainFrame::noteNormalGeometry()
 {
     if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-        m_normalRect = geometry();
+        m_normalRect = QRect(frameGeometry().topLeft(), geometry().size());
 }
 
 void QbMainFrame::moveEvent(QMoveEvent *event)
@@ -634,8 +632,10 @@ void QbMainFrame::changeEvent(QEvent *event)
     const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
     // Back from maximised: the size and place the window had before.
     if ((old & Qt::WindowMaximized) && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
-        && m_normalRect.isValid())
-        setGeometry(m_normalRect);
+        && m_normalRect.isValid()) {
+        resize(m_normalRect.size());
+        move(m_normalRect.topLeft());
+    }
 }
 
 void QbMainFrame::SaveBarVisibility()

@@ -174,6 +174,6 @@ private:
     QPointer<QbBuildDoc> m_currentDoc;
     QPointer<QWidget> m_helpWindow;
     WindowPlacement m_placement;
-    QRect m_normalRect;   // the window's last geometry while neither maximised nor minimised
+    QRect m_normalRect;   // frame corner and inner size while neither maximised nor minimised
     bool m_transientMessage = false;
 };
