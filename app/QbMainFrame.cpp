@@ -244,6 +244,8 @@ void QbMainFrame::createMenus()
                     // The same command under a text of this menu's own.
                     QAction *a = menu->addAction(QString::fromLatin1(m.text));
                     a->setData(m.id);
+                    a->setStatusTip(r.action(m.id)->statusTip());
+                    a->setWhatsThis(r.action(m.id)->whatsThis());
                     const int id = m.id;
                     connect(a, &QAction::triggered, this, [id] { CommandRouter::instance().execute(id); });
                 } else {
