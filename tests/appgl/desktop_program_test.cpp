@@ -103,6 +103,17 @@ protected:
         }
         ASSERT_TRUE(waitFor(focused, 5000)) << "the main window never took the keyboard";
     }
+    // The keyboard in the program's dialog once it has taken it; a click in
+    // its margin gives it otherwise.
+    void dialogFocused()
+    {
+        const qint64 pid = p.processId();
+        const auto focused = [&] { return dialogHasFocus(pid); };
+        if (!waitFor(focused, 3000)) {
+            fakeClick(dialogMargin(pid));
+            ASSERT_TRUE(waitFor(focused, 5000)) << "the dialog never took the keyboard";
+        }
+    }
     void menuKeys(QPoint at, unsigned long menuLetter, std::initializer_list<unsigned long> keys)
     {
         const qint64 pid = p.processId();
@@ -111,7 +122,8 @@ protected:
         ASSERT_TRUE(tryUntil([&] { fakeKeys(at, XK_Alt_L, {menuLetter}); },
                              [&] { return windowsOfProcess(pid).size() > before; }))
             << "the menu never opened";
-        QThread::msleep(200);
+        // The shown menu has the keyboard already: its window is mapped once
+        // it is the active popup.
         fakeKeys(at, 0, keys);
     }
     // A value of the profile file as written ("[section]", "key=value").
@@ -265,8 +277,8 @@ TEST_F(Desktop, HelpTopicsShowTheHelpPageAndWhatsThisExplainsAClick)
         return;
     before = windowsOfProcess(pid);
     const QRect redBefore = pixelsInWindowOf(pid, isRed);
+    // The click follows the key in the same queue: the mode is on when it comes.
     fakeKeys(beside, XK_Shift_L, {XK_F1});
-    QThread::msleep(300);
     fakeClick(red.center());
     const unsigned long popup = newWindow(before);
     ASSERT_TRUE(popup) << "no explanation after the click";
@@ -294,7 +306,7 @@ TEST_F(Desktop, SaveDialogsNameWorldsByTheirTypes)
 
     menuKeys(beside, XK_f, {XK_a});
     ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Save As dialog";
-    QThread::msleep(500);   // the dialog takes the focus once shown
+    dialogFocused();
     const unsigned long dialog = windowsOfProcess(pid)[1];
     // The proposed name selected: typing replaces it.
     fakeKeys(beside, XK_Control_L, {XK_a});
@@ -307,7 +319,7 @@ TEST_F(Desktop, SaveDialogsNameWorldsByTheirTypes)
 
     menuKeys(beside, XK_f, {XK_g});
     ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Save As Gzip dialog";
-    QThread::msleep(500);
+    dialogFocused();
     fakeKeys(beside, 0, {XK_Return});
     const QString gz = dir.filePath(QStringLiteral("plain.wrl.gz"));
     ASSERT_TRUE(waitFor([&] {
@@ -349,16 +361,13 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
     };
     menuKeys(at, XK_f, {XK_o});
     ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Open dialog";
-    QThread::msleep(500);   // the dialog takes the focus once shown
+    dialogFocused();
     // From the file name to the list of files, its first entry, open.
     const unsigned long dialog = windowsOfProcess(pid)[1];
     qbtest::sendKey(dialog, XK_Tab, ShiftMask);
-    QThread::msleep(200);
     // Down and Up again: the first entry selected.
     qbtest::sendKey(dialog, XK_Down);
-    QThread::msleep(200);
     qbtest::sendKey(dialog, XK_Up);
-    QThread::msleep(200);
     qbtest::sendKey(dialog, XK_Return);
     EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isBlue).isEmpty(); }, 30000))
         << "the compressed world was not the first one listed";
