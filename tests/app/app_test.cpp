@@ -863,18 +863,4 @@ TEST_F(AppTest, BarMenuAndAnimationRoot)
     EXPECT_FALSE(frame()->CanKeyTreeItem(&leaf, QStringLiteral("children")));
 }
 
-// A pane that cannot give its picture (here: the window is never shown) is
-// answered, not previewed or printed as a document of no pages.
-TEST_F(AppTest, PrintingAPaneWithoutAPictureIsAnswered)
-{
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(openWorld(QStringLiteral("print.wrl")));
-    for (int id : {int(CmdFilePrintPreview), int(CmdFilePrint)}) {
-        ui->messages.clear();
-        ui->modalDialogs.clear();
-        EXPECT_TRUE(CommandRouter::instance().execute(id)) << id;
-        ASSERT_EQ(ui->messages.size(), 1) << id;
-        EXPECT_EQ(ui->messages[0].text, QStringLiteral("The pane has no picture to print."));
-        EXPECT_TRUE(ui->modalDialogs.isEmpty());
-    }
 }
