@@ -862,5 +862,3 @@ TEST_F(AppTest, BarMenuAndAnimationRoot)
     // Outside key-frame mode no tree item can be keyed.
     EXPECT_FALSE(frame()->CanKeyTreeItem(&leaf, QStringLiteral("children")));
 }
-
-}
