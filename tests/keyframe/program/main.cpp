@@ -19,6 +19,9 @@ int main(int argc, char **argv)
             listing = true;
     std::unique_ptr<QGuiApplication> app;
     if (!listing) {
+        // Without a display the cases report themselves skipped.
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
         SoDB::init();
     }
