@@ -1,7 +1,7 @@
 #include "dialogs/ColorKeyEditorDlg.h"
 
-#include "app/kit/SoMfcColorEditor.h"
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcColorEditor.h"
+#include "kit/SoMfcFullSlider.h"
 #include "nodes/MwColorInterpolator.h"
 
 #include <QLabel>
@@ -133,7 +133,7 @@ void ColorKeyEditorDlg::write()
     if (!canWrite() || !hasCurrentValue())
         return;
     interpolator()->setCurrentKeyValue(m_new.GetColor());
-    sendCurrentValue();
+    keyValueWritten();
 }
 
 void ColorKeyEditorDlg::setFromWheel(const QPoint &p)
