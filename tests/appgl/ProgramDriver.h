@@ -20,6 +20,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include "res/Menus.h"
 #include "res/Strings.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -270,6 +272,44 @@ inline void typeText(unsigned long window, const QString &text)
 // the screen and works the pointer through the X server's test extension,
 // so every event takes the whole way a real device's does.
 
+// What the screen shows in `area` (root-window coordinates), as a user sees
+// it; null when it cannot be read.
+inline QImage grabScreen(QRect area)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return QImage();
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes ra;
+    XGetWindowAttributes(d, root, &ra);
+    area &= QRect(0, 0, ra.width, ra.height);
+    QImage out;
+    if (!area.isEmpty())
+        if (XImage *xi = XGetImage(d, root, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                                   AllPlanes, ZPixmap)) {
+            out = QImage(area.width(), area.height(), QImage::Format_RGB32);
+            const bool plain = xi->bits_per_pixel == 32 && xi->red_mask == 0xff0000 && xi->green_mask == 0xff00 &&
+                               xi->blue_mask == 0xff && xi->byte_order == LSBFirst;
+            for (int y = 0; y < area.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+                if (plain) {
+                    const auto *src = reinterpret_cast<const uint32_t *>(xi->data + size_t(y) * xi->bytes_per_line);
+                    for (int x = 0; x < area.width(); ++x)
+                        line[x] = 0xff000000u | src[x];
+                } else {
+                    for (int x = 0; x < area.width(); ++x) {
+                        const unsigned long p = XGetPixel(xi, x, y);
+                        line[x] = qRgb(int((p & xi->red_mask) >> 16), int((p & xi->green_mask) >> 8),
+                                       int(p & xi->blue_mask));
+                    }
+                }
+            }
+            XDestroyImage(xi);
+        }
+    XCloseDisplay(d);
+    return out;
+}
+
 // A connected area of matching pixels: bounding box and centre of mass, in
 // root-window coordinates.
 struct Blob {
@@ -293,7 +333,7 @@ class Screenshot {
 public:
     Screenshot() = default;
     // The screen inside `area` (root-window coordinates).
-    explicit Screenshot(QRect area) : m_origin(area.topLeft()), m_image(qbtest::grabScreen(area)) {}
+    explicit Screenshot(QRect area) : m_origin(area.topLeft()), m_image(grabScreen(area)) {}
 
     bool isNull() const { return m_image.isNull(); }
     const QImage &image() const { return m_image; }

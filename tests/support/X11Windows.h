@@ -1,19 +1,15 @@
-// The real program's windows on the test run's X server, what the screen
-// shows of them, and synthetic keys and clicks sent to them. A window manager
-// may run or not.
+// The real program's windows on the test run's X server, their places, and
+// synthetic keys and clicks sent to them. A window manager may run or not.
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <QThread>
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -95,44 +91,6 @@ inline QRect rootRectOf(unsigned long window)
                     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
     XCloseDisplay(d);
     return ok ? QRect(rx, ry, a.width, a.height) : QRect();
-}
-
-// What the screen shows in `area` (root-window coordinates), as a user sees
-// it; null when it cannot be read.
-inline QImage grabScreen(QRect area)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return QImage();
-    const Window root = DefaultRootWindow(d);
-    XWindowAttributes ra;
-    XGetWindowAttributes(d, root, &ra);
-    area &= QRect(0, 0, ra.width, ra.height);
-    QImage out;
-    if (!area.isEmpty())
-        if (XImage *xi = XGetImage(d, root, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
-                                   AllPlanes, ZPixmap)) {
-            out = QImage(area.width(), area.height(), QImage::Format_RGB32);
-            const bool plain = xi->bits_per_pixel == 32 && xi->red_mask == 0xff0000 && xi->green_mask == 0xff00 &&
-                               xi->blue_mask == 0xff && xi->byte_order == LSBFirst;
-            for (int y = 0; y < area.height(); ++y) {
-                auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-                if (plain) {
-                    const auto *src = reinterpret_cast<const uint32_t *>(xi->data + size_t(y) * xi->bytes_per_line);
-                    for (int x = 0; x < area.width(); ++x)
-                        line[x] = 0xff000000u | src[x];
-                } else {
-                    for (int x = 0; x < area.width(); ++x) {
-                        const unsigned long p = XGetPixel(xi, x, y);
-                        line[x] = qRgb(int((p & xi->red_mask) >> 16), int((p & xi->green_mask) >> 8),
-                                       int(p & xi->blue_mask));
-                    }
-                }
-            }
-            XDestroyImage(xi);
-        }
-    XCloseDisplay(d);
-    return out;
 }
 
 // Asks for a new size of a top-level window (a window manager may adjust it).
