@@ -115,8 +115,10 @@ const SbViewportRegion &SoMfcRenderArea::GetViewportRegion() const
 
 SbVec2s SoMfcRenderArea::ToScenePosition(const QPointF &windowPos) const
 {
+    // The window's own height when there is one (its drawing area is sized
+    // from it); without a window, the size the area was given.
     const qreal dpr = window() ? window()->devicePixelRatioF() : 1.0;
-    const int height = GetViewportRegion().getWindowSize()[1];
+    const int height = window() ? surfaceHeight() : GetViewportRegion().getWindowSize()[1];
     const int x = int(std::floor(windowPos.x() * dpr));
     const int y = height - 1 - int(std::floor(windowPos.y() * dpr));
     return SbVec2s(short(x), short(y));
