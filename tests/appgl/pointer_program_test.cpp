@@ -176,6 +176,23 @@ protected:
         return qbtest::waitWhileRunning(p, done, ms, 20);
     }
     Blob find(QColor colour, QRect pane) { return shot().shape(colourNear(colour), pane); }
+    // The panes once the layout has settled: the same in pictures taken a
+    // tenth of a second apart (a resize lays the panes out twice).
+    std::vector<QRect> settledPanes()
+    {
+        std::vector<QRect> last = panes(), now;
+        QElapsedTimer since;
+        since.start();
+        within(3000, [&] {
+            now = panes();
+            if (now != last) {
+                last = now;
+                since.restart();
+            }
+            return since.elapsed() >= 100;
+        });
+        return last;
+    }
 
     // Chooses a View command and checks that every pane it shows draws the
     // world within half a second.
@@ -372,7 +389,7 @@ protected:
     {
         SCOPED_TRACE(std::string(layout.name) + ", " + when);
         chooseLayout(layout.command, layout.kinds.size(), layout.name);
-        std::vector<QRect> shown = panes();
+        std::vector<QRect> shown = settledPanes();
         ASSERT_EQ(shown.size(), layout.kinds.size());
         testMode(true);
         for (size_t i = 0; i < shown.size(); ++i) {
