@@ -1,0 +1,89 @@
+// Every world of the shared corpus that reads is saved without edits, and
+// the scene library's own VRML 2.0 reader (in a process of its own, with
+// none of our classes) reads source and copy: both must hold the same
+// nodes, DEF names, ROUTEs and field values. What another browser makes of
+// the saved file is what it made of the world.
+#include "core/MwCurrentFolder.h"
+#include "core/MwRuntime.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/nodes/SoNode.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs the checker once over every pair and returns its verdict lines.
+std::vector<std::string> compareAll(const std::string &folder, const std::vector<std::pair<std::string, std::string>> &pairs)
+{
+    const std::string list = folder + "/pairs.txt";
+    {
+        std::ofstream out(list);
+        for (const auto &p : pairs)
+            out << p.first << '\t' << p.second << '\n';
+    }
+    std::vector<std::string> verdicts;
+    const std::string command = std::string("\"") + QB_VRML_CHECK + "\" --compare < \"" + list + "\" 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return verdicts;
+    std::string line;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            verdicts.push_back(line);
+            line.clear();
+        }
+    }
+    pclose(pipe);
+    return verdicts;
+}
+
+}  // namespace
+
+TEST(CorpusOtherReader, SavedWorldMeansWhatTheSourceMeant)
+{
+    const std::vector<std::string> worlds = qbtest::corpusWorlds();
+    if (worlds.empty())
+        GTEST_SKIP() << "no corpus at " << QB_CORPUS;
+    const std::string saved = MwCurrentFolder::get();
+    const std::string folder = qbtest::makeTempFolder();
+    MwCurrentFolder::set(folder);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string &file : worlds) {
+        const std::string path = std::string(QB_CORPUS) + "/" + file;
+        SoNode *world = MwRuntime::readFile(path.c_str(), TRUE);
+        if (!world)
+            continue;
+        world->ref();
+        qbtest::drainSensors();
+        const std::string copy = folder + "/" + std::to_string(pairs.size()) + ".wrl";
+        std::ofstream(copy, std::ios::binary) << "#VRML V2.0 utf8\n" << qbtest::writeChildren(world);
+        world->unref();
+        pairs.emplace_back(path, copy);
+    }
+    MwCurrentFolder::set(saved);
+    qbtest::clearMessages();
+
+    const std::vector<std::string> verdicts = compareAll(folder, pairs);
+    ASSERT_EQ(verdicts.size(), pairs.size()) << "the checker " << QB_VRML_CHECK << " stopped early";
+    int same = 0, skipped = 0;
+    for (const std::string &v : verdicts) {
+        if (v.rfind("SAME ", 0) == 0)
+            same++;
+        else if (v.rfind("SKIP ", 0) == 0)
+            skipped++;
+        else
+            ADD_FAILURE() << v;
+    }
+    std::printf("corpus: %d worlds mean the same after a save, %d not read by the other reader\n", same, skipped);
+    EXPECT_GT(same, 0);
+}
