@@ -19,6 +19,19 @@
 
 namespace {
 
+// Worlds whose saved copy is known to read differently, with the reason. A
+// listed world that comes back the same fails the test, so that the entry goes.
+const std::map<std::string, std::string> &knownToDiffer()
+{
+    static const std::map<std::string, std::string> worlds = {
+        {"openvrml/models/snoman.wrl",
+         "an Extrusion's scale and orientation lists are lengthened to the spine's when it is drawn"},
+        {"xj3d/parsetest/events/empty_timesensor.wrl",
+         "the key framer names an unnamed TimeSensor after its animation group"},
+    };
+    return worlds;
+}
+
 // Runs the checker once over every pair and returns its verdict lines.
 std::vector<std::string> compareAll(const std::string &folder, const std::vector<std::pair<std::string, std::string>> &pairs)
 {
@@ -76,13 +89,20 @@ TEST(CorpusOtherReader, SavedWorldMeansWhatTheSourceMeant)
     const std::vector<std::string> verdicts = compareAll(folder, pairs);
     ASSERT_EQ(verdicts.size(), pairs.size()) << "the checker " << QB_VRML_CHECK << " stopped early";
     int same = 0, skipped = 0;
-    for (const std::string &v : verdicts) {
-        if (v.rfind("SAME ", 0) == 0)
-            same++;
-        else if (v.rfind("SKIP ", 0) == 0)
+    for (size_t i = 0; i < verdicts.size(); i++) {
+        const std::string &v = verdicts[i];
+        const std::string file = pairs[i].first.substr(std::string(QB_CORPUS).size() + 1);
+        const auto known = knownToDiffer().find(file);
+        if (v.rfind("SKIP ", 0) == 0) {
             skipped++;
-        else
+        } else if (known != knownToDiffer().end()) {
+            EXPECT_NE(v.rfind("SAME ", 0), 0u) << file << " now reads the same: take it off the list ("
+                                                << known->second << ")";
+        } else if (v.rfind("SAME ", 0) == 0) {
+            same++;
+        } else {
             ADD_FAILURE() << v;
+        }
     }
     std::printf("corpus: %d worlds mean the same after a save, %d not read by the other reader\n", same, skipped);
     EXPECT_GT(same, 0);

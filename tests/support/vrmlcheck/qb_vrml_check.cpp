@@ -150,20 +150,33 @@ public:
 
     void world(SoSeparator *root)
     {
-        // Top-level lights light the whole world wherever they stand: a
-        // reader may put them first.
-        std::vector<SoNode *> top, rest;
-        for (int i = 0; i < root->getNumChildren(); i++) {
-            SoNode *n = root->getChild(i);
-            (n->isOfType(SoVRMLLight::getClassTypeId()) ? top : rest).push_back(n);
-        }
-        top.insert(top.end(), rest.begin(), rest.end());
-        for (SoNode *n : top)
+        std::vector<SoNode *> top;
+        for (int i = 0; i < root->getNumChildren(); i++)
+            top.push_back(root->getChild(i));
+        for (SoNode *n : lightsFirst(top))
             node(n, 0);
         routes();
     }
 
 private:
+    // A light lights all its siblings wherever it stands among them: a
+    // reader may put the lights first.
+    static std::vector<SoNode *> lightsFirst(const std::vector<SoNode *> &nodes)
+    {
+        std::vector<SoNode *> lights, rest;
+        for (SoNode *n : nodes)
+            (n && n->isOfType(SoVRMLLight::getClassTypeId()) ? lights : rest).push_back(n);
+        lights.insert(lights.end(), rest.begin(), rest.end());
+        return lights;
+    }
+    static std::vector<SoNode *> lightsFirst(const SoMFNode &nodes)
+    {
+        std::vector<SoNode *> list;
+        for (int k = 0; k < nodes.getNum(); k++)
+            list.push_back(nodes[k]);
+        return lightsFirst(list);
+    }
+
     std::map<SoNode *, int> seen;
     std::vector<SoNode *> order;
     // Prototype instances, named after their DEF name, for the ROUTEs that
@@ -250,10 +263,15 @@ private:
                 if (mf->getNum() == 0 && df)
                     continue;
                 add(depth + 1, std::string(fieldName.getString()) + " [" + std::to_string(mf->getNum()) + "]");
-                for (int k = 0; k < mf->getNum(); k++)
-                    node((*mf)[k], depth + 2);
+                for (SoNode *child : lightsFirst(*mf))
+                    node(child, depth + 2);
                 continue;
             }
+            // A field fed by a prototype's eventIn holds no value of the
+            // file's (the library leaves it unset until an event comes).
+            SoField *master = nullptr;
+            if (f->getConnectedField(master) && master->getFieldType() == SoField::EVENTIN_FIELD)
+                continue;
             SbString text;
             f->get(text);
             std::string value;
