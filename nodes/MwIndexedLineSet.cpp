@@ -132,16 +132,29 @@ void MwIndexedLineSet::rebuild()
     insertChild(lineSet, at);
 }
 
-void MwIndexedLineSet::GLRender(SoGLRenderAction *action)
+void MwIndexedLineSet::GLRenderBelowPath(SoGLRenderAction *action)
 {
     if (color.getValue() || !vrml2) {
-        SoSeparator::GLRender(action);
+        SoSeparator::GLRenderBelowPath(action);
         return;
     }
     SoState *state = action->getState();
     state->push();
     MwShape::setUnlitColour(state, this, unlitColour, &unlitPacker);
-    SoSeparator::GLRender(action);
+    SoSeparator::GLRenderBelowPath(action);
+    state->pop();
+}
+
+void MwIndexedLineSet::GLRenderInPath(SoGLRenderAction *action)
+{
+    if (color.getValue() || !vrml2) {
+        SoSeparator::GLRenderInPath(action);
+        return;
+    }
+    SoState *state = action->getState();
+    state->push();
+    MwShape::setUnlitColour(state, this, unlitColour, &unlitPacker);
+    SoSeparator::GLRenderInPath(action);
     state->pop();
 }
 

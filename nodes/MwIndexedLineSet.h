@@ -32,7 +32,10 @@ public:
     SbBool isBuilt() const { return built; }
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
-    void GLRender(SoGLRenderAction *action) override;
+    // Without colours of its own the lines take the material's emissive
+    // colour (white without a material).
+    void GLRenderBelowPath(SoGLRenderAction *action) override;
+    void GLRenderInPath(SoGLRenderAction *action) override;
     void callback(SoCallbackAction *action) override;
     void getBoundingBox(SoGetBoundingBoxAction *action) override;
 
