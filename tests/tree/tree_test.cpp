@@ -198,6 +198,15 @@ TEST_F(TreeTest, RenamingChecksTheName)
         EXPECT_STREQ(item->GetNode()->getName().getString(), "my_box") << bad;
     }
     EXPECT_FALSE(view->EndLabelEdit(item, QString()));
+
+    // An unnamed node's label is its type: leaving it as it is names nothing.
+    load("WorldInfo {}");
+    TreeItem *unnamed = at({0});
+    ASSERT_TRUE(view->BeginLabelEdit(unnamed, start));
+    EXPECT_FALSE(view->EndLabelEdit(unnamed, unnamed->label));
+    EXPECT_EQ(unnamed->GetNode()->getName().getLength(), 0);
+    load("DEF my_box Transform {}");
+    item = at({0});
     // Field items, the root and USE items cannot be renamed.
     EXPECT_FALSE(view->BeginLabelEdit(item->children.front(), start));
     EXPECT_FALSE(view->BeginLabelEdit(view->root(), start));
