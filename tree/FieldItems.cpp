@@ -384,6 +384,9 @@ short SFTimeItem::Edit()
     r.field = f;
     r.value = old.getValue();
     r.step = 0.1, r.decimals = 2, r.min = -1, r.max = 1000000000.0;
+    // A TimeSensor's cycle must last: VRML wants a cycleInterval above 0.
+    if (OwnerIs("TimeSensor") && fieldName == QLatin1String("cycleInterval"))
+        r.min = 0.01;
     if (runDialog(r))
         MarkModified();
     else

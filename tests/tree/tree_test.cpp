@@ -242,7 +242,7 @@ TEST_F(TreeTest, ContextMenuNeedsAWorldWithItems)
 
 TEST_F(TreeTest, NumberDialogRangesFollowOwnerAndField)
 {
-    load("SpotLight {} PointLight {} Switch {} ElevationGrid {} DirectionalLight {}");
+    load("SpotLight {} PointLight {} Switch {} ElevationGrid {} DirectionalLight {} TimeSensor {}");
     ScriptedEditors editors;
     editors.answer = false;
     const double pi = 3.1415927f;
@@ -259,6 +259,8 @@ TEST_F(TreeTest, NumberDialogRangesFollowOwnerAndField)
         {TypeSwitch, "whichChoice", -3, 1e9, 1},
         {TypeElevationGrid, "xDimension", 2, 1e9, 1},
         {TypeDirectionalLight, "intensity", 0, 1, 0.1},
+        {TypeTimeSensor, "cycleInterval", 0.01, 1e9, 0.1},   // VRML wants a cycle above 0
+        {TypeTimeSensor, "startTime", -1, 1e9, 0.1},
     };
     for (const Case &c : cases) {
         TreeItem *owner = nullptr;
