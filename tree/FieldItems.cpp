@@ -40,6 +40,15 @@ bool nodeIs(const SoNode *node, const char *vrmlName)
     return !t.isBad() && node->isOfType(t);
 }
 
+// The VRML type name of a node, for messages.
+QString typeNameOf(const SoNode *node)
+{
+    if (!node)
+        return QString();
+    const char *name = MwRuntime::vrmlNameOf(node->getTypeId());
+    return QString::fromUtf8(name ? name : node->getTypeId().getName().getString());
+}
+
 bool isAny(const QString &name, std::initializer_list<const char *> names)
 {
     for (const char *n : names)
@@ -668,28 +677,47 @@ SFNodeItem::SFNodeItem(SoNode *owner, const QString &name) : FieldItem(owner, na
 bool SFNodeItem::Accepts(const TreeItem *item) const
 {
     auto any = [item](std::initializer_list<int> codes) {
+        // A USE or a PROTO instance stands for a node of any type.
+        if (item->IsType(TypeUse) || item->IsType(TypeProtoInstance))
+            return true;
         for (int c : codes)
             if (item->IsType(c))
                 return true;
         return false;
     };
-    if (OwnerIs("Appearance"))
-        return any({TypeMaterial, TypeImageTexture, TypePixelTexture, TypeMovieTexture, TypeUse,
-                    TypeTextureTransform, TypeProtoInstance});
+    const QString &f = fieldName;
+    if (OwnerIs("Appearance")) {
+        if (f == QLatin1String("material"))
+            return any({TypeMaterial});
+        if (f == QLatin1String("texture"))
+            return any({TypeImageTexture, TypePixelTexture, TypeMovieTexture});
+        if (f == QLatin1String("textureTransform"))
+            return any({TypeTextureTransform});
+        return any({TypeMaterial, TypeImageTexture, TypePixelTexture, TypeMovieTexture, TypeTextureTransform});
+    }
     if (OwnerIs("Collision"))
         return true;
-    if (OwnerIs("ElevationGrid") || OwnerIs("IndexedFaceSet"))
-        return any({TypeColor, TypeNormal, TypeUse, TypeTextureCoordinate, TypeProtoInstance});
-    if (OwnerIs("IndexedLineSet") || OwnerIs("PointSet"))
-        return any({TypeColor, TypeNormal, TypeUse, TypeProtoInstance});
-    if (OwnerIs("Shape"))
+    if (OwnerIs("ElevationGrid") || OwnerIs("IndexedFaceSet") || OwnerIs("IndexedLineSet") || OwnerIs("PointSet")) {
+        if (f == QLatin1String("color"))
+            return any({TypeColor});
+        if (f == QLatin1String("coord"))
+            return any({TypeCoordinate});
+        if (f == QLatin1String("normal"))
+            return any({TypeNormal});
+        if (f == QLatin1String("texCoord"))
+            return any({TypeTextureCoordinate});
+        return any({TypeColor, TypeCoordinate, TypeNormal, TypeTextureCoordinate});
+    }
+    if (OwnerIs("Shape")) {
+        if (f == QLatin1String("appearance"))
+            return any({TypeAppearance});
         return any({TypeBox, TypeCone, TypeCylinder, TypeElevationGrid, TypeExtrusion, TypeIndexedFaceSet,
-                    TypeIndexedLineSet, TypePointSet, TypeUse, TypeSphere, TypeText, TypeAppearance,
-                    TypeProtoInstance});
+                    TypeIndexedLineSet, TypePointSet, TypeSphere, TypeText});
+    }
     if (OwnerIs("Sound"))
-        return any({TypeAudioClip, TypeMovieTexture, TypeUse, TypeProtoInstance});
+        return any({TypeAudioClip, TypeMovieTexture});
     if (OwnerIs("Text"))
-        return any({TypeFontStyle, TypeUse, TypeProtoInstance});
+        return any({TypeFontStyle});
     return true;
 }
 
@@ -707,8 +735,12 @@ void SFNodeItem::AddChildItem(TreeItem *item)
     SoField *f = GetField();
     if (!f || !f->isOfType(SoSFNode::getClassTypeId()) || !item)
         return;
+    // A node the field cannot hold is refused: it would stand in the tree
+    // where the world does not have it.
     if (!Accepts(item)) {
-        NodeItem::AddChildItem(item);
+        if (treeView && treeView->host())
+            treeView->host()->ShowMessage(QStringLiteral("The %1 field of a %2 cannot hold a %3.")
+                                              .arg(fieldName, typeNameOf(node), typeNameOf(item->GetNode())));
         return;
     }
     auto *sf = static_cast<SoSFNode *>(f);

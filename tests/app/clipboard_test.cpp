@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -287,4 +288,46 @@ TEST_F(WorldEditTest, UndoOfAPasteIntoAFullNodeFieldPutsTheOldNodeBack)
     EXPECT_EQ(node->material.getValue(), red);
     ASSERT_EQ(field(appearance, "material")->ChildCount(), 1);
     EXPECT_EQ(field(appearance, "material")->GetChild(0)->GetNode(), red);
+}
+
+TEST_F(WorldEditTest, PasteIntoAFullNodeFieldThatCannotHoldTheNodeIsRefused)
+{
+    QbBuildDoc *doc = openWorld("DEF Tick TimeSensor { }\n"
+                                "DEF Ball Shape { geometry Sphere { } }\n"
+                                "DEF Cube Box { }\n");
+    ASSERT_TRUE(doc);
+    TreeItem *shape = itemAt(doc, {1});
+    auto geometryOf = [&] { return NodeItem::FieldOf(shape->GetNode(), QStringLiteral("geometry")); };
+    SoNode *sphere = static_cast<SoSFNode *>(geometryOf())->getValue();
+
+    // A TimeSensor is no geometry: refused with a message, tree and world
+    // as they were.
+    select(itemAt(doc, {0}));
+    run(doc, CmdEditCopy);
+    ui->messages.clear();
+    select(field(shape, "geometry"));
+    run(doc, CmdEditPaste);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages[0].text.contains(QStringLiteral("TimeSensor"))) << ui->messages[0].text.toStdString();
+    EXPECT_EQ(static_cast<SoSFNode *>(geometryOf())->getValue(), sphere);
+    ASSERT_EQ(field(shape, "geometry")->ChildCount(), 1);
+    EXPECT_EQ(field(shape, "geometry")->GetChild(0)->GetNode(), sphere);
+    EXPECT_EQ(rootItem(doc)->ChildCount(), 3);
+    const QString path = dir.filePath(QStringLiteral("saved.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_EQ(text.count("TimeSensor"), 1) << text.constData();
+
+    // A Box takes the Sphere's place, in the tree and in the world.
+    select(itemAt(doc, {2}));
+    run(doc, CmdEditCopy);
+    select(field(shape, "geometry"));
+    run(doc, CmdEditPaste);
+    SoNode *pasted = static_cast<SoSFNode *>(geometryOf())->getValue();
+    ASSERT_NE(pasted, sphere);
+    EXPECT_STREQ(MwRuntime::vrmlNameOf(pasted->getTypeId()), "Box");
+    ASSERT_EQ(field(shape, "geometry")->ChildCount(), 1);
+    EXPECT_EQ(field(shape, "geometry")->GetChild(0)->GetNode(), pasted);
 }
