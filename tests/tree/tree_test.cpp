@@ -4,6 +4,7 @@
 #include <Inventor/fields/SoMFString.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFEnum.h>
+#include <Inventor/fields/SoSFNode.h>
 #include <Inventor/fields/SoSFTime.h>
 #include <Inventor/nodes/SoGroup.h>
 
@@ -345,14 +346,21 @@ TEST_F(TreeTest, NodeFieldsTakeItemsByOwner)
     TreeItem *groupItem = at({1});
     ASSERT_NE(ifs, nullptr);
     // The IndexedFaceSet item lists no fields; a "coord" item below it
-    // hands a refused item on as its owner would.
+    // takes a Coordinate and refuses, with a message, what it cannot hold.
     auto *coordField = new SFNodeItem(ifs->GetNode(), QStringLiteral("coord"));
     ifs->AppendChild(coordField);
+    host.messages.clear();
+    NodeItem *box = builder.CreateItem(makeNode("Box"));
+    coordField->AddChildItem(box);
+    EXPECT_TRUE(coordField->children.empty()) << "a Box is not taken there";
+    EXPECT_EQ(box->parent, nullptr);
+    EXPECT_EQ(host.messages.size(), 1u);
+    delete box;
     NodeItem *coord = builder.CreateItem(makeNode("Coordinate"));
     coordField->AddChildItem(coord);
-    EXPECT_TRUE(coordField->children.empty()) << "a Coordinate is not taken there";
-    EXPECT_EQ(coord->parent, ifs->parent);
-    EXPECT_EQ(coord->GetIndex(), ifs->GetIndex() + 1);
+    EXPECT_EQ(coordField->GetChild(0), coord);
+    EXPECT_EQ(static_cast<SoSFNode *>(NodeItem::FieldOf(ifs->GetNode(), QStringLiteral("coord")))->getValue(),
+              coord->GetNode());
 
     auto *children = static_cast<NodeItem *>(fieldItem(groupItem, "children"));
     ASSERT_NE(children, nullptr);
