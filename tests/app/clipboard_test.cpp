@@ -15,6 +15,7 @@
 #include "res/CommandIds.h"
 #include "editors/ExtrusionSheet.h"
 #include "tree/SpecNodeItem.h"
+#include "tree/UndoRecord.h"
 
 namespace {
 
@@ -330,4 +331,34 @@ TEST_F(WorldEditTest, PasteIntoAFullNodeFieldThatCannotHoldTheNodeIsRefused)
     EXPECT_STREQ(MwRuntime::vrmlNameOf(pasted->getTypeId()), "Box");
     ASSERT_EQ(field(shape, "geometry")->ChildCount(), 1);
     EXPECT_EQ(field(shape, "geometry")->GetChild(0)->GetNode(), pasted);
+}
+
+TEST_F(WorldEditTest, UndoOfADeleteGivesBackTheSharedNodesShared)
+{
+    QbBuildDoc *doc = openWorld("DEF Eye Shape { geometry Box { } }\n"
+                                "DEF T Transform { children [ USE Eye ] }\n");
+    ASSERT_TRUE(doc);
+    SoNode *eye = itemAt(doc, {0})->GetNode();
+    SoNode *transform = itemAt(doc, {1})->GetNode();
+    // The Transform with its USE, then the USE alone.
+    for (bool useItem : {false, true}) {
+        TreeItem *target = itemAt(doc, {1});
+        if (useItem)
+            target = field(target, "children")->GetChild(0);
+        select(target);
+        doc->objectTree()->DeleteSelection(UndoKindDelete);
+        doc->OnEditUndo();
+        ASSERT_EQ(itemAt(doc, {1})->GetNode(), transform);
+        TreeItem *children = field(itemAt(doc, {1}), "children");
+        ASSERT_EQ(children->ChildCount(), 1);
+        EXPECT_TRUE(children->GetChild(0)->IsType(TypeUse)) << useItem;
+        EXPECT_EQ(children->GetChild(0)->GetNode(), eye) << useItem;
+        const QString path = dir.filePath(QStringLiteral("undone.wrl"));
+        ASSERT_TRUE(doc->OnSaveDocument(path));
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        EXPECT_EQ(text.count("DEF Eye"), 1) << text.constData();
+        EXPECT_EQ(text.count("USE Eye"), 1) << text.constData();
+    }
 }
