@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFVec3f.h>
 
 #include <algorithm>
@@ -145,24 +146,28 @@ TEST_F(ProtoEditorTest, NamesTheReaderCouldNotReadAreRefused)
     EXPECT_EQ(dlg.protoName, "Good_Name");
 }
 
-TEST_F(ProtoEditorTest, EmptyNameChangesNothing)
+TEST_F(ProtoEditorTest, EmptyNameIsRefusedAndKeepsWhatWasApplied)
 {
     load("PROTO EmptyNm [ field SFFloat f 1 ] { Group { } } EmptyNm { }");
     PrototypeItem *item = protoItem("EmptyNm");
     ASSERT_NE(item, nullptr);
     auto *proto = item->GetProto();
-    SoField *f = proto->getField("f");
-    ui.modalHandler = [](QDialog *d) {
+    ui.modalHandler = [this](QDialog *d) {
         auto *dlg = static_cast<PrototypeEditorDlg *>(d);
         applyEntry(*dlg, "field", "SFBool", "g");
         dlg->ProtoNameEdit()->clear();
         pressOk(dlg);
+        EXPECT_EQ(dlg->result(), QDialog::Rejected) << "the editor stays open";
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("Please enter a PROTO name."));
+        EXPECT_EQ(dlg->entries.size(), 2u);
+        dlg->ProtoNameEdit()->setText(QStringLiteral("EmptyNm"));
+        pressOk(dlg);
     };
-    EXPECT_EQ(item->Edit(), 1);
-    EXPECT_EQ(proto->getField("f"), f);
-    EXPECT_EQ(proto->getField("g"), nullptr);
+    EXPECT_EQ(item->Edit(), 0);
+    EXPECT_NE(proto->getField("f"), nullptr);
+    EXPECT_NE(proto->getField("g"), nullptr);
     EXPECT_EQ(std::string(proto->protoName.getString()), "EmptyNm");
-    EXPECT_FALSE(host.modified);
 }
 
 TEST_F(ProtoEditorTest, InterfaceChangeReachesEveryInstance)
@@ -192,6 +197,11 @@ TEST_F(ProtoEditorTest, InterfaceChangeReachesEveryInstance)
         auto *size = dynamic_cast<SoSFVec3f *>(inst->getField("size"));
         ASSERT_NE(size, nullptr);
         EXPECT_EQ(size->getValue(), SbVec3f(1, 1, 1));
+        // A value set on an instance stays with it.
+        auto *f = dynamic_cast<SoSFFloat *>(inst->getField("f"));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->getValue(), inst->getName() == "B" ? 3.0f : 1.0f) << inst->getName().getString();
+        EXPECT_EQ(f->isDefault(), inst->getName() != "B");
     }
     for (ProtoInstanceItem *inst : instanceItems(proto))
         EXPECT_EQ(labels(inst), (QStringList{"f", "size"})) << inst->label.toStdString();
