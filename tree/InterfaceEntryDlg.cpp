@@ -324,6 +324,7 @@ void InterfaceEntryDlg::ShowFirstEntry()
         kind = e.kind;
         fieldName = e.name;
         defaultValue = e.defaultValue;
+        defaultValueType = e.dataType;
         m_view->SelectItem(0);
     } else {
         SetTypeDefaultText();
@@ -368,6 +369,7 @@ void InterfaceEntryDlg::ShowDefaultValue() { m_defaultLabel->setText(defaultValu
 void InterfaceEntryDlg::SetTypeDefaultText()
 {
     defaultValue = typeDefaultText(dataType);
+    defaultValueType = dataType;
     ShowDefaultValue();
 }
 
@@ -408,6 +410,7 @@ void InterfaceEntryDlg::OnClickEntry()
     dataType = e.dataType;
     fieldName = e.name;
     defaultValue = e.defaultValue;
+    defaultValueType = e.dataType;
     ShowDefaultValue();
     UpdateEntryData(false);
     UpdateDefaultValueButton();
@@ -421,6 +424,13 @@ void InterfaceEntryDlg::OnApply()
         return;
     if (!CheckName(fieldName, "field"))
         return;
+    // A value made for another data type never passes to this entry: it
+    // starts from its type's start value.
+    if ((kind == KindExposedField || kind == KindField) && !holdsNoText(dataType) && defaultValueType != dataType) {
+        defaultValue = startText(dataType);
+        defaultValueType = dataType;
+        ShowDefaultValue();
+    }
     const ScriptFieldEntry entry{kind, dataType, fieldName, defaultValue};
     auto same = std::find_if(entries.begin(), entries.end(),
                              [this](const ScriptFieldEntry &e) { return e.name == fieldName; });
@@ -454,8 +464,9 @@ void InterfaceEntryDlg::OnSetDefaultValue()
     if (type.isBad() || !type.canCreateInstance())
         return;
     std::unique_ptr<SoField> field(static_cast<SoField *>(type.createInstance()));
-    if (blank(defaultValue))
+    if (blank(defaultValue) || defaultValueType != dataType)
         defaultValue = startText(dataType);
+    defaultValueType = dataType;
     const QString before = defaultValue;
     if (!blank(defaultValue))
         field->set(defaultValue.toUtf8().constData());

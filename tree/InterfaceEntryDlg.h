@@ -58,6 +58,8 @@ public:
     int dataType;
     QString fieldName;
     QString defaultValue = QStringLiteral(" ");
+    // The data type the default value was made for (-1: none).
+    int defaultValueType = -1;
 
     void OnApply();
     void OnRemove();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <Inventor/fields/SoSFColor.h>
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFVec3f.h>
 
@@ -108,6 +109,32 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
     chooseEntry(dlg.KindBox(), "exposedField");
     chooseEntry(dlg.DataTypeBox(), "SFNode");
     EXPECT_FALSE(dlg.SetDefaultButton()->isEnabled());
+}
+
+TEST_F(ProtoEditorTest, AValueMadeForAnotherTypeDoesNotPassToTheNextEntry)
+{
+    PrototypeEditorDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    chooseEntry(dlg.KindBox(), "field");
+    chooseEntry(dlg.DataTypeBox(), "SFColor");
+    editors.whileOpen = [](FieldEditRequest &r) { static_cast<SoSFColor *>(r.field)->setValue(1, 1, 1); };
+    dlg.SetDefaultButton()->click();
+    dlg.NameEdit()->setText(QStringLiteral("col"));
+    dlg.ApplyButton()->click();
+    ASSERT_EQ(dlg.entries.size(), 1u);
+    EXPECT_EQ(dlg.entries[0].defaultValue, "1 1 1");
+    // The data type changes without its change handler (as a box changed
+    // from the keyboard may): the new entry takes its type's start value.
+    dlg.DataTypeBox()->setCurrentIndex(dlg.DataTypeBox()->findText(QStringLiteral("SFVec3f")));
+    dlg.NameEdit()->setText(QStringLiteral("pos"));
+    dlg.ApplyButton()->click();
+    ASSERT_EQ(dlg.entries.size(), 2u);
+    EXPECT_EQ(dlg.entries[1].defaultValue, "0 0 0");
+    // Set Default Value on such a type starts from the start value too.
+    dlg.DataTypeBox()->setCurrentIndex(dlg.DataTypeBox()->findText(QStringLiteral("SFFloat")));
+    editors.answer = false;
+    dlg.SetDefaultButton()->click();
+    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "0.0");
 }
 
 TEST_F(ProtoEditorTest, NamesTheReaderCouldNotReadAreRefused)
