@@ -431,7 +431,10 @@ short SFVec3fItem::Edit()
         return 0;
     FieldEditRequest r = request(FieldEditRequest::Vec3f, f);
     r.values[0] = v[0], r.values[1] = v[1], r.values[2] = v[2];
-    const float limits[6] = {xMin, xMax, yMin, yMax, zMin, zMax};
+    float limits[6] = {xMin, xMax, yMin, yMax, zMin, zMax};
+    // VRML wants every side of a Box longer than 0.
+    if (OwnerIs("Box") && fieldName == QLatin1String("size"))
+        limits[0] = limits[2] = limits[4] = 0.001f;
     std::copy(limits, limits + 6, r.limits);
     return runRestoring(r);
 }

@@ -288,6 +288,19 @@ TEST_F(TreeTest, NumberDialogRangesFollowOwnerAndField)
         EXPECT_DOUBLE_EQ(r.step, c.step) << c.type << " " << c.field;
     }
     EXPECT_FALSE(host.modified) << "Cancel leaves the document unmodified";
+
+    // A Box's sides are longer than 0.
+    load("Box {} Transform {}");
+    for (int top : {0, 1}) {
+        TreeItem *item = fieldItem(at({top}), top == 0 ? "size" : "translation");
+        ASSERT_NE(item, nullptr);
+        editors.requests.clear();
+        item->Edit();
+        ASSERT_EQ(editors.requests.size(), 1u);
+        const FieldEditRequest &r = editors.requests[0];
+        for (int c : {0, 2, 4})
+            EXPECT_FLOAT_EQ(r.limits[c], top == 0 ? 0.001f : -1e8f) << top << " " << c;
+    }
 }
 
 TEST_F(TreeTest, AvatarSizeElementsAreLabelled)
