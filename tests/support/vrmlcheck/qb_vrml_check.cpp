@@ -27,10 +27,13 @@
 #include <Inventor/VRMLnodes/SoVRMLLight.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,6 +51,25 @@ void onReadError(const SoError *error, void *)
 }
 void ignoreError(const SoError *, void *) {}
 
+// The world's text with its header line as the library expects it: the
+// library refuses a byte-order mark or other blanks in "#VRML V2.0 utf8".
+std::string withPlainHeader(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    const size_t end = text.find_first_of("\r\n");
+    const std::string first = text.substr(0, end);
+    std::string words;
+    for (char c : first)
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            words += c;
+    if (words != "#VRMLV2.0utf8")
+        return std::string();
+    return "#VRML V2.0 utf8" + (end == std::string::npos ? std::string() : text.substr(end));
+}
+
 SoSeparator *readWorld(const std::string &path, std::string &why)
 {
     readErrors.clear();
@@ -61,6 +83,15 @@ SoSeparator *readWorld(const std::string &path, std::string &why)
     if (slash != std::string::npos)
         SoInput::addDirectoryFirst(path.substr(0, slash).c_str());
     SoSeparator *root = SoDB::readAll(&in);
+    if (!root) {
+        const std::string text = withPlainHeader(path);
+        if (!text.empty()) {
+            readErrors.clear();
+            SoInput again;
+            again.setBuffer(text.data(), text.size());
+            root = SoDB::readAll(&again);
+        }
+    }
     if (slash != std::string::npos)
         SoInput::removeDirectory(path.substr(0, slash).c_str());
     if (!root) {
