@@ -368,8 +368,11 @@ void InterfaceEntryDlg::ShowDefaultValue() { m_defaultLabel->setText(defaultValu
 
 void InterfaceEntryDlg::SetTypeDefaultText()
 {
-    defaultValue = typeDefaultText(dataType);
+    // The Prototype Editor keeps the value for the new fields it makes: it
+    // shows the value they will take, the type's start value.
+    defaultValue = m_ids.resetDefaultAfterApply ? typeDefaultText(dataType) : startText(dataType);
     defaultValueType = dataType;
+    defaultValueChosen = false;
     ShowDefaultValue();
 }
 
@@ -411,6 +414,7 @@ void InterfaceEntryDlg::OnClickEntry()
     fieldName = e.name;
     defaultValue = e.defaultValue;
     defaultValueType = e.dataType;
+    defaultValueChosen = false;
     ShowDefaultValue();
     UpdateEntryData(false);
     UpdateDefaultValueButton();
@@ -431,9 +435,17 @@ void InterfaceEntryDlg::OnApply()
         defaultValueType = dataType;
         ShowDefaultValue();
     }
-    const ScriptFieldEntry entry{kind, dataType, fieldName, defaultValue};
     auto same = std::find_if(entries.begin(), entries.end(),
                              [this](const ScriptFieldEntry &e) { return e.name == fieldName; });
+    // A new field takes the value Set Default Value chose for it, else its
+    // type's start value, never the value shown for another entry.
+    if (same == entries.end() && !m_ids.resetDefaultAfterApply && !defaultValueChosen &&
+        (kind == KindExposedField || kind == KindField) && !holdsNoText(dataType)) {
+        defaultValue = startText(dataType);
+        ShowDefaultValue();
+    }
+    defaultValueChosen = false;
+    const ScriptFieldEntry entry{kind, dataType, fieldName, defaultValue};
     if (same != entries.end()) {
         *same = entry;
         SetEntryRow(entry, int(same - entries.begin()));
@@ -479,6 +491,7 @@ void InterfaceEntryDlg::OnSetDefaultValue()
             if (dataType == TypeSFStringEntry)
                 static_cast<SoSFString *>(field.get())->setValue(r.text.toUtf8().constData());
             defaultValue = fieldText(field.get());
+            defaultValueChosen = true;
         } else {
             defaultValue = before;
         }

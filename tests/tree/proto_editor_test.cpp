@@ -91,21 +91,25 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "\"hello\"");
     dlg.NameEdit()->setText(QStringLiteral("title"));
     dlg.ApplyButton()->click();
-    // Unlike the Script Editor, the value stays for the next Apply.
+    // Unlike the Script Editor, the value stays shown after Apply ...
     EXPECT_EQ(dlg.defaultValue, "\"hello\"");
+    // ... but a further new field without Set Default Value starts from its
+    // type's start value, not from the field before it.
     dlg.NameEdit()->setText(QStringLiteral("subtitle"));
     dlg.ApplyButton()->click();
     ASSERT_EQ(dlg.entries.size(), 2u);
-    EXPECT_EQ(dlg.entries[1].defaultValue, "\"hello\"");
+    EXPECT_EQ(dlg.entries[0].defaultValue, "\"hello\"");
+    EXPECT_TRUE(dlg.entries[1].defaultValue.isEmpty()) << dlg.entries[1].defaultValue.toStdString();
 
-    // SFVec3f: the vector dialog, cancelled, keeps 1 1 1.
+    // SFVec3f shows its start value, 0 0 0, what a new field of the type
+    // takes; the vector dialog, cancelled, keeps it.
     chooseEntry(dlg.DataTypeBox(), "SFVec3f");
-    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "1 1 1");
+    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "0 0 0");
     editors.answer = false;
     editors.whileOpen = [](FieldEditRequest &r) { static_cast<SoSFVec3f *>(r.field)->setValue(9, 9, 9); };
     dlg.SetDefaultButton()->click();
     EXPECT_EQ(editors.requests.back().kind, FieldEditRequest::Vec3f);
-    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "1 1 1");
+    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "0 0 0");
     // exposedField SFNode has no value.
     chooseEntry(dlg.KindBox(), "exposedField");
     chooseEntry(dlg.DataTypeBox(), "SFNode");
@@ -222,9 +226,11 @@ TEST_F(ProtoEditorTest, InterfaceChangeReachesEveryInstance)
     EXPECT_TRUE(host.modified);
     ASSERT_NE(proto->getField("size"), nullptr);
     for (MwProtoInstance *inst : proto->instances) {
+        // A new field without Set Default Value: its type's start value,
+        // not the value shown for the field before it.
         auto *size = dynamic_cast<SoSFVec3f *>(inst->getField("size"));
         ASSERT_NE(size, nullptr);
-        EXPECT_EQ(size->getValue(), SbVec3f(1, 1, 1));
+        EXPECT_EQ(size->getValue(), SbVec3f(0, 0, 0));
         // A value set on an instance stays with it.
         auto *f = dynamic_cast<SoSFFloat *>(inst->getField("f"));
         ASSERT_NE(f, nullptr);
