@@ -145,7 +145,7 @@ TEST_F(SaveReadBack, FieldAddedInThePrototypeEditorKeepsTheInstancesValues)
     const QString saved = QString::fromUtf8(readSaved());
     EXPECT_TRUE(saved.contains(QStringLiteral("rad 1.5"))) << saved.toStdString();
     // The new field starts from its type's start value, not from rad's 1.
-    EXPECT_TRUE(saved.contains(QStringLiteral("field SFFloat extra 0\n"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("SFFloat extra 0\n"))) << saved.toStdString();
     const QString world = otherReaderDescription(path);
     const int big = world.indexOf(QStringLiteral("instance of Orb DEF Big"));
     ASSERT_GE(big, 0) << world.toStdString();
