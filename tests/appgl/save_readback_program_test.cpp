@@ -177,18 +177,29 @@ TEST_F(SaveReadBack, ScriptWrittenInTheDialogsKeepsItsLines)
 {
     open(QStringLiteral("script.wrl"),
          "Script { }\n"
+         "DEF Quiet Script { }\n"
          "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
          " geometry Box { } }\n");
     if (HasFatalFailure())
         return;
+    // OK on an empty Script changes nothing.
+    selectItem(QStringLiteral("Quiet"));
+    unsigned long editor = openEditor();
+    ASSERT_NE(editor, 0u) << "the Script Editor did not open\n" << errors().toStdString();
+    pressReturn(editor);
+    ASSERT_TRUE(windowGone(editor)) << "the Script Editor stayed open";
+
     selectItem(QStringLiteral("Script"));
-    const unsigned long editor = openEditor();
+    editor = openEditor();
     ASSERT_NE(editor, 0u) << "the Script Editor did not open\n" << errors().toStdString();
     const std::vector<unsigned long> before = windowsOfProcess(p.processId());
     focusWindow(editor);
     sendKey(editor, XK_e, Mod1Mask);
     const unsigned long text = newWindow(before, 10000);
     ASSERT_NE(text, 0u) << "the Edit Script dialog did not open";
+    // The script is typed at the end of whatever the box holds.
+    focusWindow(text);
+    fakeKeys(dialogMargin(p.processId()), XK_Control_L, {XK_End});
     typeText(text, QStringLiteral("vrmlscript:"));
     sendKey(text, XK_Return);
     typeText(text, QStringLiteral("function initialize() {"));
@@ -207,6 +218,7 @@ TEST_F(SaveReadBack, ScriptWrittenInTheDialogsKeepsItsLines)
     const QString saved = QString::fromUtf8(readSaved());
     EXPECT_TRUE(saved.contains(QStringLiteral("url \"vrmlscript:\nfunction initialize() {\n}"))) << saved.toStdString();
     EXPECT_FALSE(saved.contains(QStringLiteral("DEF Script"))) << saved.toStdString();
+    EXPECT_EQ(saved.count(QStringLiteral("url")), 1) << saved.toStdString();
     const QString world = otherReaderDescription(path);
     EXPECT_TRUE(world.contains(QStringLiteral("url \"vrmlscript:\nfunction initialize() {\n}"))) << world.toStdString();
 }
