@@ -340,8 +340,10 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
             target->field->connectFrom(e->field);
             e->field->touch();
         } else {
+            // Connecting takes the instance's value and tells the body node
+            // so; touching the instance field as well would notify every
+            // field bound to it before, through every nested instance.
             e->field->connectFrom(target->field);
-            target->field->touch();
         }
     }
 }

@@ -255,7 +255,11 @@ void MwProtoInstance::bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *p)
         }
         copyLink->connectIsFields(this);
     }
-    if (copy->isOfType(SoGroup::getClassTypeId()) && bodyNode->isOfType(SoGroup::getClassTypeId())) {
+    // The children of an instance nested in the body are its own body copy,
+    // bound to that instance when it was built: their IS names name its
+    // interface, not this one's.
+    if (copy->isOfType(SoGroup::getClassTypeId()) && bodyNode->isOfType(SoGroup::getClassTypeId()) &&
+        !copy->isOfType(MwProtoInstance::getClassTypeId())) {
         SoGroup *cg = static_cast<SoGroup *>(copy);
         SoGroup *bg = static_cast<SoGroup *>(bodyNode);
         if (cg->getNumChildren() == bg->getNumChildren())
@@ -351,7 +355,9 @@ void MwProtoInstance::write(SoWriteAction *action)
     SoOutput *out = action->getOutput();
     // The body copies (the children) are neither counted nor written.
     if (out->getStage() == SoOutput::COUNT_REFS) {
-        addWriteReference(out, FALSE);
+        // The group's count would go through the children, the whole body
+        // copy (and the copies nested in it) that is never written.
+        SoFieldContainer::addWriteReference(out, FALSE);
     } else if (!writeHeader(out)) {
         // A node list still holding the PROTO's default is left out, as
         // every other field at its default is.
