@@ -65,15 +65,19 @@ SoNode *copyProto(SoNode *node)
     return static_cast<MwProto *>(node)->duplicate();
 }
 
-// The body nodes as VRML text, read back into a separator (referenced) or
-// nullptr. `bodyOwner` is the definition whose declarations IS names in the
-// text refer to (nullptr: none).
-SoNode *copyBodyText(const SoNodeList &body, MwProto *bodyOwner, bool &empty)
+std::string writeBody(const SoNodeList &body)
 {
     std::vector<SoNode *> nodes;
     for (int i = 0; i < body.getLength(); i++)
         nodes.push_back(body[i]);
-    const std::string text = mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
+    return mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
+}
+
+// Body text read back into a separator (referenced) or nullptr.
+// `bodyOwner` is the definition whose declarations IS names in the text
+// refer to (nullptr: none).
+SoNode *readBodyText(const std::string &text, MwProto *bodyOwner, bool &empty)
+{
     empty = text.find_first_not_of(" \t\r\n") == std::string::npos;
     if (empty)
         return nullptr;
@@ -88,9 +92,25 @@ SoNode *copyBodyText(const SoNodeList &body, MwProto *bodyOwner, bool &empty)
 }  // namespace
 
 // Shared with MwProtoInstance.cpp.
-SoNode *mwReadBodyCopy(const SoNodeList &body, MwProto *bodyOwner, bool &empty)
+SoNode *mwReadBodyCopy(MwProto *proto, MwProto *bodyOwner, bool &empty)
 {
-    return copyBodyText(body, bodyOwner, empty);
+    return readBodyText(proto->bodyText(), bodyOwner, empty);
+}
+
+const std::string &MwProto::bodyText()
+{
+    // Each instance is built from this text: it is written again only when
+    // the body list or a node in it (or below it) has changed since.
+    std::vector<std::pair<const SoNode *, SbUniqueId>> key;
+    key.reserve(static_cast<size_t>(body.getLength()));
+    for (int i = 0; i < body.getLength(); i++)
+        key.emplace_back(body[i], body[i] ? body[i]->getNodeId() : 0);
+    if (!bodyTextValid || key != bodyTextKey) {
+        bodyTextCache = writeBody(body);
+        bodyTextKey = std::move(key);
+        bodyTextValid = true;
+    }
+    return bodyTextCache;
 }
 
 MwProto::MwProto()
@@ -355,6 +375,8 @@ void MwProto::addBodyNode(SoNode *node)
 
 void MwProto::updateInstances()
 {
+    // A change the body's nodes do not notify (a DEF name) comes this way.
+    bodyTextValid = false;
     const std::vector<MwProtoInstance *> list = instances;
     for (MwProtoInstance *inst : list) {
         inst->protoName = protoName;
@@ -432,7 +454,7 @@ void MwProto::copyFrom(MwProto *source)
     }
 
     bool empty = false;
-    if (SoNode *root = copyBodyText(source->body, this, empty)) {
+    if (SoNode *root = readBodyText(writeBody(source->body), this, empty)) {
         SoGroup *g = static_cast<SoGroup *>(root);
         for (int i = 0; i < source->body.getLength() && i < g->getNumChildren(); i++)
             body.append(g->getChild(i));

@@ -9,6 +9,8 @@
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoGroup.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class SoMFNode;
@@ -66,6 +68,8 @@ public:
     void hideBody();
     void addBodyNode(SoNode *node);
     void updateInstances();
+    // The body as VRML text, as instances are built from it.
+    const std::string &bodyText();
 
 protected:
     ~MwProto() override;
@@ -76,4 +80,7 @@ private:
 
     SbName registeredName;           // the name nodeType was registered under
     unsigned long registration = 0;  // order of registration
+    std::string bodyTextCache;
+    std::vector<std::pair<const SoNode *, SbUniqueId>> bodyTextKey;
+    bool bodyTextValid = false;
 };

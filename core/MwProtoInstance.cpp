@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-SoNode *mwReadBodyCopy(const SoNodeList &body, MwProto *bodyOwner, bool &empty);
+SoNode *mwReadBodyCopy(MwProto *proto, MwProto *bodyOwner, bool &empty);
 
 namespace {
 
@@ -215,7 +215,7 @@ SbBool MwProtoInstance::buildBody()
     bool empty = true;
     // IS names in the copy are bound to this instance below, not to a PROTO
     // being read around it.
-    SoNode *root = p->body.getLength() > 0 ? mwReadBodyCopy(p->body, nullptr, empty) : nullptr;
+    SoNode *root = p->body.getLength() > 0 ? mwReadBodyCopy(p, nullptr, empty) : nullptr;
     if (root) {
         // Connecting the IS bindings touches the fields; their default state
         // stays what it was.
