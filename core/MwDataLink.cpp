@@ -9,6 +9,7 @@
 
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/lists/SoNodeList.h>
@@ -449,6 +450,10 @@ void MwDataLink::releaseFieldNodes(SoNodeList &done)
 
 SbBool MwDataLink::readInstance(SoInput *in)
 {
+    if (MwReader::stackNearlyFull()) {
+        SoReadError::post(in, "Nodes nested too deep to read");
+        return FALSE;
+    }
     MwReader::NodeBody body(owner);
     MwRuntime::enableNotify(owner, FALSE);
     SbBool ok = readFields(in, this);

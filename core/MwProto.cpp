@@ -1,12 +1,14 @@
 #include "core/MwProto.h"
 
 #include "core/MwProtoInstance.h"
+#include "core/MwReader.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
 
@@ -178,6 +180,10 @@ int MwProto::factoryCapacity() { return kFactoryCount; }
 
 SbBool MwProto::readInstance(SoInput *in, unsigned short)
 {
+    if (MwReader::stackNearlyFull()) {
+        SoReadError::post(in, "Nodes nested too deep to read");
+        return FALSE;
+    }
     SbName word;
     if (!in->read(word, FALSE))
         return FALSE;

@@ -19,10 +19,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <unordered_map>
 #include <fstream>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +200,8 @@ private:
     size_t scanned_ = 0;
     size_t run_ = 0;
     size_t depth_ = 0;   // open bodies
+    size_t numberRun_ = 0;
+    std::deque<size_t> protoBraces_;   // where PROTO keywords left a brace in the output
     bool inString_ = false, inComment_ = false, escaped_ = false;
 };
 
@@ -258,6 +263,25 @@ bool Rewriter::checkTokens()
             inString_ = c == '"';
             inComment_ = c == '#';
             run_ = 0;
+            numberRun_ = 0;
+            continue;
+        }
+        // The library reads a number into a buffer of its own: a longer one
+        // is refused here, whatever field, default or exponent holds it.
+        if (std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'x' ||
+            c == 'X') {
+            if (++numberRun_ >= MwReader::kMaxNumber) {
+                scanned_ = out_.size();
+                const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+                return fail("line " + std::to_string(lines) + ": a number of " +
+                            std::to_string(MwReader::kMaxNumber) + " characters or more");
+            }
+        } else {
+            numberRun_ = 0;
+        }
+        // The brace the PROTO keyword became is closed by the body's.
+        if (c == '{' && !protoBraces_.empty() && protoBraces_.front() == i) {
+            protoBraces_.pop_front();
             continue;
         }
         // The library reads nested bodies by recursion: nesting deep enough
@@ -364,6 +388,7 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
                 continue;
             } else if (w == 5 && word_ == "PROTO" && !protoName_.empty()) {
                 out += protoName_;
+                protoBraces_.push_back(out.size());
                 out += '{';
                 // Instances of this PROTO met further on are mapped to its
                 // type's name.
@@ -825,6 +850,32 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
 namespace {
 thread_local std::vector<SoNode *> t_openBodies;
 }  // namespace
+
+bool MwReader::stackNearlyFull()
+{
+    // The bounds of this thread's stack, taken once per thread.
+    thread_local const char *low = nullptr;
+    thread_local size_t size = 0;
+    thread_local bool known = false;
+    if (!known) {
+        known = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void *addr = nullptr;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0)
+                low = static_cast<const char *>(addr);
+            pthread_attr_destroy(&attr);
+        }
+    }
+    if (!low)
+        return false;
+    // A quarter of the stack (at least 256 KB) stays free for what follows
+    // the read: traversals of the scene as deep as it is (writing, drawing,
+    // releasing), which take less stack a level than reading.
+    const size_t margin = std::max<size_t>(size / 4, 256 * 1024);
+    const char *here = static_cast<const char *>(__builtin_frame_address(0));
+    return here < low + margin;
+}
 
 MwReader::NodeBody::NodeBody(SoNode *node) { t_openBodies.push_back(node); }
 MwReader::NodeBody::~NodeBody() { t_openBodies.pop_back(); }
