@@ -12,8 +12,10 @@
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 std::vector<MwProto *> MwProto::protoTable;
@@ -21,29 +23,65 @@ std::vector<MwProto *> MwProto::protoStack;
 
 namespace {
 
-// The factories behind the PROTO node types: plain functions, one per table
-// slot, generated once.
-constexpr int kFactoryCount = 4096;
+// The node types of PROTOs. A PROTO name is made a node type once and that
+// type is kept for good: a world read again, or many Inlines of one world,
+// define the same names again and take the same types (the library's type
+// table is small and cannot give a type back). The newest registered
+// definition of a name is the one its type creates instances of.
+struct ProtoType {
+    SoType type;
+    int factory = -1;                      // index in g_factories, -1: none
+    std::vector<MwProto *> definitions;    // registered, oldest first
+};
 
-template <int Slot>
-void *slotFactory()
+// The creation functions behind the types: plain functions without data,
+// generated once; each serves one name while that name has definitions.
+constexpr int kFactoryCount = 16384;
+// Node types made for PROTO names, at most (the library's table holds
+// 32,767 types in all, its own and the program's classes among them).
+constexpr size_t kMaxProtoTypes = 24000;
+
+std::unordered_map<std::string, ProtoType> &protoTypes()
 {
-    return MwProto::createInstance(Slot);
+    static std::unordered_map<std::string, ProtoType> types;
+    return types;
 }
 
-template <int... Slots>
-constexpr std::array<SoType::instantiationMethod, sizeof...(Slots)> makeFactories(
-    std::integer_sequence<int, Slots...>)
+std::vector<ProtoType *> &factoryOwners()
 {
-    return {{&slotFactory<Slots>...}};
+    static std::vector<ProtoType *> owners(kFactoryCount, nullptr);
+    return owners;
+}
+
+std::vector<int> &freeFactories()
+{
+    static std::vector<int> free = [] {
+        std::vector<int> all;
+        for (int i = kFactoryCount; i-- > 0;)
+            all.push_back(i);
+        return all;
+    }();
+    return free;
+}
+
+template <int Index>
+void *typeFactory()
+{
+    ProtoType *owner = factoryOwners()[Index];
+    if (!owner || owner->definitions.empty())
+        return nullptr;
+    return MwProto::createInstanceOf(owner->definitions.back());
+}
+
+template <int... Indexes>
+constexpr std::array<SoType::instantiationMethod, sizeof...(Indexes)> makeFactories(
+    std::integer_sequence<int, Indexes...>)
+{
+    return {{&typeFactory<Indexes>...}};
 }
 
 const std::array<SoType::instantiationMethod, kFactoryCount> g_factories =
     makeFactories(std::make_integer_sequence<int, kFactoryCount>());
-
-// Registration order of node types, so that the newest remaining definition
-// of a name takes the name back when the newer one goes.
-unsigned long g_registrations = 0;
 
 MwDataLink *currentProtoTable()
 {
@@ -138,21 +176,7 @@ MwProto::~MwProto()
     for (MwProtoInstance *inst : orphans)
         inst->setProto(nullptr);
 
-    // The name goes back to the newest remaining definition of it, or is
-    // freed when this was the last one.
-    if (nodeType != SoType::badType() && SoType::fromName(registeredName) == nodeType) {
-        MwProto *next = nullptr;
-        for (MwProto *p : protoTable)
-            if (p && p->registeredName == registeredName && p->nodeType != SoType::badType() &&
-                (!next || p->registration > next->registration))
-                next = p;
-        if (next) {
-            next->registerNodeType();
-        } else {
-            MwRuntime::unregisterVrmlName(nodeType);
-            SoType::removeType(registeredName);
-        }
-    }
+    releaseNodeType();
 }
 
 void MwProto::initClass(const char *privateName, const char *vrmlName)
@@ -168,13 +192,6 @@ MwProto *MwProto::currentProto()
 {
     return protoStack.empty() ? nullptr : protoStack.back();
 }
-
-SoType::instantiationMethod MwProto::factoryOf(int slot)
-{
-    return slot >= 0 && slot < kFactoryCount ? g_factories[slot] : nullptr;
-}
-
-int MwProto::factoryCapacity() { return kFactoryCount; }
 
 // --- reading -----------------------------------------------------------------------
 
@@ -232,6 +249,11 @@ SbBool MwProto::readInstance(SoInput *in, unsigned short)
     const SbBool ok = readChildren(in);
     protoStack.pop_back();
     registerProto();
+    if (ok && protoName.getLength() > 0 && nodeType == SoType::badType()) {
+        SoReadError::post(in, "PROTO %s: no more than %d PROTO names can be in use at once", protoName.getString(),
+                          kFactoryCount);
+        return FALSE;
+    }
     return ok;
 }
 
@@ -272,25 +294,71 @@ void MwProto::takeSlot()
     slot = static_cast<int>(protoTable.size()) - 1;
 }
 
-void MwProto::registerNodeType()
+bool MwProto::registerNodeType()
 {
     if (protoName.getLength() == 0)
-        return;
-    // Instances are registered under a name of their own ("QbProto_" and the
-    // PROTO's name, which the reader maps the PROTO's name to), so a PROTO
-    // may be called like a library or program class ("Node", "Cube").
-    const SbName typeName(MwRuntime::protoTypeName(protoName.getString()).c_str());
-    const SoType existing = SoType::fromName(typeName);
-    const SoType base = MwProtoInstance::getClassTypeId();
-    if (existing != SoType::badType() && (existing == base || !existing.isDerivedFrom(base)))
-        return;
-    nodeType = SoType::createType(base, typeName, factoryOf(slot),
-                                  static_cast<uint16_t>(SoNode::getNextActionMethodIndex()));
-    SoNode::incNextActionMethodIndex();
+        return true;
+    auto &types = protoTypes();
+    const std::string name = protoName.getString();
+    auto it = types.find(name);
+    if (it != types.end() && nodeType == it->second.type && nodeType != SoType::badType())
+        return true;   // registered already
+    releaseNodeType();
+    if (it == types.end()) {
+        // Instances are registered under a name of their own ("QbProto_" and
+        // the PROTO's name, which the reader maps the PROTO's name to), so a
+        // PROTO may be called like a library or program class ("Node",
+        // "Cube").
+        const SbName typeName(MwRuntime::protoTypeName(name.c_str()).c_str());
+        const SoType base = MwProtoInstance::getClassTypeId();
+        if (SoType::fromName(typeName) != SoType::badType() || types.size() >= kMaxProtoTypes ||
+            SoType::getNumTypes() >= 32000)
+            return false;
+        ProtoType entry;
+        entry.type = SoType::createType(base, typeName, nullptr,
+                                        static_cast<uint16_t>(SoNode::getNextActionMethodIndex()));
+        SoNode::incNextActionMethodIndex();
+        MwProtoInstance::registerInstanceType(entry.type);
+        it = types.emplace(name, entry).first;
+    }
+    ProtoType &entry = it->second;
+    if (entry.factory < 0) {
+        if (freeFactories().empty())
+            return false;
+        entry.factory = freeFactories().back();
+        freeFactories().pop_back();
+        factoryOwners()[entry.factory] = &entry;
+        SoType::overrideType(entry.type, g_factories[entry.factory]);
+    }
+    entry.definitions.push_back(this);
+    nodeType = entry.type;
+    registeredName = protoName;
     MwRuntime::registerVrmlName(nodeType, protoName.getString());
-    registeredName = typeName;
-    registration = ++g_registrations;
-    MwProtoInstance::registerInstanceType(nodeType);
+    return true;
+}
+
+void MwProto::releaseNodeType()
+{
+    if (nodeType == SoType::badType())
+        return;
+    auto it = protoTypes().find(registeredName.getString());
+    nodeType = SoType::badType();
+    if (it == protoTypes().end())
+        return;
+    ProtoType &entry = it->second;
+    auto &defs = entry.definitions;
+    defs.erase(std::remove(defs.begin(), defs.end(), this), defs.end());
+    if (!defs.empty())
+        return;
+    // The last definition of the name: the type stays (for the next world
+    // that defines it) but creates nothing, and the name is no node type.
+    MwRuntime::unregisterVrmlName(entry.type);
+    SoType::overrideType(entry.type, nullptr);
+    if (entry.factory >= 0) {
+        factoryOwners()[entry.factory] = nullptr;
+        freeFactories().push_back(entry.factory);
+        entry.factory = -1;
+    }
 }
 
 void MwProto::registerProto()
@@ -311,7 +379,11 @@ SoNode *MwProto::createInstance(int slot)
 {
     if (slot < 0 || slot >= static_cast<int>(protoTable.size()) || !protoTable[slot])
         return nullptr;
-    MwProto *p = protoTable[slot];
+    return createInstanceOf(protoTable[slot]);
+}
+
+SoNode *MwProto::createInstanceOf(MwProto *p)
+{
     MwProtoInstance *inst = new MwProtoInstance;
     inst->protoName = p->protoName;
     inst->setProto(p);
