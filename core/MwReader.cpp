@@ -535,6 +535,37 @@ void MwReader::addProblemContext(const std::string &context)
 
 bool MwReader::collectingProblems() { return t_report != nullptr; }
 
+namespace {
+// The input of the innermost parse running on this thread.
+thread_local MwInput *t_parseInput = nullptr;
+}  // namespace
+
+int MwReader::lineOfTypeName(const std::string &typeName, int reportedLine)
+{
+    const MwInput *in = t_parseInput;
+    if (!in || !in->bufferText() || typeName.empty())
+        return reportedLine;
+    const char *text = in->bufferText();
+    const size_t at = std::min(static_cast<size_t>(std::max<long>(0, in->getNumBytesRead())), in->bufferSize());
+    // The name as a whole word, the last one before the library's position.
+    const size_t m = typeName.size();
+    size_t found = std::string::npos;
+    for (size_t k = at >= m ? at - m + 1 : 0; k-- > 0;) {
+        if (std::memcmp(text + k, typeName.data(), m) != 0)
+            continue;
+        const bool startsWord = k == 0 || isBlank(text[k - 1]) || std::strchr("[]{}", text[k - 1]);
+        const bool endsWord = k + m >= at || isBlank(text[k + m]) || text[k + m] == '{';
+        if (startsWord && endsWord) {
+            found = k;
+            break;
+        }
+    }
+    if (found == std::string::npos)
+        return reportedLine;
+    const long lines = std::count(text + found, text + at, '\n');
+    return std::max(1, reportedLine - static_cast<int>(lines));
+}
+
 MwWorldText MwReader::loadWorldText(const std::string &path)
 {
     ReportScope report(path);
@@ -949,6 +980,8 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     const bool collect = !path_.empty() && !t_report;
     if (collect)
         t_report = &report_;
+    MwInput *outerInput = t_parseInput;
+    t_parseInput = in_;
     do {
         SoNode *node = nullptr;
         if (!SoDB::read(in_, node)) {
@@ -965,6 +998,7 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         root_->addChild(node);
         releaseParsedText();
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
+    t_parseInput = outerInput;
     if (collect)
         t_report = nullptr;
     if (!path_.empty())

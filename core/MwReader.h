@@ -66,6 +66,10 @@ public:
     // by the library's word on the field that held it).
     static void reportProblem(const std::string &logLine, const std::string &boxLine, size_t contextAt);
     static void addProblemContext(const std::string &context);
+    // The library tells of an unknown node type where it gave up on the
+    // node's body: the line, in the text being parsed on this thread, of the
+    // last `typeName` before that point (`reportedLine` when not found).
+    static int lineOfTypeName(const std::string &typeName, int reportedLine);
     // TRUE while a file read is collecting problems on this thread.
     static bool collectingProblems();
 
