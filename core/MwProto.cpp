@@ -36,7 +36,7 @@ struct ProtoType {
 
 // The creation functions behind the types: plain functions without data,
 // generated once; each serves one name while that name has definitions.
-constexpr int kFactoryCount = 16384;
+constexpr int kFactoryCount = 8192;
 // Node types made for PROTO names, at most (the library's table holds
 // 32,767 types in all, its own and the program's classes among them).
 constexpr size_t kMaxProtoTypes = 24000;
@@ -64,13 +64,19 @@ std::vector<int> &freeFactories()
     return free;
 }
 
-template <int Index>
-void *typeFactory()
+// Kept out of line: the functions below stay one call each (there are many).
+__attribute__((noinline)) void *createByFactory(int index)
 {
-    ProtoType *owner = factoryOwners()[Index];
+    ProtoType *owner = factoryOwners()[static_cast<size_t>(index)];
     if (!owner || owner->definitions.empty())
         return nullptr;
     return MwProto::createInstanceOf(owner->definitions.back());
+}
+
+template <int Index>
+void *typeFactory()
+{
+    return createByFactory(Index);
 }
 
 template <int... Indexes>
