@@ -900,10 +900,11 @@ bool MwReader::stackNearlyFull()
     }
     if (!low)
         return false;
-    // A quarter of the stack (at least 256 KB) stays free for what follows
-    // the read: traversals of the scene as deep as it is (writing, drawing,
-    // releasing), which take less stack a level than reading.
-    const size_t margin = std::max<size_t>(size / 4, 256 * 1024);
+    // 256 KB (more on a big stack) stay free for one more level and for
+    // what follows the read: traversals of the scene as deep as it is
+    // (writing, drawing, releasing) take much less stack a level than
+    // reading does.
+    const size_t margin = std::max<size_t>(size / 32, 256 * 1024);
     const char *here = static_cast<const char *>(__builtin_frame_address(0));
     return here < low + margin;
 }
