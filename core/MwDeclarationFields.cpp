@@ -8,6 +8,7 @@
 #include <Inventor/SbName.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/fields/SoFieldContainer.h>
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoMFString.h>
@@ -96,6 +97,14 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
     if (bracket != std::string::npos) {
         in->putBack(declared.c_str() + bracket);
         declared.erase(bracket);
+    }
+    // A VRML name: no quote, comment, brace or bracket in it (a stray
+    // quote would make a name the text cannot give back).
+    if (declared.empty() || declared.find_first_of("\"'#,.[\\{}") != std::string::npos ||
+        std::strchr("0123456789+-", declared[0])) {
+        delete field;
+        SoReadError::post(in, "Invalid name \"%s\" in a declaration", declared.c_str());
+        return FALSE;
     }
     nameText = declared.c_str();
 

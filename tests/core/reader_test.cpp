@@ -470,6 +470,8 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
         {"Switch { whichChoice 0x" + std::string(2100, 'f') + " }", "a number of 1024 characters"},
         {"PROTO P [ field SFFloat f 1" + std::string(2100, '0') + " ] { Group { } }", "a number of 1024 characters"},
         {"Script { field SFInt32 n " + std::string(32000, '9') + " }", "a number of 1024 characters"},
+        // A name the saved text could not give back.
+        {"PROTO T [ eventOut SFBool out\" ] { Script { } }", "Invalid name \"out\"\""},
     };
     const std::string folder = qbtest::makeTempFolder();
     const std::string saved = MwCurrentFolder::get();
