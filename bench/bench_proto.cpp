@@ -11,6 +11,7 @@
 #include "bench/BenchWorlds.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SoDB.h>
@@ -47,7 +48,7 @@ std::string makeWorld(int instances)
 
 void BM_ProtoInstancesAndOneEdit(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     const std::string text = makeWorld(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         SoSeparator *root = mwParseVrml(text);
