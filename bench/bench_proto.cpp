@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    MwRuntime::init();
+    MwRegistration::init();
     const bool tiny = benchworlds::small();
     char folder[] = "/tmp/qbproto-XXXXXX";
     if (!mkdtemp(folder))

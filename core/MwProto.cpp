@@ -394,7 +394,14 @@ SoNode *MwProto::createInstanceOf(MwProto *p)
     inst->protoName = p->protoName;
     inst->setProto(p);
     inst->buildInterface();
-    inst->buildBody();
+    // An instance read into a PROTO's body (or into a copy's) stands there
+    // for its text: nothing draws it while the body is hidden, so its own
+    // body copy waits until the body is shown. Instances within instances
+    // would otherwise be built once for every PROTO around them.
+    if (currentProto())
+        inst->deferBody();
+    else
+        inst->buildBody();
     return inst;
 }
 
@@ -437,6 +444,17 @@ void MwProto::showBody()
 {
     if (getNumChildren() > 0)
         return;
+    // The instances in the body get the body copies they went without.
+    SbPList nodes;
+    for (int i = 0; i < body.getLength(); i++) {
+        nodes.append(body[i]);
+        MwDataLink::collectNodesUnder(body[i], nodes);
+    }
+    for (int i = 0; i < nodes.getLength(); i++) {
+        SoNode *n = static_cast<SoNode *>(nodes[i]);
+        if (n && n->isOfType(MwProtoInstance::getClassTypeId()))
+            static_cast<MwProtoInstance *>(n)->buildDeferredBody();
+    }
     for (int i = 0; i < body.getLength(); i++)
         addChild(body[i]);
     bodyShown = TRUE;

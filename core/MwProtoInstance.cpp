@@ -209,6 +209,7 @@ SbBool MwProtoInstance::buildBody()
     MwProto *p = proto;
     if (!p)
         return FALSE;
+    bodyDeferred = false;
     const SbBool notify = SoNode::enableNotify(FALSE);
     removeAllChildren();
     bodyOk = TRUE;

@@ -448,4 +448,11 @@ TEST(ProtoChain, ValuesPassDownAndNestedBindingsStayInside)
     EXPECT_EQ(innermost(w.child(101)), 7);
     EXPECT_EQ(innermost(w.child(102)), 0);   // C0's own default: Apart's n is not passed on
     EXPECT_EQ(flat(qbtest::write(w.child(101))), "C99 { n 7 }");
+
+    // A body shown in the view draws its instances as the world does.
+    MwProto *last = w.as<MwProto>(99);
+    last->showBody();
+    ASSERT_EQ(last->getNumChildren(), 1);
+    EXPECT_EQ(innermost(last->getChild(0)), 0);
+    EXPECT_GT(static_cast<SoGroup *>(last->getChild(0))->getNumChildren(), 0);
 }
