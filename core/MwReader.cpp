@@ -4,6 +4,7 @@
 #include "core/MwGzip.h"
 #include "core/MwMessageSink.h"
 #include "core/MwPathResolver.h"
+#include "core/MwProto.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 
@@ -1072,9 +1073,19 @@ SoNode *wrapInSeparator(SoNode *result)
 
 SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
 {
+    // A world file is no PROTO's body, also when an Inline in a body reads
+    // it: its IS names and instances are its own.
     struct Depth {
-        Depth() { ++t_fileReads; }
-        ~Depth() { --t_fileReads; }
+        Depth()
+        {
+            ++t_fileReads;
+            MwProto::protoStack.push_back(nullptr);
+        }
+        ~Depth()
+        {
+            MwProto::protoStack.pop_back();
+            --t_fileReads;
+        }
     } depth;
     ReportScope report(path ? path : "");
     readState = 1;
