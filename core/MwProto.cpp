@@ -256,8 +256,8 @@ SbBool MwProto::readInstance(SoInput *in, unsigned short)
     protoStack.pop_back();
     registerProto();
     if (ok && protoName.getLength() > 0 && nodeType == SoType::badType()) {
-        SoReadError::post(in, "PROTO %s: no more than %d PROTO names can be in use at once", protoName.getString(),
-                          kFactoryCount);
+        SoReadError::post(in, "PROTO %s: too many PROTO names are in use (%d at once, %d in all)",
+                          protoName.getString(), kFactoryCount, static_cast<int>(kMaxProtoTypes));
         return FALSE;
     }
     return ok;
