@@ -227,7 +227,11 @@ void QbBuildView::DispatchEvent(const SoEvent *event)
         return;
     }
     if (event->isOfType(SoLocation2Event::getClassTypeId())) {
+        const SbVec2s previous = v->GetCurrentPosition();
         v->SetCurrentPosition(event->getPosition());
+        // Panning follows the pointer: the world under it moves with it.
+        if (m_flyTimer->isActive() && v->GetViewerMode() == ModePan)
+            v->PanBy(event->getPosition()[0] - previous[0], event->getPosition()[1] - previous[1]);
         if (mainPane && v->GetNavigationState() == QbBuildViewer::NavSpinning) {
             const SbVec2s size = v->GetViewportRegion().getWindowSize();
             if (size[0] > 0 && size[1] > 0) {

@@ -383,6 +383,28 @@ protected:
         })) << "one Undo left the box at " << now.centre.x() << "," << now.centre.y();
     }
 
+    // Pan mode: a drag on empty sky moves the world with the pointer 1:1 (an
+    // orthographic pane: all of it lies at the same scale), and back.
+    void panFollows(QRect pane)
+    {
+        ASSERT_TRUE(chooseMenuCommand(2, CmdModePan));
+        for (int way : {1, -1}) {
+            const Blob before = find(kYellow, pane);
+            ASSERT_TRUE(before.found());
+            const QPoint from(pane.left() + 12, pane.bottom() - 12);
+            const QPointF step = way * QPointF(80, -40);
+            const QPointF target = before.centre + step;
+            pointer::drag(way > 0 ? from : (QPointF(from) - step).toPoint(), way > 0 ? (QPointF(from) + step).toPoint() : from, 12);
+            Blob now;
+            EXPECT_TRUE(within(3000, [&] {
+                now = find(kYellow, pane);
+                return now.found() && distance(now.centre, target) <= 0.05 * std::hypot(80, 40);
+            })) << "panned " << step.x() << "," << step.y() << ", the world moved "
+                << now.centre.x() - before.centre.x() << "," << now.centre.y() - before.centre.y();
+        }
+        ASSERT_TRUE(chooseMenuCommand(2, CmdModePick));
+    }
+
     // Every case in every pane of `layout`: test mode first, then Pick mode
     // (`spin`: with the cylinder sensors).
     void casesIn(const Layout &layout, const char *when, bool spin = true)
@@ -406,6 +428,10 @@ protected:
         for (size_t i = 0; i < shown.size(); ++i) {
             SCOPED_TRACE(std::string(kKinds[layout.kinds[i]].name) + " pane, Pick mode");
             pickAndDrag(shown[i]);
+        }
+        if (layout.command == CmdFrontBackView) {
+            SCOPED_TRACE("front pane, Pan mode");
+            panFollows(shown.front());
         }
     }
 
