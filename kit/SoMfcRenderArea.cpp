@@ -13,6 +13,10 @@ bool idleRequested = false;
 
 SoMfcRenderArea::SoMfcRenderArea() : SoMfcGLBase(false), m_sceneManager(new SoSceneManager)
 {
+    // "realTime" moves on the library's own clock only. A scene manager
+    // would also set it on every render: with a time sensor running, each
+    // paint then changes the scene again and the panes paint on every tick.
+    SoSceneManager::enableRealTimeUpdate(FALSE);
     m_sceneManager->setRenderCallback(&SoMfcRenderArea::RenderCallback, this);
 }
 
