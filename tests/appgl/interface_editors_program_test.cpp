@@ -168,10 +168,14 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
     const QString path = write(QStringLiteral("balls.wrl"), kProtoWorld);
     start(path);
     const qint64 pid = p.processId();
-    ASSERT_FALSE(waitForShape(isGreen).isEmpty()) << errors().toStdString();
-    const Halves before = greenHalves(pid);
-    ASSERT_GT(before.left, 50);
-    ASSERT_GT(before.right, 50);
+    // Both balls drawn, and the same in two pictures in a row.
+    Halves before, previous;
+    ASSERT_TRUE(waitFor([&] {
+        previous = before;
+        before = greenHalves(pid);
+        return before.left > 50 && before.right > 50 && before.left == previous.left &&
+               before.right == previous.right;
+    }, 30000)) << "left " << before.left << ", right " << before.right << "\n" << errors().toStdString();
 
     // The PROTO is the first item: Enter opens the Prototype Editor with its
     // only entry chosen; Alt+S edits its default in the number dialog.
