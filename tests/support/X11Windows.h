@@ -14,9 +14,14 @@
 
 namespace qbtest {
 
+// The program's windows come and go while a test looks at them: a request
+// about a window that has just gone fails quietly instead of ending the test.
+inline int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
 // The shown top-level windows of a process, largest first.
 inline std::vector<unsigned long> windowsOfProcess(long long pid)
 {
+    XSetErrorHandler(ignoreXError);
     std::vector<std::pair<long, unsigned long>> found;
     Display *d = XOpenDisplay(nullptr);
     if (!d)

@@ -18,10 +18,6 @@
 
 namespace {
 
-// The program's windows come and go while the test looks at them: a request
-// about a window that has just gone fails quietly.
-int ignoreXError(Display *, XErrorEvent *) { return 0; }
-
 // The title the X server holds for a window (UTF-8 name, else the plain one).
 QString windowTitle(unsigned long window)
 {
@@ -65,7 +61,7 @@ struct ProgramRun {
 // starts with `titleStart`, then asks it to close.
 ProgramRun runProgram(const QStringList &args, const QString &titleStart = QStringLiteral("Quorbel Builder 2.0"))
 {
-    XSetErrorHandler(ignoreXError);
+    XSetErrorHandler(qbtest::ignoreXError);
     ProgramRun r;
     QTemporaryDir dir;
     const QString profile = dir.filePath(QStringLiteral("QBBUILD2.INI"));
