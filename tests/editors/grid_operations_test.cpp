@@ -420,3 +420,41 @@ TEST(GridFields, DimensionChangesKeepPaintedColoursAndGreyTheNewOnes)
         g->unref();
     }
 }
+
+// Growing or shrinking a dimension leaves every height at its row and column:
+// new columns and rows are flat, cut-off columns are gone, and the node as
+// written holds exactly one height per vertex.
+TEST(GridFields, DimensionChangesKeepEachHeightAtItsRowAndColumn)
+{
+    const auto heightAt = [](int row, int col) { return float(row * 100 + col + 1); };
+    MwElevationGrid *g = flatGrid(10, 3);
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 10; c++)
+            g->height.set1Value(r * 10 + c, heightAt(r, c));
+    struct Step {
+        bool x;
+        int n;
+        int columns, rows;
+    } steps[] = {{true, 12, 12, 3}, {false, 4, 12, 4}, {true, 9, 9, 4}, {true, 10, 10, 4}};
+    for (const Step &s : steps) {
+        GridChangeRequest request = gridops::Readouts(g);
+        request.xDimension = request.zDimension = request.xSpacing = request.zSpacing = request.creaseAngle = "-1";
+        (s.x ? request.xDimension : request.zDimension) = std::to_string(s.n);
+        ASSERT_TRUE(gridops::ApplyRequest(g, request, nullptr));
+        ASSERT_EQ(g->xDimension.getValue(), s.columns);
+        ASSERT_EQ(g->height.getNum(), s.columns * s.rows);
+        for (int r = 0; r < s.rows; r++)
+            for (int c = 0; c < s.columns; c++) {
+                // The ninth column came back flat after the cut to nine.
+                const bool kept = r < 3 && c < 10 && !(s.columns == 10 && c == 9);
+                EXPECT_EQ(g->height[r * s.columns + c], kept ? heightAt(r, c) : 0.0f)
+                    << "row " << r << " column " << c << " after " << (s.x ? "x " : "z ") << s.n;
+            }
+    }
+    auto *again = static_cast<MwElevationGrid *>(qbtest::parseOne(qbtest::write(g)));
+    ASSERT_TRUE(again && again->isOfType(MwElevationGrid::getClassTypeId()));
+    EXPECT_EQ(again->height.getNum(), 40);
+    EXPECT_EQ(again->height[12], heightAt(1, 2));
+    again->unref();
+    g->unref();
+}
