@@ -310,3 +310,61 @@ TEST_F(LibraryItemTest, FilesOutsideTheBaseFolderAreNeitherWrittenNorDeleted)
 }
 
 }  // namespace
+
+// Items made from a world's nodes carry the DEF name given to the item in
+// their files, and keep it when a fresh library reads them again; the world's
+// nodes keep their own names.
+TEST_F(LibraryItemTest, ItemsFromTheSceneKeepTheirDefNameAcrossARestart)
+{
+    useBase();
+    MwMaterial *material = redMaterial();
+    material->ref();
+    auto *lamp = static_cast<SoNode *>(qbtest::parseOne("DEF Lamp Transform { }"));
+    ASSERT_TRUE(lamp);
+    {
+        MaterialLibrary materials;
+        materials.fileName = "Material\\Lib.qbl";
+        auto *item = new MaterialLibraryItem;
+        item->setNode(material);
+        item->description = "Brick red";
+        item->defName = "Brick";
+        item->MakeUniqueFileName();
+        materials.items.AddSorted(item);
+        ASSERT_TRUE(materials.Write());
+
+        ObjectLibrary objects;
+        objects.fileName = "Object\\Lib.qbl";
+        auto *object = new ObjectLibraryItem;
+        auto *holder = new SoSeparator;
+        holder->addChild(lamp);
+        object->setNode(holder);
+        object->description = "Desk lamp";
+        object->defName = "Desk";
+        object->MakeUniqueFileName();
+        objects.items.AddSorted(object);
+        ASSERT_TRUE(objects.Write());
+    }
+    EXPECT_EQ(material->getName(), SbName("Red"));
+    EXPECT_EQ(lamp->getName(), SbName("Lamp"));
+
+    MaterialLibrary materials;
+    materials.fileName = "Material\\Lib.qbl";
+    ASSERT_TRUE(materials.Read());
+    ASSERT_EQ(materials.items.GetCount(), 1);
+    materials.SelectItem(0);
+    EXPECT_EQ(materials.items.GetAt(0)->defName, "Brick");
+    ASSERT_TRUE(materials.items.GetAt(0)->getNode());
+    EXPECT_EQ(materials.items.GetAt(0)->getNode()->getName(), SbName("Brick"));
+
+    ObjectLibrary objects;
+    objects.fileName = "Object\\Lib.qbl";
+    ASSERT_TRUE(objects.Read());
+    ASSERT_EQ(objects.items.GetCount(), 1);
+    objects.SelectItem(0);
+    EXPECT_EQ(objects.items.GetAt(0)->defName, "Desk");
+    SoNode *root = objects.items.GetAt(0)->getNode();
+    ASSERT_TRUE(root && root->isOfType(SoGroup::getClassTypeId()) && static_cast<SoGroup *>(root)->getNumChildren() > 0);
+    EXPECT_EQ(static_cast<SoGroup *>(root)->getChild(0)->getName(), SbName("Desk"));
+    lamp->unref();
+    material->unref();
+}
