@@ -9,8 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QThread>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -181,4 +184,62 @@ TEST(QtTreeControlTest, CollapsedBranchesGetWidgetItemsWhenOpened)
     EXPECT_EQ(widget.topLevelItem(0)->childCount(), 2);
     EXPECT_EQ(control.GetNextSiblingItem(control.GetChildItem(top)),
               QtTreeControl::handleOf(widget.topLevelItem(0)->child(1)));
+}
+
+// A double click runs the item's Edit and nothing else: the click before it
+// on the selected row does not go on to start renaming it, so no DEF name
+// the user never typed reaches the world.
+TEST_F(DocTreeTest, DoubleClickDoesNotStartRenaming)
+{
+    TreeItem *crate = tree->root()->GetChild(1);
+    TreeItem *shape = nullptr;
+    crate->ExpandAll();
+    for (TreeItem *f : crate->children)
+        for (TreeItem *c : f->children)
+            if (c->label == QLatin1String("Shape"))
+                shape = c;
+    ASSERT_TRUE(shape);
+    auto *w = qobject_cast<ObjectTreeWidget *>(doc->GetTreeView());
+    ASSERT_TRUE(w);
+    QWidget *window = w->window();
+    window->resize(600, 700);
+    window->show();
+    window->activateWindow();
+    w->setFocus();
+    ASSERT_TRUE(pumpUntil([w] { return w->hasFocus(); }));
+    QTreeWidgetItem *row = nullptr;
+    for (QTreeWidgetItemIterator it(w); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("Shape"))
+            row = *it;
+    ASSERT_TRUE(row);
+    w->scrollToItem(row);
+    const QPoint at = w->visualItemRect(row).center();
+    // What the window system sends for a click and for a double click.
+    const auto send = [w, at](QEvent::Type type) {
+        QMouseEvent e(type, QPointF(at), QPointF(w->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w->viewport(), &e);
+    };
+    const auto click = [&] {
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+    };
+    click();
+    ASSERT_TRUE(shape->selected);
+    click();
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    // A pending rename begins once a double click's time is over.
+    const auto renaming = [w] {
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(pumpUntil(renaming,
+                           3 * QApplication::doubleClickInterval()));
+    EXPECT_STREQ(shape->GetNode()->getName().getString(), "");
+    // A click on the selected row, on its own, still renames it.
+    click();
+    EXPECT_TRUE(pumpUntil(renaming));
 }
