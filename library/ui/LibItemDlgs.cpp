@@ -132,10 +132,10 @@ bool LibItemTextureDlg::Validate()
     if (!LibItemDlg::Validate())
         return false;
     filePath = m_file->text().left(kMaxText);
-    bool usable = !filePath.isEmpty();
+    // Patterns such as the field's first text name no file.
+    bool usable = !filePath.isEmpty() && !filePath.contains(QLatin1Char('*')) && !filePath.contains(QLatin1Char('?'));
     if (usable && fileMustExist)
-        usable = !filePath.contains(QLatin1Char('*')) && !filePath.contains(QLatin1Char('?')) &&
-                 LibraryItem::FileExistsAt(filePath.toStdString());
+        usable = LibraryItem::FileExistsAt(filePath.toStdString());
     if (!usable) {
         ShowInvalidFileMessage();
         m_file->setFocus();
