@@ -4,8 +4,13 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "library/Library.h"
+#include "library/ui/LibCategoryDlg.h"
 #include "library/ui/LibItemDlgs.h"
+#include "library/ui/LibSelectDlg.h"
+#include "library/ui/LibraryDlg.h"
 #include "library/ui/LibraryUi.h"
+
+#include <QLabel>
 #include "nodes/MwImageTexture.h"
 #include "nodes/MwMaterial.h"
 #include "platform/DirectoryStack.h"
@@ -256,4 +261,26 @@ TEST_F(ItemDialogTest, ACategoryChosenInTheAddDialogStaysAfterCancel)
     EXPECT_EQ(library.description, "Woods");
     EXPECT_EQ(material->getRefCount(), 1);
     material->unref();
+}
+
+// Every label that names a key with "&" belongs to a field, so that the "&"
+// marks the key instead of showing as it is.
+TEST_F(ItemDialogTest, LabelsWithAKeyBelongToTheirFields)
+{
+    MaterialLibrary library;
+    LibraryCategories categories;
+    LibItemDlg item(349);
+    LibItemTextureDlg texture;
+    LibItemCategoryDlg category(&library);
+    NewCategoryDlg newCategory;
+    LibCategoryDlg categoryList(&categories, LibCatMaterial);
+    LibraryDlg edit(LibCatMaterial, &library);
+    LibSelectDlg select(LibCatMaterial, &library);
+    select.Create(nullptr);
+    for (QWidget *d : std::initializer_list<QWidget *>{&item, &texture, &category, &newCategory, &categoryList,
+                                                      &edit, &select})
+        for (QLabel *label : d->findChildren<QLabel *>())
+            if (label->text().contains(QLatin1Char('&')))
+                EXPECT_TRUE(label->buddy()) << d->objectName().toStdString() << ": " << label->text().toStdString();
+    select.DestroyWindow();
 }
