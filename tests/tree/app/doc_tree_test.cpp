@@ -24,6 +24,7 @@
 #include "app/QbBuildView.h"
 #include "app/kit/SoMfcColorEditor.h"
 #include "core/MwReader.h"
+#include "nodes/MwElevationGrid.h"
 #include "platform/Commands.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
@@ -242,4 +243,34 @@ TEST_F(DocTreeTest, DoubleClickDoesNotStartRenaming)
     // A click on the selected row, on its own, still renames it.
     click();
     EXPECT_TRUE(pumpUntil(renaming));
+}
+
+// OK in the ElevationGrid editor can be taken back with Edit > Undo, which
+// gives the grid the heights and size it had before.
+TEST_F(DocTreeTest, UndoTakesBackAnElevationGridEditorsOk)
+{
+    doc->OnCloseDocument();
+    doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(write(
+        QStringLiteral("grid.wrl"),
+        "#VRML V2.0 utf8\nShape { geometry DEF Land ElevationGrid { xDimension 3 zDimension 2 height [1 2 3, 4 5 6] } }\n")));
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(pumpUntil([this] { return !doc->loading && !doc->objectTree()->attachPending(); }));
+    tree = doc->objectTree();
+    auto *grid = static_cast<MwElevationGrid *>(SoNode::getByName("Land"));
+    ASSERT_TRUE(grid);
+    const std::vector<NodeItem *> *items = tree->ItemsOfNode(grid);
+    ASSERT_TRUE(items && !items->empty());
+    EXPECT_FALSE(enabled(CmdEditUndo));
+    ui->modalHandler = [grid](QDialog *d) {
+        grid->height.set1Value(4, 9.0f);
+        d->accept();
+    };
+    items->front()->Edit();
+    ASSERT_EQ(grid->height[4], 9.0f);
+    ASSERT_TRUE(enabled(CmdEditUndo));
+    CommandRouter::instance().execute(CmdEditUndo);
+    EXPECT_EQ(grid->height[4], 5.0f);
+    EXPECT_EQ(grid->xDimension.getValue(), 3);
+    EXPECT_EQ(grid->height.getNum(), 6);
+    EXPECT_FALSE(enabled(CmdEditUndo));
 }
