@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/FaceSetScene.h"
+#include "nodes/MwColor.h"
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "tests/support/QbTest.h"
@@ -114,4 +115,35 @@ TEST(FaceSetScene, NewFaceOnExistingCornersUsesThem)
     for (int i = faces; i < b.node->coordIndex.getNum(); i++)
         added.push_back(b.node->coordIndex[i]);
     EXPECT_EQ(added, std::vector<int>({0, 2, 1, -1}));
+}
+
+// Painting one face and then another: the second face is still found under
+// the cursor once the face set has a colour of its own per face, and both
+// keep their colour when the user turns to other tools and back.
+TEST(FaceSetScene, TwoFacesPaintedOneAfterTheOtherKeepTheirColour)
+{
+    BoxScene b;
+    b.scene.SetSubMode(1);
+    b.scene.SetMode(FaceSetScene::ModePaintFace);
+    b.scene.model().paintColor = SbColor(1, 0, 0);
+    // The middle of the front face, (1, 1, 1) to (-1, -1, 1).
+    b.click(SbVec3f(0.2f, 0.1f, 1));
+    const auto redFaces = [&] {
+        auto *c = static_cast<MwColor *>(b.node->color.getValue());
+        int n = 0;
+        for (int i = 0; c && i < b.node->colorIndex.getNum(); i++)
+            n += b.node->colorIndex[i] >= 0 && b.node->colorIndex[i] < c->color.getNum() &&
+                 c->color[b.node->colorIndex[i]] == SbColor(1, 0, 0);
+        return n;
+    };
+    ASSERT_EQ(redFaces(), 1);
+    // The side face that the turned box shows, x = -1.
+    b.click(SbVec3f(-1, 0.1f, 0.2f));
+    EXPECT_EQ(b.scene.model().selectedFace[1], 3);
+    ASSERT_EQ(redFaces(), 2);
+    for (int mode : {FaceSetScene::ModeModel, FaceSetScene::ModeZoom, FaceSetScene::ModeEyedropper,
+                     FaceSetScene::ModePaintFace}) {
+        b.scene.SetMode(mode);
+        EXPECT_EQ(redFaces(), 2) << "after mode " << mode;
+    }
 }
