@@ -3,6 +3,8 @@
 #include "editors/EditorMessages.h"
 #include "editors/EditorWindow.h"
 
+#include <QEvent>
+
 QRect dialogUnits(int x, int y, int w, int h)
 {
     // Two pixels a unit: room for today's fonts in rows laid out for a small
@@ -35,7 +37,15 @@ void RenderingPropPage::PlaceEditorWindow()
     if (!placeholder || !window || window->page() != this)
         return;
     QWidget *host = window->parentWidget();
-    const QPoint topLeft = host ? placeholder->mapTo(host, QPoint(0, 0)) : placeholder->pos();
+    // The page and the widgets between it and the window's parent move when
+    // they are laid out (a tab widget puts its pages below its tabs): the
+    // window follows them.
+    for (QWidget *w = this; host && w && w != host; w = w->parentWidget()) {
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+    }
+    const QPoint topLeft = host && host->isAncestorOf(placeholder) ? placeholder->mapTo(host, QPoint(0, 0))
+                                                                  : placeholder->pos();
     window->setGeometry(QRect(topLeft, placeholder->size()).adjusted(1, 1, -1, -1));
     window->raise();
 }
@@ -56,6 +66,13 @@ void RenderingPropPage::LayoutEditorWindow()
     window->update();
     ActivateTools();
     RefreshFromWindow();
+}
+
+bool RenderingPropPage::eventFilter(QObject *watched, QEvent *e)
+{
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible())
+        PlaceEditorWindow();
+    return QWidget::eventFilter(watched, e);
 }
 
 void RenderingPropPage::showEvent(QShowEvent *e)

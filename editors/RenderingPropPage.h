@@ -48,6 +48,9 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    // The window sits over the placeholder wherever the page and the
+    // widgets around it are laid out to, also after it was placed.
+    bool eventFilter(QObject *watched, QEvent *e) override;
     EditorToolBarCtrl m_toolBar;
 
 private:
