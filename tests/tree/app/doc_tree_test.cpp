@@ -22,7 +22,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
-#include "app/kit/SoMfcColorEditor.h"
+#include "kit/SoMfcColorEditor.h"
 #include "core/MwReader.h"
 #include "nodes/MwElevationGrid.h"
 #include "platform/Commands.h"
