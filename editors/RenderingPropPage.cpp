@@ -4,6 +4,11 @@
 #include "editors/EditorWindow.h"
 
 #include <QEvent>
+#include <QTabWidget>
+
+#include <algorithm>
+
+#include "kit/SoMfcRenderArea.h"
 
 QRect dialogUnits(int x, int y, int w, int h)
 {
@@ -86,3 +91,38 @@ void RenderingPropPage::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     PlaceEditorWindow();
 }
+
+namespace editorsheet {
+
+void addPages(QTabWidget *tabs, RenderingPropPage *shape, const QString &shapeTitle, RenderingPropPage *color)
+{
+    const QSize page = dialogUnits(0, 0, 305, 193).size();
+    for (RenderingPropPage *p : {shape, color}) {
+        p->OnInitDialog();
+        p->setFixedSize(page);
+    }
+    tabs->addTab(shape, shapeTitle);
+    tabs->addTab(color, QStringLiteral("Color"));
+}
+
+void shareWindow(EditorWindow *window, RenderingPropPage *shape, RenderingPropPage *color)
+{
+    if (window) {
+        window->raise();
+        window->GetRenderArea()->SetAutoRedraw(true);
+        window->SetMode(4);
+    }
+    shape->SetEditorWindow(window);
+    color->SetEditorWindow(window);
+}
+
+void showPage(QTabWidget *tabs, int select)
+{
+    tabs->setCurrentIndex(std::clamp(select, 0, 1));
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs](int i) {
+        if (auto *p = qobject_cast<RenderingPropPage *>(tabs->widget(i)))
+            p->LayoutEditorWindow();
+    });
+}
+
+}  // namespace editorsheet
