@@ -4,8 +4,10 @@
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoPointSet.h>
 #include <Inventor/nodes/SoTransform.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -457,4 +459,46 @@ TEST(GridFields, DimensionChangesKeepEachHeightAtItsRowAndColumn)
     EXPECT_EQ(again->height[12], heightAt(1, 2));
     again->unref();
     g->unref();
+}
+
+// The editor opens on a grid seen from above at a slant, filling the window
+// about its middle, whatever its size; a big grid shows no vertex markers.
+TEST(GridScene, OpensOnTheWholeGridSeenFromAboveInTheMiddle)
+{
+    for (int n : {5, 256}) {
+        SCOPED_TRACE(n);
+        MwElevationGrid *g = flatGrid(n, n);
+        {
+            ElevationGridScene scene(g);
+            const SbViewportRegion viewport(400, 300);
+            scene.Build(viewport);
+            int left = 400, right = 0, top = 300, bottom = 0;
+            for (int v : {0, n - 1, n * (n - 1), n * n - 1}) {
+                const SbVec2s p = scene.vertexToWindow(v);
+                left = std::min(left, int(p[0]));
+                right = std::max(right, int(p[0]));
+                top = std::min(top, int(p[1]));
+                bottom = std::max(bottom, int(p[1]));
+            }
+            EXPECT_GE(left, 0);
+            EXPECT_LE(right, 400);
+            EXPECT_GE(top, 0);
+            EXPECT_LE(bottom, 300);
+            EXPECT_GT(right - left, 150) << "drawn small: " << left << ".." << right << " x " << top << ".." << bottom;
+            EXPECT_GT(bottom - top, 60) << "seen edge-on";
+            EXPECT_LT(std::abs((left + right) / 2 - 200), 40) << "off-centre across";
+            EXPECT_LT(std::abs((top + bottom) / 2 - 150), 40) << "off-centre up and down";
+            // 65,536 markers would hide the surface: a big grid gets none.
+            EXPECT_EQ(scene.markers()->numPoints.getValue(), n > 64 ? 0 : -1);
+            // Its vertices are picked on the surface all the same.
+            const int corner = n * (n - 1) + 1;
+            const SbVec2s at = scene.vertexToWindow(corner);
+            scene.setCurrentVertex(-1);
+            scene.SetMode(ElevationGridScene::ModeSelect);
+            scene.LeftDown(at[0], at[1], false);
+            scene.LeftUp();
+            EXPECT_EQ(scene.currentVertex(), corner);
+        }
+        g->unref();
+    }
 }
