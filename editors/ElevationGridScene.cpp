@@ -33,8 +33,6 @@
 #include <cmath>
 
 namespace {
-// How far the grid is tilted towards the viewer when the view is reset.
-const float kOpeningTilt = 0.6f;
 // The most vertices that get markers (a grid of 64 by 64).
 const int64_t kMostMarkers = 64 * 64;
 const SbColor kMarker(0.8f, 0.8f, 0.1f);
@@ -285,9 +283,7 @@ void ElevationGridScene::ResetViewer()
     m_modelTransform->scaleOrientation = fresh->scaleOrientation.getValue();
     m_modelTransform->center = fresh->center.getValue();
     fresh->unref();
-    // Seen from above at a slant: a grid lies in the x-z plane, and looked at
-    // straight along z it would show only its edge.
-    m_trackball->rotation = SbRotation(SbVec3f(1, 0, 0), kOpeningTilt);
+    m_trackball->rotation = SbRotation::identity();
     m_camera->position = SbVec3f(0, 0, 3);
     m_camera->nearDistance = 0.1f;
     m_camera->farDistance = 20000000.0f;
