@@ -197,6 +197,24 @@ protected:
         }
         return false;
     }
+    // Starts the program on a world written from `text`, waits until its
+    // panes show the world's red, and opens the editor of the last item the
+    // tree shows (the world's geometry) with Enter. The main window and the
+    // editor's window, 0 for either that did not show.
+    std::pair<unsigned long, unsigned long> openEditorOn(const QString &world)
+    {
+        if (!start(world))
+            return {0, 0};
+        const unsigned long main = mainShowing(isRed);
+        if (!main || !focus(main))
+            return {main, 0};
+        editorBefore = windows();
+        keys(0, {XK_End, XK_Return});
+        return {main, opened(editorBefore)};
+    }
+    // TRUE once the editor opened by openEditorOn has closed.
+    bool editorClosed() const { return windows().size() == editorBefore.size(); }
+
     // Saves with Ctrl+S once the main window has the keyboard, and waits for
     // the world file to change.
     bool save(unsigned long main, const QString &world)
@@ -241,6 +259,7 @@ protected:
 
     QTemporaryDir dir;
     QProcess p;
+    std::vector<unsigned long> editorBefore;
 };
 
 }  // namespace editorprogram

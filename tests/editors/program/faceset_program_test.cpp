@@ -69,16 +69,8 @@ class FaceSetProgram : public EditorProgram {};
 TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
 {
     const QString world = write(QStringLiteral("faces.wrl"), kWorld);
-    ASSERT_TRUE(start(world));
-    const unsigned long main = mainShowing(isRed);
+    const auto [main, sheet] = openEditorOn(world);
     ASSERT_TRUE(main) << errors();
-
-    // Enter on the face set's item (the last one the tree shows) opens the
-    // editor.
-    ASSERT_TRUE(focus(main));
-    const std::vector<unsigned long> before = windows();
-    keys(0, {XK_End, XK_Return});
-    const unsigned long sheet = opened(before);
     ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
     const auto picture = [sheet] { return pictureOf(sheet); };
     ASSERT_TRUE(waitFor([&] { return find(picture(), kWindow, isGrey).count > 2000; })) << "the square is not drawn";
@@ -144,7 +136,7 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
     ASSERT_TRUE(waitFor([&] { return picture() != beforeDrag; }, 5000));
 
     // OK, then Save.
-    ASSERT_TRUE(clickUntil(sheet, kOk, [&] { return windows().size() == before.size(); })) << "OK did not close";
+    ASSERT_TRUE(clickUntil(sheet, kOk, [&] { return editorClosed(); })) << "OK did not close";
     ASSERT_TRUE(save(main, world)) << "nothing was saved";
     quit();
 

@@ -39,15 +39,8 @@ class GridProgram : public EditorProgram {};
 TEST_F(GridProgram, GrowingXDimensionKeepsEveryHeightAtItsRowAndColumn)
 {
     const QString world = write(QStringLiteral("land.wrl"), gridWorld());
-    ASSERT_TRUE(start(world));
-    const unsigned long main = mainShowing(isRed);
+    const auto [main, sheet] = openEditorOn(world);
     ASSERT_TRUE(main) << errors();
-
-    // Enter on the grid's item (the last one the tree shows) opens the editor.
-    ASSERT_TRUE(focus(main));
-    const std::vector<unsigned long> before = windows();
-    keys(0, {XK_End, XK_Return});
-    const unsigned long sheet = opened(before);
     ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
     ASSERT_TRUE(waitFor([&] { return find(pictureOf(sheet), pictureOf(sheet).rect(), isLitRed).count > 500; }))
         << "the grid is not drawn";
@@ -61,7 +54,7 @@ TEST_F(GridProgram, GrowingXDimensionKeepsEveryHeightAtItsRowAndColumn)
     // The grid grows in the editing window.
     ASSERT_TRUE(waitFor([&] { return pictureOf(sheet) != shown; }, 10000)) << "the grid did not change";
 
-    ASSERT_TRUE(clickUntil(sheet, kOk, [&] { return windows().size() == before.size(); })) << "OK did not close";
+    ASSERT_TRUE(clickUntil(sheet, kOk, [&] { return editorClosed(); })) << "OK did not close";
     ASSERT_TRUE(save(main, world)) << "nothing was saved";
     quit();
 
