@@ -321,48 +321,46 @@ TEST_F(LibraryItemTest, ItemsFromTheSceneKeepTheirDefNameAcrossARestart)
     material->ref();
     auto *lamp = static_cast<SoNode *>(qbtest::parseOne("DEF Lamp Transform { }"));
     ASSERT_TRUE(lamp);
+    // As Add To Library files an item: its node, its strings, the library
+    // written; then a fresh library reads it and selects it.
+    const auto file = [](Library &library, const char *path, LibraryItem *item, SoNode *node, const char *def) {
+        library.fileName = path;
+        item->setNode(node);
+        item->description = def;
+        item->defName = def;
+        item->MakeUniqueFileName();
+        library.items.AddSorted(item);
+        return library.Write();
+    };
+    const auto readBack = [](Library &library, const char *path) -> LibraryItem * {
+        library.fileName = path;
+        if (!library.Read() || library.items.GetCount() != 1)
+            return nullptr;
+        library.SelectItem(0);
+        return library.items.GetAt(0);
+    };
     {
         MaterialLibrary materials;
-        materials.fileName = "Material\\Lib.qbl";
-        auto *item = new MaterialLibraryItem;
-        item->setNode(material);
-        item->description = "Brick red";
-        item->defName = "Brick";
-        item->MakeUniqueFileName();
-        materials.items.AddSorted(item);
-        ASSERT_TRUE(materials.Write());
-
+        ASSERT_TRUE(file(materials, "Material\\Lib.qbl", new MaterialLibraryItem, material, "Brick"));
         ObjectLibrary objects;
-        objects.fileName = "Object\\Lib.qbl";
-        auto *object = new ObjectLibraryItem;
         auto *holder = new SoSeparator;
         holder->addChild(lamp);
-        object->setNode(holder);
-        object->description = "Desk lamp";
-        object->defName = "Desk";
-        object->MakeUniqueFileName();
-        objects.items.AddSorted(object);
-        ASSERT_TRUE(objects.Write());
+        ASSERT_TRUE(file(objects, "Object\\Lib.qbl", new ObjectLibraryItem, holder, "Desk"));
     }
     EXPECT_EQ(material->getName(), SbName("Red"));
     EXPECT_EQ(lamp->getName(), SbName("Lamp"));
 
     MaterialLibrary materials;
-    materials.fileName = "Material\\Lib.qbl";
-    ASSERT_TRUE(materials.Read());
-    ASSERT_EQ(materials.items.GetCount(), 1);
-    materials.SelectItem(0);
-    EXPECT_EQ(materials.items.GetAt(0)->defName, "Brick");
-    ASSERT_TRUE(materials.items.GetAt(0)->getNode());
-    EXPECT_EQ(materials.items.GetAt(0)->getNode()->getName(), SbName("Brick"));
+    LibraryItem *brick = readBack(materials, "Material\\Lib.qbl");
+    ASSERT_TRUE(brick && brick->getNode());
+    EXPECT_EQ(brick->defName, "Brick");
+    EXPECT_EQ(brick->getNode()->getName(), SbName("Brick"));
 
     ObjectLibrary objects;
-    objects.fileName = "Object\\Lib.qbl";
-    ASSERT_TRUE(objects.Read());
-    ASSERT_EQ(objects.items.GetCount(), 1);
-    objects.SelectItem(0);
-    EXPECT_EQ(objects.items.GetAt(0)->defName, "Desk");
-    SoNode *root = objects.items.GetAt(0)->getNode();
+    LibraryItem *desk = readBack(objects, "Object\\Lib.qbl");
+    ASSERT_TRUE(desk);
+    EXPECT_EQ(desk->defName, "Desk");
+    SoNode *root = desk->getNode();
     ASSERT_TRUE(root && root->isOfType(SoGroup::getClassTypeId()) && static_cast<SoGroup *>(root)->getNumChildren() > 0);
     EXPECT_EQ(static_cast<SoGroup *>(root)->getChild(0)->getName(), SbName("Desk"));
     lamp->unref();
