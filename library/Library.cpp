@@ -240,17 +240,10 @@ void Library::LoadCategoryFile(int index)
     std::error_code error;
     const std::string disk = LibraryPaths::onDisk(fileName);
     if (!fileName.empty() && !std::filesystem::exists(disk, error)) {
-        // A new category has no file yet; a category whose folder has gone
-        // has lost its items, and the user is told so.
-        const bool folderGone = !std::filesystem::exists(std::filesystem::path(disk).parent_path(), error);
+        // A new category has no file (nor folder) yet: an empty library is
+        // made for it.
         NewItem();
-        if (Write() && folderGone) {
-            m_reported = fileName;
-            showMessage(QStringLiteral("The library file %1 and its folder were missing: a new empty library "
-                                       "is made there.")
-                            .arg(QString::fromStdString(disk)),
-                        MsgIcon::Exclamation, MsgOk);
-        } else if (!std::filesystem::exists(disk, error)) {
+        if (!Write() && !std::filesystem::exists(disk, error)) {
             m_reported = fileName;
             showMessage(QStringLiteral("The library file %1 could not be made: its folder cannot be written.")
                             .arg(QString::fromStdString(disk)),

@@ -252,7 +252,8 @@ namespace {
 
 // A category's library file that cannot be used, as a palette opens it: one
 // message naming the file, the file left as it was, and the other libraries
-// untouched.
+// untouched. A category without its file or folder yet (a first run, a new
+// category) gets an empty library file and no message.
 class BrokenLibraryFiles : public LibraryFileTest {};
 
 TEST_F(BrokenLibraryFiles, EachCaseGivesOneMessageNamingTheFileAndLosesNothing)
@@ -270,7 +271,6 @@ TEST_F(BrokenLibraryFiles, EachCaseGivesOneMessageNamingTheFileAndLosesNothing)
         {"a folder in its place", [&] { std::filesystem::create_directories(file); }, 0},
         {"a count no file of its size holds",
          [&] { write(file, LibraryBytes().header(30000, 201).record(103, "One", "One", "a").bytes); }, 1},
-        {"its folder gone", [&] { std::filesystem::remove_all(at("Material")); }, 0},
         {"its folder cannot be made",
          [&] {
              std::filesystem::remove_all(at("Material"));
@@ -278,6 +278,14 @@ TEST_F(BrokenLibraryFiles, EachCaseGivesOneMessageNamingTheFileAndLosesNothing)
          },
          0},
     };
+    {
+        std::filesystem::remove_all(at("Material"));
+        MaterialLibrary fresh;
+        fresh.LoadCategory();
+        EXPECT_TRUE(fresh.Read());
+        EXPECT_TRUE(ui.messages.isEmpty());
+        EXPECT_EQ(read(file), LibraryBytes().header(0, 201).bytes);
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code ec;
