@@ -374,6 +374,16 @@ void QbMainFrame::createToolBars()
     m_timeBar = new TimeBar;
     m_timeBar->Create(this, 0xE81B);
     connect(m_timeBar, &TimeBar::statusMessage, this, [this](const QString &t) { SetStatusMessage(t); });
+    // The bar's close box leaves key-frame mode at once, bars and all.
+    connect(m_timeBar, &TimeBar::closedByUser, this, [this] {
+        QbBuildDoc *doc = currentDoc();
+        if (!doc || !doc->keyFrameMode)
+            return;
+        // Test mode first: the clock that the bar let go of stays off.
+        setTestMode(false);
+        ExitKeyFrameMode();
+        RequestIdleProcessing();
+    });
 }
 
 void QbMainFrame::createStatusBar()

@@ -13,6 +13,13 @@ bool idleRequested = false;
 
 SoMfcRenderArea::SoMfcRenderArea() : SoMfcGLBase(false), m_sceneManager(new SoSceneManager)
 {
+    // "realTime" moves on the library's own clock only. A scene manager
+    // would also set it on every render: with a time sensor running, each
+    // paint then changes the scene again and the panes paint on every tick.
+    SoSceneManager::enableRealTimeUpdate(FALSE);
+    // The library's own clock ticks 12 times a second, which shows animations
+    // in visible steps; 30 a second plays them smoothly at about half a core.
+    SoDB::setRealTimeInterval(SbTime(1.0 / 30.0));
     m_sceneManager->setRenderCallback(&SoMfcRenderArea::RenderCallback, this);
 }
 

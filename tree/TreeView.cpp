@@ -264,10 +264,13 @@ bool TreeView::EndLabelEdit(TreeItem *item, const QString &text)
     SoNode *node = item->GetNode();
     if (!node || item->sharesNode)
         return false;
-    // A rename left as it began gives a node without a name none: its label
-    // is its type's name, not a DEF name the user chose.
-    if (node->getName().getLength() == 0 && text == item->label)
-        return false;
+    // Leaving the label as it was gives no name: an unnamed node's label is
+    // its type, and that is no name the user gave.
+    if (node->getName().getLength() == 0) {
+        QString start;
+        if (BeginLabelEdit(item, start) && text == start)
+            return false;
+    }
     QString name = text;
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
     // A name the reader could not read back would spoil the saved world.
