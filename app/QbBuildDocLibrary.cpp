@@ -19,6 +19,8 @@
 #include "library/ui/LibraryUi.h"
 #include "nodes/MwImageTexture.h"
 #include "nodes/MwMaterial.h"
+#include "nodes/MwMovieTexture.h"
+#include "nodes/MwPixelTexture.h"
 #include "nodes/MwShape.h"
 #include "platform/AppGlobals.h"
 #include "res/CommandIds.h"
@@ -93,13 +95,24 @@ SoNode *QbBuildDoc::libraryTarget(int id)
 {
     TreeView *tree = objectTree();
     TreeItem *item = tree ? tree->GetSelectedItem() : nullptr;
-    SoNode *node = item && item->visible && !item->sharesNode ? item->GetNode() : nullptr;
+    // One shown node item under a parent: not a USE of a node that is
+    // defined elsewhere, not a field, and not one of several selected.
+    if (!item || !item->visible || item->sharesNode || item->IsType(TypeUse) || IsFieldTypeCode(item->typeCode) ||
+        !item->parent || tree->GetNextSelectedItem(item))
+        return nullptr;
+    SoNode *node = item->GetNode();
     if (!node)
         return nullptr;
     switch (id) {
-    case CmdAddToMaterialLibrary: return node->isOfType(MwMaterial::getClassTypeId()) ? node : nullptr;
+    case CmdAddToMaterialLibrary: return node->isOfType(SoMaterial::getClassTypeId()) ? node : nullptr;
     case CmdAddToTextureLibrary: return node->isOfType(MwImageTexture::getClassTypeId()) ? node : nullptr;
-    case CmdAddToObjectLibrary: return item->parent ? node : nullptr;
+    case CmdAddToObjectLibrary:
+        // Materials and textures have libraries of their own.
+        for (SoType t : {MwMaterial::getClassTypeId(), MwImageTexture::getClassTypeId(),
+                         MwMovieTexture::getClassTypeId(), MwPixelTexture::getClassTypeId()})
+            if (node->isOfType(t))
+                return nullptr;
+        return node;
     default: return nullptr;
     }
 }

@@ -44,34 +44,18 @@ void ElevationGrdPropertySheet::OnInitDialog()
 {
     if (m_tabs->count() > 0)
         return;
-    m_elevation->OnInitDialog();
-    m_color->OnInitDialog();
-    const QSize page = dialogUnits(0, 0, 305, 193).size();
-    m_elevation->setFixedSize(page);
-    m_color->setFixedSize(page);
-    m_tabs->addTab(m_elevation, QStringLiteral("Elevation"));
-    m_tabs->addTab(m_color, QStringLiteral("Color"));
-
+    editorsheet::addPages(m_tabs, m_elevation, QStringLiteral("Elevation"), m_color);
     auto *window = new ElevationGridWindow;
     if (m_grid && window->Create(this, m_grid)) {
         m_window = window;
-        m_window->raise();
-        m_window->GetRenderArea()->SetAutoRedraw(true);
-        m_window->SetMode(4);
-        m_elevation->SetEditorWindow(m_window);
-        m_color->SetEditorWindow(m_window);
+        editorsheet::shareWindow(m_window, m_elevation, m_color);
         // The window holds the grid now.
         m_grid->unref();
         m_grid = nullptr;
     } else {
         delete window;
     }
-    m_tabs->setCurrentIndex(std::clamp(m_selectPage, 0, 1));
-    // Each page places the window when it is shown.
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
-        if (auto *p = qobject_cast<RenderingPropPage *>(m_tabs->widget(i)))
-            p->LayoutEditorWindow();
-    });
+    editorsheet::showPage(m_tabs, m_selectPage);
 }
 
 void ElevationGrdPropertySheet::OnDestroy()
@@ -84,8 +68,7 @@ void ElevationGrdPropertySheet::OnDestroy()
             m_grid->unref();
         m_grid = g;
     }
-    m_elevation->SetEditorWindow(nullptr);
-    m_color->SetEditorWindow(nullptr);
+    editorsheet::shareWindow(nullptr, m_elevation, m_color);
     delete m_window;
     m_window = nullptr;
 }

@@ -33,6 +33,8 @@
 #include <cmath>
 
 namespace {
+// The most vertices that get markers (a grid of 64 by 64).
+const int64_t kMostMarkers = 64 * 64;
 const SbColor kMarker(0.8f, 0.8f, 0.1f);
 const SbColor kSelected(0.0f, 1.0f, 1.0f);
 }  // namespace
@@ -205,6 +207,14 @@ void ElevationGridScene::setMarkerColours(bool force)
 {
     if (!m_markerColours || !m_grid)
         return;
+    // Past some thousands of vertices the markers would cover the surface:
+    // they are left out, and a vertex is picked as the one nearest the point
+    // of the surface under the cursor.
+    if (m_markers) {
+        const int drawn = markersLeftOut() ? 0 : -1;
+        if (m_markers->numPoints.getValue() != drawn)
+            m_markers->numPoints = drawn;
+    }
     const int n = std::max(m_grid->getFaceSet()->coordIndex.getNum(), m_grid->getCoordinates()->point.getNum());
     if (!force && m_markerColours->rgb.getNum() > n)
         return;
@@ -290,11 +300,13 @@ void ElevationGridScene::ViewAll()
         m_modelSwitch->whichChild = 1;
     SoGetBoundingBoxAction box(m_viewport);
     box.apply(m_grid);
-    m_camera->viewAll(m_root, m_viewport, 1.0f);
-    m_maxCameraDistance = m_camera->position.getValue().length() * 5.0f;
+    // The model turns about the grid's centre: placed there first, so that
+    // the camera frames the grid where it is drawn.
     const SbBox3f b = box.getBoundingBox();
     if (!b.isEmpty())
         m_modelTransform->center = b.getCenter();
+    m_camera->viewAll(m_root, m_viewport, 1.0f);
+    m_maxCameraDistance = m_camera->position.getValue().length() * 5.0f;
     m_modelSwitch->whichChild = shown;
     m_surround->invalidate();
     updateClippingPlanes();
@@ -495,14 +507,30 @@ void ElevationGridScene::PickVertex(int x, int y)
     const SoMFVec3f &points = m_grid->getCoordinates()->point;
     const int n = points.getNum();
     const SbVec3f *p = points.getValues(0);
-    for (int i = 0; i < n; i++) {
-        if ((p[i] - hit).sqrLength() <= tol) {
-            currentIndex() = i;
-            if (m_subMode == 0 && m_mode == ModeSelect)
-                PlaceDragger(i);
-            return;
+    int found = -1;
+    for (int i = 0; i < n && found < 0; i++)
+        if ((p[i] - hit).sqrLength() <= tol)
+            found = i;
+    if (found < 0 && markersLeftOut()) {
+        const int X = m_grid->xDimension.getValue(), Z = m_grid->zDimension.getValue();
+        const float dx = m_grid->xSpacing.getValue(), dz = m_grid->zSpacing.getValue();
+        if (dx > 0 && dz > 0) {
+            const int column = std::clamp(int(std::lround(hit[0] / dx)), 0, X - 1);
+            const int row = std::clamp(int(std::lround(hit[2] / dz)), 0, Z - 1);
+            if (row * X + column < n)
+                found = row * X + column;
         }
     }
+    if (found < 0)
+        return;
+    currentIndex() = found;
+    if (m_subMode == 0 && m_mode == ModeSelect)
+        PlaceDragger(found);
+}
+
+bool ElevationGridScene::markersLeftOut() const
+{
+    return m_grid && int64_t(m_grid->xDimension.getValue()) * m_grid->zDimension.getValue() > kMostMarkers;
 }
 
 void ElevationGridScene::PickFace(int x, int y)

@@ -99,6 +99,9 @@ public:
     SoTransform *modelTransform() const { return m_modelTransform; }
     SoSwitch *modelSwitch() const { return m_modelSwitch; }
     SoSwitch *frameSwitch() const { return m_frameSwitch; }
+    SoPointSet *markers() const { return m_markers; }
+    // A grid too big for markers on every vertex has none.
+    bool markersLeftOut() const;
     SoSwitch *draggerSwitch() const { return m_draggerSwitch; }
     SoTranslate1Dragger *heightDragger() const { return m_dragger; }
     SoIndexedLineSet *frameLines() const { return m_frameLines; }

@@ -11,13 +11,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-ElevationGridWindow::ElevationGridWindow(QWidget *parent) : SceneEditorWindow(parent), m_tick(new QTimer(this))
-{
-    connect(m_tick, &QTimer::timeout, this, [this] {
-        if (GetRenderArea())
-            GetRenderArea()->OnTimer();
-    });
-}
+ElevationGridWindow::ElevationGridWindow(QWidget *parent) : SceneEditorWindow(parent) {}
 
 ElevationGridWindow::~ElevationGridWindow() { ElevationGridWindow::ReleaseScene(); }
 
@@ -26,11 +20,7 @@ bool ElevationGridWindow::Create(QWidget *parent, MwElevationGrid *grid)
     if (!grid)
         return false;
     m_scene = std::make_unique<ElevationGridScene>(grid);
-    m_scene->notify = [this](ElevationGridScene::Event e) { onSceneEvent(e); };
-    setParent(parent);
-    setObjectName(QStringLiteral("77"));
-    EnableEvents(true);
-    m_tick->start(10);
+    adopt(parent);
     return true;
 }
 
@@ -115,19 +105,6 @@ void ElevationGridWindow::RestoreState(SoNode *snapshot)
 {
     if (m_scene && snapshot && snapshot->isOfType(MwElevationGrid::getClassTypeId()))
         m_scene->RestoreState(static_cast<MwElevationGrid *>(snapshot));
-}
-
-void ElevationGridWindow::UpdateCursor()
-{
-    const int id = m_scene ? m_scene->CursorId() : 0;
-    setCursor(id ? qbCursor(id) : QCursor(Qt::ArrowCursor));
-}
-
-void ElevationGridWindow::ReleaseScene()
-{
-    m_tick->stop();
-    EditorWindow::ReleaseScene();
-    m_scene.reset();
 }
 
 void ElevationGridWindow::ApplyChanges(const GridChangeRequest &request)

@@ -25,8 +25,6 @@ public:
     void SetMode(int mode) override;
     void SetSubMode(int subMode) override;
     void RestoreState(SoNode *snapshot) override;
-    void UpdateCursor() override;
-    void ReleaseScene() override;
 
     void ApplyChanges(const GridChangeRequest &request);
     void GetReadouts(GridChangeRequest &out) const;
@@ -42,6 +40,5 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
-    void onSceneEvent(ElevationGridScene::Event e);
-    QTimer *m_tick;
+    void onSceneEvent(ElevationGridScene::Event e) override;
 };

@@ -302,13 +302,21 @@ void SpineCurve::CloseCurve()
 
 void SpineCurve::afterChange()
 {
-    if (!IsClosed())
-        return;
     const int n = count();
-    if (m_node->scale.getNum() > n)
-        m_node->scale.setNum(n - 1);
-    if (m_node->orientation.getNum() > n)
-        m_node->orientation.setNum(n - 1);
+    if (IsClosed()) {
+        if (m_node->scale.getNum() > n)
+            m_node->scale.setNum(n - 1);
+        if (m_node->orientation.getNum() > n)
+            m_node->orientation.setNum(n - 1);
+    }
+    // Never more scales or orientations than spine points: a value past the
+    // last point would be written and read back as belonging to no point
+    // (the first point of an empty spine, for one, takes the value it had).
+    const int most = std::max(n, 1);
+    if (m_node->scale.getNum() > most)
+        m_node->scale.setNum(most);
+    if (m_node->orientation.getNum() > most)
+        m_node->orientation.setNum(most);
 }
 
 void SpineCurve::padValues(int n)
@@ -413,12 +421,15 @@ void SpineCurve::DeletePoint(int index)
     if ((index == 0 || index == n - 1) && point(0) == point(n - 1)) {
         m_node->spine.deleteValues(n - 1, 1);
         m_node->spine.deleteValues(0, 1);
-        // The closing copy is gone: the spine is open now.
+        // The closing copy is gone, with its scale and orientation: the
+        // spine is open now.
+        RemoveScaleAndOrientation(n - 1);
+        RemoveScaleAndOrientation(0);
         closedFlag = 0;
     } else {
         m_node->spine.deleteValues(index, 1);
+        RemoveScaleAndOrientation(index);
     }
-    RemoveScaleAndOrientation(index);
     afterChange();
     if (m_deletingCurrent)
         currentIndex = index > 0 ? index - 1 : 0;

@@ -4,6 +4,8 @@
 #include "nodes/MwExtrusion.h"
 #include "platform/DialogChecks.h"
 
+#include <algorithm>
+
 namespace {
 
 const double kToDegrees = 57.29577951308232;
@@ -96,12 +98,30 @@ void ExtrusionScaleRotate::Load()
     m_scaleTyped = m_rotationTyped = false;
 }
 
+// The selected point's value is about to be set: a list shorter than the
+// spine grows to one value per point, each new one a copy of the last (so
+// the other points keep what they showed). FALSE when the selection is no
+// spine point.
+template <class Field, class Value>
+bool ExtrusionScaleRotate::fitToSpine(Field &field, const Value &fallback) const
+{
+    const int n = m_node->spine.getNum();
+    if (selected < 0 || selected >= std::max(n, 1))
+        return false;
+    if (field.getNum() == 0)
+        field.set1Value(0, fallback);
+    const Value last = field[field.getNum() - 1];
+    for (int i = field.getNum(); i < n; i++)
+        field.set1Value(i, last);
+    return true;
+}
+
 void ExtrusionScaleRotate::SetScale(float x, float y)
 {
     previewScale.setValue(x, y, 0);
-    const int c = m_node->scale.getNum();
-    if (c < 1 || selected < 0 || selected > c)
+    if (!fitToSpine(m_node->scale, SbVec2f(1, 1)))
         return;
+    const int c = m_node->scale.getNum();
     const bool closed = c > 1 && c - 1 < m_node->spine.getNum() &&
                         m_node->spine[c - 1] == m_node->spine[0];
     if (closed && (selected == 0 || selected == c - 1)) {
@@ -114,8 +134,7 @@ void ExtrusionScaleRotate::SetScale(float x, float y)
 
 void ExtrusionScaleRotate::SetOrientation(const SbRotation &r)
 {
-    const int c = m_node->orientation.getNum();
-    if (c < 1 || selected < 0 || selected > c)
+    if (!fitToSpine(m_node->orientation, SbRotation(SbVec3f(0, 0, 1), 0)))
         return;
     previewRotation = SbRotation(SbVec3f(0, 0, -1), angleOf(r));
     m_node->orientation.set1Value(selected, r);

@@ -75,6 +75,8 @@ public:
 private:
     ExtrusionEditOutcome scaleChanged(const QString &text, bool isX);
     void commitEdits();
+    template <class Field, class Value>
+    bool fitToSpine(Field &field, const Value &fallback) const;
 
     MwExtrusion *m_node;
     const ExtrusionFieldCopy *m_opened;

@@ -12,13 +12,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-FaceRenderingWindow::FaceRenderingWindow(QWidget *parent) : SceneEditorWindow(parent), m_tick(new QTimer(this))
-{
-    connect(m_tick, &QTimer::timeout, this, [this] {
-        if (GetRenderArea())
-            GetRenderArea()->OnTimer();
-    });
-}
+FaceRenderingWindow::FaceRenderingWindow(QWidget *parent) : SceneEditorWindow(parent) {}
 
 FaceRenderingWindow::~FaceRenderingWindow() { FaceRenderingWindow::ReleaseScene(); }
 
@@ -31,11 +25,7 @@ bool FaceRenderingWindow::Create(QWidget *parent, MwIndexedFaceSet *node, SoNode
         m_scene.reset();
         return false;
     }
-    m_scene->notify = [this](FaceSetScene::Event e) { onSceneEvent(e); };
-    setParent(parent);
-    setObjectName(QStringLiteral("77"));
-    EnableEvents(true);
-    m_tick->start(10);
+    adopt(parent);
     return true;
 }
 
@@ -139,19 +129,6 @@ void FaceRenderingWindow::ShowFaces(bool show)
 {
     if (m_scene)
         m_scene->ShowFaces(show);
-}
-
-void FaceRenderingWindow::UpdateCursor()
-{
-    const int id = m_scene ? m_scene->CursorId() : 0;
-    setCursor(id ? qbCursor(id) : QCursor(Qt::ArrowCursor));
-}
-
-void FaceRenderingWindow::ReleaseScene()
-{
-    m_tick->stop();
-    EditorWindow::ReleaseScene();
-    m_scene.reset();
 }
 
 void FaceRenderingWindow::OnWindowPlaced()

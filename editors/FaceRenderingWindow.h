@@ -27,8 +27,6 @@ public:
 
     void SetMode(int mode) override;
     void SetSubMode(int subMode) override;
-    void UpdateCursor() override;
-    void ReleaseScene() override;
     void OnWindowPlaced() override;
 
     void ShowFaces(bool show);
@@ -57,6 +55,5 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
-    void onSceneEvent(FaceSetScene::Event e);
-    QTimer *m_tick;
+    void onSceneEvent(FaceSetScene::Event e) override;
 };

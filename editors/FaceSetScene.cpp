@@ -6,6 +6,7 @@
 #include "nodes/MwIndexedFaceSet.h"
 
 #include <Inventor/SoPickedPoint.h>
+#include <Inventor/lists/SoPickedPointList.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/details/SoCubeDetail.h>
@@ -343,14 +344,27 @@ void FaceSetScene::UpdateNearFar()
     }
 }
 
-const SoDetail *FaceSetScene::pick(int x, int y, SoRayPickAction &action, SbVec3f *objectPoint) const
+const SoDetail *FaceSetScene::pick(int x, int y, SoRayPickAction &action, SbVec3f *objectPoint, bool preferMarkers) const
 {
     const short h = m_viewport.getViewportSizePixels()[1];
     action.setPoint(SbVec2s(short(x), short(h - y)));
     action.setRadius(6.0f);
-    action.setPickAll(FALSE);
+    // A corner's marker is drawn where its edges meet and the face ends: all
+    // of them are hit at about the same depth, and the nearest of them is a
+    // matter of rounding. A click there means the marker.
+    action.setPickAll(preferMarkers ? TRUE : FALSE);
     action.apply(m_root);
     const SoPickedPoint *pp = action.getPickedPoint();
+    if (preferMarkers) {
+        const SoPickedPointList &all = action.getPickedPointList();
+        for (int i = 0; i < all.getLength(); i++) {
+            const SoDetail *d = all[i]->getDetail();
+            if (d && d->isOfType(SoPointDetail::getClassTypeId())) {
+                pp = all[i];
+                break;
+            }
+        }
+    }
     if (!pp)
         return nullptr;
     if (objectPoint)
@@ -369,7 +383,7 @@ bool FaceSetScene::PickAtPoint(int x, int y)
     m_model.selectedFace[sub] = -1;
     SoRayPickAction action(m_viewport);
     SbVec3f p;
-    const SoDetail *d = pick(x, y, action, &p);
+    const SoDetail *d = pick(x, y, action, &p, true);
     bool result = false;
     MwCoordinate *points = m_model.pointSource();
     if (d && d->isOfType(SoFaceDetail::getClassTypeId()) && points) {

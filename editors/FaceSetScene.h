@@ -123,7 +123,10 @@ public:
     int hoverIndex() const { return m_hoverIndex; }
 
 private:
-    const SoDetail *pick(int x, int y, SoRayPickAction &action, SbVec3f *objectPoint = nullptr) const;
+    // The nearest hit; with `preferMarkers` a point marker under the cursor
+    // wins over the edges and faces around it.
+    const SoDetail *pick(int x, int y, SoRayPickAction &action, SbVec3f *objectPoint = nullptr,
+                         bool preferMarkers = false) const;
     void HighlightFaceOutline(const class SoFaceDetail *face);
     void syncPointSource();
     void afterAttach();

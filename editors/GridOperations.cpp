@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 const SbColor kGridGrey(0.801f, 0.801f, 0.801f);
 
@@ -493,12 +494,33 @@ static int oldColorCount(const MwElevationGrid *grid, int old, int other)
     return std::max(0, old - 1) * std::max(0, other - 1);
 }
 
+// The heights are a list of rows of x values: with a new row length each
+// height stays at its row and column, the new columns at `fill` and the
+// columns cut off gone.
+static void keepRowsAndColumns(SoMFFloat &values, int oldX, int newX, int z, float fill)
+{
+    if (oldX == newX || oldX < 1 || newX < 1 || z < 1)
+        return;
+    const int had = values.getNum();
+    std::vector<float> moved(size_t(newX) * size_t(z), fill);
+    const float *v = values.getValues(0);
+    for (int row = 0; row < z; row++)
+        for (int col = 0; col < std::min(oldX, newX); col++) {
+            const int from = row * oldX + col;
+            if (from < had)
+                moved[size_t(row) * size_t(newX) + size_t(col)] = v[from];
+        }
+    values.setNum(int(moved.size()));
+    values.setValues(0, int(moved.size()), moved.data());
+}
+
 void GridDimensionChanger::SetXDimension(int n)
 {
     if (!m_grid)
         return;
     const int old = m_grid->xDimension.getValue();
     m_grid->attachSensors(FALSE);
+    keepRowsAndColumns(m_grid->height, old, n, m_grid->zDimension.getValue(), 0.0f);
     m_grid->xDimension = n;
     m_grid->rebuildGeometry();
     m_grid->updateColorIndices();

@@ -47,33 +47,18 @@ void IFSPropSheet::OnInitDialog()
 {
     if (m_tabs->count() > 0)
         return;
-    m_face->OnInitDialog();
-    m_color->OnInitDialog();
-    const QSize page = dialogUnits(0, 0, 305, 193).size();
-    m_face->setFixedSize(page);
-    m_color->setFixedSize(page);
-    m_tabs->addTab(m_face, QStringLiteral("Edit Face Set"));
-    m_tabs->addTab(m_color, QStringLiteral("Color"));
-
+    editorsheet::addPages(m_tabs, m_face, QStringLiteral("Edit Face Set"), m_color);
     auto *window = new FaceRenderingWindow;
     if (m_node && window->Create(this, m_node, m_activeScene)) {
         m_window = window;
-        m_window->raise();
-        m_window->GetRenderArea()->SetAutoRedraw(true);
-        m_window->SetMode(4);
-        m_face->SetEditorWindow(m_window);
-        m_color->SetEditorWindow(m_window);
+        editorsheet::shareWindow(m_window, m_face, m_color);
         // The window holds the node now.
         m_node->unref();
         m_node = nullptr;
     } else {
         delete window;
     }
-    m_tabs->setCurrentIndex(std::clamp(m_selectPage, 0, 1));
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
-        if (auto *p = qobject_cast<RenderingPropPage *>(m_tabs->widget(i)))
-            p->LayoutEditorWindow();
-    });
+    editorsheet::showPage(m_tabs, m_selectPage);
 }
 
 void IFSPropSheet::OnDestroy()
@@ -86,8 +71,7 @@ void IFSPropSheet::OnDestroy()
             m_node->unref();
         m_node = n;
     }
-    m_face->SetEditorWindow(nullptr);
-    m_color->SetEditorWindow(nullptr);
+    editorsheet::shareWindow(nullptr, m_face, m_color);
     delete m_window;
     m_window = nullptr;
 }

@@ -3,6 +3,13 @@
 #include "editors/EditorMessages.h"
 #include "editors/EditorWindow.h"
 
+#include <QEvent>
+#include <QTabWidget>
+
+#include <algorithm>
+
+#include "kit/SoMfcRenderArea.h"
+
 QRect dialogUnits(int x, int y, int w, int h)
 {
     // Two pixels a unit: room for today's fonts in rows laid out for a small
@@ -35,7 +42,15 @@ void RenderingPropPage::PlaceEditorWindow()
     if (!placeholder || !window || window->page() != this)
         return;
     QWidget *host = window->parentWidget();
-    const QPoint topLeft = host ? placeholder->mapTo(host, QPoint(0, 0)) : placeholder->pos();
+    // The page and the widgets between it and the window's parent move when
+    // they are laid out (a tab widget puts its pages below its tabs): the
+    // window follows them.
+    for (QWidget *w = this; host && w && w != host; w = w->parentWidget()) {
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+    }
+    const QPoint topLeft = host && host->isAncestorOf(placeholder) ? placeholder->mapTo(host, QPoint(0, 0))
+                                                                  : placeholder->pos();
     window->setGeometry(QRect(topLeft, placeholder->size()).adjusted(1, 1, -1, -1));
     window->raise();
 }
@@ -58,6 +73,13 @@ void RenderingPropPage::LayoutEditorWindow()
     RefreshFromWindow();
 }
 
+bool RenderingPropPage::eventFilter(QObject *watched, QEvent *e)
+{
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible())
+        PlaceEditorWindow();
+    return QWidget::eventFilter(watched, e);
+}
+
 void RenderingPropPage::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
@@ -69,3 +91,38 @@ void RenderingPropPage::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     PlaceEditorWindow();
 }
+
+namespace editorsheet {
+
+void addPages(QTabWidget *tabs, RenderingPropPage *shape, const QString &shapeTitle, RenderingPropPage *color)
+{
+    const QSize page = dialogUnits(0, 0, 305, 193).size();
+    for (RenderingPropPage *p : {shape, color}) {
+        p->OnInitDialog();
+        p->setFixedSize(page);
+    }
+    tabs->addTab(shape, shapeTitle);
+    tabs->addTab(color, QStringLiteral("Color"));
+}
+
+void shareWindow(EditorWindow *window, RenderingPropPage *shape, RenderingPropPage *color)
+{
+    if (window) {
+        window->raise();
+        window->GetRenderArea()->SetAutoRedraw(true);
+        window->SetMode(4);
+    }
+    shape->SetEditorWindow(window);
+    color->SetEditorWindow(window);
+}
+
+void showPage(QTabWidget *tabs, int select)
+{
+    tabs->setCurrentIndex(std::clamp(select, 0, 1));
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs](int i) {
+        if (auto *p = qobject_cast<RenderingPropPage *>(tabs->widget(i)))
+            p->LayoutEditorWindow();
+    });
+}
+
+}  // namespace editorsheet

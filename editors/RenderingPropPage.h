@@ -16,6 +16,7 @@
 #include "editors/EditorToolBarCtrl.h"
 
 class EditorWindow;
+class QTabWidget;
 
 // Dialog units of the pages' layouts (MS Sans Serif 8) in pixels.
 QRect dialogUnits(int x, int y, int w, int h);
@@ -48,8 +49,23 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    // The window sits over the placeholder wherever the page and the
+    // widgets around it are laid out to, also after it was placed.
+    bool eventFilter(QObject *watched, QEvent *e) override;
     EditorToolBarCtrl m_toolBar;
 
 private:
     int m_templateId;
 };
+
+// The sheets of the face-set and ElevationGrid editors: a shape page and a
+// colour page in tabs, sharing one editing window.
+namespace editorsheet {
+// Builds both pages' controls and puts them in the tabs at the pages' size.
+void addPages(QTabWidget *tabs, RenderingPropPage *shape, const QString &shapeTitle, RenderingPropPage *color);
+// Hands the window to both pages (nullptr takes it back); a new window draws
+// itself and starts in the select tool.
+void shareWindow(EditorWindow *window, RenderingPropPage *shape, RenderingPropPage *color);
+// Shows page `select` (0 or 1); from then on a page shown places the window.
+void showPage(QTabWidget *tabs, int select);
+}  // namespace editorsheet

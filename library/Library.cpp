@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <Inventor/nodes/SoCamera.h>
@@ -47,19 +49,37 @@ bool Library::Read()
 {
     currentItem = nullptr;
     currentIndex = -1;
+    m_broken = false;
     if (fileName.empty())
         return false;
-    LibraryFile file;
-    if (!file.open(LibraryPaths::onDisk(fileName), "rb"))
+    const std::string disk = LibraryPaths::onDisk(fileName);
+    std::error_code error;
+    if (std::filesystem::is_directory(disk, error)) {
+        reportBroken("it is a folder");
         return false;
+    }
+    LibraryFile file;
+    if (!file.open(disk, "rb")) {
+        if (std::filesystem::exists(disk, error))
+            reportBroken("it cannot be opened");
+        return false;
+    }
+    const auto size = std::filesystem::file_size(disk, error);
     WaitCursor wait;
     LibraryDirectory base(this);
     short magic = 0, count = 0, type = libraryType;
     file.readWord(magic);   // never checked
-    if (!file.readWord(count))
-        count = 0;
-    if (file.readWord(type))
-        libraryType = type;
+    const bool header = file.readWord(count) && file.readWord(type);
+    // The smallest record is its type word and three empty strings.
+    constexpr int kSmallestRecord = 8;
+    const long room = error ? 0x7FFF : long(size > 6 ? (size - 6) / kSmallestRecord : 0);
+    if (!header || type < LibTexture || type > LibTransform || count < 0) {
+        // Not a library file: nothing of it is taken, and it is not written
+        // over.
+        reportBroken("it is not a library file");
+        return false;
+    }
+    libraryType = type;
     if (typeAfterRead())
         libraryType = typeAfterRead();
     int read = 0;
@@ -68,6 +88,7 @@ bool Library::Read()
         if (!item->ReadRecord(file)) {
             // A file shorter than its count: the records read so far stay.
             delete item;
+            reportBroken(count > room ? "it claims more items than it holds" : "it ends before its last item");
             break;
         }
         items.AddSorted(item);
@@ -77,6 +98,18 @@ bool Library::Read()
         if (LibraryItem *first = items.GetAt(0))
             first->LoadFile();
     return true;
+}
+
+void Library::reportBroken(const char *why)
+{
+    m_broken = true;
+    // One message for each file a library is pointed at.
+    if (m_reported == fileName)
+        return;
+    m_reported = fileName;
+    showMessage(QStringLiteral("The library file %1 could not be read: %2. It is left as it is.")
+                    .arg(QString::fromStdString(LibraryPaths::onDisk(fileName)), QLatin1String(why)),
+                MsgIcon::Exclamation, MsgOk);
 }
 
 short Library::ClampWriteCount(int count) const
@@ -96,6 +129,9 @@ bool Library::Write()
         Read();
     }
     if (fileName.empty())
+        return false;
+    // A file that could not be read is not replaced by what was read of it.
+    if (m_broken)
         return false;
     const std::string disk = LibraryPaths::onDisk(fileName);
     LibraryPaths::makeParentFolders(disk);
@@ -199,9 +235,20 @@ void Library::LoadCategoryFile(int index)
     description = category.description;
     currentItem = nullptr;
     currentIndex = -1;
-    if (!LibraryItem::FileExistsAt(fileName)) {
+    m_broken = false;
+    m_reported.clear();
+    std::error_code error;
+    const std::string disk = LibraryPaths::onDisk(fileName);
+    if (!fileName.empty() && !std::filesystem::exists(disk, error)) {
+        // A new category has no file (nor folder) yet: an empty library is
+        // made for it.
         NewItem();
-        Write();
+        if (!Write() && !std::filesystem::exists(disk, error)) {
+            m_reported = fileName;
+            showMessage(QStringLiteral("The library file %1 could not be made: its folder cannot be written.")
+                            .arg(QString::fromStdString(disk)),
+                        MsgIcon::Exclamation, MsgOk);
+        }
     }
 }
 

@@ -69,6 +69,10 @@ public:
     SoNode *previewNode = nullptr;        // a child of the preview root
     SoCamera *previewCamera = nullptr;    // objects and transforms
 
+    // The last Read found the file unreadable (a folder, not a library file,
+    // cut short); Write then leaves it alone.
+    bool broken() const { return m_broken; }
+
 protected:
     // The library type kept after a read (0: the type read from the file).
     virtual short typeAfterRead() const { return 0; }
@@ -76,6 +80,12 @@ protected:
     virtual void updatePreview();
     void setPreviewRoot(SoSeparator *root);
     void fitPreviewCamera();
+
+private:
+    // Tells the user once per file the library is pointed at.
+    void reportBroken(const char *why);
+    bool m_broken = false;
+    std::string m_reported;
 };
 
 // The library's base folder current for the life of the object.

@@ -273,7 +273,7 @@ SoSeparator *TextureLibraryItem::itemTree() const
     SoSeparator *root = new SoSeparator;
     SoTexture2 *texture = new SoTexture2;
     texture->filename.setValue(imageFileName().c_str());
-    texture->setName(m_node->getName());
+    texture->setName(defName.empty() ? m_node->getName() : SbName(defName.c_str()));
     root->addChild(texture);
     return root;
 }
@@ -408,7 +408,17 @@ void TextureLibraryItem::CopyImageIntoLibrary()
 // --- materials, objects, transforms -----------------------------------------------------
 
 // A copy of the material at this moment.
-bool MaterialLibraryItem::SaveFile() { return !m_node || saveInSeparator(m_node->copy()); }
+bool MaterialLibraryItem::SaveFile()
+{
+    if (!m_node)
+        return true;
+    SoNode *copy = m_node->copy();
+    // The item's DEF name goes into its file; a material taken from a world
+    // keeps its own name there.
+    if (!defName.empty())
+        copy->setName(SbName(defName.c_str()));
+    return saveInSeparator(copy);
+}
 
 void MaterialLibraryItem::LoadFile()
 {
@@ -424,7 +434,23 @@ void MaterialLibraryItem::LoadFile()
     loadFirstChild();
 }
 
-bool ObjectLibraryItem::SaveFile() { return !m_node || writeItemFile(m_node); }
+bool ObjectLibraryItem::SaveFile()
+{
+    if (!m_node)
+        return true;
+    // The object is the first node under the item's root: it is written under
+    // the item's DEF name, and a node of the world it came from keeps its own
+    // name once the file is written.
+    SoNode *object = m_node;
+    if (m_node->isOfType(SoGroup::getClassTypeId()) && static_cast<SoGroup *>(m_node)->getNumChildren() > 0)
+        object = static_cast<SoGroup *>(m_node)->getChild(0);
+    const SbName own = object->getName();
+    if (!defName.empty() && object != m_node)
+        object->setName(SbName(defName.c_str()));
+    const bool ok = writeItemFile(m_node);
+    object->setName(own);
+    return ok;
+}
 
 void ObjectLibraryItem::LoadFile()
 {

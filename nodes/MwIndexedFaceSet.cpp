@@ -204,7 +204,11 @@ SoIndexedShape *MwIndexGuard::begin(SoAction *action, SoIndexedShape *shape)
     auto on = [state](int stackIndex) { return state->isElementEnabled(stackIndex); };
     Key k;
     k.coords = on(SoCoordinateElement::getClassStackIndex()) ? SoCoordinateElement::getInstance(state)->getNum() : 0;
-    const bool colours = on(SoLazyElement::getClassStackIndex()) && on(SoMaterialBindingElement::getClassStackIndex());
+    // A pick sets no colours (colour nodes do nothing in it): the colour
+    // indices are then neither checked nor used, and a face set with more
+    // than one colour stays pickable face by face.
+    const bool colours = !action->isOfType(SoRayPickAction::getClassTypeId()) &&
+                         on(SoLazyElement::getClassStackIndex()) && on(SoMaterialBindingElement::getClassStackIndex());
     k.colours = colours ? SoLazyElement::getInstance(state)->getNumDiffuse() : 0;
     k.mbind = colours ? int(SoMaterialBindingElement::get(state)) : int(OVERALL);
     const bool normals = on(SoNormalElement::getClassStackIndex()) && on(SoNormalBindingElement::getClassStackIndex());

@@ -19,6 +19,7 @@
 #include "tree/ProtoItems.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
+#include "tree/UndoRecord.h"
 
 namespace {
 
@@ -67,6 +68,52 @@ void markModified(TreeItem *item)
 {
     if (item->treeView && item->treeView->host())
         item->treeView->host()->SetModifiedFlag();
+}
+
+// The undo of an accepted geometry editor: the node takes back the values it
+// had when the editor opened.
+template <class Node>
+class GeometryEditRecord : public UndoRecord {
+public:
+    GeometryEditRecord(Node *node, Node *before) : UndoRecord(UndoKindUseEdit), m_node(node), m_before(before)
+    {
+        m_node->ref();
+        m_before->ref();
+    }
+    ~GeometryEditRecord() override
+    {
+        m_before->unref();
+        m_node->unref();
+    }
+    bool Undo(TreeView *view) override
+    {
+        m_node->copyFrom(m_before);
+        if (view && view->host()) {
+            view->host()->SetModifiedFlag();
+            view->host()->OnSceneEdited();
+        }
+        return true;
+    }
+
+private:
+    Node *m_node, *m_before;
+};
+
+// The node as it is now, for the undo of an editor's OK.
+template <class Node>
+Node *copyOf(Node *node)
+{
+    Node *before = new Node;
+    before->ref();
+    before->copyFrom(node);
+    return before;
+}
+
+template <class Node>
+void pushEditUndo(TreeItem *item, Node *node, Node *before)
+{
+    if (item->treeView && item->treeView->host())
+        item->treeView->host()->PushUndo(new GeometryEditRecord<Node>(node, before));
 }
 
 }  // namespace
@@ -126,9 +173,15 @@ short ElevationGridItem::Edit()
 {
     if (!visible || !node)
         return 1;
-    // The editor keeps or puts back the grid itself.
-    if (editElevationGrid(static_cast<MwElevationGrid *>(node), nullptr) == IdOk)
+    // The editor keeps or puts back the grid itself; Edit > Undo takes an
+    // accepted edit back.
+    auto *grid = static_cast<MwElevationGrid *>(node);
+    MwElevationGrid *before = copyOf(grid);
+    if (editElevationGrid(grid, nullptr) == IdOk) {
         markModified(this);
+        pushEditUndo(this, grid, before);
+    }
+    before->unref();
     return 0;
 }
 
@@ -165,15 +218,20 @@ short IndexedFaceSetItem::Edit()
     if (!node || !visible)
         return 1;
     int result = IdCancel;
+    auto *faces = static_cast<MwIndexedFaceSet *>(node);
+    MwIndexedFaceSet *before = copyOf(faces);
     {
-        IFSPropSheet sheet("Indexed FaceSet Editor", static_cast<MwIndexedFaceSet *>(node), nullptr, 0);
+        IFSPropSheet sheet("Indexed FaceSet Editor", faces, nullptr, 0);
         result = sheet.DoModal();
     }
     if (treeView && treeView->host()) {
-        if (result == IdOk)
+        if (result == IdOk) {
             treeView->host()->SetModifiedFlag();
+            pushEditUndo(this, faces, before);
+        }
         treeView->host()->OnSceneEdited();
     }
+    before->unref();
     return 0;
 }
 

@@ -98,6 +98,7 @@ void ObjectTreeWidget::mousePressEvent(QMouseEvent *event)
 {
     if (m_view && m_view->host())
         m_view->host()->RequestIdleProcessing();
+    m_doubleClicked = false;
     QTreeWidget::mousePressEvent(event);
     if (TreeItem *item = itemAt(event->position().toPoint())) {
         item->Select();
@@ -108,6 +109,7 @@ void ObjectTreeWidget::mousePressEvent(QMouseEvent *event)
 
 void ObjectTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    m_doubleClicked = true;
     TreeItem *item = itemAt(event->position().toPoint());
     if (!item || !m_view || event->button() != Qt::LeftButton) {
         QTreeWidget::mouseDoubleClickEvent(event);
@@ -162,6 +164,10 @@ void ObjectTreeWidget::contextMenuEvent(QContextMenuEvent *event)
 
 bool ObjectTreeWidget::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
+    // The rename that a click on the selected row asks for starts late, as
+    // this trigger; a double click meanwhile means Edit, not rename.
+    if (trigger == QAbstractItemView::AllEditTriggers && !event && m_doubleClicked)
+        return false;
     if (trigger == QAbstractItemView::AllEditTriggers || trigger == QAbstractItemView::CurrentChanged)
         return QTreeWidget::edit(index, trigger, event);
     if (trigger & (QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed)) {

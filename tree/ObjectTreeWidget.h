@@ -36,5 +36,8 @@ private:
     TreeItem *itemOf(QTreeWidgetItem *item) const;
 
     TreeView *m_view = nullptr;
+    // Set by a double click until the next press: the click before it must
+    // not go on to rename the row once the double-click time is over.
+    bool m_doubleClicked = false;
     TreeItem *m_lastDragItem = nullptr;
 };

@@ -32,7 +32,9 @@ NewCategoryDlg::NewCategoryDlg(QWidget *parent) : QDialog(parent)
     m_name->setMaxLength(kMaxDescription);
     auto *all = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("&Name"), this));
+    auto *label = new QLabel(QStringLiteral("&Name"), this);
+    label->setBuddy(m_name);
+    row->addWidget(label);
     row->addWidget(m_name, 1);
     all->addLayout(row);
     addOkCancel(this, all);
@@ -72,7 +74,9 @@ LibCategoryDlg::LibCategoryDlg(LibraryCategories *categories, int kind, QWidget 
     auto *items = new QGroupBox(QStringLiteral("&Items"), this);
     auto *left = new QVBoxLayout;
     left->addWidget(m_list);
-    left->addWidget(new QLabel(QStringLiteral("&Description"), items));
+    auto *label = new QLabel(QStringLiteral("&Description"), items);
+    label->setBuddy(m_edit);
+    left->addWidget(label);
     left->addWidget(m_edit);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {add, m_rename, remove})

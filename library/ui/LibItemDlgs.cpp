@@ -115,7 +115,9 @@ LibItemTextureDlg::LibItemTextureDlg(QWidget *parent) : LibItemDlg(354, parent)
     auto *browse = withId(new QPushButton(QStringLiteral("&Browse..."), this), 1345);
     connect(browse, &QPushButton::clicked, this, &LibItemTextureDlg::OnBrowse);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("&Image:"), this));
+    auto *label = new QLabel(QStringLiteral("&Image:"), this);
+    label->setBuddy(m_file);
+    row->addWidget(label);
     row->addWidget(m_file, 1);
     row->addWidget(browse);
     m_rows->addLayout(row);
@@ -132,10 +134,10 @@ bool LibItemTextureDlg::Validate()
     if (!LibItemDlg::Validate())
         return false;
     filePath = m_file->text().left(kMaxText);
-    bool usable = !filePath.isEmpty();
+    // Patterns such as the field's first text name no file.
+    bool usable = !filePath.isEmpty() && !filePath.contains(QLatin1Char('*')) && !filePath.contains(QLatin1Char('?'));
     if (usable && fileMustExist)
-        usable = !filePath.contains(QLatin1Char('*')) && !filePath.contains(QLatin1Char('?')) &&
-                 LibraryItem::FileExistsAt(filePath.toStdString());
+        usable = LibraryItem::FileExistsAt(filePath.toStdString());
     if (!usable) {
         ShowInvalidFileMessage();
         m_file->setFocus();
@@ -166,7 +168,9 @@ LibItemCategoryDlg::LibItemCategoryDlg(Library *library, QWidget *parent) : LibI
 {
     m_category = withId(new QComboBox(this), 1439);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("&Category"), this));
+    auto *label = new QLabel(QStringLiteral("&Category"), this);
+    label->setBuddy(m_category);
+    row->addWidget(label);
     row->addWidget(m_category, 1);
     m_rows->addLayout(row);
     connect(m_category, &QComboBox::activated, this, [this] { OnCategoryChosen(); });

@@ -40,7 +40,8 @@ LibSelectDlg::LibSelectDlg(short kind, Library *library, QWidget *parent)
     m_apply->setDefault(true);
 
     m_listPlace = new QVBoxLayout;
-    m_listPlace->addWidget(new QLabel(QStringLiteral("&Item List:"), this));
+    m_listLabel = new QLabel(QStringLiteral("&Item List:"), this);
+    m_listPlace->addWidget(m_listLabel);
     auto *middle = new QHBoxLayout;
     middle->addLayout(m_listPlace, 1);
     middle->addWidget(m_frame, 0, Qt::AlignTop);
@@ -123,6 +124,7 @@ void LibSelectDlg::OnInitDialog()
         list->kind = kind;
         list->library = library;
         m_listPlace->addWidget(list, 1);
+        m_listLabel->setBuddy(list);
         connect(list, &QListWidget::currentRowChanged, this, [this] { OnSelectionChanged(); });
         connect(list, &QListWidget::itemDoubleClicked, this, [this] {
             if (modal && library->items.GetCount() > 0 && list->currentRow() >= 0) {

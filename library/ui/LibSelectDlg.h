@@ -57,6 +57,7 @@ private:
 
     QComboBox *m_category;
     QVBoxLayout *m_listPlace;
+    QLabel *m_listLabel = nullptr;
     QFrame *m_frame;
     QPushButton *m_apply;
     QPushButton *m_close;

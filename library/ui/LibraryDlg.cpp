@@ -28,10 +28,6 @@
 #include "platform/ProfileHelpers.h"
 
 namespace {
-const char kTexturePatterns[] = "*.gif;*.jpg;*.rgb";
-const char kTextureFilter[] =
-    "Texture Files (*.gif;*.jpg;*.rgb)|*.gif;*.jpg;*.rgb|GIF Files (*.gif)|*.gif|JPEG Files (*.jpg)|*.jpg|"
-    "RGB Files  (*.rgb)|*.rgb|All Files (*.*)|*.*||";
 
 struct KindTexts {
     const char *title, *label;

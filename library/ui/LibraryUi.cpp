@@ -19,13 +19,13 @@
 #include "platform/Ui.h"
 
 QString LastImageFolder;
+const char kTexturePatterns[] = "*.gif;*.jpg;*.png;*.rgb";
+const char kTextureFilter[] =
+    "Texture Files (*.gif;*.jpg;*.png;*.rgb)|*.gif;*.jpg;*.png;*.rgb|GIF Files (*.gif)|*.gif|JPEG Files (*.jpg)|*.jpg|"
+    "PNG Files (*.png)|*.png|RGB Files  (*.rgb)|*.rgb|All Files (*.*)|*.*||";
 int LibraryPaletteShown[3] = {0, 0, 0};
 
 namespace {
-const char kTexturePatterns[] = "*.gif;*.jpg;*.rgb";
-const char kTextureFilter[] =
-    "Texture Files (*.gif;*.jpg;*.rgb)|*.gif;*.jpg;*.rgb|GIF Files (*.gif)|*.gif|JPEG Files (*.jpg)|*.jpg|"
-    "RGB Files  (*.rgb)|*.rgb|All Files (*.*)|*.*||";
 const char kObjectFilter[] = "VRML Worlds (*.wrl)|*.wrl|All Files (*.*)|*.*||";
 
 MaterialEditorRunner &materialEditor()
@@ -99,10 +99,12 @@ LibraryItem *AddNewItem(Library *library)
     item->setNode(library->newEmptyNode());
     if (kind == LibCatTexture || kind == LibCatObject) {
         LibItemTextureDlg dlg;
+        // The image or world named must be there: the field starts with the
+        // file dialog's patterns, which name no file.
+        dlg.fileMustExist = 1;
         if (kind == LibCatTexture) {
             setBrowse(dlg, kind, QLatin1String(kTexturePatterns), kTextureFilter);
         } else {
-            dlg.fileMustExist = 1;
             setBrowse(dlg, kind, QStringLiteral("*.wrl"), kObjectFilter);
         }
         int result;

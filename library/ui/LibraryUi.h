@@ -23,6 +23,9 @@ class LibraryItem;
 // The folder last chosen with a Browse button of the item dialogs; empty at
 // start and again when an Edit Library dialog goes.
 extern QString LastImageFolder;
+// The images a texture item can show, as the texture file dialogs offer them.
+extern const char kTexturePatterns[];
+extern const char kTextureFilter[];
 
 // The shown flag of each palette (0 material, 1 object, 2 texture): set while
 // its Select Library Item window is up.

@@ -485,3 +485,55 @@ TEST_F(SceneCommandsTest, RenderingModeDialogSetsStylesAtOnceAndCancelPutsThemBa
 }
 
 }  // namespace
+
+// --- Add To Library ---------------------------------------------------------------------------------
+
+// Each Add To Library command is offered on a shown node item of its kind
+// under a parent: never on a USE item or a field item, and materials and
+// textures go only to their own libraries.
+TEST_F(SceneCommandsTest, AddToLibraryIsOfferedOnlyWhereTheItemCanBeAdded)
+{
+    QbBuildDoc *doc = openText("DEF G Group { children [\n"
+                               "  Shape { appearance Appearance { material DEF M Material { }\n"
+                               "          texture DEF T ImageTexture { url \"a.png\" } }\n"
+                               "          geometry DEF B Box { } }\n"
+                               "  Shape { appearance Appearance { material USE M } geometry USE B }\n"
+                               "] }\n"
+                               "Transform { children USE G }");
+    ASSERT_TRUE(doc);
+    TreeItem *root = doc->objectTree()->root();
+    root->ExpandAll();
+    const auto useOf = [root](const char *name) {
+        return findItem(root, [name](TreeItem *i) {
+            return i->IsType(TypeUse) && i->GetNode() && i->GetNode()->getName() == name;
+        });
+    };
+    // The second Shape's material, the same node as the first's.
+    TreeItem *again = nullptr;
+    findItem(root, [&](TreeItem *i) {
+        if (i->GetNode() && i->GetNode()->getName() == "M" && i != defItem(doc, "M"))
+            again = i;
+        return again != nullptr;
+    });
+    struct Case {
+        const char *what;
+        TreeItem *item;
+        bool material, object, texture;
+    } cases[] = {
+        {"Material", defItem(doc, "M"), true, false, false},
+        {"ImageTexture", defItem(doc, "T"), false, false, true},
+        {"Box", defItem(doc, "B"), false, true, false},
+        {"Group", defItem(doc, "G"), false, true, false},
+        {"Material again", again, false, false, false},
+        {"USE Group", useOf("G"), false, false, false},
+        {"children field", fieldNamed(root, "children"), false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.item);
+        c.item->Select();
+        EXPECT_EQ(enabled(CmdAddToMaterialLibrary), c.material);
+        EXPECT_EQ(enabled(CmdAddToObjectLibrary), c.object);
+        EXPECT_EQ(enabled(CmdAddToTextureLibrary), c.texture);
+    }
+}

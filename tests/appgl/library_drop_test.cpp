@@ -1,6 +1,10 @@
 // Library items dropped on the panes and the document's library commands, in
 // the editor of the test process.
+#include <QColor>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
+#include <QOpenGLWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -10,6 +14,7 @@
 #include <Inventor/nodes/SoTexture2.h>
 
 #include "app/QbBuildView.h"
+#include "app/QbBuildViewer.h"
 #include "library/Library.h"
 #include "library/LibraryPaths.h"
 #include "library/ui/LibSelectDlg.h"
@@ -160,3 +165,49 @@ TEST_F(LibraryDrops, PalettesAndAddToLibraryFromTheDocument)
 }
 
 }  // namespace
+
+namespace {
+
+int greenIn(const QImage &picture)
+{
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            const QRgb c = img.pixel(x, y);
+            n += qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80;
+        }
+    return n;
+}
+
+}  // namespace
+
+// A library texture dropped on a shape is drawn on it at once, PNG images
+// too, in a pane that draws textures (the panes start without them).
+TEST_F(LibraryDrops, ADroppedTextureIsDrawn)
+{
+    QbBuildDoc *doc = openBox();
+    ASSERT_TRUE(doc);
+    QbBuildView *view = doc->sceneViews[0];
+    view->viewer()->SetDrawStyle(0, QbBuildViewer::StyleAsIs);
+    auto *gl = qobject_cast<QOpenGLWidget *>(view->glWindow());
+    ASSERT_TRUE(gl);
+    // A white box, so that the texture's colour shows as it is.
+    static_cast<MwMaterial *>(appearanceOf(doc)->material.getValue())->diffuseColor.setValue(1, 1, 1);
+    QDir().mkpath(QString::fromStdString(LibraryPaths::baseFolder() + "/Texture"));
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(QString::fromStdString(LibraryPaths::baseFolder() + "/Texture/green.png")));
+    ASSERT_EQ(greenIn(gl->grabFramebuffer()), 0);
+
+    auto *texture = new SoTexture2;
+    texture->ref();
+    texture->filename.setValue("Texture\\green.png");
+    theLibraryDrag.Set(texture, LibDragTexture, 1);
+    view->DropLibraryItemAt(view->rect().center() + QPoint(10, 10));
+    ASSERT_TRUE(appearanceOf(doc)->texture.getValue());
+    EXPECT_TRUE(pumpUntil([&] { return greenIn(gl->grabFramebuffer()) > 200; }, 5000))
+        << greenIn(gl->grabFramebuffer()) << " green pixels";
+    texture->unref();
+}
+

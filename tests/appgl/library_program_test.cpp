@@ -264,7 +264,8 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     ASSERT_TRUE(dialog);
     typeText(dialog, QStringLiteral("crate"));
     qbtest::sendKey(dialog, XK_Tab);
-    typeText(dialog, QStringLiteral("crate"));
+    // The DEF name: the dropped item's row in the tree shows it.
+    typeText(dialog, QStringLiteral("WoodenCrateBox"));
     pressReturn(dialog);
     const auto recorded = [&] {
         for (const QFileInfo &f : QDir(dir.filePath(QStringLiteral("Object"))).entryInfoList(QDir::Files)) {
@@ -290,7 +291,9 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     EXPECT_TRUE(dragFromPreview(palette, isRed, root.center(), [&] { return treeInk(red.left()) > ink + 100; }))
         << "the tree never showed the dropped item";
     closeSavingChanges();
-    EXPECT_EQ(savedWorld().count("Box"), 2);
+    EXPECT_EQ(savedWorld().count("geometry Box"), 2);
+    // The item keeps the DEF name it was given.
+    EXPECT_TRUE(savedWorld().contains("DEF WoodenCrateBox Shape"));
 }
 
 }  // namespace

@@ -186,7 +186,10 @@ TEST_F(ExtrusionSpine, DeletingAnEndOfAClosedSpine)
     EXPECT_EQ(node->spine[1], SbVec3f(1, 1, 0));
     // Open now: a click on empty space extends it again.
     EXPECT_FALSE(spine.IsClosed());
-    EXPECT_EQ(node->scale.getNum(), 3);
+    // Both ends' values go with them: one value per remaining point.
+    ASSERT_EQ(node->scale.getNum(), 2);
+    EXPECT_EQ(node->scale[0], SbVec2f(2, 2));
+    EXPECT_EQ(node->scale[1], SbVec2f(3, 3));
 
     // A closed 3-entry spine keeps its points.
     use("spine [0 0 0, 1 0 0, 0 0 0]");
@@ -410,3 +413,62 @@ TEST_F(ExtrusionSheetValues, Styles)
 }
 
 } // namespace
+
+// However a 10-point spine comes about, the scale and orientation lists end
+// with at most one value per spine point, and a scale typed for a point is
+// the scale written for that point.
+TEST_F(ExtrusionSheetValues, TenPointSpineKeepsOneScaleAndOrientationPerPoint)
+{
+    struct Flow {
+        const char *name;
+        const char *body;
+        void (*build)(SpineCurve &);
+    };
+    const Flow flows[] = {
+        {"cleared, then ten clicks", "",
+         [](SpineCurve &s) {
+             s.ClearPoints();
+             for (int i = 0; i < 10; i++)
+                 s.AppendAtNearerEnd(SbVec3f(0, float(i), 0));
+         }},
+        {"two points, eight inserted", "scale [1 1, 2 2] orientation [0 0 1 0, 0 1 0 1]",
+         [](SpineCurve &s) {
+             for (int i = 1; i <= 8; i++)
+                 s.InsertPoint(i, SbVec3f(0, 1.0f - 1.0f / float(i + 1), 0));
+         }},
+        {"eleven points, one deleted", "spine [0 0 0, 0 1 0, 0 2 0, 0 3 0, 0 4 0, 0 5 0, 0 6 0, 0 7 0, 0 8 0, 0 9 0, 0 10 0]",
+         [](SpineCurve &s) { s.DeletePoint(10); }},
+    };
+    for (const Flow &f : flows) {
+        SCOPED_TRACE(f.name);
+        use(f.body);
+        const ExtrusionFieldCopy opened(node);
+        {
+            SpineCurve spine(node);
+            f.build(spine);
+        }
+        ASSERT_EQ(node->spine.getNum(), 10);
+        ExtrusionScaleRotate page(node, &opened);
+        for (int i = 0; i < 10; i++) {
+            page.SelectSpinePoint(i, true);
+            page.XChanged(QString::number(1 + i));
+            page.YChanged(QString::number(1 + i));
+            page.RotationChanged(QString::number(5 * i));
+        }
+        page.SelectSpinePoint(0, true);
+        // A selection past the last point sets nothing.
+        page.selected = 10;
+        page.SetScale(7, 7);
+        page.SetOrientation(SbRotation(SbVec3f(1, 0, 0), 1));
+        EXPECT_EQ(node->scale.getNum(), 10);
+        EXPECT_EQ(node->orientation.getNum(), 10);
+        for (int i = 0; i < std::min(10, node->scale.getNum()); i++)
+            EXPECT_EQ(node->scale[i], SbVec2f(float(1 + i), float(1 + i))) << i;
+        // Written and read again: the same ten values.
+        SoNode *again = qbtest::parseOne(qbtest::write(node));
+        ASSERT_TRUE(again && again->isOfType(MwExtrusion::getClassTypeId()));
+        EXPECT_EQ(static_cast<MwExtrusion *>(again)->scale.getNum(), 10);
+        EXPECT_EQ(static_cast<MwExtrusion *>(again)->orientation.getNum(), 10);
+        again->unref();
+    }
+}

@@ -4,8 +4,10 @@
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoPointSet.h>
 #include <Inventor/nodes/SoTransform.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -417,6 +419,85 @@ TEST(GridFields, DimensionChangesKeepPaintedColoursAndGreyTheNewOnes)
         for (int i = 0; i < c.count; i++)
             EXPECT_EQ(col->color[i], i == c.painted ? kRed : kGridGrey)
                 << (c.perVertex ? "vertex " : "face ") << i << (c.x ? " after x" : " after z");
+        g->unref();
+    }
+}
+
+// Growing or shrinking a dimension leaves every height at its row and column:
+// new columns and rows are flat, cut-off columns are gone, and the node as
+// written holds exactly one height per vertex.
+TEST(GridFields, DimensionChangesKeepEachHeightAtItsRowAndColumn)
+{
+    const auto heightAt = [](int row, int col) { return float(row * 100 + col + 1); };
+    MwElevationGrid *g = flatGrid(10, 3);
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 10; c++)
+            g->height.set1Value(r * 10 + c, heightAt(r, c));
+    struct Step {
+        bool x;
+        int n;
+        int columns, rows;
+    } steps[] = {{true, 12, 12, 3}, {false, 4, 12, 4}, {true, 9, 9, 4}, {true, 10, 10, 4}};
+    for (const Step &s : steps) {
+        GridChangeRequest request = gridops::Readouts(g);
+        request.xDimension = request.zDimension = request.xSpacing = request.zSpacing = request.creaseAngle = "-1";
+        (s.x ? request.xDimension : request.zDimension) = std::to_string(s.n);
+        ASSERT_TRUE(gridops::ApplyRequest(g, request, nullptr));
+        ASSERT_EQ(g->xDimension.getValue(), s.columns);
+        ASSERT_EQ(g->height.getNum(), s.columns * s.rows);
+        for (int r = 0; r < s.rows; r++)
+            for (int c = 0; c < s.columns; c++) {
+                // The ninth column came back flat after the cut to nine.
+                const bool kept = r < 3 && c < 10 && !(s.columns == 10 && c == 9);
+                EXPECT_EQ(g->height[r * s.columns + c], kept ? heightAt(r, c) : 0.0f)
+                    << "row " << r << " column " << c << " after " << (s.x ? "x " : "z ") << s.n;
+            }
+    }
+    auto *again = static_cast<MwElevationGrid *>(qbtest::parseOne(qbtest::write(g)));
+    ASSERT_TRUE(again && again->isOfType(MwElevationGrid::getClassTypeId()));
+    EXPECT_EQ(again->height.getNum(), 40);
+    EXPECT_EQ(again->height[12], heightAt(1, 2));
+    again->unref();
+    g->unref();
+}
+
+// The editor opens on the whole grid in the middle of the window, whatever
+// its size; a big grid shows no vertex markers.
+TEST(GridScene, OpensOnTheWholeGridInTheMiddle)
+{
+    for (int n : {5, 256}) {
+        SCOPED_TRACE(n);
+        MwElevationGrid *g = flatGrid(n, n);
+        {
+            ElevationGridScene scene(g);
+            const SbViewportRegion viewport(400, 300);
+            scene.Build(viewport);
+            int left = 400, right = 0, top = 300, bottom = 0;
+            for (int v : {0, n - 1, n * (n - 1), n * n - 1}) {
+                const SbVec2s p = scene.vertexToWindow(v);
+                left = std::min(left, int(p[0]));
+                right = std::max(right, int(p[0]));
+                top = std::min(top, int(p[1]));
+                bottom = std::max(bottom, int(p[1]));
+            }
+            EXPECT_GE(left, 0);
+            EXPECT_LE(right, 400);
+            EXPECT_GE(top, 0);
+            EXPECT_LE(bottom, 300);
+            EXPECT_GT(right - left, 150) << "drawn small: " << left << ".." << right << " x " << top << ".." << bottom;
+            EXPECT_LT(std::abs((left + right) / 2 - 200), 40) << "off-centre across";
+            EXPECT_LT(std::abs((top + bottom) / 2 - 150), 40) << "off-centre up and down";
+            // 65,536 markers would hide the surface: a big grid gets none.
+            EXPECT_EQ(scene.markers()->numPoints.getValue(), n > 64 ? 0 : -1);
+            // Its vertices are picked on the surface all the same.
+            const int corner = n * (n - 1) + 1;
+            const SbVec2s at = scene.vertexToWindow(corner);
+            scene.setCurrentVertex(-1);
+            scene.SetMode(ElevationGridScene::ModeSelect);
+            scene.LeftDown(at[0], at[1], false);
+            scene.LeftUp();
+            EXPECT_EQ(scene.currentVertex(), corner);
+        }
         g->unref();
     }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "library/Library.h"
 #include "library/LibraryFile.h"
@@ -242,6 +243,80 @@ TEST_F(UpdateInPlace, AFailedWriteLeavesTheOldFile)
         std::filesystem::permissions(base + "/Material", std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
         EXPECT_EQ(read(file), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A category's library file that cannot be used, as a palette opens it: one
+// message naming the file, the file left as it was, and the other libraries
+// untouched. A category without its file or folder yet (a first run, a new
+// category) gets an empty library file and no message.
+class BrokenLibraryFiles : public LibraryFileTest {};
+
+TEST_F(BrokenLibraryFiles, EachCaseGivesOneMessageNamingTheFileAndLosesNothing)
+{
+    const Bytes good = LibraryBytes().header(1, 202).record(102, "Lamp", "Lamp", "Object\\\\lamp.wrl").bytes;
+    const std::string file = at("Material/MATERIAL.LIB");
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        size_t items;   // the items read
+    } cases[] = {
+        {"cut short",
+         [&] { write(file, LibraryBytes().header(3, 201).record(103, "One", "One", "a").word(103).word(9).bytes); }, 1},
+        {"not a library file", [&] { write(file, std::string("#VRML V2.0 utf8\nShape { }\n")); }, 0},
+        {"a folder in its place", [&] { std::filesystem::create_directories(file); }, 0},
+        {"a count no file of its size holds",
+         [&] { write(file, LibraryBytes().header(30000, 201).record(103, "One", "One", "a").bytes); }, 1},
+        {"its folder cannot be made",
+         [&] {
+             std::filesystem::remove_all(at("Material"));
+             write(at("Material"), std::string("a file where the folder goes"));
+         },
+         0},
+    };
+    {
+        std::filesystem::remove_all(at("Material"));
+        MaterialLibrary fresh;
+        fresh.LoadCategory();
+        EXPECT_TRUE(fresh.Read());
+        EXPECT_TRUE(ui.messages.isEmpty());
+        EXPECT_EQ(read(file), LibraryBytes().header(0, 201).bytes);
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        std::filesystem::remove_all(at("Material"), ec);
+        std::filesystem::create_directories(at("Material"));
+        write(at("Object/OBJECT.LIB"), good);
+        c.make();
+        const bool wasFile = std::filesystem::is_regular_file(file);
+        const Bytes before = wasFile ? read(file) : Bytes();
+        ui.messages.clear();
+
+        MaterialLibrary materials;
+        materials.LoadCategory();
+        materials.Read();
+        // The palette and the dialog both read it.
+        materials.items.DeleteAll();
+        materials.Read();
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_TRUE(ui.messages[0].text.contains(QString::fromStdString(file))) << ui.messages[0].text.toStdString();
+        EXPECT_EQ(size_t(materials.items.GetCount()), c.items);
+        if (wasFile) {
+            EXPECT_FALSE(materials.Write());
+            EXPECT_EQ(read(file), before) << "the file was written over";
+        }
+
+        ObjectLibrary objects;
+        objects.LoadCategory();
+        EXPECT_TRUE(objects.Read());
+        EXPECT_EQ(objects.items.GetCount(), 1);
+        EXPECT_EQ(read(at("Object/OBJECT.LIB")), good);
+        EXPECT_EQ(ui.messages.size(), 1);
     }
 }
 

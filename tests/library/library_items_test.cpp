@@ -310,3 +310,59 @@ TEST_F(LibraryItemTest, FilesOutsideTheBaseFolderAreNeitherWrittenNorDeleted)
 }
 
 }  // namespace
+
+// Items made from a world's nodes carry the DEF name given to the item in
+// their files, and keep it when a fresh library reads them again; the world's
+// nodes keep their own names.
+TEST_F(LibraryItemTest, ItemsFromTheSceneKeepTheirDefNameAcrossARestart)
+{
+    useBase();
+    MwMaterial *material = redMaterial();
+    material->ref();
+    auto *lamp = static_cast<SoNode *>(qbtest::parseOne("DEF Lamp Transform { }"));
+    ASSERT_TRUE(lamp);
+    // As Add To Library files an item: its node, its strings, the library
+    // written; then a fresh library reads it and selects it.
+    const auto file = [](Library &library, const char *path, LibraryItem *item, SoNode *node, const char *def) {
+        library.fileName = path;
+        item->setNode(node);
+        item->description = def;
+        item->defName = def;
+        item->MakeUniqueFileName();
+        library.items.AddSorted(item);
+        return library.Write();
+    };
+    const auto readBack = [](Library &library, const char *path) -> LibraryItem * {
+        library.fileName = path;
+        if (!library.Read() || library.items.GetCount() != 1)
+            return nullptr;
+        library.SelectItem(0);
+        return library.items.GetAt(0);
+    };
+    {
+        MaterialLibrary materials;
+        ASSERT_TRUE(file(materials, "Material\\Lib.qbl", new MaterialLibraryItem, material, "Brick"));
+        ObjectLibrary objects;
+        auto *holder = new SoSeparator;
+        holder->addChild(lamp);
+        ASSERT_TRUE(file(objects, "Object\\Lib.qbl", new ObjectLibraryItem, holder, "Desk"));
+    }
+    EXPECT_EQ(material->getName(), SbName("Red"));
+    EXPECT_EQ(lamp->getName(), SbName("Lamp"));
+
+    MaterialLibrary materials;
+    LibraryItem *brick = readBack(materials, "Material\\Lib.qbl");
+    ASSERT_TRUE(brick && brick->getNode());
+    EXPECT_EQ(brick->defName, "Brick");
+    EXPECT_EQ(brick->getNode()->getName(), SbName("Brick"));
+
+    ObjectLibrary objects;
+    LibraryItem *desk = readBack(objects, "Object\\Lib.qbl");
+    ASSERT_TRUE(desk);
+    EXPECT_EQ(desk->defName, "Desk");
+    SoNode *root = desk->getNode();
+    ASSERT_TRUE(root && root->isOfType(SoGroup::getClassTypeId()) && static_cast<SoGroup *>(root)->getNumChildren() > 0);
+    EXPECT_EQ(static_cast<SoGroup *>(root)->getChild(0)->getName(), SbName("Desk"));
+    lamp->unref();
+    material->unref();
+}

@@ -213,6 +213,19 @@ TEST_F(TreeTest, RenamingChecksTheName)
     EXPECT_FALSE(view->BeginLabelEdit(view->root(), start));
 }
 
+TEST_F(TreeTest, ARenameLeftAsItBeganNamesNothing)
+{
+    load("Transform {}");
+    TreeItem *item = at({0});
+    QString start;
+    ASSERT_TRUE(view->BeginLabelEdit(item, start));
+    EXPECT_FALSE(view->EndLabelEdit(item, start));
+    EXPECT_STREQ(item->GetNode()->getName().getString(), "");
+    EXPECT_FALSE(host.modified);
+    EXPECT_TRUE(view->EndLabelEdit(item, QStringLiteral("Frame")));
+    EXPECT_STREQ(item->GetNode()->getName().getString(), "Frame");
+}
+
 TEST_F(TreeTest, RenamingAProtoInstanceKeepsThePrototypeName)
 {
     load("PROTO Wheel [ field SFFloat r 1 ] { Transform {} } DEF W1 Wheel {}");

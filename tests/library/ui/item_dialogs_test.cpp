@@ -4,8 +4,13 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "library/Library.h"
+#include "library/ui/LibCategoryDlg.h"
 #include "library/ui/LibItemDlgs.h"
+#include "library/ui/LibSelectDlg.h"
+#include "library/ui/LibraryDlg.h"
 #include "library/ui/LibraryUi.h"
+
+#include <QLabel>
 #include "nodes/MwImageTexture.h"
 #include "nodes/MwMaterial.h"
 #include "platform/DirectoryStack.h"
@@ -52,7 +57,7 @@ TEST_F(ItemDialogTest, AFileThatMustExistRefusesWildcardsEvenWhenTheyNameAFile)
         int mustExist;
         bool accepted;
     } cases[] = {{at("x*.wrl"), 1, false}, {at("x.wrl"), 1, true}, {at("none.wrl"), 1, false},
-                 {at("none.wrl"), 0, true}, {"", 0, false}};
+                 {at("none.wrl"), 0, true}, {"", 0, false}, {at("x*.wrl"), 0, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         ui.messages.clear();
@@ -79,10 +84,10 @@ TEST_F(ItemDialogTest, BrowseOffersTheFiltersAndRemembersTheFolder)
     ASSERT_EQ(ui.fileDialogs.size(), 2);
     const FileDialogRequest &first = ui.fileDialogs[0];
     EXPECT_TRUE(first.folder.isEmpty());
-    EXPECT_EQ(first.fileName, QString::fromStdString(base + "/Texture/*.gif;*.jpg;*.rgb"));
-    const QStringList names{"Texture Files (*.gif;*.jpg;*.rgb)", "GIF Files (*.gif)", "JPEG Files (*.jpg)",
-                            "RGB Files  (*.rgb)", "All Files (*.*)"};
-    const QStringList patterns{"*.gif;*.jpg;*.rgb", "*.gif", "*.jpg", "*.rgb", "*.*"};
+    EXPECT_EQ(first.fileName, QString::fromStdString(base + "/Texture/*.gif;*.jpg;*.png;*.rgb"));
+    const QStringList names{"Texture Files (*.gif;*.jpg;*.png;*.rgb)", "GIF Files (*.gif)", "JPEG Files (*.jpg)",
+                            "PNG Files (*.png)", "RGB Files  (*.rgb)", "All Files (*.*)"};
+    const QStringList patterns{"*.gif;*.jpg;*.png;*.rgb", "*.gif", "*.jpg", "*.png", "*.rgb", "*.*"};
     ASSERT_EQ(first.filters.size(), names.size());
     for (int i = 0; i < names.size(); i++) {
         EXPECT_EQ(first.filters[i].name, names[i]);
@@ -90,6 +95,28 @@ TEST_F(ItemDialogTest, BrowseOffersTheFiltersAndRemembersTheFolder)
     }
     EXPECT_EQ(LastImageFolder, QLatin1String("/pics/walls/"));
     EXPECT_EQ(ui.fileDialogs[1].folder, QLatin1String("/pics/walls/"));
+}
+
+// OK with the image field as the dialog opens it (the file dialog's
+// patterns) or naming no image writes no item; a PNG image is taken.
+TEST_F(ItemDialogTest, NewTextureItemNeedsAnImageThatIsThere)
+{
+    write(at("pics/wall.png"), std::string("PNG image"));
+    TextureLibrary library;
+    library.fileName = "Texture\\TEXTURE.LIB";
+    then([&](QDialog *d) {
+        fillItem(d, QStringLiteral("Wall"), QStringLiteral("Wall"));
+        EXPECT_TRUE(d->isVisible() || d->result() != QDialog::Accepted) << "the patterns were taken as an image";
+        fillItem(d, QStringLiteral("Wall"), QStringLiteral("Wall"), QString::fromStdString(at("pics/none.png")));
+        EXPECT_EQ(messageTexts().size(), 2);
+        fillItem(d, QStringLiteral("Wall"), QStringLiteral("Wall"), QString::fromStdString(at("pics/wall.png")));
+    });
+    LibraryItem *item = AddNewItem(&library);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(messageTexts(), QStringList(2, QStringLiteral("You must select a valid file")));
+    EXPECT_EQ(item->filePath.find('*'), std::string::npos) << item->filePath;
+    EXPECT_TRUE(exists(at("Texture/wall.wrl")));
+    EXPECT_FALSE(exists(at("Texture/*.wrl")));
 }
 
 TEST_F(ItemDialogTest, TextureFromTheSceneIsCopiedIntoTheLibrary)
@@ -234,4 +261,26 @@ TEST_F(ItemDialogTest, ACategoryChosenInTheAddDialogStaysAfterCancel)
     EXPECT_EQ(library.description, "Woods");
     EXPECT_EQ(material->getRefCount(), 1);
     material->unref();
+}
+
+// Every label that names a key with "&" belongs to a field, so that the "&"
+// marks the key instead of showing as it is.
+TEST_F(ItemDialogTest, LabelsWithAKeyBelongToTheirFields)
+{
+    MaterialLibrary library;
+    LibraryCategories categories;
+    LibItemDlg item(349);
+    LibItemTextureDlg texture;
+    LibItemCategoryDlg category(&library);
+    NewCategoryDlg newCategory;
+    LibCategoryDlg categoryList(&categories, LibCatMaterial);
+    LibraryDlg edit(LibCatMaterial, &library);
+    LibSelectDlg select(LibCatMaterial, &library);
+    select.Create(nullptr);
+    for (QWidget *d : std::initializer_list<QWidget *>{&item, &texture, &category, &newCategory, &categoryList,
+                                                      &edit, &select})
+        for (QLabel *label : d->findChildren<QLabel *>())
+            if (label->text().contains(QLatin1Char('&')))
+                EXPECT_TRUE(label->buddy()) << d->objectName().toStdString() << ": " << label->text().toStdString();
+    select.DestroyWindow();
 }

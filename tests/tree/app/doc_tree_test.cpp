@@ -9,8 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QThread>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include "app/QbBuildView.h"
 #include "kit/SoMfcColorEditor.h"
 #include "core/MwReader.h"
+#include "nodes/MwElevationGrid.h"
 #include "platform/Commands.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
@@ -181,4 +185,92 @@ TEST(QtTreeControlTest, CollapsedBranchesGetWidgetItemsWhenOpened)
     EXPECT_EQ(widget.topLevelItem(0)->childCount(), 2);
     EXPECT_EQ(control.GetNextSiblingItem(control.GetChildItem(top)),
               QtTreeControl::handleOf(widget.topLevelItem(0)->child(1)));
+}
+
+// A double click runs the item's Edit and nothing else: the click before it
+// on the selected row does not go on to start renaming it, so no DEF name
+// the user never typed reaches the world.
+TEST_F(DocTreeTest, DoubleClickDoesNotStartRenaming)
+{
+    TreeItem *crate = tree->root()->GetChild(1);
+    TreeItem *shape = nullptr;
+    crate->ExpandAll();
+    for (TreeItem *f : crate->children)
+        for (TreeItem *c : f->children)
+            if (c->label == QLatin1String("Shape"))
+                shape = c;
+    ASSERT_TRUE(shape);
+    auto *w = qobject_cast<ObjectTreeWidget *>(doc->GetTreeView());
+    ASSERT_TRUE(w);
+    QWidget *window = w->window();
+    window->resize(600, 700);
+    window->show();
+    window->activateWindow();
+    w->setFocus();
+    ASSERT_TRUE(pumpUntil([w] { return w->hasFocus(); }));
+    QTreeWidgetItem *row = nullptr;
+    for (QTreeWidgetItemIterator it(w); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("Shape"))
+            row = *it;
+    ASSERT_TRUE(row);
+    w->scrollToItem(row);
+    const QPoint at = w->visualItemRect(row).center();
+    // What the window system sends for a click and for a double click.
+    const auto send = [w, at](QEvent::Type type) {
+        QMouseEvent e(type, QPointF(at), QPointF(w->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w->viewport(), &e);
+    };
+    const auto click = [&] {
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+    };
+    click();
+    ASSERT_TRUE(shape->selected);
+    click();
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    // A pending rename begins once a double click's time is over.
+    const auto renaming = [w] {
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(pumpUntil(renaming,
+                           3 * QApplication::doubleClickInterval()));
+    EXPECT_STREQ(shape->GetNode()->getName().getString(), "");
+    // A click on the selected row, on its own, still renames it.
+    click();
+    EXPECT_TRUE(pumpUntil(renaming));
+}
+
+// OK in the ElevationGrid editor can be taken back with Edit > Undo, which
+// gives the grid the heights and size it had before.
+TEST_F(DocTreeTest, UndoTakesBackAnElevationGridEditorsOk)
+{
+    doc->OnCloseDocument();
+    doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(write(
+        QStringLiteral("grid.wrl"),
+        "#VRML V2.0 utf8\nShape { geometry DEF Land ElevationGrid { xDimension 3 zDimension 2 height [1 2 3, 4 5 6] } }\n")));
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(pumpUntil([this] { return !doc->loading && !doc->objectTree()->attachPending(); }));
+    tree = doc->objectTree();
+    auto *grid = static_cast<MwElevationGrid *>(SoNode::getByName("Land"));
+    ASSERT_TRUE(grid);
+    const std::vector<NodeItem *> *items = tree->ItemsOfNode(grid);
+    ASSERT_TRUE(items && !items->empty());
+    EXPECT_FALSE(enabled(CmdEditUndo));
+    ui->modalHandler = [grid](QDialog *d) {
+        grid->height.set1Value(4, 9.0f);
+        d->accept();
+    };
+    items->front()->Edit();
+    ASSERT_EQ(grid->height[4], 9.0f);
+    ASSERT_TRUE(enabled(CmdEditUndo));
+    CommandRouter::instance().execute(CmdEditUndo);
+    EXPECT_EQ(grid->height[4], 5.0f);
+    EXPECT_EQ(grid->xDimension.getValue(), 3);
+    EXPECT_EQ(grid->height.getNum(), 6);
+    EXPECT_FALSE(enabled(CmdEditUndo));
 }
