@@ -55,6 +55,14 @@ void RouteItem::AddFieldItems()
         Reconnect();
 }
 
+void RouteItem::ReconnectRoute(RouteLookup *lookup)
+{
+    if (lookup)
+        lookup->resolve(GetRoute());
+    else
+        Reconnect();
+}
+
 void RouteItem::Reconnect()
 {
     MwRoute *route = GetRoute();
