@@ -16,6 +16,7 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -280,6 +281,13 @@ void MwRuntime::registerSyncChildren(SoType type, NodeFn fn) { syncs()[type.getK
 void MwRuntime::registerAfterSync(SoType type, NodeFn fn) { afterSyncs()[type.getKey()] = fn; }
 void MwRuntime::registerClearReferences(SoType type, NodeFn fn) { clears()[type.getKey()] = fn; }
 void MwRuntime::registerLightType(SoType type) { lightTypes().push_back(type); }
+
+namespace {
+std::atomic<int> g_lightsAlive{0};
+}
+
+void MwRuntime::countLight(int delta) { g_lightsAlive.fetch_add(delta, std::memory_order_relaxed); }
+int MwRuntime::lightsAlive() { return g_lightsAlive.load(std::memory_order_relaxed); }
 
 SbBool MwRuntime::isLight(const SoNode *node)
 {
