@@ -18,6 +18,7 @@
 #include "core/MwRuntime.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tree/TreeView.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
@@ -266,32 +267,40 @@ void compareSaves(const char *name, const std::string &path)
 using benchloop::runUntil;
 
 struct Gaps {
-    std::vector<double> read, attach;
+    std::vector<double> read, attach, tree;
 };
 
+// The object tree is still being built in slices.
+bool buildingTree(QbBuildDoc *doc)
+{
+    return doc && doc->objectTree() && doc->objectTree()->attachPending();
+}
+
 // The longest gap between two 10 ms ticks of each run, in seconds: while
-// the world is read and parsed, and while it is attached (a gap counts for
-// what the document was doing when it began).
+// the world is read and parsed, while it is attached and while its object
+// tree is built (a gap counts for what the document was doing when it
+// began).
 Gaps openGaps(QbBuildApp &app, const QString &path)
 {
     Gaps gaps;
     for (int i = 0; i < repetitions(); i++) {
         QPointer<QbBuildDoc> doc;
-        double readGap = 0, attachGap = 0;
-        bool attaching = false;
+        double readGap = 0, attachGap = 0, treeGap = 0;
+        bool attaching = false, building = false;
         Clock::time_point last = Clock::now();
         QTimer tick;
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            double &gap = attaching ? attachGap : readGap;
+            double &gap = building ? treeGap : attaching ? attachGap : readGap;
             gap = std::max(gap, std::chrono::duration<double>(now - last).count());
             attaching = doc && (doc->loadReady() || doc->attaching());
+            building = doc && !doc->loading && !doc->attaching() && buildingTree(doc);
             last = now;
         });
         tick.start();
         doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        runUntil([&] { return !doc || (!doc->loading && !doc->attaching()); });
+        runUntil([&] { return !doc || (!doc->loading && !doc->attaching() && !buildingTree(doc)); });
         // One more tick after the last stage.
         const Clock::time_point end = Clock::now();
         runUntil([&] { return last > end; });
@@ -300,6 +309,7 @@ Gaps openGaps(QbBuildApp &app, const QString &path)
             return {};
         gaps.read.push_back(readGap);
         gaps.attach.push_back(attachGap);
+        gaps.tree.push_back(treeGap);
         doc->OnCloseDocument();
         runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
     }
@@ -355,6 +365,8 @@ int main(int argc, char **argv)
             std::printf("%-30s %8.1fms %8.1fms\n", "while reading", 1000 * minimum(gaps.read), 1000 * median(gaps.read));
             std::printf("%-30s %8.1fms %8.1fms   (target under 100 ms)\n", "while attaching",
                         1000 * minimum(gaps.attach), 1000 * median(gaps.attach));
+            std::printf("%-30s %8.1fms %8.1fms   (target under 100 ms)\n", "while building the tree",
+                        1000 * minimum(gaps.tree), 1000 * median(gaps.tree));
         }
     }
     std::string clean = "rm -rf '" + g_folder + "'";
