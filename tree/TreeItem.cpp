@@ -593,6 +593,8 @@ void NodeItem::ReconnectRoute(RouteLookup *)
 
 void NodeItem::ReconnectRoutes()
 {
+    if (MwRoute::alive() == 0)
+        return;
     RouteLookup lookup(this);
     reconnectRoutes(lookup);
 }
