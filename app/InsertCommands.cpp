@@ -17,7 +17,7 @@
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "core/KvsRoot.h"
 #include "core/MwProto.h"
 #include "core/MwProtoInstance.h"

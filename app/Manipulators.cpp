@@ -19,7 +19,7 @@
 #include "app/KeyFrameHostView.h"
 #include "app/QbMainFrame.h"
 #include "app/QbBuildApp.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "core/MwDataLink.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwAppearance.h"

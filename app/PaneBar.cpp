@@ -14,7 +14,7 @@
 #include "app/QbBuildViewer.h"
 #include "app/QbMainFrame.h"
 #include "app/RenderingModeDlg.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "platform/Commands.h"
 #include "res/Art.h"
 #include "res/CommandIds.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/kit/SoMfcGLBase.h"
+#include "kit/SoMfcGLBase.h"
 
 #include <QApplication>
 #include <QCoreApplication>

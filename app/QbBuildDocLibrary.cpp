@@ -9,7 +9,7 @@
 
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "core/MwDataLink.h"
 #include "core/MwRuntime.h"
 #include "dialogs/MaterialEditorDlg.h"

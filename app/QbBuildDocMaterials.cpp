@@ -20,6 +20,7 @@
 #include "tree/SpecNodeItem.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
+#include "tree/TreeViewpoints.h"
 
 void QbBuildDoc::OnViewpoints()
 {
@@ -28,7 +29,8 @@ void QbBuildDoc::OnViewpoints()
     TreeView *tree = objectTree();
     // The pane (and with it the dialog) may go while the dialog is up, when
     // the program is told to end.
-    QPointer<CameraPosDlg> dialog = new CameraPosDlg(0, this, tree ? tree->root() : nullptr, GetMainView());
+    TreeViewpoints viewpoints(this, tree ? tree->root() : nullptr);
+    QPointer<CameraPosDlg> dialog = new CameraPosDlg(0, &viewpoints, GetMainView());
     dialog->DoModal();
     if (!dialog)
         return;

@@ -10,7 +10,7 @@
 #include "app/KeyFrameHostView.h"
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "library/LibraryItem.h"
 #include "nodes/MwImageTexture.h"
 #include "nodes/MwMaterial.h"

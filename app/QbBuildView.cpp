@@ -22,7 +22,7 @@
 #include "app/PaneBar.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildViewer.h"
-#include "app/kit/SoMfcEvents.h"
+#include "kit/SoMfcEvents.h"
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
 #include "res/Art.h"

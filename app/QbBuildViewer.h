@@ -5,7 +5,7 @@
 // clipping planes.
 #pragma once
 
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 
 #include <Inventor/SbLinear.h>
 #include <Inventor/SbTime.h>

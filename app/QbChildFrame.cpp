@@ -18,7 +18,7 @@
 #include "app/QbMainFrame.h"
 #include "app/SoMfcDocEnum.h"
 #include "app/KeyFrameHostView.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "core/MwRuntime.h"
 #include "platform/DirectoryStack.h"
 #include "res/Art.h"

@@ -36,7 +36,7 @@
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "app/SoMfcDocEnum.h"
 #include "app/SplashWindow.h"
 #include "app/ToolBarsDlg.h"

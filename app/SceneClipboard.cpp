@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "app/QbBuildDoc.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "core/MwOutput.h"
 #include "core/MwRuntime.h"
 #include "platform/Commands.h"

@@ -34,7 +34,7 @@
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
 #include "app/QbMainFrame.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "core/MwDataLink.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"

@@ -10,7 +10,8 @@
 
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
-#include "app/kit/SoMfcColorEditor.h"
+#include "app/TreeNodeDialogs.h"
+#include "kit/SoMfcColorEditor.h"
 #include "dialogs/EditBooleanDlg.h"
 #include "dialogs/EditKeywordDlgs.h"
 #include "dialogs/EditMFFieldDlg.h"
@@ -56,6 +57,7 @@ void TreeFieldDialogs::installOnce()
 {
     static TreeFieldDialogs dialogs;
     FieldEditors::install(&dialogs);
+    TreeNodeDialogs::installOnce();
 }
 
 bool TreeFieldDialogs::Run(FieldEditRequest &r)

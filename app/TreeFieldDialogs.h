@@ -1,11 +1,11 @@
 // The value dialogs behind the object tree's field items.
 #pragma once
 
-#include "tree/FieldEditors.h"
+#include "dialogs/FieldEditors.h"
 
 class TreeFieldDialogs : public FieldEditors {
 public:
     bool Run(FieldEditRequest &request) override;
-    // Installs one instance for the program (once).
+    // Installs one instance for the program (once), with the node dialogs.
     static void installOnce();
 };

@@ -2,6 +2,7 @@
 // interpolators through 1,000 ROUTEs; each tick carries one event per route,
 // and every event passes through the text conversion of fields.
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SoDB.h>
@@ -39,7 +40,7 @@ void tick(double now)
 
 void BM_RouteEvents(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     SoDB::setRealTimeInterval(SbTime::zero());
     SoSeparator *world = mwParseVrml(makeWorld());
     SoSFBool *testMode = static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"));

@@ -2,6 +2,7 @@
 // angles, and drawing such a background frame after frame (600 frames), where
 // the rings must be built once and only drawn afterwards.
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "nodes/KvsBackGroundSep.h"
 #include "nodes/MwBackground.h"
 
@@ -102,7 +103,7 @@ int main(int argc, char **argv)
         benchgl::appIfDisplay(argc, argv, "background", "no display: the drawing benchmark is skipped");
 #endif
     benchmark::Initialize(&argc, argv);
-    MwRuntime::init();
+    MwRegistration::init();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -12,8 +12,10 @@
 #include "app/SceneClipboard.h"
 #include "bench/BenchEditor.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 
@@ -159,7 +161,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MwRuntime::init();
+    MwRegistration::init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -1,6 +1,7 @@
 // Reading and writing node bodies: 20,000 data nodes carrying 100,000
 // multiple values in all.
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/nodes/SoSeparator.h>
@@ -36,7 +37,7 @@ std::string makeWorld()
 
 void BM_ReadDataNodes(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     const std::string text = makeWorld();
     for (auto _ : state) {
         SoSeparator *root = mwParseVrml(text);
@@ -49,7 +50,7 @@ BENCHMARK(BM_ReadDataNodes)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDataNodes(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     SoSeparator *root = mwParseVrml(makeWorld());
     std::vector<SoNode *> nodes;
     for (int i = 0; i < root->getNumChildren(); i++)

@@ -10,9 +10,11 @@
 #include "app/QbBuildView.h"
 #include "core/MwGzip.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 
 #include <Inventor/nodes/SoNode.h>
 
@@ -123,7 +125,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MwRuntime::init();
+    MwRegistration::init();
     makeWorlds();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

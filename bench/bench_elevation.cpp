@@ -2,6 +2,7 @@
 // colours: a stretch over 50 rings, the full copy taken before every edit,
 // and a change of the x dimension (with the grid's own rebuild).
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "editors/GridOperations.h"
 #include "nodes/MwColor.h"
 #include "nodes/MwElevationGrid.h"
@@ -18,7 +19,7 @@ MwElevationGrid *makeGrid()
 {
     static bool started = false;
     if (!started) {
-        MwRuntime::init();
+        MwRegistration::init();
         started = true;
     }
     auto *g = new MwElevationGrid;

@@ -3,6 +3,7 @@
 // splitting an edge and building the edge overlay on a 50,000-entry
 // coordIndex (10,000 quads on a 101 x 101 point grid).
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "editors/FaceSetOperations.h"
 #include "nodes/MwColor.h"
 #include "nodes/MwCoordinate.h"
@@ -22,7 +23,7 @@ void start()
 {
     static bool started = false;
     if (!started) {
-        MwRuntime::init();
+        MwRegistration::init();
         started = true;
     }
 }

@@ -2,6 +2,7 @@
 // per vertex, and an extrusion of 1,000 spine points with a 64-point
 // cross-section.
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "nodes/MwColor.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwExtrusion.h"
@@ -15,7 +16,7 @@ namespace {
 
 void BM_RebuildColouredGrid(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     const int side = 256;
     MwElevationGrid *grid = new MwElevationGrid;
     grid->ref();
@@ -44,7 +45,7 @@ BENCHMARK(BM_RebuildColouredGrid)->Unit(benchmark::kMillisecond);
 
 void BM_BuildLongExtrusion(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     MwExtrusion *e = new MwExtrusion;
     e->ref();
     e->attachSensors(FALSE);

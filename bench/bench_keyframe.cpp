@@ -2,6 +2,7 @@
 // 200 keys each, half of them offset by half a step, so that the frames are
 // the union of about 400 distinct times (inserted with the remembered hint).
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationFieldList.h"
 #include "keyframe/AnimationGroup.h"
@@ -20,7 +21,7 @@ const int kKeys = 200;
 
 void BM_LoadGroup(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     SoSeparator *world = new SoSeparator;
     world->ref();
     AnimationGroup *group = new AnimationGroup(world);

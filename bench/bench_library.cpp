@@ -2,6 +2,7 @@
 // order (each goes to its place in description order), and naming a new item
 // file in a material folder that holds 1,000 item files.
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "library/Library.h"
 #include "library/LibraryFile.h"
 #include "library/LibraryPaths.h"
@@ -39,7 +40,7 @@ struct Folder {
 
 void BM_ReadLibraryOf5000Records(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     Folder folder;
     const std::string file = folder.base + "/Material/MATERIAL.LIB";
     {

@@ -16,8 +16,10 @@
 #include "bench/BenchWorlds.h"
 #include "core/MwGzip.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tree/TreeView.h"
 
 #include <Inventor/SoDB.h>
@@ -322,7 +324,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    MwRuntime::init();
+    MwRegistration::init();
     char tmpl[] = "/tmp/qbpeer-XXXXXX";
     g_folder = mkdtemp(tmpl);
 

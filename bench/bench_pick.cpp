@@ -13,10 +13,12 @@
 #include "bench/BenchWorlds.h"
 #include "core/KvsRoot.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "nodes/MwBox.h"
 #include "nodes/MwTransform.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 
@@ -154,7 +156,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MwRuntime::init();
+    MwRegistration::init();
     g_dir = new QTemporaryDir;
     writeWorld();
     benchmark::Initialize(&argc, argv);

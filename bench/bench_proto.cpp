@@ -2,6 +2,7 @@
 // the PROTO: every instance is rebuilt by writing and reading its body.
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/nodes/SoSeparator.h>
@@ -27,7 +28,7 @@ std::string makeWorld(int instances)
 
 void BM_ProtoInstancesAndOneEdit(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     const std::string text = makeWorld(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         SoSeparator *root = mwParseVrml(text);

@@ -8,6 +8,7 @@
 #include "bench/BenchWorlds.h"
 #include "core/MwGzip.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SoDB.h>
@@ -60,7 +61,7 @@ struct Files {
 
 const Files &files()
 {
-    MwRuntime::init();
+    MwRegistration::init();
     static Files f;
     return f;
 }

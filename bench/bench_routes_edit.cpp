@@ -13,8 +13,10 @@
 #include "bench/BenchStats.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 
@@ -142,7 +144,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MwRuntime::init();
+    MwRegistration::init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -1,6 +1,7 @@
 // Texture costs met during world loads and first draws: decoding a
 // 2048 × 2048 GIF, and uploading 100 distinct 256 × 256 textures in one draw.
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "nodes/MwGifReader.h"
 #include "nodes/MwImageTexture.h"
 
@@ -85,7 +86,7 @@ BENCHMARK(BM_DecodeGif2048)->Unit(benchmark::kMillisecond);
 #ifdef QB_BENCH_GL
 void BM_Upload100Textures(benchmark::State &state)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     if (!QGuiApplication::instance() || !qbgl::available()) {
         state.SkipWithError("no GL context");
         return;
@@ -137,7 +138,7 @@ int main(int argc, char **argv)
         benchgl::appIfDisplay(argc, argv, "textures", "no display: the upload benchmark is skipped");
 #endif
     benchmark::Initialize(&argc, argv);
-    MwRuntime::init();
+    MwRegistration::init();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -11,8 +11,10 @@
 #include "app/QbBuildView.h"
 #include "bench/BenchEditor.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tree/QtTreeControl.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
@@ -201,7 +203,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MwRuntime::init();
+    MwRegistration::init();
     writeWorld();
     writeMixedWorld();
     benchmark::Initialize(&argc, argv);

@@ -2,7 +2,7 @@
 // against one plain render pass of the same scene in the same context, and
 // the cost of the per-frame clipping-plane pass.
 #include "app/QbBuildViewer.h"
-#include "app/kit/SoMfcGLBase.h"
+#include "kit/SoMfcGLBase.h"
 #include "bench/BenchGl.h"
 #include "tests/support/QbTest.h"
 

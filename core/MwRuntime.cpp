@@ -28,7 +28,6 @@
 #include <unistd.h>
 #include <vector>
 
-int MwRuntime::classesInitialised = 0;
 std::atomic<int> MwRuntime::readState{0};
 std::atomic<int> MwRuntime::bytesRead{0};
 std::atomic<int> MwRuntime::fileLength{0};

@@ -1,6 +1,7 @@
-// The process-wide home of the VRML 2.0 scene core: set-up and class
-// registration, load-progress values, the written-node list used for DEF/USE,
-// and the per-class dispatch of node operations.
+// The process-wide home of the VRML 2.0 scene core: load-progress values,
+// the written-node list used for DEF/USE, and the per-class dispatch of node
+// operations. Its start-up and the class registration live with the node
+// classes (nodes/MwRegistration.h).
 #pragma once
 
 #include <Inventor/SbBasic.h>
@@ -21,12 +22,6 @@ class MwFieldLink;
 
 class MwRuntime {
 public:
-    // Starts the scene library (if not yet started) and runs the set-up once.
-    static void init();
-    // The set-up proper; a second call returns at once.
-    static void initClasses();
-
-    static int classesInitialised;
     // Load progress of the world being read: written by the reader, read by
     // the editor's tick on another thread.
     static std::atomic<int> readState;

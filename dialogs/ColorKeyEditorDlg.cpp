@@ -1,7 +1,7 @@
 #include "dialogs/ColorKeyEditorDlg.h"
 
-#include "app/kit/SoMfcColorEditor.h"
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcColorEditor.h"
+#include "kit/SoMfcFullSlider.h"
 #include "nodes/MwColorInterpolator.h"
 
 #include <QLabel>

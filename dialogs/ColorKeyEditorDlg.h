@@ -3,7 +3,7 @@
 // Green, Blue and Value rows.
 #pragma once
 
-#include "app/kit/SoMfcColorValue.h"
+#include "kit/SoMfcColorValue.h"
 #include "dialogs/KeyValueEditorDlg.h"
 
 #include <QPoint>

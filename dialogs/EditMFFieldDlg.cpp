@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/kit/SoMfcColorEditor.h"
+#include "kit/SoMfcColorEditor.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/EditNumberDlg.h"
 #include "dialogs/EditStringDlg.h"

@@ -14,9 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/kit/SoMfcColorEditor.h"
-#include "app/kit/SoMfcRenderArea.h"
-#include "app/kit/SoMfcRenderWnd.h"
+#include "kit/SoMfcColorEditor.h"
+#include "kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderWnd.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/SpinButton.h"
 #include "library/LibraryPreview.h"

@@ -12,8 +12,6 @@
 #include "platform/DialogChecks.h"
 #include "platform/ProfileHelpers.h"
 #include "platform/Ui.h"
-#include "tree/TreeHost.h"
-#include "tree/TreeItem.h"
 
 namespace {
 const char kPositionSection[] = "Camera Pos Dlg";
@@ -49,8 +47,8 @@ void CameraPosDescDlg::accept()
 
 // --- CameraPosDlg -----------------------------------------------------------------------------
 
-CameraPosDlg::CameraPosDlg(int, TreeHost *document, TreeItem *rootItem, QWidget *parent)
-    : QDialog(parent), m_document(document), m_rootItem(rootItem)
+CameraPosDlg::CameraPosDlg(int, ViewpointRequests *document, QWidget *parent)
+    : QDialog(parent), m_document(document)
 {
     setObjectName(QStringLiteral("315"));
     setWindowTitle(QStringLiteral("Viewpoints"));
@@ -93,27 +91,16 @@ QString CameraPosDlg::LineText(SoNode *viewpoint, int index)
     return QLatin1Char('[') + shown + QStringLiteral("]  ") + Description(viewpoint);
 }
 
-void CameraPosDlg::CollectViewpoints(TreeItem *item)
-{
-    if (!item)
-        return;
-    // A field item's node is the node that owns the field.
-    SoNode *n = IsFieldTypeCode(item->typeCode) ? nullptr : item->GetNode();
-    if (item->visible && n && n->isOfType(MwViewpoint::getClassTypeId())) {
-        n->ref();
-        m_viewpoints.push_back(n);
-    }
-    for (TreeItem *child : item->children)
-        CollectViewpoints(child);
-}
-
 void CameraPosDlg::OnInitDialog()
 {
     for (SoNode *n : m_viewpoints)
         n->unref();
     m_viewpoints.clear();
     m_list->clear();
-    CollectViewpoints(m_rootItem);
+    if (m_document)
+        m_viewpoints = m_document->Viewpoints();
+    for (SoNode *n : m_viewpoints)
+        n->ref();
     for (int i = 0; i < int(m_viewpoints.size()); ++i)
         m_list->addItem(LineText(m_viewpoints[i], i));
     if (!m_viewpoints.empty())

@@ -13,8 +13,16 @@
 class QLineEdit;
 class QListWidget;
 class SoNode;
-class TreeHost;
-class TreeItem;
+
+// What the dialog asks of the document it edits.
+class ViewpointRequests {
+public:
+    virtual ~ViewpointRequests() = default;
+    // The viewpoints to list, in order.
+    virtual std::vector<SoNode *> Viewpoints() = 0;
+    // Binds the viewpoint chosen by Go To in every pane.
+    virtual void BindNode(SoNode *viewpoint) = 0;
+};
 
 // "Camera Position Description": one text in edit 1031.
 class CameraPosDescDlg : public QDialog {
@@ -36,16 +44,12 @@ private:
 class CameraPosDlg : public QDialog {
     Q_OBJECT
 public:
-    // The viewpoints are those of the object tree below rootItem; document
-    // binds the one chosen by Go To.
-    CameraPosDlg(int ignored, TreeHost *document, TreeItem *rootItem, QWidget *parent = nullptr);
+    // document lists the viewpoints and binds the one chosen by Go To.
+    CameraPosDlg(int ignored, ViewpointRequests *document, QWidget *parent = nullptr);
     ~CameraPosDlg() override;
 
     int DoModal();
     void OnInitDialog();
-    // Every item that is shown and stands for a Viewpoint, depth first; the
-    // walk goes on below hidden items.
-    void CollectViewpoints(TreeItem *item);
     void OnGoTo();
     void OnEdit();
 
@@ -65,8 +69,7 @@ public slots:
 private:
     bool isDuplicate(const QString &text) const;
 
-    TreeHost *m_document;
-    TreeItem *m_rootItem;
+    ViewpointRequests *m_document;
     QListWidget *m_list;
     std::vector<SoNode *> m_viewpoints;   // referenced while the dialog lives
 };

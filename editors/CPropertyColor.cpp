@@ -1,7 +1,7 @@
 #include "editors/CPropertyColor.h"
 
-#include "app/kit/SoMfcColorEditor.h"
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcColorEditor.h"
+#include "kit/SoMfcFullSlider.h"
 #include "dialogs/DialogParts.h"
 #include "editors/EditorMessages.h"
 #include "res/Art.h"

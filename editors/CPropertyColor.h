@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QVector>
 
-#include "app/kit/SoMfcColorValue.h"
+#include "kit/SoMfcColorValue.h"
 #include "editors/RenderingPropPage.h"
 
 class SoMfcFullSlider;

@@ -1,6 +1,6 @@
 #include "editors/EditorWindow.h"
 
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "editors/RenderingPropPage.h"
 
 #include <Inventor/SoSceneManager.h>

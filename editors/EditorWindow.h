@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-#include "app/kit/SoMfcRenderWnd.h"
+#include "kit/SoMfcRenderWnd.h"
 
 class RenderingPropPage;
 class SoNode;

@@ -1,6 +1,6 @@
 #include "editors/ElevationGrdPropertySheet.h"
 
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "editors/CPropertyGridElevation.h"
 #include "editors/ElevationGridWindow.h"
 #include "editors/GridOperations.h"

@@ -1,7 +1,7 @@
 #include "editors/ElevationGridWindow.h"
 #include "editors/RenderingPropPage.h"
 
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "nodes/MwElevationGrid.h"
 #include "res/Art.h"
 

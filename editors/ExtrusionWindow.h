@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/kit/SoMfcRenderWnd.h"
+#include "kit/SoMfcRenderWnd.h"
 #include "editors/ExtrusionScene.h"
 
 class ExtrusionCurve;

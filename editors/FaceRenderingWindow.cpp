@@ -1,6 +1,6 @@
 #include "editors/FaceRenderingWindow.h"
 
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "editors/RenderingPropPage.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "platform/Ui.h"

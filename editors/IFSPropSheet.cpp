@@ -1,6 +1,6 @@
 #include "editors/IFSPropSheet.h"
 
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 #include "dialogs/DialogParts.h"
 #include "editors/FaceRenderingWindow.h"
 #include "editors/IFSEditorColorPage.h"

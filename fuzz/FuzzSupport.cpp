@@ -3,6 +3,7 @@
 #include "core/MwCurrentFolder.h"
 #include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoField.h>
@@ -34,7 +35,7 @@ void fuzz::startEngine()
             MwCurrentFolder::set(folder);
             MwRuntime::setFallbackLogFolder(folder);
         }
-        MwRuntime::init();
+        MwRegistration::init();
         MwMessageSink::install(&g_sink);
         // The scene library keeps its global fields where the leak checker
         // cannot see them: a pointer here tells it that they are still in use.

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-long LibraryFile::failWritesAfter = -1;
-
 namespace {
 constexpr int kStringBuffer = 256;
 }
@@ -94,14 +92,6 @@ void LibraryFile::writeBytes(const void *data, size_t size)
 {
     if (!m_file || m_failed)
         return;
-    if (failWritesAfter >= 0) {
-        if (long(size) > failWritesAfter) {
-            failWritesAfter = 0;
-            m_failed = true;
-            return;
-        }
-        failWritesAfter -= long(size);
-    }
     if (std::fwrite(data, 1, size, m_file) != size)
         m_failed = true;
 }

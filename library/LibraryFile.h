@@ -43,9 +43,6 @@ public:
     void writeBytes(const void *data, size_t size);
     size_t readBytes(void *data, size_t size);
 
-    // Tests: writes fail once this many more bytes have been written (-1: never).
-    static long failWritesAfter;
-
 private:
     std::FILE *m_file = nullptr;
     std::string m_tempPath, m_target;

@@ -1,6 +1,8 @@
 // Start-up of the scene core: registers every node and field class with the
 // scene library, creates the global fields, registers the file headers and
 // installs the read-error handler.
+#include "nodes/MwRegistration.h"
+
 #include "core/KvsRoot.h"
 #include "core/MwFieldCopier.h"
 #include "core/MwMultipleFields.h"
@@ -130,16 +132,18 @@ void createGlobalFlag(const char *name)
     if (f)
         static_cast<SoSFBool *>(f)->setValue(FALSE);
 }
+
+int classesInitialised = 0;
 }  // namespace
 
-void MwRuntime::init()
+void MwRegistration::init()
 {
     SoDB::init();
     initClasses();
-    readState = 0;
+    MwRuntime::readState = 0;
 }
 
-void MwRuntime::initClasses()
+void MwRegistration::initClasses()
 {
     if (classesInitialised)
         return;
@@ -229,7 +233,7 @@ void MwRuntime::initClasses()
     SoDB::registerHeader(SbString(MW_PRIVATE_HEADER), FALSE, 2.1f, headerCallback, headerCallback,
                          &g_runtimeObject);
 
-    realTimeField = static_cast<SoSFTime *>(SoDB::getGlobalField(SbName("realTime")));
+    MwRuntime::realTimeField = static_cast<SoSFTime *>(SoDB::getGlobalField(SbName("realTime")));
     SoReadError::setHandlerCallback(&MwRuntime::readErrorCB, &g_runtimeObject);
     SoSeparator::setNumRenderCaches(1);
     classesInitialised = 1;

@@ -10,6 +10,10 @@ extern int ViewSuspendCount;
 enum LibraryDragKind { LibDragTexture = 1, LibDragMaterial = 2, LibDragObject = 3,
                        LibDragSceneNode = 4, LibDragNone = 5 };
 
+// The MIME type of a library drag's in-process payload; the drag itself is
+// described by the LibraryDragState.
+inline constexpr char kLibraryDragMimeType[] = "application/x-qbbuild-library-item";
+
 // The one drag of a library item (or of the paint material) into the scene.
 struct LibraryDragState {
     int active = 0;

@@ -235,3 +235,18 @@ bool exchangeText(QLineEdit *edit, int maxChars, QString &out)
     out = edit->text();
     return true;
 }
+
+bool IsValidDefName(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    static const QString kNever = QStringLiteral("\"#',.[\\]{}");
+    for (int i = 0; i < text.size(); i++) {
+        const QChar c = text[i];
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || kNever.contains(c))
+            return false;
+        if (i == 0 && (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-')))
+            return false;
+    }
+    return true;
+}

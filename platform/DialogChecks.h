@@ -20,6 +20,10 @@ void ShowRangeMessage(const QString &low, const QString &high);
 // "You must select a valid file", with an OK button.
 void ShowInvalidFileMessage();
 
+// Whether a text can be a DEF name: not empty, no blank or control
+// character, none of "#',.[\]{} and no digit, '+' or '-' first.
+bool IsValidDefName(const QString &text);
+
 // toPath relative to the folder fromDir, with forward slashes
 // ("/worlds/park" + "/worlds/textures/grass.gif" -> "../textures/grass.gif").
 // Both "/" and "\" separate. Paths that do not share their first character

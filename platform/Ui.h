@@ -1,6 +1,6 @@
 // One place for everything modal: message boxes, file dialogs and modal runs
-// of dialogs. The editor installs the Qt implementation; tests install
-// RecordingUi, which records what would have been shown and answers at once.
+// of dialogs. The editor uses the Qt implementation; tests install a double
+// that records what would have been shown and answers at once.
 #pragma once
 
 #include <QString>
@@ -80,31 +80,3 @@ public:
     int runModal(QDialog *dialog) override;
 };
 
-// Test double: records every request and answers from queues (or defaults).
-class RecordingUi : public UiService {
-public:
-    struct Message {
-        QString text, caption;
-        MsgIcon icon;
-        int buttons;
-    };
-
-    RecordingUi();                 // installs itself
-    ~RecordingUi() override;       // puts the Qt implementation back
-
-    int messageBox(const QString &text, const QString &caption, MsgIcon icon,
-                   int buttons) override;
-    QString fileDialog(const FileDialogRequest &request) override;
-    int runModal(QDialog *dialog) override;
-
-    QVector<Message> messages;
-    QVector<FileDialogRequest> fileDialogs;
-    QStringList modalDialogs;              // objectName of each dialog run
-
-    std::deque<int> answers;               // next message-box answers
-    int defaultAnswer = IdOk;              // when the queue is empty (IdOk, or the first button)
-    std::deque<QString> fileAnswers;       // next file-dialog answers ("" = cancel)
-    // Drives a modal dialog (click controls, accept or reject); without one the
-    // dialog is rejected.
-    std::function<void(QDialog *)> modalHandler;
-};

@@ -24,7 +24,7 @@
 #include "core/MwRuntime.h"
 #include "nodes/MwAppearance.h"
 #include "nodes/MwShape.h"
-#include "tree/FieldEditors.h"
+#include "dialogs/FieldEditors.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 

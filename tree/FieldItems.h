@@ -4,7 +4,7 @@
 // field by name when needed.
 #pragma once
 
-#include "tree/FieldEditors.h"
+#include "dialogs/FieldEditors.h"
 #include "tree/TreeItem.h"
 
 #include <Inventor/fields/SoMField.h>

@@ -15,7 +15,7 @@
 #include "tree/GeometryItems.h"
 #include "tree/GroupingItems.h"
 #include "platform/Ui.h"
-#include "tree/ScriptEditorDlg.h"
+#include "tree/NodeDialogs.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
@@ -229,14 +229,14 @@ short ScriptItem::Edit()
     if (!node)
         return 1;
     auto *script = static_cast<MwScript *>(node);
-    ScriptEditorDlg dialog(nullptr);
+    ScriptEditRequest dialog;
     dialog.entries = InterfaceEntryDlg::EntriesOf(
         script, {QStringLiteral("url"), QStringLiteral("directOutput"), QStringLiteral("mustEvaluate")});
     for (int i = 0; i < script->url.getNum(); i++)
         dialog.urlText += QString::fromUtf8(script->url[i].getString()) + QLatin1Char('\n');
     dialog.directOutput = script->directOutput.getValue() ? 1 : 0;
     dialog.mustEvaluate = script->mustEvaluate.getValue() ? 1 : 0;
-    if (dialog.DoModal() != IdOk)
+    if (!NodeDialogs::get().EditScript(dialog))
         return 0;
     script->saveRoutes();
     script->clearDeclarations();

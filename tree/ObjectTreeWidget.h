@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include "platform/AppGlobals.h"
+
 class TreeView;
 class TreeItem;
 
@@ -16,9 +18,8 @@ public:
     TreeView *treeView() const { return m_view; }
     TreeItem *itemAt(const QPoint &pos) const;
 
-    // The mime type of a library drag's in-process payload; the drag itself
-    // is described by the program's LibraryDragState.
-    static const char *libraryMimeType() { return "application/x-qbbuild-library-item"; }
+    // The mime type of a library drag's in-process payload (platform/AppGlobals.h).
+    static const char *libraryMimeType() { return kLibraryDragMimeType; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

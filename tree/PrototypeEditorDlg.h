@@ -3,7 +3,7 @@
 // reader could not read back as a PROTO name.
 #pragma once
 
-#include "tree/InterfaceEntryDlg.h"
+#include "dialogs/InterfaceEntryDlg.h"
 
 class PrototypeEditorDlg : public InterfaceEntryDlg {
 public:

@@ -2,7 +2,7 @@
 
 #include "core/MwRoute.h"
 #include "platform/Ui.h"
-#include "tree/RouteEditorDlg.h"
+#include "tree/NodeDialogs.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
@@ -76,10 +76,8 @@ short RouteItem::Edit()
     MwRoute *route = GetRoute();
     if (!route || !visible)
         return 1;
-    {
-        RouteEditorDlg dialog(nullptr, this);
-        UiService::get().runModal(&dialog);
-    }
+    TreeItem *root = GetRoot();
+    NodeDialogs::get().EditRoute(route, root ? root->GetNode() : nullptr);
     SetLabel(LabelFor(route));
     if (treeView && treeView->host())
         treeView->host()->SetModifiedFlag();

@@ -9,6 +9,7 @@
 
 #include "core/MwProtoInstance.h"
 #include "core/MwRuntime.h"
+#include "platform/DialogChecks.h"
 #include "platform/AppGlobals.h"
 #include "res/CommandIds.h"
 #include "tree/TreeBuilder.h"
@@ -231,20 +232,7 @@ void TreeView::OnDeleteKey()
         DeleteSelection();
 }
 
-bool TreeView::IsValidName(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    static const QString kNever = QStringLiteral("\"#',.[\\]{}");
-    for (int i = 0; i < text.size(); i++) {
-        const QChar c = text[i];
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || kNever.contains(c))
-            return false;
-        if (i == 0 && (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-')))
-            return false;
-    }
-    return true;
-}
+bool TreeView::IsValidName(const QString &text) { return IsValidDefName(text); }
 
 static QString protoNameOf(SoNode *node)
 {

@@ -14,7 +14,7 @@
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 #include "tree/UndoRecord.h"
-#include "tree/UseDlg.h"
+#include "tree/NodeDialogs.h"
 
 namespace {
 
@@ -289,15 +289,32 @@ void UseItem::Repoint(SoNode *ref, SoNode *scene)
         ref->unref();
 }
 
+QStringList UseItem::UseNames(TreeView *tree, TreeItem *start)
+{
+    QStringList names;
+    if (!tree || !start)
+        return names;
+    TreeItem *stop = start->FindAncestorOfType(TypeProto);
+    for (TreeItem *p = tree->GetPrevItem(start); p && p != stop; p = tree->GetPrevItem(p)) {
+        if (p->IsType(TypeUse) || p->sharesNode || p->HasAncestorOfType(TypeProto) || start->IsDescendantOf(p))
+            continue;
+        SoNode *n = p->GetNode();
+        const QString name = n ? QString::fromUtf8(n->getName().getString()) : QString();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
 short UseItem::Edit()
 {
     if (!m_ref)
         return 1;
-    UseDlg dialog(treeView, this);
-    dialog.SetName(QString::fromUtf8(m_ref->getName().getString()));
-    if (UiService::get().runModal(&dialog) != QDialog::Accepted)
+    QString chosen = QString::fromUtf8(m_ref->getName().getString());
+    if (!NodeDialogs::get().EditUse(UseNames(treeView, this), chosen))
         return 0;
-    const QByteArray name = dialog.Name().toUtf8();
+    const QByteArray name = chosen.toUtf8();
     auto *record = new UseEditRecord(m_ref, node);
     record->RecordPath(this);
     const bool placeholder = m_ref->isOfType(SoLabel::getClassTypeId());

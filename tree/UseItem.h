@@ -6,6 +6,8 @@
 // dialog, with undo.
 #pragma once
 
+#include <QStringList>
+
 #include "tree/TreeItem.h"
 
 class UseItem : public NodeItem {
@@ -23,6 +25,11 @@ public:
     // (the occurrence that this item stands for, not the DEF node's).
     void DetachFromScene();
     static QString LabelFor(SoNode *ref);
+    // The names listed for a USE at `start`: the DEF names of the items
+    // before it in tree order, up to the PROTO it stands in, leaving out USE
+    // items, field items, items inside PROTOs and the start's ancestors;
+    // each name once, sorted.
+    static QStringList UseNames(TreeView *tree, TreeItem *start);
 
 private:
     void setRef(SoNode *ref);

@@ -2,11 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFile>
-#include <QLabel>
-#include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
 
 #include <atomic>
 #include <csignal>
@@ -16,37 +12,18 @@
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "nodes/MwAudioClip.h"
 #include "nodes/MwMovieTexture.h"
-#include "res/CommandIds.h"
 
 namespace {
 std::atomic<bool> g_terminate{false};
 void onTerminate(int) { g_terminate = true; }
-
-// With QB_SMOKE_REPORT set, the program writes what its main window shows
-// (title, tool bars, status panes) to that file once it is up.
-void writeSmokeReport(const QString &file, QbMainFrame *frame)
-{
-    QFile out(file);
-    if (!frame || !out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return;
-    QString text;
-    text += QStringLiteral("title=%1\n").arg(frame->windowTitle());
-    text += QStringLiteral("visible=%1\n").arg(frame->isVisible() ? 1 : 0);
-    for (int i = 0; i < 7; ++i)
-        if (QToolBar *b = frame->toolBar(i))
-            text += QStringLiteral("toolbar=%1,%2\n").arg(b->windowTitle()).arg(b->isHidden() ? 0 : 1);
-    for (int id : {0, int(PaneManipulator), int(PaneMode), int(PaneSpeed), int(PaneClock)})
-        if (QLabel *l = frame->statusPane(id))
-            text += QStringLiteral("pane%1=%2\n").arg(id).arg(l->text());
-    out.write(text.toUtf8());
-}
 }
 
 int main(int argc, char **argv)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     // The main frame asks for sound when it is created (the device opens when
     // a world first plays sound) and stops it, with the movie players, when it
     // closes.
@@ -84,10 +61,6 @@ int main(int argc, char **argv)
                 app.mainFrame()->close();
         });
         watch.start(100);
-
-        const QString report = qEnvironmentVariable("QB_SMOKE_REPORT");
-        if (!report.isEmpty())
-            QTimer::singleShot(1500, &app, [&app, report] { writeSmokeReport(report, app.mainFrame()); });
 
         rc = qapp.exec();
         app.ExitInstance();

@@ -9,7 +9,6 @@
 #include "library/LibraryPaths.h"
 #include "platform/AppGlobals.h"
 #include "res/Art.h"
-#include "tree/ObjectTreeWidget.h"
 
 bool LibDragMoved(const QPoint &press, const QPoint &now)
 {
@@ -59,7 +58,7 @@ std::function<void(QWidget *)> &LibraryDragRunner()
     static std::function<void(QWidget *)> runner = [](QWidget *source) {
         auto *drag = new QDrag(source);
         auto *data = new QMimeData;
-        data->setData(QLatin1String(ObjectTreeWidget::libraryMimeType()), QByteArray::number(theLibraryDrag.kind));
+        data->setData(QLatin1String(kLibraryDragMimeType), QByteArray::number(theLibraryDrag.kind));
         drag->setMimeData(data);
         const QCursor cursor = qbCursor(LibDragCursorId(theLibraryDrag.kind));
         drag->setDragCursor(cursor.pixmap(), Qt::CopyAction);

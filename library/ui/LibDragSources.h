@@ -10,7 +10,7 @@
 #include <QPoint>
 #include <functional>
 
-#include "app/kit/SoMfcRenderWnd.h"
+#include "kit/SoMfcRenderWnd.h"
 
 class Library;
 

@@ -14,8 +14,8 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTexture2.h>
 
-#include "app/kit/SoMfcRenderArea.h"
-#include "app/kit/SoMfcRenderWnd.h"
+#include "kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderWnd.h"
 #include "dialogs/DialogParts.h"
 #include "library/Library.h"
 #include "library/LibraryCategories.h"

@@ -59,6 +59,7 @@
 #include "platform/PostedEvents.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "app/QbChildFrame.h"
 #include "res/Art.h"
 #include "res/CommandIds.h"

@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 
 int main(int argc, char **argv)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     // Headless tests: no display is needed, also when ctest lists them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

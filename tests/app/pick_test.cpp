@@ -37,6 +37,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "res/CommandIds.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"

@@ -21,6 +21,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/gl/QbGl.h"
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 
 int main(int argc, char **argv)
 {
@@ -19,7 +20,7 @@ int main(int argc, char **argv)
     std::unique_ptr<QApplication> app;
     if (!listing) {
         app = std::make_unique<QApplication>(argc, argv);
-        MwRuntime::init();
+        MwRegistration::init();
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

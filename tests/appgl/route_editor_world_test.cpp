@@ -6,7 +6,7 @@
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/appgl/AppWindowTest.h"
-#include "tree/RouteEditorDlg.h"
+#include "dialogs/RouteEditorDlg.h"
 #include "tree/RouteItem.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"

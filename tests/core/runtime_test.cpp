@@ -1,6 +1,7 @@
 #include "TestNodes.h"
 #include "core/MwCurrentFolder.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "nodes/MwColor.h"
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwNormal.h"
@@ -56,7 +57,7 @@ TEST(Runtime, SetUpCreatesGlobalsOnceAndLeavesLibraryNamesAlone)
         EXPECT_FALSE(static_cast<SoSFBool *>(f)->getValue());
     }
     const SoType colorType = MwColor::getClassTypeId();
-    MwRuntime::init();
+    MwRegistration::init();
     EXPECT_EQ(MwColor::getClassTypeId(), colorType);
     EXPECT_NE(MwRuntime::realTimeField, nullptr);
     EXPECT_EQ(SoType::fromName("Cone"), SoCone::getClassTypeId());

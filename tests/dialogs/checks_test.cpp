@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "platform/DialogChecks.h"
+#include "tests/support/ui/RecordingUi.h"
 
 TEST(FloatToText, FixedPointTexts)
 {

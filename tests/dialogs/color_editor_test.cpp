@@ -11,9 +11,10 @@
 
 #include <algorithm>
 
-#include "app/kit/SoMfcColorEditor.h"
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcColorEditor.h"
+#include "kit/SoMfcFullSlider.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/dialogs/world_fixture.h"
 
 namespace {

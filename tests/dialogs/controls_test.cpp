@@ -20,6 +20,7 @@
 #include "dialogs/SelectFieldDlg.h"
 #include "dialogs/SpinButton.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 
 namespace {
 // A spin button beside its buddy edit "77" in a parent window.

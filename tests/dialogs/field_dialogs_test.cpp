@@ -19,8 +19,8 @@
 #include <QSlider>
 #include <functional>
 
-#include "app/kit/SoMfcColorEditor.h"
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcColorEditor.h"
+#include "kit/SoMfcFullSlider.h"
 #include "dialogs/EditBooleanDlg.h"
 #include "dialogs/EditKeywordDlgs.h"
 #include "dialogs/EditMFFieldDlg.h"
@@ -31,6 +31,7 @@
 #include "dialogs/Vec2fDlg.h"
 #include "dialogs/Vec3fDlg.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/dialogs/world_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -23,7 +24,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 int main(int argc, char **argv)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     g_previous = qInstallMessageHandler(quietHandler);

@@ -14,12 +14,13 @@
 #include <map>
 #include <string>
 
-#include "app/kit/SoMfcColorEditor.h"
+#include "kit/SoMfcColorEditor.h"
 #include "dialogs/ColorModePainter.h"
 #include "dialogs/MaterialEditorDlg.h"
 #include "dialogs/SpinButton.h"
 #include "nodes/MwMaterial.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/tree/TreeFixture.h"
 #include "tree/GeometryItems.h"
 

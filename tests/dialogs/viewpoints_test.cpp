@@ -5,12 +5,15 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "dialogs/ViewpointsDlg.h"
 #include "nodes/MwViewpoint.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/tree/TreeFixture.h"
+#include "tree/TreeViewpoints.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ protected:
         TreeItem *shelter = find(QStringLiteral("Shelter"));
         ASSERT_NE(shelter, nullptr);
         static_cast<NodeItem *>(shelter)->Hide();
+        viewpoints = std::make_unique<TreeViewpoints>(&host, view->root());
     }
     // The list's lines, one a line.
     static std::string lines(const CameraPosDlg &d)
@@ -40,13 +44,14 @@ protected:
         return out;
     }
     RecordingUi ui;
+    std::unique_ptr<TreeViewpoints> viewpoints;
 };
 
 }  // namespace
 
 TEST_F(Viewpoints, ListsTheShownViewpointsInTreeOrder)
 {
-    CameraPosDlg d(0, &host, view->root(), nullptr);
+    CameraPosDlg d(0, viewpoints.get(), nullptr);
     ui.modalHandler = [&](QDialog *dialog) {
         EXPECT_EQ(lines(d), "[ViewPoint_0]  Front\n[ViewPoint_1]  Back\n[Top]  Above\n");
         EXPECT_EQ(d.list()->currentRow(), 0);
@@ -62,7 +67,7 @@ TEST_F(Viewpoints, ListsTheShownViewpointsInTreeOrder)
 
 TEST_F(Viewpoints, GoToBindsTheChosenViewpoint)
 {
-    CameraPosDlg d(0, &host, view->root(), nullptr);
+    CameraPosDlg d(0, viewpoints.get(), nullptr);
     ui.modalHandler = [&](QDialog *dialog) {
         d.list()->setCurrentRow(1);
         dialog->findChild<QPushButton *>(QStringLiteral("1"))->click();
@@ -73,7 +78,8 @@ TEST_F(Viewpoints, GoToBindsTheChosenViewpoint)
     EXPECT_TRUE(static_cast<MwViewpoint *>(d.viewpoints()[1])->set_bind.getValue());
 
     // Without viewpoints Go To only closes and Edit does nothing.
-    CameraPosDlg empty(0, &host, nullptr, nullptr);
+    TreeViewpoints none(&host, nullptr);
+    CameraPosDlg empty(0, &none, nullptr);
     ui.modalHandler = [&](QDialog *dialog) {
         empty.OnEdit();
         dialog->accept();
@@ -85,7 +91,7 @@ TEST_F(Viewpoints, GoToBindsTheChosenViewpoint)
 
 TEST_F(Viewpoints, EditRefusesDuplicateAndEmptyDescriptions)
 {
-    CameraPosDlg d(0, &host, view->root(), nullptr);
+    CameraPosDlg d(0, viewpoints.get(), nullptr);
     d.OnInitDialog();
     d.list()->setCurrentRow(1);
     // The description dialog is answered: unchanged, empty, the other's text, then a new one.
@@ -116,7 +122,7 @@ TEST_F(Viewpoints, EditRefusesDuplicateAndEmptyDescriptions)
     EXPECT_TRUE(d.changed);
 
     // Cancel in the description dialog changes nothing.
-    CameraPosDlg again(0, &host, view->root(), nullptr);
+    CameraPosDlg again(0, viewpoints.get(), nullptr);
     again.OnInitDialog();
     ui.modalHandler = [](QDialog *dialog) {
         dialog->findChild<QLineEdit *>(QStringLiteral("1031"))->setText(QStringLiteral("Other"));

@@ -22,6 +22,7 @@
 #include "editors/ExtrusionWindow.h"
 #include "nodes/MwExtrusion.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "nodes/MwColor.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "editors/IFSEditorColorPage.h"
 #include "nodes/MwElevationGrid.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
 
 namespace {

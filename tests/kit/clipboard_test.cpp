@@ -1,6 +1,6 @@
 // The scene clipboard helper: scene text under its own format and as plain
 // text, pasted back as a path list.
-#include "app/kit/SoMfcClipboardHelper.h"
+#include "kit/SoMfcClipboardHelper.h"
 
 #include <Inventor/SoPath.h>
 #include <Inventor/lists/SoPathList.h>

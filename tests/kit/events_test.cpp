@@ -1,8 +1,8 @@
 // Mouse and key input turned into scene-library events, through the render
 // window into the scene.
-#include "app/kit/SoMfcEvents.h"
-#include "app/kit/SoMfcRenderArea.h"
-#include "app/kit/SoMfcRenderWnd.h"
+#include "kit/SoMfcEvents.h"
+#include "kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderWnd.h"
 
 #include <Inventor/SoSceneManager.h>
 #include <Inventor/events/SoKeyboardEvent.h>

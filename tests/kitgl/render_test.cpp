@@ -2,8 +2,8 @@
 // panes, hidden-line drawing, the redraw cycle, hidden windows and the
 // clipboard snapshot.
 #include "app/QbBuildViewer.h"
-#include "app/kit/SoMfcClipboardHelper.h"
-#include "app/kit/SoMfcGLBase.h"
+#include "kit/SoMfcClipboardHelper.h"
+#include "kit/SoMfcGLBase.h"
 #include "platform/AppGlobals.h"
 #include "tests/support/gl/QbGl.h"
 

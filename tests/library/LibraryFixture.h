@@ -16,6 +16,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
 
 using Bytes = std::vector<uint8_t>;

@@ -1,7 +1,10 @@
 // Library files: their bytes, damaged files, and the rewrite of one record.
 #include "tests/library/LibraryFixture.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "library/Library.h"
 #include "library/LibraryFile.h"
@@ -9,6 +12,31 @@
 namespace {
 
 class LibraryFileTest : public LibraryFixture {};
+
+// While it lives, a write that would make any file of this process longer
+// than `bytes` fails (EFBIG), as on a full disk; root is held to it too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
 
 std::vector<std::string> descriptions(const Library &lib)
 {
@@ -155,11 +183,6 @@ protected:
         red = lib.items.GetAt(1);
         ASSERT_EQ(red->description, "Red");
     }
-    void TearDown() override
-    {
-        LibraryFile::failWritesAfter = -1;
-        LibraryFileTest::TearDown();
-    }
     static Bytes colours(const std::string &desc, const std::string &def, const std::string &path)
     {
         return LibraryBytes()
@@ -198,13 +221,13 @@ TEST_F(UpdateInPlace, NoMatchLeavesTheFileAsItWas)
 TEST_F(UpdateInPlace, AFailedWriteLeavesTheOldFile)
 {
     const Bytes before = read(file);
-    LibraryFile::failWritesAfter = 20;   // inside the first record
-    EXPECT_FALSE(lib.UpdateItemInFile(red, "Rd", "R", "Material\\R.QZN"));
-    EXPECT_EQ(read(file), before);
-    LibraryFile::failWritesAfter = 20;
-    EXPECT_FALSE(lib.Write());
-    EXPECT_EQ(read(file), before);
-    LibraryFile::failWritesAfter = -1;
+    {
+        const FileSizeLimit full(20);   // inside the first record
+        EXPECT_FALSE(lib.UpdateItemInFile(red, "Rd", "R", "Material\\R.QZN"));
+        EXPECT_EQ(read(file), before);
+        EXPECT_FALSE(lib.Write());
+        EXPECT_EQ(read(file), before);
+    }
     // Nothing is left beside the library file.
     int files = 0;
     for (const auto &e : std::filesystem::directory_iterator(base + "/Material"))

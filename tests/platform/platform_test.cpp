@@ -20,6 +20,7 @@
 #include "platform/Profile.h"
 #include "platform/ProfileHelpers.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "tests/support/QbTest.h"
 
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SoDB.h>
@@ -94,7 +95,7 @@ std::string qbtest::makeTempFolder()
 
 void qbtest::startEngine()
 {
-    MwRuntime::init();
+    MwRegistration::init();
     MwMessageSink::install(&g_sink);
 }
 

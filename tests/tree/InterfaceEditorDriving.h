@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tree/InterfaceEntryDlg.h"
+#include "dialogs/InterfaceEntryDlg.h"
 
 inline void chooseEntry(QComboBox *box, const QString &text)
 {

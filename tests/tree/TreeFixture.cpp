@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/TreeNodeDialogs.h"
 #include "core/MwRuntime.h"
 #include "tests/support/QbTest.h"
 
@@ -75,6 +76,8 @@ QStringList MemoryTreeControl::childTexts(TreeHandle h) const
 
 void TreeTest::SetUp()
 {
+    // The Route Editor, Script Editor and Edit USE as the program opens them.
+    TreeNodeDialogs::installOnce();
     view = std::make_unique<TreeView>(&host, &control);
     view->OnInitialUpdate();
 }

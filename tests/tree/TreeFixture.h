@@ -14,7 +14,7 @@
 
 #include <Inventor/nodes/SoSeparator.h>
 
-#include "tree/FieldEditors.h"
+#include "dialogs/FieldEditors.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeControl.h"
 #include "tree/TreeHost.h"

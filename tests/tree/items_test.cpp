@@ -29,6 +29,7 @@
 #include "platform/AppGlobals.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "editors/ExtrusionSheet.h"
 #include "tree/FieldItems.h"
 #include "tree/GeometryItems.h"
@@ -36,7 +37,7 @@
 #include "tree/LeafItems.h"
 #include "tree/ProtoItems.h"
 #include "tree/RouteItem.h"
-#include "tree/UseDlg.h"
+#include "dialogs/UseDlg.h"
 #include "tree/UseItem.h"
 #include "tests/support/QbTest.h"
 

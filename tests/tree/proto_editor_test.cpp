@@ -18,6 +18,7 @@
 #include "core/MwRuntime.h"
 #include "dialogs/OwnerDrawListCtrl.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
 #include "tree/ProtoItems.h"
 #include "tree/PrototypeEditorDlg.h"

@@ -11,7 +11,8 @@
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "platform/Ui.h"
-#include "tree/RouteEditorDlg.h"
+#include "tests/support/ui/RecordingUi.h"
+#include "dialogs/RouteEditorDlg.h"
 #include "tree/RouteItem.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST_F(RouteEditorTest, ReadRouteIsPreselectedAndOnlyEarlierNamesAreListed)
     RouteItem *item = routeItem();
     ASSERT_NE(item, nullptr);
     MwRoute *route = item->GetRoute();
-    RouteEditorDlg dlg(nullptr, item);
+    RouteEditorDlg dlg(nullptr, item->GetRoute(), item->GetRoot()->GetNode());
     // Later nodes are left out; a name borne twice is listed twice.
     const QStringList names{"Clock", "Dup", "Dup", "Mover", "T"};
     EXPECT_EQ(texts(dlg.FromNodeBox()), names);
@@ -127,7 +128,7 @@ TEST_F(RouteEditorTest, NamedNodesOnlyAfterTheRouteListNothing)
          " DEF B PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 0 0 ] }");
     auto *item = static_cast<RouteItem *>(at({0}));
     ASSERT_TRUE(item->IsType(TypeRoute));
-    RouteEditorDlg dlg(nullptr, item);
+    RouteEditorDlg dlg(nullptr, item->GetRoute(), item->GetRoot()->GetNode());
     EXPECT_EQ(dlg.FromNodeBox()->count(), 0);
     EXPECT_EQ(dlg.ToNodeBox()->count(), 0);
 }
@@ -135,7 +136,7 @@ TEST_F(RouteEditorTest, NamedNodesOnlyAfterTheRouteListNothing)
 TEST_F(RouteEditorTest, EventListsOfATransform)
 {
     load(kWorld);
-    RouteEditorDlg dlg(nullptr, routeItem());
+    RouteEditorDlg dlg(nullptr, routeItem()->GetRoute(), routeItem()->GetRoot()->GetNode());
     choose(dlg.FromNodeBox(), "T");
     choose(dlg.ToNodeBox(), "T");
     const QStringList from = texts(dlg.FromFieldList());
@@ -168,7 +169,7 @@ TEST_F(RouteEditorTest, NewRouteStartsEmptyAndConnectsWhatIsChosen)
     load(kWorld);
     RouteItem *item = newRoute();
     MwRoute *route = item->GetRoute();
-    RouteEditorDlg dlg(nullptr, item);
+    RouteEditorDlg dlg(nullptr, item->GetRoute(), item->GetRoot()->GetNode());
     EXPECT_EQ(dlg.FromNodeBox()->currentIndex(), -1);
     EXPECT_EQ(dlg.ToNodeBox()->currentIndex(), -1);
     EXPECT_EQ(dlg.FromFieldList()->count(), 0);

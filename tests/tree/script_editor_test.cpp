@@ -24,10 +24,11 @@
 #include "dialogs/OwnerDrawListCtrl.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
-#include "tree/EditScriptDlg.h"
+#include "dialogs/EditScriptDlg.h"
 #include "tree/LeafItems.h"
-#include "tree/ScriptEditorDlg.h"
+#include "dialogs/ScriptEditorDlg.h"
 
 namespace {
 

@@ -1,55 +1,89 @@
 // Starts the real program on the test run's X server, waits for its main
-// window, checks what it shows, asks it to close and checks its exit.
-#include <QElapsedTimer>
+// window, checks what the X server shows of it, asks it to close and checks
+// its exit.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 
+#include "tests/support/ProgramProcess.h"
+#include "tests/support/X11Windows.h"
+
 namespace {
 
-// One run of the program: its report, what it wrote to its profile, how it ended.
+// The title the X server holds for a window (UTF-8 name, else the plain one).
+QString windowTitle(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return QString();
+    QString title;
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    if (XGetWindowProperty(d, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
+            Success &&
+        data) {
+        title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(items));
+        XFree(data);
+    } else {
+        char *name = nullptr;
+        if (XFetchName(d, window, &name) && name) {
+            title = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
+    }
+    XCloseDisplay(d);
+    return title;
+}
+
+// One run of the program: its main window's title, what it wrote to its
+// profile, how it ended.
 struct ProgramRun {
-    QString report, profile, stderrText;
+    QString title, profile, stderrText;
+    bool shown = false;
     bool finished = false;
     QProcess::ExitStatus status = QProcess::CrashExit;
     int exitCode = -1;
 };
 
-ProgramRun runProgram(const QStringList &args)
+// Runs the program until one of its windows is shown with a title that
+// starts with `titleStart`, then asks it to close.
+ProgramRun runProgram(const QStringList &args, const QString &titleStart = QStringLiteral("Quorbel Builder 2.0"))
 {
     ProgramRun r;
     QTemporaryDir dir;
     const QString profile = dir.filePath(QStringLiteral("QBBUILD2.INI"));
-    const QString report = dir.filePath(QStringLiteral("report.txt"));
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QB_PROFILE"), profile);
-    env.insert(QStringLiteral("QB_SMOKE_REPORT"), report);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(dir.path());
-    p.start(QStringLiteral(QBBUILD_PATH), args);
-    if (!p.waitForStarted(10000))
+    if (!qbtest::startProgram(p, QStringLiteral(QBBUILD_PATH), dir.path(), args))
         return r;
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(report) && t.elapsed() < 30000 && p.state() == QProcess::Running)
-        QThread::msleep(100);
-    QThread::msleep(200);
-    QFile f(report);
-    if (f.open(QIODevice::ReadOnly))
-        r.report = QString::fromUtf8(f.readAll());
+    r.shown = qbtest::waitWhileRunning(
+        p,
+        [&] {
+            for (unsigned long window : qbtest::windowsOfProcess(p.processId())) {
+                r.title = windowTitle(window);
+                if (r.title.startsWith(titleStart))
+                    return true;
+            }
+            return false;
+        },
+        30000);
     ::kill(pid_t(p.processId()), SIGTERM);
     r.finished = p.waitForFinished(15000);
     r.status = p.exitStatus();
     r.exitCode = p.exitCode();
     r.stderrText = QString::fromUtf8(p.readAllStandardError());
+    qbtest::killIfRunning(p);
     QFile ini(profile);
     if (ini.open(QIODevice::ReadOnly))
         r.profile = QString::fromUtf8(ini.readAll());
@@ -63,16 +97,10 @@ TEST(Smoke, StartsShowsTheMainWindowAndClosesCleanly)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "no X display";
     const ProgramRun r = runProgram({});
-    ASSERT_FALSE(r.report.isEmpty()) << r.stderrText.toStdString();
-    const QString &text = r.report;
-    EXPECT_TRUE(text.contains(QStringLiteral("title=Quorbel Builder 2.0\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("visible=1\n")));
-    for (const char *bar : {"Standard,1", "Mode,1", "Common,1", "Geometry,1", "Group,1",
-                            "Sensors,1", "KeyFrame,0"})
-        EXPECT_TRUE(text.contains(QStringLiteral("toolbar=") + QLatin1String(bar))) << bar;
-    EXPECT_TRUE(text.contains(QStringLiteral("pane59145=PICK\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("pane59144=Speed: 1\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("pane59143=00:00 AM\n")));
+    // The tool bars and status panes at start are checked in the program's
+    // own process (tests/app); here, what the X server shows.
+    ASSERT_TRUE(r.shown) << r.title.toStdString() << r.stderrText.toStdString();
+    EXPECT_EQ(r.title, QStringLiteral("Quorbel Builder 2.0"));
 
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, QProcess::NormalExit);
@@ -98,9 +126,10 @@ TEST(Smoke, WorldFromTheCommandLineShowsItsPathInTheTitle)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("#VRML V2.0 utf8\nShape { geometry Box {} }\n");
     f.close();
-    const ProgramRun r = runProgram({world});
-    EXPECT_TRUE(r.report.contains(QStringLiteral("title=Quorbel Builder 2.0 - [") + world + QStringLiteral("]\n")))
-        << r.report.toStdString();
+    const QString title = QStringLiteral("Quorbel Builder 2.0 - [") + world + QLatin1Char(']');
+    const ProgramRun r = runProgram({world}, title);
+    EXPECT_TRUE(r.shown);
+    EXPECT_EQ(r.title, title);
 }
 
 TEST(Smoke, HelpPageSitsWhereTheHelpCommandLooks)

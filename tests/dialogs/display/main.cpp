@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
 
 int main(int argc, char **argv)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));

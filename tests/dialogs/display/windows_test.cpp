@@ -9,12 +9,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/kit/SoMfcColorEditor.h"
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcColorEditor.h"
+#include "kit/SoMfcFullSlider.h"
 #include "dialogs/EditMFFieldDlg.h"
 #include "dialogs/EditStringDlg.h"
 #include "dialogs/OwnerDrawListCtrl.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 
 namespace {
 bool bringUp(QWidget *w)

@@ -1,4 +1,4 @@
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcFullSlider.h"
 #include "dialogs/ColorKeyEditorDlg.h"
 #include "dialogs/OrientationEditorDlg.h"
 #include "dialogs/PositionEditorDlg.h"
@@ -12,6 +12,7 @@
 #include "nodes/MwTransform.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 
 #include <Inventor/nodes/SoDirectionalLight.h>
 

@@ -6,6 +6,7 @@
 #include "nodes/MwTransform.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 
 #include <Inventor/nodes/SoSeparator.h>
 

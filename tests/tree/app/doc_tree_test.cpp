@@ -19,7 +19,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
-#include "app/kit/SoMfcColorEditor.h"
+#include "kit/SoMfcColorEditor.h"
 #include "core/MwReader.h"
 #include "platform/Commands.h"
 #include "platform/DirectoryStack.h"

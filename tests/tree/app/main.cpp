@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 
 int main(int argc, char **argv)
 {
-    MwRuntime::init();
+    MwRegistration::init();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -25,6 +25,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "res/CommandIds.h"
 #include "tests/media/MediaTestUtil.h"
 #include "tree/TreeView.h"

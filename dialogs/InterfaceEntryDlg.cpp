@@ -1,4 +1,4 @@
-#include "tree/InterfaceEntryDlg.h"
+#include "dialogs/InterfaceEntryDlg.h"
 
 #include <Inventor/SbColor.h>
 #include <Inventor/SbRotation.h>
@@ -28,10 +28,10 @@
 #include "core/MwDeclarationFields.h"
 #include "core/MwRuntime.h"
 #include "dialogs/DialogParts.h"
+#include "dialogs/FieldEditors.h"
 #include "dialogs/OwnerDrawListCtrl.h"
+#include "platform/DialogChecks.h"
 #include "platform/Ui.h"
-#include "tree/FieldEditors.h"
-#include "tree/TreeView.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ std::vector<ScriptFieldEntry> InterfaceEntryDlg::EntriesOf(SoNode *node, const s
 
 bool InterfaceEntryDlg::IsVrmlIdentifier(const QString &name)
 {
-    if (!TreeView::IsValidName(name))
+    if (!IsValidDefName(name))
         return false;
     for (const char *word : kKeywords)
         if (name == QLatin1String(word))

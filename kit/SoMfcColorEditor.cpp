@@ -1,4 +1,4 @@
-#include "app/kit/SoMfcColorEditor.h"
+#include "kit/SoMfcColorEditor.h"
 
 #include <Inventor/fields/SoMFColor.h>
 #include <Inventor/fields/SoSFColor.h>
@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcFullSlider.h"
 #include "platform/DialogChecks.h"
 
 QImage SoMfcColorEditor::wheelBitmap;

@@ -3,7 +3,7 @@
 // the scene as scene-library events.
 #pragma once
 
-#include "app/kit/SoMfcGLBase.h"
+#include "kit/SoMfcGLBase.h"
 
 #include <memory>
 

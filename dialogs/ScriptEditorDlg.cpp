@@ -1,4 +1,4 @@
-#include "tree/ScriptEditorDlg.h"
+#include "dialogs/ScriptEditorDlg.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,7 +11,7 @@
 #include "dialogs/DialogParts.h"
 #include "platform/DialogChecks.h"
 #include "platform/DirectoryStack.h"
-#include "tree/EditScriptDlg.h"
+#include "dialogs/EditScriptDlg.h"
 
 namespace {
 const int kMaxUrl = 65535;

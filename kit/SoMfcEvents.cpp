@@ -1,4 +1,4 @@
-#include "app/kit/SoMfcEvents.h"
+#include "kit/SoMfcEvents.h"
 
 #include <Inventor/SbTime.h>
 #include <Inventor/events/SoKeyboardEvent.h>

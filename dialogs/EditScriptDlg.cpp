@@ -1,4 +1,4 @@
-#include "tree/EditScriptDlg.h"
+#include "dialogs/EditScriptDlg.h"
 
 #include <QFontMetrics>
 #include <QLabel>

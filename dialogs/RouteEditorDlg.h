@@ -1,5 +1,5 @@
 // "Route Editor": connects one ROUTE. It offers the named nodes that come
-// before the route in the world, the events the chosen nodes can send or
+// before the route in the world (the scene below `root`), the events the chosen nodes can send or
 // receive, shows the statement as text and on OK gives the route its four
 // names and connects it.
 #pragma once
@@ -13,12 +13,12 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class RouteItem;
+class MwRoute;
 class SoNode;
 
 class RouteEditorDlg : public QDialog {
 public:
-    RouteEditorDlg(QWidget *parent, RouteItem *item);
+    RouteEditorDlg(QWidget *parent, MwRoute *route, SoNode *root);
 
     // The user chose an entry of a node box or of an event list.
     void OnSelChangeFromNode();
@@ -58,7 +58,8 @@ private:
     QListWidget *m_toFieldList = nullptr;
     QLineEdit *m_routeEdit = nullptr;
     QPushButton *m_apply = nullptr;
-    RouteItem *m_item = nullptr;
+    MwRoute *m_route = nullptr;
+    SoNode *m_root = nullptr;
     SoNode *m_fromNode = nullptr;
     SoNode *m_toNode = nullptr;
 };

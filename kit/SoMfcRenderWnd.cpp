@@ -1,7 +1,7 @@
-#include "app/kit/SoMfcRenderWnd.h"
+#include "kit/SoMfcRenderWnd.h"
 
-#include "app/kit/SoMfcEvents.h"
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcEvents.h"
+#include "kit/SoMfcRenderArea.h"
 
 #include <Inventor/events/SoKeyboardEvent.h>
 #include <Inventor/events/SoLocation2Event.h>

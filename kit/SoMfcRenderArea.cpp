@@ -1,4 +1,4 @@
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 
 #include "platform/Commands.h"
 

@@ -3,7 +3,7 @@
 // library's sensor queues from the frames' 10 ms tick.
 #pragma once
 
-#include "app/kit/SoMfcGLBase.h"
+#include "kit/SoMfcGLBase.h"
 
 #include <Inventor/actions/SoGLRenderAction.h>
 

@@ -1,4 +1,4 @@
-#include "app/kit/SoMfcFullSlider.h"
+#include "kit/SoMfcFullSlider.h"
 
 #include <QFocusEvent>
 #include <QLabel>

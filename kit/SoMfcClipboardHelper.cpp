@@ -1,6 +1,6 @@
-#include "app/kit/SoMfcClipboardHelper.h"
+#include "kit/SoMfcClipboardHelper.h"
 
-#include "app/kit/SoMfcRenderArea.h"
+#include "kit/SoMfcRenderArea.h"
 
 #include <Inventor/SbColor.h>
 #include <Inventor/SoDB.h>

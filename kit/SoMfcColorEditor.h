@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/kit/SoMfcColorValue.h"
+#include "kit/SoMfcColorValue.h"
 
 class QCheckBox;
 class QPainter;

@@ -3,7 +3,7 @@
 // Script item fills it from the node and applies it after OK.
 #pragma once
 
-#include "tree/InterfaceEntryDlg.h"
+#include "dialogs/InterfaceEntryDlg.h"
 
 class QCheckBox;
 class QPlainTextEdit;

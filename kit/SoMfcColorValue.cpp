@@ -1,4 +1,4 @@
-#include "app/kit/SoMfcColorValue.h"
+#include "kit/SoMfcColorValue.h"
 
 #include <algorithm>
 

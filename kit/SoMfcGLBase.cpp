@@ -1,4 +1,4 @@
-#include "app/kit/SoMfcGLBase.h"
+#include "kit/SoMfcGLBase.h"
 
 #include <Inventor/elements/SoGLCacheContextElement.h>
 #include <Inventor/misc/SoContextHandler.h>

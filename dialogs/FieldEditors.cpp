@@ -1,4 +1,4 @@
-#include "tree/FieldEditors.h"
+#include "dialogs/FieldEditors.h"
 
 namespace {
 

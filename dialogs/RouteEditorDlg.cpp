@@ -1,4 +1,4 @@
-#include "tree/RouteEditorDlg.h"
+#include "dialogs/RouteEditorDlg.h"
 
 #include <Inventor/nodes/SoNode.h>
 
@@ -19,7 +19,6 @@
 #include "core/MwRuntime.h"
 #include "dialogs/DialogParts.h"
 #include "platform/Ui.h"
-#include "tree/RouteItem.h"
 
 namespace {
 
@@ -73,7 +72,8 @@ QString eventNameOf(SoNode *node, SoField *field, bool from)
 
 }  // namespace
 
-RouteEditorDlg::RouteEditorDlg(QWidget *parent, RouteItem *item) : QDialog(parent), m_item(item)
+RouteEditorDlg::RouteEditorDlg(QWidget *parent, MwRoute *route, SoNode *root)
+    : QDialog(parent), m_route(route), m_root(root)
 {
     setWindowTitle(QStringLiteral("Route Editor"));
     setObjectName(QStringLiteral("102"));
@@ -149,9 +149,8 @@ void RouteEditorDlg::CollectRouteNodes(SoNode *root, SoNode *route)
 
 void RouteEditorDlg::InitDialog()
 {
-    MwRoute *route = m_item ? m_item->GetRoute() : nullptr;
-    TreeItem *root = m_item ? m_item->GetRoot() : nullptr;
-    CollectRouteNodes(root ? root->GetNode() : nullptr, route);
+    MwRoute *route = m_route;
+    CollectRouteNodes(m_root, route);
     if (!route)
         return;
     route->resolve(m_nodes);
@@ -246,7 +245,7 @@ void RouteEditorDlg::UpdateRouteText()
 
 bool RouteEditorDlg::ApplyRoute()
 {
-    MwRoute *route = m_item ? m_item->GetRoute() : nullptr;
+    MwRoute *route = m_route;
     if (!route || m_fromNodeName.isEmpty() || m_toNodeName.isEmpty() || m_fromFieldName.isEmpty() ||
         m_toFieldName.isEmpty())
         return false;
