@@ -203,11 +203,13 @@ bool KeyFrameView::editWindowVisible() const { return m_editor && m_editor->isVi
 bool KeyFrameView::CreateEditorWindow(int editor)
 {
     KeyValueEditorDlg *dlg = nullptr;
+    // The main window owns the editor, which stays above it.
+    QWidget *owner = m_timeBar ? m_timeBar->window() : nullptr;
     switch (editor) {
-    case PositionEditor: dlg = new PositionEditorDlg; break;
-    case OrientationEditor: dlg = new OrientationEditorDlg; break;
-    case ScalarEditor: dlg = new ScalarEditorDlg; break;
-    case ColorEditor: dlg = new ColorKeyEditorDlg; break;
+    case PositionEditor: dlg = new PositionEditorDlg(owner); break;
+    case OrientationEditor: dlg = new OrientationEditorDlg(owner); break;
+    case ScalarEditor: dlg = new ScalarEditorDlg(owner); break;
+    case ColorEditor: dlg = new ColorKeyEditorDlg(owner); break;
     default: return false;
     }
     dlg->field = currentField;

@@ -1,10 +1,14 @@
 #include "app/PanePrinter.h"
 
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+
+#include <algorithm>
 
 #include "platform/Ui.h"
 
@@ -52,6 +56,14 @@ bool printDirect(const QImage &picture) { return printPicture(printer(), picture
 void printPreview(QWidget *parent, const QImage &picture)
 {
     QPrintPreviewDialog dialog(&printer(), parent);
+    // Large enough to read the page: most of the screen's free area.
+    QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        dialog.resize(std::max(640, area.width() * 3 / 4), std::max(480, area.height() * 3 / 4));
+        dialog.resize(dialog.size().boundedTo(area.size()));
+        dialog.move(area.center() - dialog.rect().center());
+    }
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [picture](QPrinter *p) { printPicture(*p, picture); });
     UiService::get().runModal(&dialog);

@@ -26,6 +26,7 @@
 #include "editors/IFSPropSheet.h"
 #include "app/QbBuildDocTemplate.h"
 #include "app/QbMainFrame.h"
+#include "app/ShellOpen.h"
 #include "app/SplashWindow.h"
 #include "app/UiMessageSink.h"
 #include "core/MwRuntime.h"
@@ -145,6 +146,18 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
         if (fileArg.isEmpty())
             fileArg = a;
     }
+    // A world opened from the desktop while an editor runs goes to that editor.
+    QString shellName;
+    if (options.shellOpen) {
+        shellName = ShellOpen::serverName(profile.path());
+        if (!fileArg.isEmpty()) {
+            const QString full = CurrentFolder::resolve(fileArg);
+            if (QFileInfo(full).isFile() && ShellOpen::handOff(shellName, {full})) {
+                m_handedOff = true;
+                return false;
+            }
+        }
+    }
     SplashWindow::EnableSplash(splash);
 
     // Messages of the scene core are shown on this thread.
@@ -191,6 +204,19 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
         return false;
     }
     m_mainFrame->setAcceptDrops(true);
+    if (options.shellOpen) {
+        m_shellOpen = new ShellOpen(this);
+        m_shellOpen->openFile = [this](const QString &path) {
+            OpenDocumentFile(path);
+            if (m_mainFrame) {
+                if (m_mainFrame->isMinimized())
+                    m_mainFrame->showNormal();
+                m_mainFrame->raise();
+                m_mainFrame->activateWindow();
+            }
+        };
+        m_shellOpen->listen(shellName);
+    }
 
     // The main window is shown first: a document window maximized inside a
     // hidden main window never carries its path into the main title.

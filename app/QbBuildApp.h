@@ -18,6 +18,7 @@ class QTimer;
 class QbMainFrame;
 class QbBuildDoc;
 class QbBuildDocTemplate;
+class ShellOpen;
 class SoNode;
 class TextureLibrary;
 class MaterialLibrary;
@@ -42,6 +43,9 @@ struct StartOptions {
     int screenDepth = -1;       // -1: the primary screen's depth
     bool showSplash = true;
     bool showWindow = true;
+    // A world named here goes to an editor already running with the same
+    // profile, and this one takes such requests while it runs.
+    bool shellOpen = false;
 };
 
 class QbBuildApp : public QObject, public CommandTarget {
@@ -53,6 +57,8 @@ public:
 
     // Start-up; false: the program ends (nothing is left shown).
     bool InitInstance(const StartOptions &options);
+    // TRUE when start-up ended because a running editor took the world.
+    bool handedOff() const { return m_handedOff; }
     // Exit processing: writes the bar-layout stamp. Returns the exit code.
     int ExitInstance();
 
@@ -106,6 +112,8 @@ private:
     QStringList m_heldReadMessages;
     QTimer *m_heldMessageTimer = nullptr;
     int m_failedClosesPending = 0;
+    bool m_handedOff = false;
+    ShellOpen *m_shellOpen = nullptr;
     SoErrorCB *m_previousDebugHandler = nullptr;
     void *m_previousDebugData = nullptr;
 

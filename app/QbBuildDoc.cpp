@@ -24,6 +24,7 @@
 
 #include "app/PaneBar.h"
 #include "app/QbBuildApp.h"
+#include "app/QbBuildDocTemplate.h"
 #include "app/QbBuildView.h"
 #include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
@@ -570,6 +571,34 @@ void QbBuildDoc::CopyNodeSupportFiles(const QString &destFolder, const QString &
     status(QStringLiteral("Finished Copying Scene Support Files."));
 }
 
+namespace {
+// A save dialog with the template's filter list for plain or compressed worlds.
+FileDialogRequest saveRequest(const QString &title, const QString &fileName, bool gzip)
+{
+    FileDialogRequest r;
+    r.save = true;
+    r.title = title;
+    r.fileName = fileName;
+    r.overwritePrompt = true;
+    if (QbBuildApp *app = QbBuildApp::instance())
+        if (app->docTemplate)
+            app->docTemplate->BuildSaveFilter(r, gzip);
+    return r;
+}
+
+// The name a compressed world records for itself: the chosen file's name
+// without the compression suffix (".wrz" stands for ".wrl.gz").
+QString storedWorldName(const QString &chosen)
+{
+    QString name = QFileInfo(chosen).fileName();
+    if (name.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive))
+        name.chop(3);
+    else if (name.endsWith(QLatin1String(".wrz"), Qt::CaseInsensitive))
+        name = name.left(name.size() - 4) + QStringLiteral(".wrl");
+    return name;
+}
+}  // namespace
+
 void QbBuildDoc::OnFileSave()
 {
     if (loading)
@@ -578,12 +607,8 @@ void QbBuildDoc::OnFileSave()
         OnSaveDocument(pathName());
         return;
     }
-    FileDialogRequest r;
-    r.save = true;
-    r.title = QStringLiteral("Save As");
-    r.fileName = QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter);
-    r.overwritePrompt = true;
-    const QString chosen = UiService::get().fileDialog(r);
+    const QString chosen = UiService::get().fileDialog(
+        saveRequest(QStringLiteral("Save As"), QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter), false));
     if (chosen.isEmpty())
         return;
     const QString full = CurrentFolder::resolve(chosen);
@@ -604,12 +629,7 @@ void QbBuildDoc::OnFileSaveAsGzip()
     if (!proposed.contains(QLatin1String(".gz")) && !proposed.contains(QLatin1String(".GZ"))
         && !proposed.contains(QLatin1String(".wrz")) && !proposed.contains(QLatin1String(".WRZ")))
         proposed += QStringLiteral(".gz");
-    FileDialogRequest r;
-    r.save = true;
-    r.title = QStringLiteral("Save As Gzip");
-    r.fileName = proposed;
-    r.overwritePrompt = true;
-    const QString chosenName = UiService::get().fileDialog(r);
+    const QString chosenName = UiService::get().fileDialog(saveRequest(QStringLiteral("Save As Gzip"), proposed, true));
     if (chosenName.isEmpty())
         return;
     const QString chosen = CurrentFolder::resolve(chosenName);
@@ -631,7 +651,8 @@ void QbBuildDoc::OnFileSaveAsGzip()
     bool ok = !tempWorld.isEmpty() && !tempGz.isEmpty() && OnSaveDocument(tempWorld);
     if (ok) {
         QByteArray out = QFile::encodeName(tempGz);
-        ok = gzip_file(QFile::encodeName(tempWorld).constData(), out.data(), 0) == 0
+        ok = gzip_file(QFile::encodeName(tempWorld).constData(), out.data(), 0,
+                       QFile::encodeName(storedWorldName(chosen)).constData()) == 0
              && QFileInfo(tempGz).size() > 0;
         if (ok) {
             QFile::remove(chosen);
@@ -1011,12 +1032,9 @@ bool QbBuildDoc::onCommand(int id)
     case CmdFileSaveAs: {
         if (loading)
             return true;
-        FileDialogRequest r;
-        r.save = true;
-        r.title = QStringLiteral("Save As");
-        r.fileName = pathName().isEmpty() ? QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter) : pathName();
-        r.overwritePrompt = true;
-        const QString chosen = UiService::get().fileDialog(r);
+        const QString chosen = UiService::get().fileDialog(saveRequest(
+            QStringLiteral("Save As"),
+            pathName().isEmpty() ? QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter) : pathName(), false));
         if (chosen.isEmpty())
             return true;
         const QString full = CurrentFolder::resolve(chosen);

@@ -11,6 +11,10 @@ public:
     // Fills the filters (the template's own first, the further formats, then
     // "All Files (*.*)"), the default extension and the selected filter (0).
     void BuildOpenFilter(FileDialogRequest &request) const;
+    // Fills the filters of a save dialog: the template's own (or, for
+    // `gzip`, the two compressed forms), then "All Files (*.*)", the
+    // default extension and the selected filter (0).
+    void BuildSaveFilter(FileDialogRequest &request, bool gzip) const;
 
 protected:
     Document *CreateNewDocument() override;

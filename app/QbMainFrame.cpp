@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -17,10 +17,17 @@
 #include <QOpenGLWidget>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWhatsThis>
+#include <QVBoxLayout>
+#include <QTextBrowser>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -132,6 +139,12 @@ QbMainFrame::QbMainFrame(QbBuildApp *app) : m_app(app)
     m_mdi = new QMdiArea(this);
     m_mdi->setViewMode(QMdiArea::SubWindowView);
     setCentralWidget(m_mdi);
+    // What's This on a world window or the empty area; the buttons and menu
+    // items explain themselves with their prompts.
+    m_mdi->setWhatsThis(QStringLiteral(
+        "<b>World windows</b><p>Each open world has a window: the object tree on the left lists every "
+        "node and field, the four panes show the world from the main viewpoint, the top, the right and "
+        "the front. Click a shape in Pick mode to select it; the right button opens a pane's menu.</p>"));
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
         if (auto *f = qobject_cast<QbChildFrame *>(w))
             f->SyncFrame(false);
@@ -227,7 +240,17 @@ void QbMainFrame::createMenus()
         for (const MenuItem &m : items) {
             switch (m.kind) {
             case MenuItem::Command:
-                menu->addAction(r.action(m.id));
+                if (m.text) {
+                    // The same command under a text of this menu's own.
+                    QAction *a = menu->addAction(QString::fromLatin1(m.text));
+                    a->setData(m.id);
+                    a->setStatusTip(r.action(m.id)->statusTip());
+                    a->setWhatsThis(r.action(m.id)->whatsThis());
+                    const int id = m.id;
+                    connect(a, &QAction::triggered, this, [id] { CommandRouter::instance().execute(id); });
+                } else {
+                    menu->addAction(r.action(m.id));
+                }
                 break;
             case MenuItem::Separator:
                 menu->addSeparator();
@@ -351,6 +374,16 @@ void QbMainFrame::createToolBars()
     m_timeBar = new TimeBar;
     m_timeBar->Create(this, 0xE81B);
     connect(m_timeBar, &TimeBar::statusMessage, this, [this](const QString &t) { SetStatusMessage(t); });
+    // The bar's close box leaves key-frame mode at once, bars and all.
+    connect(m_timeBar, &TimeBar::closedByUser, this, [this] {
+        QbBuildDoc *doc = currentDoc();
+        if (!doc || !doc->keyFrameMode)
+            return;
+        // Test mode first: the clock that the bar let go of stays off.
+        setTestMode(false);
+        ExitKeyFrameMode();
+        RequestIdleProcessing();
+    });
 }
 
 void QbMainFrame::createStatusBar()
@@ -494,6 +527,7 @@ void QbMainFrame::placeProgressBar()
 void QbMainFrame::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    noteNormalGeometry();
     if (m_progressBar) {
         m_progressBar->hide();
         placeProgressBar();
@@ -519,21 +553,58 @@ bool QbMainFrame::clockRunning() const { return m_clockTimer && m_clockTimer->is
 
 // --- placement and layout -----------------------------------------------------
 
+namespace {
+// The free area of the screen the window is meant for.
+QRect availableArea(const QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// A saved rectangle moved (and if need be shrunk) onto the free area, so the
+// window never opens with its top edge or title bar off the screen.
+QRect onScreen(QRect r, const QRect &area)
+{
+    if (area.isEmpty())
+        return r;
+    r.setSize(r.size().boundedTo(area.size()));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+}  // namespace
+
+// The normal rectangle is kept as the frame's top-left corner (title bar
+// included) and the window's inner size, so a window put back where it was
+// never has its title bar above the screen.
 void QbMainFrame::LoadWindowPlacement()
 {
     m_placement = WindowPlacement::parse(Profile::app().getString(kSettings, kWindowPos));
-    if (m_placement.hasNormalRect)
-        setGeometry(m_placement.left, m_placement.top, m_placement.right - m_placement.left,
-                    m_placement.bottom - m_placement.top);
-    else
+    if (m_placement.hasNormalRect) {
+        m_normalRect = onScreen(QRect(m_placement.left, m_placement.top, m_placement.right - m_placement.left,
+                                      m_placement.bottom - m_placement.top),
+                                availableArea(this));
+        resize(m_normalRect.size());
+        move(m_normalRect.topLeft());
+    } else {
         resize(800, 600);
+    }
 }
 
 void QbMainFrame::SaveWindowPlacement()
 {
     WindowPlacement p;
-    const QRect normal = (isMaximized() || isMinimized()) && normalGeometry().isValid()
-                             ? normalGeometry() : geometry();
+    // The normal rectangle as the window last had it, also when it has been
+    // maximised since the start.
+    QRect normal(frameGeometry().topLeft(), geometry().size());
+    if (isMaximized() || isMinimized() || isFullScreen())
+        normal = m_normalRect.isValid() ? m_normalRect : normalGeometry().isValid() ? normalGeometry() : normal;
     p.flags = isMaximized() ? 2 : 0;
     p.showCmd = isMinimized() ? 2 : isMaximized() ? 3 : 1;
     p.minX = p.minY = -1;
@@ -551,6 +622,32 @@ void QbMainFrame::showPlaced()
         showMaximized();
     else
         showNormal();
+}
+
+void QbMainFrame::noteNormalGeometry()
+{
+    if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        m_normalRect = QRect(frameGeometry().topLeft(), geometry().size());
+}
+
+void QbMainFrame::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    noteNormalGeometry();
+}
+
+void QbMainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+    // Back from maximised: the size and place the window had before.
+    if ((old & Qt::WindowMaximized) && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        && m_normalRect.isValid()) {
+        resize(m_normalRect.size());
+        move(m_normalRect.topLeft());
+    }
 }
 
 void QbMainFrame::SaveBarVisibility()
@@ -840,12 +937,43 @@ void QbMainFrame::openHelp()
     const QString installed = dir + QStringLiteral("/../share/qbbuild/help/index.html");
     if (!QFileInfo::exists(path) && QFileInfo::exists(installed))
         path = QFileInfo(installed).canonicalFilePath();
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    else
+    if (!QFileInfo::exists(path)) {
         showMessage(QStringLiteral("Cannot find the help file ") + path, MsgIcon::Exclamation);
-    // The help runs in a program of its own: nothing here stays modal.
+        ViewSuspendCount = 0;
+        return;
+    }
+    // The page is shown in a window of the program's own, so the help works
+    // with or without a web browser on the machine.
+    if (!m_helpWindow) {
+        auto *window = new QDialog(this, Qt::Window);
+        window->setObjectName(QStringLiteral("HelpWindow"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *browser = new QTextBrowser(window);
+        browser->setOpenExternalLinks(true);
+        browser->setSource(QUrl::fromLocalFile(path));
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        const QString title = browser->documentTitle();
+        window->setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : title);
+        const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        window->resize(std::min(760, screen.width() * 9 / 10), std::min(640, screen.height() * 9 / 10));
+        window->move(screen.center() - window->rect().center());
+        m_helpWindow = window;
+    }
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+    // The help is a window of its own: nothing here stays modal.
     ViewSuspendCount = 0;
+}
+
+// What's This: the next click on a button, menu item or window explains it
+// instead of acting.
+void QbMainFrame::OnContextHelp()
+{
+    if (!QWhatsThis::inWhatsThisMode())
+        QWhatsThis::enterWhatsThisMode();
 }
 
 void QbMainFrame::OnHelpContents() { ViewSuspendCount = 1; openHelp(); }
@@ -971,7 +1099,13 @@ QbBuildView *QbMainFrame::printView() const
 QImage QbMainFrame::panePicture(QbBuildView *view) const
 {
     auto *gl = view ? qobject_cast<QOpenGLWidget *>(view->glWindow()) : nullptr;
-    return gl ? gl->grabFramebuffer() : QImage();
+    if (!gl)
+        return QImage();
+    QImage picture = gl->grabFramebuffer();
+    // A pane whose frame buffer cannot be read back is taken as drawn on screen.
+    if (picture.isNull() && gl->isVisible())
+        picture = gl->grab().toImage();
+    return picture;
 }
 
 bool QbMainFrame::onUpdatePaneCommand(int id, CmdUi &ui)
@@ -1051,36 +1185,100 @@ bool QbMainFrame::onCommand(int id)
         }
         return true;
     case CmdFileClose: OnFileClose(); return true;
-    case CmdHelpTopics: case CmdDefaultHelp: case CmdContextHelp: OnHelpContents(); return true;
+    case CmdHelpTopics: case CmdDefaultHelp: OnHelpContents(); return true;
+    case CmdContextHelp: OnContextHelp(); return true;
     case CmdHelpIndex: OnHelpIndex(); return true;
     case CmdHelpFinder: OnHelpFinder(); return true;
-    case CmdFilePrint: PanePrinter::print(this, panePicture(printView())); return true;
-    case CmdFilePrintDirect: PanePrinter::printDirect(panePicture(printView())); return true;
-    case CmdFilePrintPreview: PanePrinter::printPreview(this, panePicture(printView())); return true;
+    case CmdFilePrint:
+    case CmdFilePrintDirect:
+    case CmdFilePrintPreview: {
+        // A pane without a picture gives no empty page: the user is told.
+        const QImage picture = panePicture(printView());
+        if (picture.isNull())
+            showMessage(QStringLiteral("The pane has no picture to print."), MsgIcon::Exclamation);
+        else if (id == CmdFilePrint)
+            PanePrinter::print(this, picture);
+        else if (id == CmdFilePrintDirect)
+            PanePrinter::printDirect(picture);
+        else
+            PanePrinter::printPreview(this, picture);
+        return true;
+    }
     case CmdFilePrintSetup: PanePrinter::printSetup(this); return true;
-    case CmdWindowCascade: m_mdi->cascadeSubWindows(); return true;
-    case CmdWindowTileHorz: m_mdi->tileSubWindows(); return true;
-    case CmdWindowTileVert: tileVertically(); return true;
+    case CmdWindowCascade: cascadeWindows(); return true;
+    case CmdWindowTileHorz: tileWindows(false); return true;
+    case CmdWindowTileVert: tileWindows(true); return true;
     case CmdWindowArrange: arrangeMinimized(); return true;
     default: return onPaneCommand(id);
     }
 }
 
-// The world windows side by side, each the full height of the area.
-void QbMainFrame::tileVertically()
+// The world windows that take part in Cascade and Tile: every one not
+// minimised, bottom of the stack first.
+QList<QMdiSubWindow *> QbMainFrame::arrangedWindows() const
 {
     QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *w : m_mdi->subWindowList())
-        if (!w->isMinimized() && w->isVisible())
+    for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::StackingOrder))
+        if (!w->isMinimized() && !w->isHidden())
             windows << w;
+    return windows;
+}
+
+// The world windows overlapping, each one title bar lower and further right
+// than the one below it and large enough to work in; the active one on top.
+void QbMainFrame::cascadeWindows()
+{
+    const QList<QMdiSubWindow *> windows = arrangedWindows();
     if (windows.isEmpty())
         return;
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
     const QRect area = m_mdi->viewport()->rect();
-    const int width = area.width() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->showNormal();
-        windows[i]->setGeometry(area.left() + i * width, area.top(), width, area.height());
+    const int step = std::max(16, windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                                         windows.first()) + 4);
+    const int n = int(windows.size());
+    const QSize size(std::max(area.width() * 2 / 3, area.width() - step * (n - 1)),
+                     std::max(area.height() * 2 / 3, area.height() - step * (n - 1)));
+    int k = 0;
+    for (QMdiSubWindow *w : windows) {
+        QPoint at(area.left() + step * k, area.top() + step * k);
+        if (at.x() + size.width() > area.right() + 1 || at.y() + size.height() > area.bottom() + 1) {
+            k = 0;   // start again at the top-left corner
+            at = area.topLeft();
+        }
+        w->showNormal();
+        w->setGeometry(QRect(at, size));
+        w->raise();
+        ++k;
     }
+    if (active && !active->isMinimized())
+        m_mdi->setActiveSubWindow(active);
+}
+
+// The world windows in strips across the area: one above the other (Tile
+// Horizontally) or side by side (Tile Vertically).
+void QbMainFrame::tileWindows(bool sideBySide)
+{
+    const QList<QMdiSubWindow *> windows = arrangedWindows();
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        // Strip edges by proportion, so the strips fill the area exactly.
+        QRect r;
+        if (sideBySide) {
+            const int x0 = area.left() + area.width() * i / n, x1 = area.left() + area.width() * (i + 1) / n;
+            r = QRect(x0, area.top(), x1 - x0, area.height());
+        } else {
+            const int y0 = area.top() + area.height() * i / n, y1 = area.top() + area.height() * (i + 1) / n;
+            r = QRect(area.left(), y0, area.width(), y1 - y0);
+        }
+        windows[i]->showNormal();
+        windows[i]->setGeometry(r);
+    }
+    if (active && !active->isMinimized())
+        m_mdi->setActiveSubWindow(active);
 }
 
 // The minimised world windows in a row along the bottom of the area.

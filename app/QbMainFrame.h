@@ -14,6 +14,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QProgressBar;
 class QTimer;
 class QToolBar;
@@ -122,6 +123,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -133,12 +136,14 @@ private:
     void applyToolTips();
     void LoadWindowPlacement();
     void SaveWindowPlacement();
+    void noteNormalGeometry();
     void setPaneText(int id, const QString &text);
     int EstimateTextWidth(const QString &text) const;
     void placeProgressBar();
     // Puts the idle text back in place of a transient message.
     void onIdlePass();
     void openHelp();
+    void OnContextHelp();
     bool setBarShown(int barId, bool show);
     int barIndexOfId(int barId) const;
     bool testMode() const;
@@ -148,7 +153,9 @@ private:
     QImage panePicture(QbBuildView *view) const;
     bool onUpdatePaneCommand(int id, CmdUi &ui);
     bool onPaneCommand(int id);
-    void tileVertically();
+    QList<QMdiSubWindow *> arrangedWindows() const;
+    void cascadeWindows();
+    void tileWindows(bool sideBySide);
     void arrangeMinimized();
 
     QbBuildApp *m_app;
@@ -165,6 +172,8 @@ private:
     QList<QAction *> m_windowActions;
     QList<QAction *> m_recentActions;
     QPointer<QbBuildDoc> m_currentDoc;
+    QPointer<QWidget> m_helpWindow;
     WindowPlacement m_placement;
+    QRect m_normalRect;   // frame corner and inner size while neither maximised nor minimised
     bool m_transientMessage = false;
 };

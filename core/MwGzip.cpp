@@ -71,7 +71,7 @@ void report(const std::string &input, const char *text)
     std::fprintf(stderr, "\n%s: %s: %s\n", g_settings.programName, input.c_str(), text);
 }
 
-int compress(const std::string &input, const std::string &output)
+int compress(const std::string &input, const std::string &output, const char *storedName)
 {
     struct stat st;
     if (!isRegularFile(input, &st)) {
@@ -96,7 +96,8 @@ int compress(const std::string &input, const std::string &output)
     if (deflateInit2(&zs, g_settings.level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return 1;
     const size_t slash = input.find_last_of('/');
-    std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
+    std::string base = storedName ? std::string(storedName)
+                       : slash == std::string::npos ? input : input.substr(slash + 1);
     gz_header header{};
     header.name = reinterpret_cast<Bytef *>(&base[0]);
     header.time = static_cast<uLong>(st.st_mtime);
@@ -203,14 +204,14 @@ bool mwGunzipEach(const char *data, size_t size, const std::function<bool(const 
     return true;
 }
 
-int gzip_file(const char *inputPath, char *outputPath, int expand)
+int gzip_file(const char *inputPath, char *outputPath, int expand, const char *storedName)
 {
     gzip_reset_settings();
     if (!inputPath || !outputPath)
         return 1;
     std::string input = inputPath;
     if (!expand)
-        return compress(input, outputPath);
+        return compress(input, outputPath, storedName);
 
     struct stat st;
     if (!isRegularFile(input, &st)) {

@@ -9,7 +9,9 @@
 // whose name is then copied into `outputPath` (which needs room for it and
 // may be the same buffer as `inputPath`). Returns 0 on success and when an
 // input to expand has no recognised suffix (nothing is done), 1 on error.
-int gzip_file(const char *inputPath, char *outputPath, int expand);
+// A compressed file records `storedName` as its original name when given
+// (a world written to a scratch file first), else the input's file name.
+int gzip_file(const char *inputPath, char *outputPath, int expand, const char *storedName = nullptr);
 
 // Puts the fixed settings in force (level 6, stored name and time, ...).
 void gzip_reset_settings();

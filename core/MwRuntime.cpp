@@ -253,7 +253,7 @@ void MwRuntime::readErrorCB(const SoError *error, void *)
         what.erase(0, prefix.size());
     const std::string where = locationOf(text);
     const std::string head = "Error Parsing File. \n" + (where.empty() ? std::string() : where + ": ") + what;
-    const std::string box = head + "\nParsing errors were recorded in Error.log file.";
+    const std::string box = head + "\nParsing errors were recorded in error.log file.";
     if (MwReader::collectingProblems()) {
         // An unknown node type: the library's next word names the field and
         // the node it was met in.

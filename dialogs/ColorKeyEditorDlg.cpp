@@ -133,7 +133,7 @@ void ColorKeyEditorDlg::write()
     if (!canWrite() || !hasCurrentValue())
         return;
     interpolator()->setCurrentKeyValue(m_new.GetColor());
-    sendCurrentValue();
+    keyValueWritten();
 }
 
 void ColorKeyEditorDlg::setFromWheel(const QPoint &p)

@@ -17,6 +17,9 @@ KeyValueEditorDlg::KeyValueEditorDlg(int templateNumber, QWidget *parent) : QDia
 {
     setObjectName(QString::number(templateNumber));
     setModal(false);
+    // A tool window: it stays above the window it belongs to while the user
+    // works in the panes and on the time line.
+    setWindowFlag(Qt::Tool);
 }
 
 KeyValueEditorDlg::~KeyValueEditorDlg()
@@ -44,6 +47,7 @@ void KeyValueEditorDlg::SetInterpolator(SoNode *node)
     if (m_interpolator) {
         m_interpolator->ref();
         ShowKeyValue();
+        showKeyState();
     }
     if (previous)
         previous->unref();
@@ -51,8 +55,10 @@ void KeyValueEditorDlg::SetInterpolator(SoNode *node)
 
 void KeyValueEditorDlg::Refresh()
 {
-    if (m_interpolator)
-        ShowKeyValue();
+    if (!m_interpolator)
+        return;
+    ShowKeyValue();
+    showKeyState();
 }
 
 void KeyValueEditorDlg::ReportOutOfRange(QLineEdit *, QString &, bool) {}
@@ -72,6 +78,13 @@ void KeyValueEditorDlg::sendCurrentValue()
         m_interpolator->setCurrentKey(m_interpolator->currentKey);
 }
 
+void KeyValueEditorDlg::keyValueWritten()
+{
+    sendCurrentValue();
+    if (m_interpolator)
+        m_interpolator->keysChanged = m_interpolator->valuesChanged = 0;
+}
+
 void KeyValueEditorDlg::PollChanges()
 {
     if (!m_interpolator)
@@ -86,6 +99,7 @@ void KeyValueEditorDlg::PollChanges()
     }
     sendCurrentValue();
     ShowKeyValue();
+    showKeyState();
 }
 
 QString KeyValueEditorDlg::fieldName() const

@@ -65,8 +65,16 @@ protected:
     virtual void OnHiding() {}
     // Whether the current key has a key value.
     bool hasCurrentValue() const;
+    // The controls of the value take input only while there is a current
+    // key to write (the time line's frame may be no key of this field).
+    virtual void enableValueControls(bool on) {}
+    void showKeyState() { enableValueControls(hasCurrentValue()); }
     // After a key value was written: value_changed takes the current key's value.
     void sendCurrentValue();
+    // After the editor wrote the current key: the value is sent, and the
+    // change is not read back into the controls (that would rewrite the
+    // text being typed).
+    void keyValueWritten();
     // True while a write is allowed: ready, an interpolator, not loading.
     bool canWrite() const { return m_ready && m_interpolator && !m_loading; }
     // The name of the animated field in its node ("" without one).

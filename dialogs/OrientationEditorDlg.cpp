@@ -39,6 +39,9 @@ OrientationEditorDlg::OrientationEditorDlg(QWidget *parent) : KeyValueEditorDlg(
             m_spin[i] = withId(new SpinButton(this), 10560);
             m_spin[i]->setFixedSize(16, 20);
             grid->addWidget(m_spin[i], i, 2);
+        } else {
+            // The angle is typed in degrees; the key holds radians.
+            grid->addWidget(new QLabel(QStringLiteral("degrees"), this), i, 2);
         }
         connect(m_edit[i], &QLineEdit::textChanged, this, [this, i] { OnEdit(i); });
     }
@@ -77,6 +80,15 @@ void OrientationEditorDlg::showTexts()
     for (int i = 0; i < 3; i++)
         setQuietly(m_edit[i], FloatToText(axis[i], 4));
     setQuietly(m_edit[3], FloatToText(angle, 4));
+}
+
+void OrientationEditorDlg::enableValueControls(bool on)
+{
+    for (QLineEdit *e : m_edit)
+        e->setEnabled(on);
+    for (SpinButton *s : m_spin)
+        s->setEnabled(on);
+    m_track->setEnabled(on);
 }
 
 void OrientationEditorDlg::ShowKeyValue()
@@ -121,7 +133,7 @@ void OrientationEditorDlg::write()
     if (a.length() == 0.0f)
         return;
     interpolator()->setCurrentKeyValue(SbRotation(a, static_cast<float>(angle * kDegreesToRadians)));
-    sendCurrentValue();
+    keyValueWritten();
 }
 
 void OrientationEditorDlg::OnTrackBar(int position)

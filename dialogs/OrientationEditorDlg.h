@@ -35,6 +35,7 @@ protected:
     bool OnInitDialog() override;
     SoType interpolatorType() const override;
     MwInterpolator *newInterpolator() const override;
+    void enableValueControls(bool on) override;
 
 private:
     MwOrientationInterpolator *interpolator() const;

@@ -99,6 +99,16 @@ bool PositionEditorDlg::OnInitDialog()
     return true;
 }
 
+void PositionEditorDlg::enableValueControls(bool on)
+{
+    // An axis's edit takes input while its box is checked.
+    for (int a = 0; a < 3; a++) {
+        m_check[a]->setEnabled(on);
+        m_edit[a]->setEnabled(on && axisOn[a]);
+    }
+    m_slider->setEnabled(on);
+}
+
 void PositionEditorDlg::ShowKeyValue()
 {
     if (!hasCurrentValue())
@@ -170,6 +180,7 @@ void PositionEditorDlg::apply()
     if (!canWrite())
         return;
     interpolator()->setCurrentKeyValue(value[0], value[1], value[2]);
+    keyValueWritten();
 }
 
 void PositionEditorDlg::ReportOutOfRange(QLineEdit *edit, QString &text, bool aboveMax)

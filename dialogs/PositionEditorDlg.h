@@ -38,6 +38,7 @@ protected:
     bool OnInitDialog() override;
     SoType interpolatorType() const override;
     MwInterpolator *newInterpolator() const override;
+    void enableValueControls(bool on) override;
     void OnHiding() override;
 
 private:

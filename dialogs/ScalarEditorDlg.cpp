@@ -56,6 +56,12 @@ bool ScalarEditorDlg::OnInitDialog()
     return true;
 }
 
+void ScalarEditorDlg::enableValueControls(bool on)
+{
+    m_edit->setEnabled(on);
+    m_spin->setEnabled(on);
+}
+
 void ScalarEditorDlg::ShowKeyValue()
 {
     if (!hasCurrentValue())
@@ -86,7 +92,7 @@ void ScalarEditorDlg::write()
     if (!canWrite())
         return;
     interpolator()->setCurrentKeyValue(value);
-    sendCurrentValue();
+    keyValueWritten();
 }
 
 void ScalarEditorDlg::OnReset()

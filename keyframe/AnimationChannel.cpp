@@ -226,6 +226,9 @@ void AnimationChannel::createInterpolator()
     }
     if (!made)
         return;
+    // The two keys [0, 1] are only this program's starting value: a world
+    // file without them has no keys at all, so they are always written.
+    made->key.setDefault(FALSE);
     AnimationChannel *own = made->channel;
     made->channel = nullptr;
     delete own;

@@ -75,6 +75,14 @@ void KeyFrameHost::ShowAnimationGroup(AnimationGroup *group)
     timeLine->SetAnimationGroup(group, 0);
 }
 
+void KeyFrameHost::ShowGroupAtFraction(float fraction)
+{
+    if (!timeLine || !animationGroup)
+        return;
+    timeLine->SetHost(this);
+    timeLine->SetAnimationGroupAt(animationGroup, fraction);
+}
+
 void KeyFrameHost::AnimateField(SoField *field, bool showEditor)
 {
     currentField = field;

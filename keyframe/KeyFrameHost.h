@@ -34,6 +34,9 @@ public:
     bool SetAnimationRoot(SoNode *root);
     bool SelectAnimationTimer(MwTimeSensor *timer);
     void ShowAnimationGroup(AnimationGroup *group);
+    // Shows the current group with the frame at `fraction` selected (frame
+    // 0 when no frame has that time); nothing without a group.
+    void ShowGroupAtFraction(float fraction);
     void AnimateField(SoField *field, bool showEditor);
     void ShowInterpolatorEditor(MwInterpolator *interpolator, short kind);
     void CreateInterpolatorEditor(short editor, short previous);

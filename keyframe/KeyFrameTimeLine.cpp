@@ -647,14 +647,52 @@ void KeyFrameTimeLine::OnPlayStop()
 {
     if (!group || group->getNumChannels() < 1)
         return;
-    if (isChecked(KF_PLAY_STOP)) {
-        group->stop();
-        if (!frames.empty())
-            MoveCursorToTime(frames[currentFrame].time);
-        redraw();
+    if (isChecked(KF_PLAY_STOP) || wasPlaying) {
+        stopPlaying();
     } else {
         group->play(0, 0, options->continuousPlay ? TRUE : FALSE);
+        // Shown at once; the clock's first tick confirms it.
+        check(KF_PLAY_STOP, true);
+        wasPlaying = true;
+        notifyBar();
     }
+}
+
+void KeyFrameTimeLine::stopPlaying()
+{
+    group->stop();
+    if (group->timer && timerHeld)
+        group->timer->setHeld(true);
+    check(KF_PLAY_STOP, false);
+    wasPlaying = false;
+    showCurrentFrame();
+    notifyBar();
+}
+
+void KeyFrameTimeLine::showCurrentFrame()
+{
+    // The scene and the cursor go back to the frame that is current.
+    if (frames.empty() || !group)
+        return;
+    currentFrame = std::max(0, std::min(currentFrame, static_cast<int>(frames.size()) - 1));
+    MoveCursorToTime(frames[currentFrame].time);
+    group->goToKey(currentFrame);
+    group->setFraction(frames[currentFrame].time);
+    redraw();
+}
+
+void KeyFrameTimeLine::SetTimerHold(bool on)
+{
+    if (timerHeld == on)
+        return;
+    timerHeld = on;
+    if (!group || !group->timer)
+        return;
+    if (on && wasPlaying) {
+        stopPlaying();
+        return;
+    }
+    group->timer->setHeld(on);
 }
 
 void KeyFrameTimeLine::OnContinuousPlay()
@@ -674,10 +712,21 @@ void KeyFrameTimeLine::attachSensors()
         return;
     fractionSensor->attach(&group->timer->fraction_changed);
     activeSensor->attach(&group->timer->isActive);
+    if (timerHeld) {
+        // A group loaded (again) is not playing.
+        group->timer->setHeld(true);
+        check(KF_PLAY_STOP, false);
+    }
 }
 
 void KeyFrameTimeLine::detachSensors()
 {
+    // The timer (when it still exists) goes back to running by its fields.
+    if (SoField *f = fractionSensor->getAttachedField()) {
+        SoFieldContainer *c = f->getContainer();
+        if (c && c->isOfType(MwTimeSensor::getClassTypeId()))
+            static_cast<MwTimeSensor *>(c)->setHeld(false);
+    }
     fractionSensor->detach();
     activeSensor->detach();
     wasPlaying = false;
@@ -698,15 +747,14 @@ void KeyFrameTimeLine::activeChangedCB(void *data, SoSensor *)
     if (self->frames.empty() || !self->group || !self->group->timer)
         return;
     const bool active = self->group->timer->isActive.getValue() != FALSE;
-    self->check(KF_PLAY_STOP, active);
     if (active) {
+        self->check(KF_PLAY_STOP, true);
         self->wasPlaying = true;
-    } else if (self->wasPlaying) {
-        self->MoveCursorToTime(self->frames[self->currentFrame].time);
-        self->redraw();
-        self->wasPlaying = false;
+        self->notifyBar();
+    } else if (self->wasPlaying && self->group->timer->startClock < -10.0) {
+        // A run that was not looping has ended.
+        self->stopPlaying();
     }
-    self->notifyBar();
 }
 
 // --- the field list's notifications --------------------------------------------
@@ -1018,6 +1066,11 @@ void KeyFrameTimeLine::Paste()
     if (fieldList)
         fieldList->PasteKeyColumn(t);
     syncGroupKeys();
+    // Undone as a frame added there: the frame and every key at its time go.
+    KeyFrameUndoEntry e;
+    e.kind = KeyFrameUndoEntry::AddFrame;
+    e.time = t;
+    undoList.push_back(e);
     modified();
     SelectFrame(index, 0, true);
 }

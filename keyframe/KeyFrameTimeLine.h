@@ -67,6 +67,10 @@ public:
     // The Delete key in key-frame mode: deletes the selected frames.
     void OnDeleteKey();
 
+    // While on (the Time Bar is shown) the group's timer runs only when
+    // played; off, it is let go and runs by its own fields.
+    void SetTimerHold(bool on);
+
     // A Time Bar command; false when the time line does not handle it.
     bool OnCommand(int id);
 
@@ -76,7 +80,7 @@ public:
     void RampDown();
     void RampEven();
     void CopyCurrentFrame();
-    // Records no undo entry.
+    // Undone as a frame added at the cursor.
     void Paste();
     void DeleteSelectedFrames();
     void Cut();
@@ -137,6 +141,8 @@ private:
     void OnNextFrame();
     void OnPrevFrame();
     void OnPlayStop();
+    void stopPlaying();
+    void showCurrentFrame();
     void OnContinuousPlay();
     void UpdateBarButtons();
     void enable(int id, bool on);
@@ -179,5 +185,6 @@ private:
     bool shiftDrag = false;
     bool dragRecorded = false;
     bool inDurationChange = false;
+    bool timerHeld = true;
     std::vector<AnimationChannel *> undoChannels;   // the rows the undo list was made for
 };

@@ -4,16 +4,21 @@
 
 namespace TimeBarGeometry {
 
-bool layout(int width, int height, TimeBarLayout &out)
+bool layout(int width, int height, TimeBarLayout &out, int toolBarWidth, int labelWidth)
 {
     if (width < MinLayoutWidth)
         return false;
     const int L = 0, R = width;
-    const int barLeft = (R - L - ToolBarWidth) / 2;
-    out.toolBar = KeyRect(barLeft, 3, barLeft + ToolBarWidth, 27);
     out.spin = KeyRect(R - 21, 6, R - 6, 24);
     out.edit = KeyRect(R - 71, 6, R - 21, 24);
-    out.label = KeyRect(R - 116, 9, R - 71, 27);
+    out.label = KeyRect(R - 71 - labelWidth, 9, R - 71, 27);
+    // Centred, but never over the duration label: every button stays shown.
+    int barLeft = (R - L - toolBarWidth) / 2;
+    if (barLeft + toolBarWidth > out.label.left - 4)
+        barLeft = out.label.left - 4 - toolBarWidth;
+    if (barLeft < L)
+        barLeft = L;
+    out.toolBar = KeyRect(barLeft, 3, barLeft + toolBarWidth, 27);
     const int top = ToolBarHeight + 7, bottom = ToolBarHeight + 23;
     out.leftButton = KeyRect(134, top, 150, bottom);
     out.timeLine = KeyRect(L + 150, top, R - 22, bottom);

@@ -22,9 +22,12 @@ constexpr int DockedHeight = 167;
 constexpr int FloatingHeight = 133;
 constexpr int ScaleIntervals = 10;
 
-// The layout of a client rectangle of the given size. A client narrower than
-// 520 pixels gives false and leaves `out` as it was.
-bool layout(int width, int height, TimeBarLayout &out);
+constexpr int LabelWidth = 45;
+// The layout of a client rectangle of the given size, for a tool bar and a
+// duration label that need the given widths (the font decides them). A
+// client narrower than 520 pixels gives false and leaves `out` as it was.
+bool layout(int width, int height, TimeBarLayout &out, int toolBarWidth = ToolBarWidth,
+            int labelWidth = LabelWidth);
 
 // Height of a floating bar dragged to `length`: 65 pixels plus whole rows of
 // 17, at least three rows.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+
+#include <unistd.h>
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -27,21 +30,73 @@ int alFormatFor(const WaveFormat &f)
     return 0;
 }
 
+// The sound library and the audio system under it print their complaints
+// on the terminal while they look for a device. They are held back while
+// the device opens: written out after all when it opens, dropped when none
+// does (the editor tells the user so itself).
+class TerminalHold {
+public:
+    TerminalHold()
+    {
+        std::fflush(stderr);
+        m_file = std::tmpfile();
+        if (!m_file)
+            return;
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_saved < 0 || ::dup2(::fileno(m_file), STDERR_FILENO) < 0) {
+            if (m_saved >= 0)
+                ::close(m_saved);
+            m_saved = -1;
+            std::fclose(m_file);
+            m_file = nullptr;
+        }
+    }
+    ~TerminalHold() { release(true); }
+    void release(bool writeOut)
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+        if (writeOut) {
+            std::rewind(m_file);
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, m_file)) > 0)
+                if (::write(STDERR_FILENO, buf, n) < 0)
+                    break;
+        }
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+private:
+    std::FILE *m_file = nullptr;
+    int m_saved = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<SoundDevice> SoundDevice::openDefault()
 {
+    TerminalHold hold;
     ALCdevice *d = alcOpenDevice(nullptr);
-    if (!d)
+    if (!d) {
+        hold.release(false);
         return nullptr;
+    }
     const ALCint attrs[] = {ALC_FREQUENCY, kMixRate, 0};
     ALCcontext *c = alcCreateContext(d, attrs);
     if (!c || !alcMakeContextCurrent(c)) {
         if (c)
             alcDestroyContext(c);
         alcCloseDevice(d);
+        hold.release(false);
         return nullptr;
     }
+    hold.release(true);
     std::unique_ptr<SoundDevice> device(new SoundDevice);
     device->m_device = d;
     device->m_context = c;

@@ -108,10 +108,14 @@ void MwInterpolator::setKeyValue(int, const void *) {}
 void MwInterpolator::setCurrentTime(float time)
 {
     const int i = findKey(time);
-    if (i >= 0)
+    if (i >= 0) {
         setCurrentKey(i);
-    else
-        set_fraction.setValue(time);
+        return;
+    }
+    // No key at that time: no current key either, so that an edit made
+    // there cannot land in the key that happened to be current before.
+    currentKey = key.getNum();
+    set_fraction.setValue(time);
 }
 
 void MwInterpolator::setCurrentKey(int index)

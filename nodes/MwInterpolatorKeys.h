@@ -235,12 +235,40 @@ void MwInterpolatorNode<D, MF, SF>::addRouteTo(const char *fromFieldName, SoFiel
 template <class D, class MF, class SF>
 void MwInterpolatorNode<D, MF, SF>::insertKeyAt(int index, float time)
 {
-    // A new key takes the value last sent; a list output has no single one,
-    // so its new key starts at the origin.
+    // A new key takes the curve's value at its time, so that adding a key
+    // leaves the motion as it was; a list output has no single value, so its
+    // new key starts at the origin.
     if constexpr (std::is_base_of<SoSField, SF>::value)
-        mwinterp::insertKeyAt(*this, self().keyValue, index, time, self().value_changed.getValue());
+        mwinterp::insertKeyAt(*this, self().keyValue, index, time, valueAt(time));
     else
         mwinterp::insertKeyAt(*this, self().keyValue, index, time, Value(0, 0, 0));
+}
+
+template <class D, class MF, class SF>
+typename MwInterpolatorNode<D, MF, SF>::Value MwInterpolatorNode<D, MF, SF>::valueAt(float time)
+{
+    // The class's own evaluation, run with set_fraction and value_changed
+    // silenced: nothing is sent and both fields are as they were after.
+    if constexpr (!std::is_base_of<SoSField, SF>::value) {
+        return Value(0, 0, 0);
+    } else {
+        D &d = self();
+        const Value last = d.value_changed.getValue();
+        const float fraction = this->set_fraction.getValue();
+        const SbBool fractionNotify = this->set_fraction.enableNotify(FALSE);
+        const SbBool valueNotify = d.value_changed.enableNotify(FALSE);
+        const int wasSuspended = this->suspended;
+        this->suspended = 0;
+        this->set_fraction.setValue(time);
+        D::fractionChangedCB(this, nullptr);
+        const Value value = d.value_changed.getValue();
+        d.value_changed.setValue(last);
+        this->set_fraction.setValue(fraction);
+        this->suspended = wasSuspended;
+        d.value_changed.enableNotify(valueNotify);
+        this->set_fraction.enableNotify(fractionNotify);
+        return value;
+    }
 }
 
 template <class D, class MF, class SF>

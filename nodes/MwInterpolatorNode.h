@@ -43,6 +43,9 @@ protected:
     // value_changed and values their defaults), finishes the construction
     // and starts watching set_fraction.
     void finishInterpolator();
+    // The value the keys give at `time` (single-value outputs only); sends
+    // nothing.
+    Value valueAt(float time);
     // Puts `value` at the current key (if there is one); with `send` it also
     // goes out as value_changed.
     void storeAtCurrentKey(const Value &value, bool send);

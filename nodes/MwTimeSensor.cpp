@@ -111,6 +111,7 @@ void MwTimeSensor::addRouteTo(const char *fromFieldName, SoField *toField)
 
 void MwTimeSensor::play(SbBool loopOn)
 {
+    held = false;
     loop.setValue(loopOn ? TRUE : FALSE);
     isActive.setValue(FALSE);
     enabled.enableNotify(FALSE);
@@ -126,6 +127,27 @@ void MwTimeSensor::stop()
     isActive.setValue(FALSE);
 }
 
+void MwTimeSensor::setHeld(bool on)
+{
+    if (held == on)
+        return;
+    held = on;
+    if (on) {
+        startClock = -1.0;
+        if (isActive.getValue())
+            isActive.setValue(FALSE);
+        // No clock ticks reach a held timer: nothing to evaluate.
+        time.disconnect();
+        return;
+    }
+    if (!testModeOn())
+        return;
+    startClock = seconds(startTime);
+    isActive.setValue(FALSE);
+    if (enabled.getValue())
+        connectTime();
+}
+
 void MwTimeSensor::setCycleInterval(float secs) { cycleInterval.setValue(SbTime(static_cast<double>(secs))); }
 
 void MwTimeSensor::timeChangedCB(void *data, SoSensor *)
@@ -134,7 +156,7 @@ void MwTimeSensor::timeChangedCB(void *data, SoSensor *)
     const bool looping = t->loop.getValue() != FALSE;
     const double stopAt = seconds(t->stopTime);
     double &clock = t->startClock;
-    if (!t->testModeOn() || !t->enabled.getValue() || clock < -10.0 || (stopAt == 0.0 && clock == 0.0 && !looping))
+    if (t->held || !t->testModeOn() || !t->enabled.getValue() || clock < -10.0 || (stopAt == 0.0 && clock == 0.0 && !looping))
         return;
     const double now = seconds(t->time);
     const double ci = seconds(t->cycleInterval);
@@ -178,7 +200,7 @@ void MwTimeSensor::timeChangedCB(void *data, SoSensor *)
 void MwTimeSensor::startTimeChangedCB(void *data, SoSensor *)
 {
     MwTimeSensor *t = static_cast<MwTimeSensor *>(data);
-    if (!t->testModeOn())
+    if (t->held || !t->testModeOn())
         return;
     const double start = seconds(t->startTime);
     t->startClock = start;
@@ -211,7 +233,7 @@ void MwTimeSensor::enabledChangedCB(void *data, SoSensor *)
         return;
     t->startClock = seconds(t->startTime);
     t->isActive.setValue(FALSE);
-    if (t->enabled.getValue())
+    if (t->enabled.getValue() && !t->held)
         t->connectTime();
     else
         t->time.disconnect();
@@ -220,7 +242,9 @@ void MwTimeSensor::enabledChangedCB(void *data, SoSensor *)
 void MwTimeSensor::testModeChangedCB(void *data, SoSensor *)
 {
     MwTimeSensor *t = static_cast<MwTimeSensor *>(data);
-    if (t->testModeOn()) {
+    if (t->held) {
+        t->time.disconnect();
+    } else if (t->testModeOn()) {
         t->startClock = seconds(t->startTime);
         t->isActive.setValue(FALSE);
         t->connectTime();

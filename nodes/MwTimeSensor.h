@@ -39,8 +39,15 @@ public:
     SbBool readInstance(SoInput *in, unsigned short flags) override;
 
     void addRouteTo(const char *fromFieldName, SoField *toField);
+    // Runs the timer from now, looping or not (and lets go of a hold).
     void play(SbBool loop);
     void stop();
+    // While the key framer shows the timer's animation, the timer runs only
+    // when played: held, it neither follows the clock nor starts by itself
+    // (a looping timer would otherwise run at once). Letting go gives it
+    // back its ordinary behaviour.
+    void setHeld(bool on);
+    bool isHeld() const { return held; }
     void setCycleInterval(float seconds);
 
     static void timeChangedCB(void *data, SoSensor *sensor);
@@ -57,6 +64,7 @@ private:
     void connectTime();
 
     SoSFBool *testMode = nullptr;
+    bool held = false;
     SoFieldSensor *timeSensor = nullptr;
     SoFieldSensor *enabledSensor = nullptr;
     SoFieldSensor *startTimeSensor = nullptr;

@@ -52,6 +52,8 @@ void CommandRouter::setActionText(int id, const QString &text, const QString &pr
         a->setToolTip(nl >= 0 ? prompt.mid(nl + 1) : prompt);
         if (nl >= 0)
             a->setStatusTip(prompt.left(nl));
+        // What's This mode explains a button or item with its prompt.
+        a->setWhatsThis(a->statusTip());
     }
 }
 
@@ -131,8 +133,12 @@ void CommandRouter::updateMenu(QMenu *menu)
     for (QAction *a : menu->actions()) {
         bool ok = false;
         const int id = a->data().toInt(&ok);
-        if (ok && id && findAction(id) == a)
+        if (!ok || !id)
+            continue;
+        if (findAction(id) == a)
             updateAction(id);
+        else
+            a->setEnabled(update(id).enabled());   // the command under a menu's own text
     }
 }
 

@@ -31,7 +31,11 @@ QVector<MenuItem> paneMenu(int pane)
     const PaneCommandIds &p = qbPaneCommands(pane);
     QVector<MenuItem> items{popup("&Still", still), popup("&In Motion", motion), sep(), cmd(p.headlight),
                             cmd(p.resetViewer)};
-    items << cmd(pane == 0 ? p.viewpoints : p.switchView);
+    // The main pane's viewpoint list is listed here as "&Camera Positions".
+    if (pane == 0)
+        items << MenuItem{MenuItem::Command, p.viewpoints, "&Camera Positions", {}};
+    else
+        items << cmd(p.switchView);
     return items;
 }
 

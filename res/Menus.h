@@ -9,7 +9,7 @@ struct MenuItem {
     enum Kind { Command, Separator, Popup, RecentFiles, WindowList };
     Kind kind = Command;
     int id = 0;                 // Command
-    const char *text = nullptr; // Popup: its title
+    const char *text = nullptr; // Popup: its title; Command: its own text (else the command's)
     QVector<MenuItem> items;    // Popup: its items
 };
 

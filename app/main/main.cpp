@@ -51,7 +51,10 @@ int main(int argc, char **argv)
         QbBuildApp app;
         StartOptions options;
         options.arguments = QApplication::arguments().mid(1);
+        options.shellOpen = true;
         if (!app.InitInstance(options)) {
+            if (app.handedOff())
+                return 0;   // the running editor opened the world
             app.ExitInstance();
             return 1;
         }

@@ -44,6 +44,29 @@ AnimationFieldListWidget::AnimationFieldListWidget(AnimationFieldList *model, QW
     setMouseTracking(true);
 }
 
+QString AnimationFieldListWidget::fittedLabel(const QFontMetrics &metrics, const QString &label, int width)
+{
+    if (metrics.horizontalAdvance(label) <= width)
+        return label;
+    const int blank = label.lastIndexOf(QLatin1Char(' '));
+    if (blank <= 0)
+        return metrics.elidedText(label, Qt::ElideMiddle, width);
+    const QString field = label.mid(blank);
+    const int room = width - metrics.horizontalAdvance(field);
+    if (room < metrics.horizontalAdvance(QStringLiteral("W...")))
+        return metrics.elidedText(label.mid(blank + 1), Qt::ElideRight, width);
+    return metrics.elidedText(label.left(blank), Qt::ElideMiddle, room) + field;
+}
+
+void AnimationFieldListWidget::showLabelText(int i, bool whole)
+{
+    QLabel *l = m_labels[static_cast<size_t>(i)];
+    const QString full = QString::fromStdString(m_model->labelText(i));
+    const QString shown = whole ? full : fittedLabel(l->fontMetrics(), full, m_model->labelRect(i).width() - 2);
+    if (l->text() != shown)
+        l->setText(shown);
+}
+
 void AnimationFieldListWidget::restoreLabel(int i)
 {
     if (i < 0 || i >= static_cast<int>(m_labels.size()))
@@ -52,6 +75,7 @@ void AnimationFieldListWidget::restoreLabel(int i)
     m_labels[i]->setFrameStyle(QFrame::NoFrame);
     m_labels[i]->setAutoFillBackground(false);
     m_labels[i]->setGeometry(r.left, r.top, r.width(), r.height());
+    showLabelText(i, false);
 }
 
 void AnimationFieldListWidget::mouseMoveEvent(QMouseEvent *e)
@@ -76,6 +100,7 @@ void AnimationFieldListWidget::mouseMoveEvent(QMouseEvent *e)
             continue;
         }
         QLabel *l = m_labels[i];
+        showLabelText(i, true);
         const int right = static_cast<int>(0.9 * l->text().size() * fontMetrics().averageCharWidth());
         m_hoverLabel = i;
         l->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -103,7 +128,7 @@ void AnimationFieldListWidget::refresh()
     m_refreshing = false;
     const int n = static_cast<int>(m_labels.size());
     for (int i = 0; i < n; i++)
-        m_labels[i]->setText(QString::fromStdString(m_model->labelText(i)));
+        showLabelText(i, i == m_hoverLabel);
     update();
 }
 
@@ -132,11 +157,8 @@ void AnimationFieldListWidget::resizeEvent(QResizeEvent *)
 void AnimationFieldListWidget::paintEvent(QPaintEvent *)
 {
     // Rows come and go through the time line: labels and scroll bar follow.
-    for (size_t i = 0; i < m_labels.size(); i++) {
-        const QString text = QString::fromStdString(m_model->labelText(static_cast<int>(i)));
-        if (m_labels[i]->text() != text)
-            m_labels[i]->setText(text);
-    }
+    for (size_t i = 0; i < m_labels.size(); i++)
+        showLabelText(static_cast<int>(i), static_cast<int>(i) == m_hoverLabel);
     const AnimationFieldList::Scroll &s = m_model->scrollBar();
     if (m_scroll->isEnabled() != s.enabled || m_scroll->value() != m_model->firstRow)
         refresh();

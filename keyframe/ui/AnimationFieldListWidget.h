@@ -2,6 +2,7 @@
 // its keys; a vertical scroll bar; the row context menu ("&Delete\tDel").
 #pragma once
 
+#include <QFontMetrics>
 #include <QWidget>
 #include <vector>
 
@@ -38,4 +39,11 @@ private:
     bool m_refreshing = false;
     int m_hoverLabel = -1;
     void restoreLabel(int i);
+    // Label i's text: whole while widened, otherwise cut in the node name so
+    // that the field name always shows.
+    void showLabelText(int i, bool whole);
+public:
+    // `label` ("node field") fitted into `width` pixels: a node name too long
+    // is shortened in its middle, the field name is kept whole.
+    static QString fittedLabel(const QFontMetrics &metrics, const QString &label, int width);
 };

@@ -12,6 +12,9 @@
 #include "res/Art.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QDoubleValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +22,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,6 +42,22 @@ const BarButton kButtons[] = {
 };
 
 QRect qrect(const KeyRect &r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+// The bar's client: it asks for the docked height, so that the bar docks
+// with room for its rows the first time it is shown.
+class TimeBarPane : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override
+    {
+        return QSize(TimeBarGeometry::MinLayoutWidth, TimeBarGeometry::DockedHeight);
+    }
+    QSize minimumSizeHint() const override
+    {
+        // The tool bar, the time line, one row and the time labels.
+        return QSize(0, TimeBarGeometry::ToolBarHeight + 23 + 17 + TimeBarGeometry::FontHeight + 14);
+    }
+};
 
 }  // namespace
 
@@ -87,7 +108,7 @@ bool TimeBar::Create(QMainWindow *parent, int id)
 {
     setParent(parent);
     setObjectName(QStringLiteral("TimeBar%1").arg(id));
-    m_pane = new QWidget(this);
+    m_pane = new TimeBarPane(this);
     m_pane->installEventFilter(this);
     setWidget(m_pane);
 
@@ -158,6 +179,7 @@ bool TimeBar::Create(QMainWindow *parent, int id)
         m_durationEdit->setText(FloatToText(seconds, 2));
     };
 
+    m_timeLine.SetTimerHold(isVisible());
     m_timeLine.SetAnimationGroup(nullptr, 0);
     refreshButtons();
     return true;
@@ -253,7 +275,13 @@ void TimeBar::refreshButtons()
 
 void TimeBar::relayout()
 {
-    if (!m_pane || !TimeBarGeometry::layout(m_pane->width(), m_pane->height(), m_layout))
+    if (!m_pane || !m_toolBar || !m_durationLabel)
+        return;
+    // Wide enough for every button and for the whole label in this font.
+    const int barWidth = std::max(TimeBarGeometry::ToolBarWidth, m_toolBar->sizeHint().width());
+    const int labelWidth = std::max(TimeBarGeometry::LabelWidth,
+                                    m_durationLabel->fontMetrics().horizontalAdvance(m_durationLabel->text()) + 4);
+    if (!TimeBarGeometry::layout(m_pane->width(), m_pane->height(), m_layout, barWidth, labelWidth))
         return;
     m_toolBar->setGeometry(qrect(m_layout.toolBar));
     m_leftButton->setGeometry(qrect(m_layout.leftButton));
@@ -285,6 +313,28 @@ void TimeBar::resizeEvent(QResizeEvent *event)
         if (h != event->size().height())
             resize(event->size().width(), h);
     }
+}
+
+void TimeBar::closeEvent(QCloseEvent *event)
+{
+    QDockWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closedByUser();
+}
+
+void TimeBar::showEvent(QShowEvent *event)
+{
+    QDockWidget::showEvent(event);
+    // The shown animation's timer runs only when played.
+    if (!event->spontaneous())
+        m_timeLine.SetTimerHold(true);
+}
+
+void TimeBar::hideEvent(QHideEvent *event)
+{
+    QDockWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_timeLine.SetTimerHold(false);
 }
 
 bool TimeBar::eventFilter(QObject *watched, QEvent *event)

@@ -65,9 +65,14 @@ public:
 signals:
     // A tool tip was shown: the main frame puts it in its status bar.
     void statusMessage(const QString &text);
+    // The user closed the bar (its close box): key-frame mode ends.
+    void closedByUser();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -192,8 +192,12 @@ TEST_F(AppTest, FileOpenOffersEightFiltersWithVrmlSelected)
                                   "RAW Object(*.raw)", "Truespace Obj. (*.cob)",
                                   "Wavefront Object(*.obj)", "3D Studio (*.3ds)",
                                   "All Files (*.*)"}));
-    EXPECT_EQ(patterns, (QStringList{"*.wrl", "*.wrl.gz", "*.wrz", "*.RAW", "*.COB", "*.OBJ",
+    EXPECT_EQ(patterns, (QStringList{"*.wrl;*.wrl.gz;*.wrz", "*.wrl.gz", "*.wrz", "*.RAW", "*.COB", "*.OBJ",
                                      "*.3DS", "*.*"}));
+    // The first filter shows compressed worlds with the plain ones.
+    for (const char *name : {"/x/a.wrl", "/x/a.wrl.gz", "/x/A.WRZ"})
+        EXPECT_TRUE(fileMatchesFilter(QString::fromLatin1(name), r.filters[0])) << name;
+    EXPECT_FALSE(fileMatchesFilter(QStringLiteral("/x/a.gz"), r.filters[0]));
     EXPECT_TRUE(fileMatchesFilter(QStringLiteral("/x/cube.raw"), r.filters[3]));
     EXPECT_TRUE(fileMatchesFilter(QStringLiteral("/x/CUBE.Obj"), r.filters[5]));
     // The chosen world was opened and its folder made current.

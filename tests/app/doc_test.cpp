@@ -377,10 +377,11 @@ TEST_F(DocTest, SaveAsGzipNamesCompressesAndLeavesNoTemporaryFiles)
         QString world;     // "" for an untitled document
         QString proposed;  // what the dialog offers
         QString chosen;
+        const char *stored;  // the original name the gzip header records
     } cases[] = {
-        {QStringLiteral("g1.wrl"), dir.filePath(QStringLiteral("g1.wrl.gz")), dir.filePath(QStringLiteral("g1.wrl.gz"))},
-        {QStringLiteral("g2.wrz"), dir.filePath(QStringLiteral("g2.wrz")), dir.filePath(QStringLiteral("g2.wrz"))},
-        {QString(), QStringLiteral("vrml1.wrl.gz"), dir.filePath(QStringLiteral("vrml1.wrl.gz"))},
+        {QStringLiteral("g1.wrl"), dir.filePath(QStringLiteral("g1.wrl.gz")), dir.filePath(QStringLiteral("g1.wrl.gz")), "g1.wrl"},
+        {QStringLiteral("g2.wrz"), dir.filePath(QStringLiteral("g2.wrz")), dir.filePath(QStringLiteral("g2.wrz")), "g2.wrl"},
+        {QString(), QStringLiteral("vrml1.wrl.gz"), dir.filePath(QStringLiteral("vrml1.wrl.gz")), "vrml1.wrl"},
     };
     // Files that a careless save would overwrite.
     write(QStringLiteral("tempgz.wrl"), "mine");
@@ -394,8 +395,15 @@ TEST_F(DocTest, SaveAsGzipNamesCompressesAndLeavesNoTemporaryFiles)
         ASSERT_EQ(ui->fileDialogs.size(), 1);
         EXPECT_EQ(ui->fileDialogs[0].title, QStringLiteral("Save As Gzip"));
         EXPECT_EQ(ui->fileDialogs[0].fileName, c.proposed);
+        ASSERT_EQ(ui->fileDialogs[0].filters.size(), 3);
+        EXPECT_EQ(ui->fileDialogs[0].filters[0].pattern, QStringLiteral("*.wrl.gz"));
+        EXPECT_EQ(ui->fileDialogs[0].filters[1].pattern, QStringLiteral("*.wrz"));
         const QByteArray gz = read(c.chosen);
         ASSERT_TRUE(mwIsGzipData(gz.constData(), size_t(gz.size()))) << c.chosen.toStdString();
+        // FNAME flag set, the name after the ten-byte header.
+        ASSERT_GT(gz.size(), 10);
+        EXPECT_TRUE(gz[3] & 0x08);
+        EXPECT_EQ(QByteArray(gz.constData() + 10), QByteArray(c.stored));
         std::string plain;
         ASSERT_TRUE(mwGunzip(gz.constData(), size_t(gz.size()), plain));
         // The compressor stores text lines with LF endings.
@@ -417,6 +425,10 @@ TEST_F(DocTest, UntitledSavesProposeNumberedNames)
     ASSERT_EQ(ui->fileDialogs.size(), 1);
     EXPECT_EQ(ui->fileDialogs[0].fileName, QStringLiteral("vrml1.wrl"));
     EXPECT_EQ(ui->fileDialogs[0].title, QStringLiteral("Save As"));
+    ASSERT_EQ(ui->fileDialogs[0].filters.size(), 2);
+    EXPECT_EQ(ui->fileDialogs[0].filters[0].name, QStringLiteral("VRML Files (*.wrl)"));
+    EXPECT_EQ(ui->fileDialogs[0].filters[1].name, QStringLiteral("All Files (*.*)"));
+    EXPECT_EQ(ui->fileDialogs[0].defaultExt, QStringLiteral("wrl"));
     ui->fileAnswers = {dir.filePath(QStringLiteral("first.wrl"))};
     doc->OnFileSave();
     EXPECT_EQ(ui->fileDialogs[1].fileName, QStringLiteral("vrml1.wrl"));

@@ -139,7 +139,7 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
     closeCleanly();
 }
 
-// The Viewpoints dialog as a user reaches it: View, Main Pane, Viewpoints;
+// The Viewpoints dialog as a user reaches it: View, Main Pane, Camera Positions;
 // Down picks the second viewpoint and Return (Go To) binds it, so the main
 // pane looks at the green box instead of the red one.
 TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
@@ -165,10 +165,10 @@ TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
                 << "the View menu never opened";
             QThread::msleep(200);
             // "&Model", "&Main View", "&Main Pane": the third m opens the pane's
-            // menu, where v is "&Viewpoints...".
+            // menu, where c is "&Camera Positions".
             fakeKeys(red.center(), 0, {XK_m, XK_m, XK_m});
             QThread::msleep(300);
-            fakeKeys(red.center(), 0, {XK_v});
+            fakeKeys(red.center(), 0, {XK_c});
             ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Viewpoints dialog";
             ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
                 << "the dialog never took the focus";

@@ -280,7 +280,7 @@ TEST_F(Reader, ParseErrorsNameFileLineFieldAndNode)
     ASSERT_EQ(qbtest::messages().size(), 1u);
     EXPECT_EQ(qbtest::messages()[0].text, "Error Parsing File. \n" + path +
                                               ", line 4: Unknown field \"centerOfRotation\" in Transform"
-                                              "\nParsing errors were recorded in Error.log file.");
+                                              "\nParsing errors were recorded in error.log file.");
     const std::string log = qbtest::readFile(folder + "/error.log");
     EXPECT_NE(log.find("Unknown field \"centerOfRotation\" in Transform\n\tOccurred at line   4 in " + path),
               std::string::npos)

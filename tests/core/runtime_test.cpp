@@ -149,7 +149,7 @@ TEST_F(ErrorLog, FileReadLogsEveryMessageAndShowsOneBox)
     EXPECT_EQ(boxes("Error Parsing File. \nline 2: "), 1);
     ASSERT_EQ(qbtest::messages().size(), 1u);
     const std::string box = qbtest::messages()[0].text;
-    EXPECT_EQ(box.substr(box.rfind('\n')), "\nParsing errors were recorded in Error.log file.");
+    EXPECT_EQ(box.substr(box.rfind('\n')), "\nParsing errors were recorded in error.log file.");
 }
 
 TEST_F(ErrorLog, MemoryReadLogsWithoutBox)

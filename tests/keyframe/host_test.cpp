@@ -242,3 +242,27 @@ TEST_F(HostWorld, DeletingARowRemovesItsNodes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostWorld, GroupShownAtAFraction)
+{
+    read("DEF Door Transform { }\n");
+    host.ShowGroupAtFraction(0.5f);   // no group yet: nothing
+    EXPECT_EQ(timeLine.GetAnimationGroup(), nullptr);
+    host.SetAnimationRoot(world);
+    host.AnimateField(&static_cast<MwTransform *>(find(world, "Door"))->translation, false);
+    timeLine.OnLButtonDown(static_cast<int>(timeLine.TimeToX(0.5f)), 8, 0);
+    ASSERT_EQ(timeLine.frames.size(), 3u);
+
+    struct Case { float fraction; int frame; };
+    for (const Case c : {Case{1.0f, 2}, Case{0.5f, 1}, Case{0.7f, 0}}) {
+        timeLine.SetAnimationGroup(nullptr, 0);
+        host.ShowGroupAtFraction(c.fraction);
+        EXPECT_EQ(timeLine.GetAnimationGroup(), host.animationGroup);
+        EXPECT_EQ(timeLine.GetHost(), &host);
+        EXPECT_EQ(timeLine.currentFrame, c.frame) << c.fraction;
+    }
+}
+
+}  // namespace

@@ -241,7 +241,9 @@ TEST_F(Editing, RefusalsLeaveFramesRowsAndUndoListAlone)
     ASSERT_EQ(timeLine.frames.size(), 4u);
     timeLine.Paste();
     EXPECT_EQ(timeLine.frames.size(), 4u);
-    EXPECT_TRUE(timeLine.undoList.empty());   // paste records nothing
+    // Only the paste that took is recorded.
+    ASSERT_EQ(timeLine.undoList.size(), 1u);
+    EXPECT_EQ(timeLine.undoList.back().kind, KeyFrameUndoEntry::AddFrame);
 
     EXPECT_EQ(messages, (std::vector<std::string>{"Edit Buffer Empty.", "You must have at least two frames",
                                                   "About to delete frames.", "Maximum shift time reached.",
@@ -264,17 +266,24 @@ TEST_F(Editing, CopyPasteDeleteCarryKeyValues)
     // Delete the pasted frame and undo: the frame, the key and its value return.
     timeLine.OnCommand(KF_EDIT_DELETE);
     expectTimes(c, {0, 0.5f, 1});
-    ASSERT_EQ(timeLine.undoList.size(), 1u);
+    ASSERT_EQ(timeLine.undoList.size(), 2u);
     timeLine.Undo();
     ASSERT_EQ(timeLine.frames.size(), 4u);
     EXPECT_EQ(ipKeys(c), times(timeLine.frames));
     EXPECT_EQ(times(list.row(0).keys), times(timeLine.frames));
     EXPECT_FLOAT_EQ(xValues(c)[2], 5.0f);
 
-    // Cut is copy and delete.
-    timeLine.SelectFrame(2, 0, true);
-    timeLine.OnCommand(KF_EDIT_CUT);
+    // Undoing the paste takes the frame and its key away again.
+    timeLine.Undo();
     expectTimes(c, {0, 0.5f, 1});
+    EXPECT_EQ(times(list.row(0).keys), times(timeLine.frames));
+    EXPECT_EQ(xValues(c).size(), 3u);
+    EXPECT_TRUE(timeLine.undoList.empty());
+
+    // Cut is copy and delete.
+    timeLine.SelectFrame(1, 0, true);
+    timeLine.OnCommand(KF_EDIT_CUT);
+    expectTimes(c, {0, 1});
     EXPECT_TRUE(timeLine.editBufferFull);
 }
 

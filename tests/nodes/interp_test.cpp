@@ -223,7 +223,10 @@ TEST_F(KeyEditing, InsertAndDelete)
     clearFlags();
     p->insertKey(0.5f);
     EXPECT_EQ(keyList(), (std::vector<float>{0, 0.5f, 1}));
-    EXPECT_EQ(p->keyValue[1], SbVec3f(3, 3, 3));
+    // The curve's value there, not the value last sent (3 3 3): the motion
+    // stays as it was.
+    EXPECT_EQ(p->keyValue[1], SbVec3f(5, 0, 0));
+    EXPECT_EQ(p->value_changed.getValue(), SbVec3f(3, 3, 3));   // nothing sent
     EXPECT_EQ(p->currentKey, 1);
     EXPECT_TRUE(p->keysChanged && p->valuesChanged);
 
@@ -258,7 +261,8 @@ TEST_F(KeyEditing, CurrentTimeAndKey)
     EXPECT_EQ(p->value_changed.getValue(), SbVec3f(3, 3, 3));   // through the delay queue
     qbtest::drainSensors();
     EXPECT_EQ(p->value_changed.getValue(), SbVec3f(2.5f, 0, 0));
-    EXPECT_EQ(p->currentKey, 0);
+    // Between keys there is no current key: an edit there goes nowhere.
+    EXPECT_EQ(p->currentKey, 2);
     p->setCurrentTime(1.0f);
     EXPECT_EQ(p->currentKey, 1);
     EXPECT_EQ(p->value_changed.getValue(), SbVec3f(10, 0, 0));

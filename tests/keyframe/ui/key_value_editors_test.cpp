@@ -17,6 +17,7 @@
 #include <Inventor/nodes/SoDirectionalLight.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 
@@ -80,6 +81,80 @@ TEST(PositionEditor, AxisSliderAndRangeWriteTheCurrentKey)
     control<QAbstractButton>(&dlg, 10330)->click();
     EXPECT_EQ(hidden, 1);
     EXPECT_EQ(Profile::app().getInt(QStringLiteral("Default Increment"), QStringLiteral("PositionDialog"), 0), 25);
+    ip->unref();
+}
+
+TEST(PositionEditor, TypingKeepsTheTextAsTyped)
+{
+    // Each key press writes the key; painting reads key changes back, but
+    // must not rewrite the text being typed ("1." would become "1.0000").
+    auto *ip = interpolator<MwPositionInterpolator>();
+    ip->keyValue.set1Value(0, SbVec3f(0, 0, 0));
+    PositionEditorDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetInterpolator(ip);
+    control<QCheckBox>(&dlg, 1442)->click();
+    QLineEdit *x = control<QLineEdit>(&dlg, 3409);
+    struct Case { const char *typed; float stored; };
+    for (const Case c : {Case{"1.5", 1.5f}, Case{"-1", -1.0f}, Case{"-0.25", -0.25f}}) {
+        x->clear();
+        QString text;
+        for (QChar ch : QString::fromLatin1(c.typed)) {
+            text += ch;
+            x->insert(QString(ch));
+            dlg.PollChanges();   // what every paint does
+            EXPECT_EQ(x->text(), text) << c.typed;
+        }
+        EXPECT_FLOAT_EQ(ip->keyValue[0][0], c.stored) << c.typed;
+        EXPECT_FLOAT_EQ(ip->value_changed.getValue()[0], c.stored) << c.typed;
+    }
+    ip->unref();
+}
+
+TEST(KeyValueEditors, AreToolWindowsOfTheirOwner)
+{
+    QWidget owner;
+    PositionEditorDlg position(&owner);
+    OrientationEditorDlg orientation(&owner);
+    for (QWidget *w : {static_cast<QWidget *>(&position), static_cast<QWidget *>(&orientation)}) {
+        EXPECT_EQ(w->windowType(), Qt::Tool);
+        EXPECT_EQ(w->parentWidget(), &owner);
+        EXPECT_TRUE(w->isWindow());
+    }
+}
+
+TEST(OrientationEditor, AngleInDegreesIntoTheCurrentKeyOnly)
+{
+    auto *ip = interpolator<MwOrientationInterpolator>();
+    OrientationEditorDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetInterpolator(ip);
+    // The unit is shown beside the angle.
+    bool degrees = false;
+    for (QLabel *l : dlg.findChildren<QLabel *>())
+        degrees = degrees || l->text() == QStringLiteral("degrees");
+    EXPECT_TRUE(degrees);
+
+    // At a time between the keys there is no current key: the edits take no
+    // input, and text put there writes nothing.
+    ip->setCurrentTime(0.5f);
+    dlg.Refresh();
+    EXPECT_FALSE(control<QLineEdit>(&dlg, 34090)->isEnabled());
+    const SbRotation before0 = ip->keyValue[0], before1 = ip->keyValue[1];
+    control<QLineEdit>(&dlg, 34090)->setText(QStringLiteral("90"));
+    EXPECT_TRUE(ip->keyValue[0].equals(before0, 1e-6f));
+    EXPECT_TRUE(ip->keyValue[1].equals(before1, 1e-6f));
+
+    // At the key of 1: only that key, and 90 means 90 degrees.
+    ip->setCurrentTime(1.0f);
+    dlg.Refresh();
+    EXPECT_TRUE(control<QLineEdit>(&dlg, 34090)->isEnabled());
+    control<QLineEdit>(&dlg, 34090)->setText(QStringLiteral("90"));
+    SbVec3f axis;
+    float radians = 0;
+    ip->keyValue[1].getValue(axis, radians);
+    EXPECT_NEAR(radians, static_cast<float>(M_PI / 2), 1e-4f);
+    EXPECT_TRUE(ip->keyValue[0].equals(before0, 1e-6f));
     ip->unref();
 }
 

@@ -85,6 +85,35 @@ TEST_F(TimeBarTest, ChildrenFollowTheLayout)
     EXPECT_EQ(bar->scaleLabels()[10].text, "5.000  ");
 }
 
+TEST(TimeBarFirstShow, DocksWithRoomForEveryPart)
+{
+    // Shown for the first time in a window that is up already, as key-frame mode does.
+    QMainWindow window;
+    auto *bar = new TimeBar;
+    bar->Create(&window, 1);
+    window.addDockWidget(Qt::BottomDockWidgetArea, bar);
+    bar->hide();
+    window.resize(900, 600);
+    window.show();
+    QApplication::processEvents();
+    bar->show();
+    QApplication::processEvents();
+    EXPECT_GE(bar->widget()->height(), TimeBarGeometry::DockedHeight - 30);
+    // Every button is on the bar, none behind its extension.
+    for (int id = KF_ZOOM_OUT; id <= KF_CONTINUOUS_PLAY; id++) {
+        QWidget *button = bar->toolBar()->widgetForAction(bar->action(id));
+        ASSERT_TRUE(button) << id;
+        EXPECT_TRUE(button->isVisible()) << id;
+        EXPECT_LE(button->geometry().right(), bar->toolBar()->width()) << id;
+    }
+    // The duration label is whole, and left of the edit.
+    QLabel *label = bar->widget()->findChild<QLabel *>(QStringLiteral("65535"));
+    ASSERT_TRUE(label);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_LE(label->geometry().right(), bar->durationEdit()->geometry().left());
+    EXPECT_LE(bar->toolBar()->geometry().right(), label->geometry().left());
+}
+
 TEST_F(TimeBarTest, ToolTipsGoToTheStatusBar)
 {
     QStringList status;
@@ -156,7 +185,12 @@ TEST_F(TimeBarTest, AGroupFillsTheBarAndARowClickAddsAFrame)
     bar->timeLine().SetAnimationGroup(group, 0);
     list->repaint();
     QLabel *second = list->labels()[1];
-    EXPECT_EQ(second->text(), QStringLiteral("TheFrontDoorOfTheHouse scaleOrientation"));
+    const QString full = QStringLiteral("TheFrontDoorOfTheHouse scaleOrientation");
+    // Too long for the column: the node name is shortened, the field name shows whole.
+    ASSERT_GT(second->fontMetrics().horizontalAdvance(full), second->width());
+    EXPECT_TRUE(second->text().endsWith(QStringLiteral(" scaleOrientation"))) << second->text().toStdString();
+    EXPECT_TRUE(second->text().startsWith(QLatin1Char('T'))) << second->text().toStdString();
+    EXPECT_LE(second->fontMetrics().horizontalAdvance(second->text()), second->width());
     const QRect normal = second->geometry();
     auto move = [&](QPoint at) {
         QMouseEvent ev(QEvent::MouseMove, QPointF(at), list->mapToGlobal(QPointF(at)), Qt::NoButton,
@@ -164,6 +198,7 @@ TEST_F(TimeBarTest, AGroupFillsTheBarAndARowClickAddsAFrame)
         QApplication::sendEvent(list, &ev);
     };
     move(normal.center());
+    EXPECT_EQ(second->text(), full);
     const int wide = static_cast<int>(0.9 * second->text().size() * list->fontMetrics().averageCharWidth());
     ASSERT_GT(wide, normal.right() + 1);
     EXPECT_EQ(second->geometry().right() + 1, wide);
@@ -171,6 +206,7 @@ TEST_F(TimeBarTest, AGroupFillsTheBarAndARowClickAddsAFrame)
     move(QPoint(300, normal.center().y()));   // out of the label column
     EXPECT_EQ(second->geometry(), normal);
     EXPECT_EQ(second->frameStyle(), 0);
+    EXPECT_NE(second->text(), full);
 
     // A click half way along the row's track: a key, a frame and the interpolator's key.
     const AnimationFieldList &model = bar->fieldList();

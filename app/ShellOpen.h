@@ -1,0 +1,48 @@
+// Open requests from the desktop: a world opened from the file manager while
+// the editor runs goes to the running editor instead of starting another.
+//
+// The running editor listens on a local socket in the user's private runtime
+// folder, one per settings profile. Only the same user can connect (the
+// socket's permissions and the peer's credentials are both checked), and a
+// request carries nothing but absolute paths of existing files, which are
+// opened as worlds and never run or interpreted otherwise.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+class ShellOpen : public QObject {
+    Q_OBJECT
+public:
+    explicit ShellOpen(QObject *parent = nullptr);
+    ~ShellOpen() override;
+
+    // The socket path of the editor using `profilePath`; empty when the user
+    // has no private runtime folder.
+    static QString serverName(const QString &profilePath);
+    // Hands `paths` (made absolute here) to the editor listening on `name`;
+    // true once it has taken them, false when none answers in time.
+    static bool handOff(const QString &name, const QStringList &paths, int timeoutMs = 3000);
+
+    // Starts taking requests on `name`; false when it cannot (another editor
+    // listens there already, or the folder is not usable).
+    bool listen(const QString &name);
+    bool listening() const;
+
+    // Called once for every path of a request, on the main thread.
+    std::function<void(const QString &path)> openFile;
+
+    // The request's paths that may be opened: absolute, existing regular
+    // files, at most a few. Anything else in the text is dropped.
+    static QStringList acceptedPaths(const QByteArray &request);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket *socket);
+
+    QLocalServer *m_server = nullptr;
+};

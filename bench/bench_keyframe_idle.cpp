@@ -1,0 +1,125 @@
+// What key-frame mode costs while nothing happens: the editor, its window
+// and GL panes on the display, a world whose box a looping TimeSensor turns.
+// Measured: the process's CPU time over two seconds of its event loop, as a
+// percentage of one core, in key-frame mode, after leaving it (with test
+// mode off, the idle floor) and in test mode (the world running). Needs an X display (make bench gives Xvfb).
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "app/QbMainFrame.h"
+#include "bench/BenchEditor.h"
+#include "nodes/MwRegistration.h"
+#include "platform/DirectoryStack.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+// Arg 1 puts a time sensor of its own before the clock: the key framer
+// takes that one, and the looping clock goes on turning the box.
+const char kOtherClock[] = "DEF Door TimeSensor { }\n";
+const char kWorld[] = "DEF Spin Transform { children Shape {\n"
+                      "  appearance Appearance { material Material { diffuseColor 1 0 0 } }\n"
+                      "  geometry Box { } } }\n"
+                      "DEF Clock TimeSensor { loop TRUE cycleInterval 4 }\n"
+                      "DEF Turn OrientationInterpolator { key [0 0.5 1]\n"
+                      "  keyValue [0 1 0 0, 0 1 0 3.14, 0 1 0 6.28] }\n"
+                      "ROUTE Clock.fraction_changed TO Turn.set_fraction\n"
+                      "ROUTE Turn.value_changed TO Spin.set_rotation\n";
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Percent of one core the process used while its event loop ran for `ms`.
+double idlePercent(int ms)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuSeconds();
+    benchloop::runUntil([&] { return wall.elapsed() >= ms; });
+    return 100.0 * (cpuSeconds() - cpu0) / (static_cast<double>(wall.elapsed()) * 1e-3);
+}
+
+void BM_KeyFrameModeIdle(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    CurrentFolder::set(dir.path());
+    RecordingUi ui;
+    const QString path = dir.filePath(QStringLiteral("spin.wrl"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#VRML V2.0 utf8\n");
+    if (state.range(0))
+        f.write(kOtherClock);
+    f.write(kWorld, sizeof kWorld - 1);
+    f.close();
+
+    QbBuildApp app;
+    StartOptions o;
+    o.screenDepth = 24;
+    o.showSplash = false;
+    o.showWindow = true;
+    app.InitInstance(o);
+    app.mainFrame()->resize(900, 700);
+    auto *doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+    benchloop::runUntil([&] { return !doc || !doc->loading; });
+    if (!doc) {
+        state.SkipWithError("the world did not open");
+        return;
+    }
+    // QB_BENCH_SMALL=1 (the quick run of CI) measures half a second each.
+    const int ms = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 500 : 2000;
+    double inMode = 0, after = 0, testMode = 0;
+    for (auto _ : state) {
+        app.mainFrame()->OnKeyFrameMode();
+        idlePercent(500);   // settles
+        inMode = idlePercent(ms);
+        app.mainFrame()->OnKeyFrameMode();
+        idlePercent(500);
+        after = idlePercent(ms);
+        // Test mode runs the clock: what the running world costs.
+        doc->OnTestMode();
+        idlePercent(500);
+        testMode = idlePercent(ms);
+        doc->OnTestMode();
+    }
+    state.counters["keyframe_cpu_percent"] = inMode;
+    state.counters["after_cpu_percent"] = after;
+    state.counters["testmode_cpu_percent"] = testMode;
+    app.mainFrame()->close();
+}
+
+}  // namespace
+
+BENCHMARK(BM_KeyFrameModeIdle)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::puts("bench_keyframe_idle: no X display, skipped");
+        return 0;
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    MwRegistration::init();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,414 @@
+// The real program as a desktop application: its window placement across
+// sessions, worlds handed over by the desktop while it runs, the Window
+// menu's arrangements, Print Preview, the help, the save dialogs and what
+// reaches the terminal.
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include "core/MwGzip.h"
+#include "core/MwRuntime.h"
+#include "tests/appgl/ProgramDriver.h"
+
+namespace {
+
+using namespace qbprogram;
+
+QByteArray boxWorld(const char *colour)
+{
+    return QByteArray("#VRML V2.0 utf8\n"
+                      "Shape { appearance Appearance { material Material { diffuseColor ") +
+           colour + " emissiveColor " + colour + " } } geometry Box { size 2 2 2 } }\n";
+}
+
+// The title of one of the program's windows.
+QString windowTitle(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return QString();
+    QString title;
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False, utf8, &type,
+                           &format, &items, &after, &data) == Success && data) {
+        title = QString::fromUtf8(reinterpret_cast<char *>(data), int(items));
+        XFree(data);
+    }
+    XCloseDisplay(d);
+    return title;
+}
+
+QRect windowRect(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return QRect();
+    XWindowAttributes a;
+    int rx = 0, ry = 0;
+    Window child;
+    const bool ok = XGetWindowAttributes(d, window, &a) &&
+                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
+}
+
+// Both readers take the saved world: the scene library's own and ours.
+void expectBothReadersTake(const QString &path)
+{
+    SoInput in;
+    ASSERT_TRUE(in.openFile(QFile::encodeName(path).constData())) << path.toStdString();
+    SoSeparator *theirs = SoDB::readAll(&in);
+    ASSERT_TRUE(theirs) << path.toStdString();
+    theirs->ref();
+    EXPECT_GT(theirs->getNumChildren(), 0);
+    theirs->unref();
+    SoNode *ours = MwRuntime::readFile(QFile::encodeName(path).constData(), TRUE);
+    ASSERT_TRUE(ours) << path.toStdString();
+    ours->ref();
+    ours->unref();
+}
+
+class Desktop : public Program {
+protected:
+    // Starts the program with `extra` in its environment.
+    void startWith(const QString &world, const QProcessEnvironment &extra)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QB_PROFILE"), dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
+        for (const QString &k : extra.keys())
+            env.insert(k, extra.value(k));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    // Opens a menu of the main window with Alt and its letter, then types
+    // `keys` in it.
+    // A click gives the main window the keyboard; on a busy server it is
+    // also given it directly.
+    void focusMain(QPoint at)
+    {
+        const qint64 pid = p.processId();
+        const auto focused = [&] { return mainWindowHasFocus(pid); };
+        if (!focused()) {
+            fakeClick(at);
+            if (!waitFor(focused, 2000))
+                qbtest::focusWindow(windowOfProcess(pid));
+        }
+        ASSERT_TRUE(waitFor(focused, 5000)) << "the main window never took the keyboard";
+    }
+    // The keyboard in the program's dialog once it has taken it; a click in
+    // its margin gives it otherwise.
+    void dialogFocused()
+    {
+        const qint64 pid = p.processId();
+        const auto focused = [&] { return dialogHasFocus(pid); };
+        if (!waitFor(focused, 3000)) {
+            fakeClick(dialogMargin(pid));
+            ASSERT_TRUE(waitFor(focused, 5000)) << "the dialog never took the keyboard";
+        }
+    }
+    void menuKeys(QPoint at, unsigned long menuLetter, std::initializer_list<unsigned long> keys)
+    {
+        const qint64 pid = p.processId();
+        focusMain(at);
+        const size_t before = windowsOfProcess(pid).size();
+        ASSERT_TRUE(tryUntil([&] { fakeKeys(at, XK_Alt_L, {menuLetter}); },
+                             [&] { return windowsOfProcess(pid).size() > before; }))
+            << "the menu never opened";
+        // The shown menu has the keyboard already: its window is mapped once
+        // it is the active popup.
+        fakeKeys(at, 0, keys);
+    }
+    // A value of the profile file as written ("[section]", "key=value").
+    QString profileValue(const QString &section, const QString &key)
+    {
+        QFile f(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QString();
+        QString current;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString l = line.trimmed();
+            if (l.startsWith(QLatin1Char('[')))
+                current = l.mid(1, l.indexOf(QLatin1Char(']')) - 1);
+            else if (current == section && l.startsWith(key + QLatin1Char('=')))
+                return l.mid(key.size() + 1);
+        }
+        return QString();
+    }
+};
+
+// A second world opened from the desktop goes to the running editor, which
+// then arranges its two world windows as the Window menu says.
+TEST_F(Desktop, AWorldFromTheDesktopJoinsTheRunningEditorAndTheWindowMenuArrangesBoth)
+{
+    const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const QRect main = windowRectOf(pid);
+
+    // The desktop starts the program again on the second world.
+    QProcess second;
+    second.setProcessEnvironment(p.processEnvironment());
+    second.setWorkingDirectory(dir.path());
+    second.start(QStringLiteral(QBBUILD_PATH), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))});
+    ASSERT_TRUE(second.waitForFinished(15000)) << "a second editor kept running";
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 30000))
+        << "the running editor never showed the second world";
+    EXPECT_EQ(windowsOfProcess(pid).size(), 1u);
+
+    // Tile: the two worlds' boxes apart, one above the other or side by side.
+    const auto apart = [&](bool sideBySide) {
+        const QRect r = pixelsInWindowOf(pid, isRed), g = pixelsInWindowOf(pid, isGreen);
+        if (r.isEmpty() || g.isEmpty())
+            return false;
+        return sideBySide ? (r.right() < g.left() || g.right() < r.left())
+                          : (r.bottom() < g.top() || g.bottom() < r.top());
+    };
+    const QPoint at = main.center();
+    menuKeys(at, XK_w, {XK_t});
+    EXPECT_TRUE(waitFor([&] { return apart(false); }, 10000)) << "Tile Horizontally did not stack the worlds";
+    menuKeys(at, XK_w, {XK_v});
+    EXPECT_TRUE(waitFor([&] { return apart(true); }, 10000)) << "Tile Vertically did not set them side by side";
+
+    // Cascade: the active world on top in a window nearly the size of the area.
+    menuKeys(at, XK_w, {XK_c});
+    EXPECT_TRUE(waitFor([&] {
+        const QRect g = pixelsInWindowOf(pid, isGreen);
+        return !g.isEmpty() && g.width() > main.width() / 3 && g.height() > main.height() / 4;
+    }, 10000)) << "Cascade left the world window small: " << pixelsInWindowOf(pid, isGreen).width();
+    closeCleanly();
+}
+
+// A maximised session followed by a start on a world: the window comes back
+// maximised on the screen, and the setting is still there after it closes.
+// A normal session saved partly off the screen comes back on it.
+TEST_F(Desktop, TheWindowComesBackOnTheScreenAsTheLastSessionLeftIt)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    struct Case {
+        const char *saved;
+        bool maximised;
+        QSize size;            // the window's inner size when not maximised
+        const char *kept;      // the show command and normal rectangle written at the end
+    } cases[] = {
+        {"2,3,-1,-1,-1,-1,40,30,700,500", true, QSize(), "3,-1,-1,-1,-1,40,30,700,500"},
+        {"0,1,-1,-1,-1,-1,-300,-60,400,390", false, QSize(700, 450), "1,-1,-1,-1,-1,0,0,700,450"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.saved);
+        write(QStringLiteral("QBBUILD2.INI"), QByteArray("[Settings]\nWindowPos=") + c.saved + "\n");
+        const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+        const qint64 pid = p.processId();
+        ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+        const QRect shown = windowRectOf(pid);
+        EXPECT_TRUE(area.contains(shown)) << "the window is off the screen: " << shown.x() << "," << shown.y();
+        // (Maximised, the window manager sizes it: under a bare X server it
+        // keeps its normal size. That it stayed maximised shows in the profile.)
+        if (!c.maximised)
+            EXPECT_EQ(shown.size(), c.size);
+        closeCleanly();
+        const QString saved = profileValue(QStringLiteral("Settings"), QStringLiteral("WindowPos"));
+        EXPECT_EQ(saved.section(QLatin1Char(','), 1), QString::fromLatin1(c.kept))
+            << "the setting was overwritten: " << saved.toStdString();
+    }
+}
+
+// Print Preview shows the pane's picture on one page in a window large
+// enough to see it.
+TEST_F(Desktop, PrintPreviewShowsThePaneOnAPageInAFullSizeWindow)
+{
+    const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const std::vector<unsigned long> before = windowsOfProcess(pid);
+    // Straight from the menu, as the world opened: a click on the status line.
+    const QRect main = windowRectOf(pid);
+    menuKeys(QPoint(main.left() + 40, main.bottom() - 6), XK_f, {XK_v});
+    const unsigned long preview = newWindow(before);
+    ASSERT_TRUE(preview) << "no Print Preview window";
+    const QRect r = windowRect(preview);
+    EXPECT_GE(r.height(), 400) << r.height();
+    EXPECT_GE(r.width(), 400) << r.width();
+    // The page holds the pane's red box.
+    EXPECT_TRUE(waitFor([&] { return !pixelsInWindow(preview, isRed).isEmpty(); }, 10000))
+        << "the preview shows no page with the pane on it";
+    qbtest::sendKey(preview, XK_Escape);
+    EXPECT_TRUE(windowGone(preview));
+    closeCleanly();
+}
+
+// F1 shows the help page in a window of the program; Shift+F1 starts the
+// click-for-help mode, where a click explains instead of acting.
+TEST_F(Desktop, HelpTopicsShowTheHelpPageAndWhatsThisExplainsAClick)
+{
+    const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const QPoint beside(red.right() + red.width() / 2, red.center().y());
+    focusMain(beside);
+    if (HasFatalFailure())
+        return;
+
+    std::vector<unsigned long> before = windowsOfProcess(pid);
+    fakeKeys(beside, 0, {XK_F1});
+    const unsigned long help = newWindow(before);
+    ASSERT_TRUE(help) << "F1 showed nothing";
+    EXPECT_EQ(windowTitle(help), QStringLiteral("Quorbel Builder 2.0 Help"));
+    const QRect helpRect = windowRect(help);
+    EXPECT_GE(helpRect.width(), 400);
+    EXPECT_GE(helpRect.height(), 300);
+    qbtest::sendKey(help, XK_Escape);
+    ASSERT_TRUE(windowGone(help));
+
+    // What's This: the click on the box shows an explanation and does not
+    // pick the box (no manipulator appears, the red stays as it was).
+    focusMain(beside);
+    if (HasFatalFailure())
+        return;
+    before = windowsOfProcess(pid);
+    const QRect redBefore = pixelsInWindowOf(pid, isRed);
+    // The click follows the key in the same queue: the mode is on when it comes.
+    fakeKeys(beside, XK_Shift_L, {XK_F1});
+    fakeClick(red.center());
+    const unsigned long popup = newWindow(before);
+    ASSERT_TRUE(popup) << "no explanation after the click";
+    EXPECT_NE(windowTitle(popup), QStringLiteral("Quorbel Builder 2.0 Help"));
+    EXPECT_LT(long(windowRect(popup).width()) * windowRect(popup).height(),
+              long(helpRect.width()) * helpRect.height());
+    fakeClick(beside);   // a click anywhere closes it
+    EXPECT_TRUE(windowGone(popup));
+    EXPECT_EQ(pixelsInWindowOf(pid, isRed), redBefore);
+    closeCleanly();
+}
+
+// Save As offers VRML worlds, so a bare name becomes a .wrl world; Save As
+// Gzip's header names the world, not a scratch file. Both read back.
+TEST_F(Desktop, SaveDialogsNameWorldsByTheirTypes)
+{
+    const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const QPoint beside(red.right() + red.width() / 2, red.center().y());
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 300 * 200;
+    };
+
+    menuKeys(beside, XK_f, {XK_a});
+    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Save As dialog";
+    dialogFocused();
+    const unsigned long dialog = windowsOfProcess(pid)[1];
+    // The proposed name selected: typing replaces it.
+    fakeKeys(beside, XK_Control_L, {XK_a});
+    typeText(dialog, QStringLiteral("plain"));
+    fakeKeys(beside, 0, {XK_Return});
+    const QString plain = dir.filePath(QStringLiteral("plain.wrl"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(plain).size() > 0; }, 10000)) << "no plain.wrl written";
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000));
+    expectBothReadersTake(plain);
+
+    menuKeys(beside, XK_f, {XK_g});
+    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Save As Gzip dialog";
+    dialogFocused();
+    fakeKeys(beside, 0, {XK_Return});
+    const QString gz = dir.filePath(QStringLiteral("plain.wrl.gz"));
+    ASSERT_TRUE(waitFor([&] {
+        QFile f(gz);
+        return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
+    }, 10000)) << "no gzip world written";
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000));
+    QFile f(gz);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(64);
+    ASSERT_TRUE(head.size() > 10 && (head[3] & 0x08));
+    EXPECT_EQ(QByteArray(head.constData() + 10), QByteArray("plain.wrl"));
+    expectBothReadersTake(gz);
+    closeCleanly();
+}
+
+// A world that does not read names its log as the file is called; File
+// Open lists compressed worlds with the plain ones, so the first world the
+// dialog lists here is the gzip one.
+TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
+{
+    const QString plain = write(QStringLiteral("blue.wrl"), boxWorld("0 0 1"));
+    QByteArray gz = QFile::encodeName(dir.filePath(QStringLiteral("blue.wrl.gz")));
+    ASSERT_EQ(gzip_file(QFile::encodeName(plain).constData(), gz.data(), 0), 0);
+    QFile::remove(plain);
+    start(write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 }\n"));
+    const qint64 pid = p.processId();
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 30000)) << "no read error box";
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("error.log"))));
+    pressReturn(windowsOfProcess(pid).back());
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000));
+
+    const QRect main = windowRectOf(pid);
+    const QPoint at(main.left() + 40, main.bottom() - 6);
+    const auto isBlue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; };
+    const auto dialogOpen = [&] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 300 * 200;
+    };
+    menuKeys(at, XK_f, {XK_o});
+    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Open dialog";
+    dialogFocused();
+    // From the file name to the list of files, its first entry, open.
+    const unsigned long dialog = windowsOfProcess(pid)[1];
+    qbtest::sendKey(dialog, XK_Tab, ShiftMask);
+    // Down and Up again: the first entry selected.
+    qbtest::sendKey(dialog, XK_Down);
+    qbtest::sendKey(dialog, XK_Up);
+    qbtest::sendKey(dialog, XK_Return);
+    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isBlue).isEmpty(); }, 30000))
+        << "the compressed world was not the first one listed";
+    closeCleanly();
+}
+
+// A Sound in test mode with no output device: the editor says so in its box,
+// and the sound library's own complaints stay off the terminal.
+TEST_F(Desktop, NoSoundDeviceIsToldOnceAndTheTerminalStaysQuiet)
+{
+    // A one-second silent tone the AudioClip can load.
+    QByteArray wav("RIFF");
+    const int samples = 8000;
+    auto le32 = [](int v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    auto le16 = [](short v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    wav += le32(36 + samples) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) +
+           le16(8) + "data" + le32(samples) + QByteArray(samples, char(128));
+    write(QStringLiteral("tone.wav"), wav);
+    const QByteArray world = boxWorld("1 0 0") +
+                             "Sound { source AudioClip { url \"tone.wav\" loop TRUE } minFront 100 maxFront 100 }\n" +
+                             kTestModeLamp;
+    QProcessEnvironment noDevice;
+    // An audio system that finds no device, whatever the machine has.
+    noDevice.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("alsa"));
+    noDevice.insert(QStringLiteral("ALSA_CONFIG_PATH"), dir.filePath(QStringLiteral("missing/alsa.conf")));
+    startWith(write(QStringLiteral("sound.wrl"), world), noDevice);
+    const qint64 pid = p.processId();
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const QPoint beside(red.right() + red.width() / 2, red.center().y());
+    // View, Test (its last item).
+    menuKeys(beside, XK_v, {XK_Up, XK_Return});
+    ASSERT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); }, 15000)) << "no test mode";
+    ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() >= 2; }, 15000))
+        << "the editor never said there is no sound";
+    pressReturn(windowsOfProcess(pid).back());
+    ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() == 1; }, 10000));
+    closeCleanly();
+    const QString terminal = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_FALSE(terminal.contains(QLatin1String("ALSA lib"))) << terminal.toStdString();
+    EXPECT_FALSE(terminal.contains(QLatin1String("AL lib"))) << terminal.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// A user animates a world by key frames in the real program, through the X
+// server's mouse and keyboard: the Box's translation, its Material's colour
+// and its Transform's rotation at three times, the values typed into the key
+// value editors. Play moves the cursor and the Box; the saved world is read
+// by the scene library's own reader, whose interpolators give at four
+// fractions what the keys were given; opened again, test mode moves the Box.
+#include "tests/appgl/ProgramDriver.h"
+
+#include <Inventor/SbLinear.h>
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/VRMLnodes/SoVRMLColorInterpolator.h>
+#include <Inventor/VRMLnodes/SoVRMLOrientationInterpolator.h>
+#include <Inventor/VRMLnodes/SoVRMLPositionInterpolator.h>
+#include <Inventor/VRMLnodes/SoVRMLTimeSensor.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/fields/SoSFColor.h>
+#include <Inventor/fields/SoSFRotation.h>
+#include <Inventor/fields/SoSFVec3f.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace qbprogram;
+
+// The Box is off to the right: the pane's centre shows the small box.
+const char kWorld[] = "#VRML V2.0 utf8\n"
+                      "DEF Mover Transform { translation 3 0 0 children Shape {\n"
+                      "  appearance Appearance { material DEF Paint Material { diffuseColor 0 1 0 } }\n"
+                      "  geometry Box { size 2 2 2 } } }\n"
+                      "Shape { geometry Box { size 1 1 1 } }\n";
+
+QImage grabMain(qint64 pid)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(WId(windowOfProcess(pid)))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A window's rectangle in root coordinates.
+QRect rectOf(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d || !window)
+        return QRect();
+    XWindowAttributes a;
+    int rx = 0, ry = 0;
+    Window child;
+    const bool ok = XGetWindowAttributes(d, window, &a) &&
+                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
+}
+
+// Text typed on the keyboard through the X server (to the focused window).
+void typeKeys(const QString &text)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    for (QChar c : text) {
+        KeySym sym = XStringToKeysym(QByteArray(1, char(c.unicode())).constData());
+        if (c == QLatin1Char('.'))
+            sym = XK_period;
+        else if (c == QLatin1Char('-'))
+            sym = XK_minus;
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        XTestFakeKeyEvent(d, code, True, 0);
+        XTestFakeKeyEvent(d, code, False, 0);
+    }
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+void pressKeys(unsigned long modifier, KeySym key)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    if (modifier)
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), True, 0);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), True, 0);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), False, 0);
+    if (modifier)
+        XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), False, 0);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+bool isDot(QRgb p) { return p == qRgb(255, 0, 0) || p == qRgb(0, 0, 255); }
+
+// The key dots of the Time Bar (in the window's lower half): the x of time 0
+// and of time 1, and the centre y of each row of dots, the time axis first.
+struct Dots {
+    int x0 = 0, x1 = 0;
+    std::vector<int> rows;
+    int x(float t) const { return x0 + int(std::lround(t * float(x1 - x0))); }
+};
+
+Dots findDots(const QImage &img)
+{
+    // Every row has a key at time 0: the rows are where dots are at the
+    // leftmost dot's x (tool-bar pictures lie right of it).
+    Dots d;
+    int minX = img.width();
+    for (int y = img.height() / 2; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (isDot(img.pixel(x, y)))
+                minX = std::min(minX, x);
+    if (minX == img.width())
+        return d;
+    std::vector<int> ys;
+    int maxX = minX;
+    for (int y = img.height() / 2; y < img.height(); ++y) {
+        bool row = false;
+        for (int x = minX; x <= minX + 8; ++x)
+            row = row || isDot(img.pixel(x, y));
+        if (!row)
+            continue;
+        ys.push_back(y);
+        for (int x = minX; x < img.width(); ++x)
+            if (isDot(img.pixel(x, y)))
+                maxX = std::max(maxX, x);
+    }
+    d.x0 = minX + 4;
+    d.x1 = maxX - 4;
+    for (size_t i = 0; i < ys.size();) {
+        size_t j = i;
+        while (j + 1 < ys.size() && ys[j + 1] - ys[j] <= 2)
+            ++j;
+        d.rows.push_back((ys[i] + ys[j]) / 2);
+        i = j + 1;
+    }
+    return d;
+}
+
+// The centre of the green Box above the Time Bar, in window coordinates
+// (null when it does not show).
+QPoint boxCentre(const QImage &img, int above)
+{
+    QRect r;
+    for (int y = 0; y < above; y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            if (isGreen(img.pixel(x, y)))
+                r |= QRect(x, y, 1, 1);
+    return r.width() > 20 && r.height() > 20 ? r.center() : QPoint();
+}
+
+// The x of the time line's cursor mark (green, just above the axis's dots), or -1.
+int cursorX(const QImage &img, int axisY)
+{
+    int sum = 0, n = 0;
+    for (int y = axisY - 6; y <= axisY + 2; ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qGreen(p) > 100 && qRed(p) < 60 && qBlue(p) < 60) {
+                sum += x;
+                ++n;
+            }
+        }
+    return n ? sum / n : -1;
+}
+
+class KeyFrameProgram : public Program {
+protected:
+    qint64 pid() { return p.processId(); }
+    QPoint inMain(QPoint local) { return windowRectOf(pid()).topLeft() + local; }
+    // The key value editor's window, once it is another than `before`.
+    unsigned long editorWindow(unsigned long before = 0)
+    {
+        unsigned long found = 0;
+        waitFor([&] {
+            const std::vector<unsigned long> w = windowsOfProcess(pid());
+            found = w.size() >= 2 && w[1] != before ? w[1] : 0;
+            return found != 0 && rectOf(found).width() > 100;
+        }, 10000);
+        return found;
+    }
+    // Clicks an edit of the editor, selects its text and types `text`.
+    void typeInto(unsigned long editor, QPoint local, const QString &text)
+    {
+        const QRect r = rectOf(editor);
+        fakeClick(r.topLeft() + local);
+        qbtest::focusWindow(editor);
+        fakeClick(r.topLeft() + local);
+        pressKeys(XK_Control_L, XK_a);
+        typeKeys(text);
+    }
+    // Clicks a key dot of the Time Bar and waits until it shows selected.
+    bool clickDot(QPoint local)
+    {
+        return tryUntil([&] { fakeClick(inMain(local)); },
+                        [&] { return grabMain(pid()).pixel(local) == qRgb(255, 0, 0); });
+    }
+    // Animates the tree's field item `row` rows below the world's root item
+    // (Return is a double-click's keyboard twin in key-frame mode). The main
+    // window gets the keyboard back first, and with it the tree.
+    void keyFrameTreeRow(int row)
+    {
+        qbtest::focusWindow(windowOfProcess(pid()));
+        pressKeys(0, XK_Home);
+        for (int i = 0; i < row; ++i)
+            pressKeys(0, XK_Down);
+        pressKeys(0, XK_Return);
+    }
+};
+
+TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
+{
+    const QString world = write(QStringLiteral("mover.wrl"), kWorld);
+    start(world);
+    ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
+
+    // View > KeyFrame Mode (the item above Test Mode, the menu's last).
+    const QRect win = windowRectOf(pid());
+    ASSERT_TRUE(tryUntil(
+        [&] {
+            const QPoint status = inMain(QPoint(60, win.height() - 10));
+            fakeClick(status);   // the window takes the keyboard
+            fakeKeys(status, XK_Alt_L, {XK_v});
+            if (waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 2000))
+                fakeKeys(status, 0, {XK_Up, XK_Up, XK_Return});
+        },
+        // The Time Bar's white field list where the pane was.
+        [&] { return grabMain(pid()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); }))
+        << "key-frame mode never started";
+
+    // The tree, every branch expanded (its root item, Edit > Expand All
+    // Children): below the root Mover and its fields center, rotation,
+    // scale, scaleOrientation, translation, bboxCenter, bboxSize, children;
+    // then its Shape, appearance, Appearance, material, Material and the
+    // Material's ambientIntensity and diffuseColor.
+    fakeClick(inMain(QPoint(150, 122)));
+    pressKeys(0, XK_Home);
+    pressKeys(XK_Alt_L, XK_e);
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 5000));
+    pressKeys(0, XK_x);
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() == 1; }, 5000));
+    keyFrameTreeRow(6);   // translation
+    unsigned long editor = editorWindow();
+    ASSERT_TRUE(editor) << "no Position Editor";
+    keyFrameTreeRow(3);   // rotation
+    editor = editorWindow(editor);
+    ASSERT_TRUE(editor) << "no Orientation Editor";
+    keyFrameTreeRow(16);   // diffuseColor
+    editor = editorWindow(editor);
+    ASSERT_TRUE(editor) << "no Color Editor";
+
+    Dots dots;
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(grabMain(pid()))).rows.size() == 4; }, 10000))
+        << dots.rows.size() << " rows of dots";
+    const int axisY = dots.rows[0];
+    const int moveY = dots.rows[1], turnY = dots.rows[2], paintY = dots.rows[3];
+
+    // A frame at 0.5 on the time axis: every row gets a key there.
+    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), axisY))); },
+                         [&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), paintY)); }));
+
+    // Translation: x 1.5 at 0.5 and -1 at 1 (the Position Editor's X edit).
+    ASSERT_TRUE(clickDot(QPoint(dots.x(0.5f), moveY)));
+    editor = editorWindow(editor);
+    ASSERT_TRUE(editor) << "no Position Editor";
+    fakeClick(rectOf(editor).topLeft() + QPoint(20, 19));   // X Axis on
+    typeInto(editor, QPoint(75, 46), QStringLiteral("1.5"));
+    ASSERT_TRUE(clickDot(QPoint(dots.x(1.0f), moveY)));
+    typeInto(editor, QPoint(75, 46), QStringLiteral("-1"));
+    // Rotation: 45 degrees at 0.5, 90 at 1 (about z, the editor's axis).
+    ASSERT_TRUE(clickDot(QPoint(dots.x(0.5f), turnY)));
+    editor = editorWindow(editor);
+    ASSERT_TRUE(editor) << "no Orientation Editor";
+    typeInto(editor, QPoint(131, 104), QStringLiteral("45"));
+    ASSERT_TRUE(clickDot(QPoint(dots.x(1.0f), turnY)));
+    typeInto(editor, QPoint(131, 104), QStringLiteral("90"));
+    // Colour: white at 1, the centre of the colour wheel.
+    ASSERT_TRUE(clickDot(QPoint(dots.x(1.0f), paintY)));
+    editor = editorWindow(editor);
+    ASSERT_TRUE(editor) << "no Color Editor";
+    fakeClick(rectOf(editor).topLeft() + QPoint(112, 111));
+
+    // The first frame (its key), Continuous Play, Play: the cursor and the Box move.
+    const int barY = axisY - 23, middle = win.width() / 2;
+    ASSERT_TRUE(clickDot(QPoint(dots.x(0.0f), moveY)));
+    QPoint home;
+    ASSERT_TRUE(waitFor([&] { return !(home = boxCentre(grabMain(pid()), axisY - 60)).isNull(); }, 5000));
+    // The frame buttons move the Box with the cursor: Next Frame (0.5, the
+    // Box half way left), then First Frame.
+    fakeClick(inMain(QPoint(middle - 5, barY)));
+    EXPECT_TRUE(waitFor([&] {
+        const QImage img = grabMain(pid());
+        const QPoint now = boxCentre(img, axisY - 60);
+        return std::abs(cursorX(img, axisY) - dots.x(0.5f)) <= 3 && !now.isNull() && now.x() < home.x() - 15;
+    }, 10000)) << "Next Frame did not show the frame at 0.5";
+    fakeClick(inMain(QPoint(middle - 79, barY)));
+    EXPECT_TRUE(waitFor([&] { return boxCentre(grabMain(pid()), axisY - 60) == home; }, 10000))
+        << "First Frame did not bring the Box back";
+
+    fakeClick(inMain(QPoint(middle + 135, barY)));   // Continuous Play
+    fakeClick(inMain(QPoint(middle - 29, barY)));    // Play/Stop
+    EXPECT_TRUE(waitFor([&] {
+        const QImage img = grabMain(pid());
+        const QPoint now = boxCentre(img, axisY - 60);
+        return cursorX(img, axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
+    }, 15000)) << "Play moved neither the cursor nor the Box";
+    fakeClick(inMain(QPoint(middle - 29, barY)));    // Stop
+    EXPECT_TRUE(waitFor([&] { return boxCentre(grabMain(pid()), axisY - 60) == home; }, 10000))
+        << "the Box did not go back to the current frame";
+
+    // File > Save (Ctrl+S), read as text by the scene library alone.
+    const QByteArray before = [&] {
+        QFile f(world);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QByteArray saved;
+    ASSERT_TRUE(tryUntil([&] { fakeKeys(inMain(QPoint(60, win.height() - 10)), XK_Control_L, {XK_s}); },
+                         [&] {
+                             QFile f(world);
+                             saved = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                             return saved != before && saved.contains("ColorInterpolator");
+                         }));
+    SoInput in;
+    in.setBuffer(saved.constData(), size_t(saved.size()));
+    SoSeparator *read = SoDB::readAll(&in);
+    ASSERT_TRUE(read) << saved.constData();
+    read->ref();
+    auto find = [&](SoType type) -> SoNode * {
+        SoSearchAction s;
+        s.setType(type);
+        s.setInterest(SoSearchAction::FIRST);
+        s.setSearchingAll(TRUE);
+        s.apply(read);
+        return s.getPath() ? s.getPath()->getTail() : nullptr;
+    };
+    auto *move = static_cast<SoVRMLPositionInterpolator *>(find(SoVRMLPositionInterpolator::getClassTypeId()));
+    auto *turn = static_cast<SoVRMLOrientationInterpolator *>(find(SoVRMLOrientationInterpolator::getClassTypeId()));
+    auto *paint = static_cast<SoVRMLColorInterpolator *>(find(SoVRMLColorInterpolator::getClassTypeId()));
+    auto *clock = static_cast<SoVRMLTimeSensor *>(find(SoVRMLTimeSensor::getClassTypeId()));
+    ASSERT_TRUE(move && turn && paint && clock) << saved.constData();
+    EXPECT_TRUE(clock->loop.getValue());
+    SoSFVec3f movedTo;
+    SoSFRotation turnedTo;
+    SoSFColor paintedIn;
+    movedTo.connectFrom(&move->value_changed);
+    turnedTo.connectFrom(&turn->value_changed);
+    paintedIn.connectFrom(&paint->value_changed);
+    struct At { float fraction, x, degrees; SbColor colour; };
+    for (const At a : {At{0.0f, 3.0f, 0.0f, SbColor(0, 1, 0)}, At{0.25f, 2.25f, 22.5f, SbColor(0, 1, 0)},
+                       At{0.75f, 0.25f, 67.5f, SbColor(0.5f, 1, 0.5f)}, At{1.0f, -1.0f, 90.0f, SbColor(1, 1, 1)}}) {
+        SCOPED_TRACE(a.fraction);
+        move->set_fraction.setValue(a.fraction);
+        turn->set_fraction.setValue(a.fraction);
+        paint->set_fraction.setValue(a.fraction);
+        EXPECT_NEAR(movedTo.getValue()[0], a.x, 1e-3f);
+        EXPECT_NEAR(movedTo.getValue()[1], 0.0f, 1e-3f);
+        EXPECT_TRUE(turnedTo.getValue().equals(SbRotation(SbVec3f(0, 0, 1), float(a.degrees * M_PI / 180)), 1e-3f));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(paintedIn.getValue()[i], a.colour[i], 0.03f) << i;
+    }
+    movedTo.disconnect();
+    turnedTo.disconnect();
+    paintedIn.disconnect();
+    read->unref();
+    closeCleanly();
+
+    // Opened again: test mode runs the saved clock, the Box goes left.
+    start(world);
+    QPoint again;
+    ASSERT_TRUE(waitFor([&] { return !(again = boxCentre(grabMain(pid()), 380)).isNull(); }, 30000));
+    switchTestModeOn(windowRectOf(pid()), [&] {
+        const QPoint now = boxCentre(grabMain(pid()), 380);
+        return !now.isNull() && now.x() < again.x() - 15;
+    });
+    closeCleanly();
+}
+
+}  // namespace
