@@ -6,6 +6,9 @@
 // the ROUTE count and no faster. Reported as min and median over the rounds
 // (QB_BENCH_REPS, at least 5), for 4 000 and 20 000 ROUTEs.
 //
+// Last, the open of a world whose ROUTEs name missing nodes, through the
+// object tree's build (each such ROUTE item tries to connect).
+//
 // QB_BENCH_SMALL=1 runs 1 000 ROUTEs only (a quick run for CI).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
@@ -122,6 +125,49 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
     state.counters["undo_paste_median_ms"] = medianOf(undoPaste) * 1000;
 }
 
+// Opening a world whose ROUTEs all name a node that is not there: the
+// time from the open to the end of the object tree's build.
+void BM_OpenWithUnconnectedRoutes(benchmark::State &state)
+{
+    const int routes = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    RecordingUi ui;
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    std::string text = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < routes; i++)
+        text += "DEF T" + std::to_string(i) + " Transform { }\n";
+    for (int i = 0; i < routes; i++)
+        text += "ROUTE Missing" + std::to_string(i) + ".value_changed TO T" + std::to_string(i) + ".set_translation\n";
+    const QString path = dir.filePath(QStringLiteral("unconnected.wrl"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.data(), qint64(text.size()));
+    }
+    QbBuildApp app;
+    benchloop::startEditor(app);
+    std::vector<double> open;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds(); r++) {
+            const auto t0 = Clock::now();
+            QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+            benchloop::runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
+            open.push_back(seconds(t0, Clock::now()));
+            if (!doc) {
+                state.SkipWithError("the world did not open");
+                return;
+            }
+            doc->setModifiedFlag(false);
+            doc->OnCloseDocument();
+            benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        }
+        state.SetIterationTime(minOf(open));
+    }
+    state.counters["routes"] = routes;
+    state.counters["open_min_ms"] = minOf(open) * 1000;
+    state.counters["open_median_ms"] = medianOf(open) * 1000;
+}
+
 void routeCounts(benchmark::internal::Benchmark *b)
 {
     if (benchworlds::small()) {
@@ -135,6 +181,12 @@ void routeCounts(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_UndoAndPasteWithRoutes)
     ->Apply(routeCounts)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OpenWithUnconnectedRoutes)
+    ->Apply([](benchmark::internal::Benchmark *b) { benchworlds::small() ? b->Arg(1000) : b->Arg(1000)->Arg(4000); })
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

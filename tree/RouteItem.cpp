@@ -52,7 +52,7 @@ bool RouteItem::IsConnected() const
 void RouteItem::AddFieldItems()
 {
     if (!IsConnected())
-        Reconnect();
+        ReconnectRoute(RouteLookup::building);
 }
 
 void RouteItem::ReconnectRoute(RouteLookup *lookup)

@@ -611,9 +611,12 @@ void NodeItem::reconnectRoutes(RouteLookup &lookup)
 struct RouteLookup::Index {
     SbPList nodes;
     std::unique_ptr<MwRouteIndex> byName;
+    SbUniqueId rootId = 0;
 };
 
-RouteLookup::RouteLookup(TreeItem *anyItem)
+RouteLookup *RouteLookup::building = nullptr;
+
+RouteLookup::RouteLookup(TreeItem *anyItem, bool followChanges_) : followChanges(followChanges_)
 {
     TreeItem *top = anyItem ? anyItem->GetRoot() : nullptr;
     root = top ? top->GetNode() : nullptr;
@@ -625,10 +628,15 @@ bool RouteLookup::resolve(MwRoute *route)
 {
     if (!route || !root)
         return false;
+    if (index && followChanges && index->rootId != root->getNodeId()) {
+        delete index;
+        index = nullptr;
+    }
     if (!index) {
         index = new Index;
         MwDataLink::collectNodesUnder(root, index->nodes);
         index->byName = std::make_unique<MwRouteIndex>(index->nodes);
+        index->rootId = root->getNodeId();
     }
     return route->resolve(*index->byName);
 }

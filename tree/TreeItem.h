@@ -206,16 +206,23 @@ private:
 // (names and nodes do not change while routes connect).
 class RouteLookup {
 public:
-    explicit RouteLookup(TreeItem *anyItem);
+    // followChanges: the nodes are gathered again when the world changed
+    // since (for a lookup that lives while items are built and nodes put in).
+    explicit RouteLookup(TreeItem *anyItem, bool followChanges = false);
     ~RouteLookup();
     RouteLookup(const RouteLookup &) = delete;
     RouteLookup &operator=(const RouteLookup &) = delete;
     // As MwRoute::resolveUnder on the root item's node.
     bool resolve(MwRoute *route);
 
+    // The lookup of the tree builders at work (the outermost one makes it),
+    // or nullptr.
+    static RouteLookup *building;
+
 private:
     struct Index;
     SoNode *root = nullptr;
+    bool followChanges = false;
     Index *index = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "nodes/MwAppearance.h"
 
 #include <QClipboard>
+#include <cstring>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -390,4 +391,27 @@ TEST_F(WorldEditTest, UndoAndPasteGiveEveryRouteItsOwnEndsBack)
     doc->OnEditUndo();
     ASSERT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("C0"));
     expectSameEnds("undone");
+}
+
+// A pasted ROUTE whose ends are not in the pasted text connects to the
+// world's nodes of those names; one naming no node stays unconnected.
+TEST_F(WorldEditTest, PastedRoutesFindTheirEndsInTheWorld)
+{
+    QbBuildDoc *doc = openWorld("DEF P PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0 1 1 1 ] }\n"
+                                "DEF T Transform { }\n");
+    ASSERT_TRUE(doc);
+    putText("#VRML V2.0 utf8\nROUTE P.value_changed TO T.set_translation\n"
+            "ROUTE Nowhere.value_changed TO T.set_translation\n");
+    select(itemAt(doc, {1}));
+    run(doc, CmdEditPaste);
+    const std::vector<RouteEnds> ends = routeEnds(doc);
+    ASSERT_EQ(ends.size(), size_t(2));
+    const bool pFirst = std::strncmp(ends[0].route->getText().getString(), "ROUTE P.", 8) == 0;
+    const RouteEnds &found = ends[pFirst ? 0 : 1], &lost = ends[pFirst ? 1 : 0];
+    EXPECT_STREQ(found.route->getText().getString(), "ROUTE P.value_changed TO T.set_translation");
+    EXPECT_EQ(found.from, itemAt(doc, {0})->GetNode());
+    EXPECT_EQ(found.to, itemAt(doc, {1})->GetNode());
+    EXPECT_FALSE(lost.from);
+    EXPECT_FALSE(lost.to);
+    expectListedOnce({found});
 }
