@@ -1,5 +1,7 @@
 #include "app/TreeFieldDialogs.h"
 
+#include <algorithm>
+
 #include <Inventor/fields/SoMFColor.h>
 #include <Inventor/fields/SoMFString.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -157,6 +159,8 @@ bool TreeFieldDialogs::Run(FieldEditRequest &r)
         dlg.x = r.values[0], dlg.y = r.values[1], dlg.z = r.values[2];
         dlg.xMin = r.limits[0], dlg.xMax = r.limits[1], dlg.yMin = r.limits[2];
         dlg.yMax = r.limits[3], dlg.zMin = r.limits[4], dlg.zMax = r.limits[5];
+        // Typed numbers below the lowest bound are refused.
+        dlg.rangeMin = std::max(dlg.rangeMin, std::min({dlg.xMin, dlg.yMin, dlg.zMin}));
         return dlg.DoModal() == IdOk;
     }
     case FieldEditRequest::MFField: {

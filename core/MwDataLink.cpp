@@ -9,6 +9,7 @@
 
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/lists/SoNodeList.h>
@@ -340,8 +341,10 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
             target->field->connectFrom(e->field);
             e->field->touch();
         } else {
+            // Connecting takes the instance's value and tells the body node
+            // so; touching the instance field as well would notify every
+            // field bound to it before, through every nested instance.
             e->field->connectFrom(target->field);
-            target->field->touch();
         }
     }
 }
@@ -447,6 +450,10 @@ void MwDataLink::releaseFieldNodes(SoNodeList &done)
 
 SbBool MwDataLink::readInstance(SoInput *in)
 {
+    if (MwReader::stackNearlyFull()) {
+        SoReadError::post(in, "Nodes nested too deep to read");
+        return FALSE;
+    }
     MwReader::NodeBody body(owner);
     MwRuntime::enableNotify(owner, FALSE);
     SbBool ok = readFields(in, this);

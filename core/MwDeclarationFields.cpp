@@ -8,8 +8,11 @@
 #include <Inventor/SbName.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/fields/SoFieldContainer.h>
 #include <Inventor/fields/SoMFNode.h>
+#include <Inventor/fields/SoMFString.h>
+#include <Inventor/fields/SoSFString.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFColor.h>
 #include <Inventor/fields/SoSFFloat.h>
@@ -94,6 +97,14 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
     if (bracket != std::string::npos) {
         in->putBack(declared.c_str() + bracket);
         declared.erase(bracket);
+    }
+    // A VRML name: no quote, comment, brace or bracket in it (a stray
+    // quote would make a name the text cannot give back).
+    if (declared.empty() || declared.find_first_of("\"'#,.[\\{}") != std::string::npos ||
+        std::strchr("0123456789+-", declared[0])) {
+        delete field;
+        SoReadError::post(in, "Invalid name \"%s\" in a declaration", declared.c_str());
+        return FALSE;
     }
     nameText = declared.c_str();
 
@@ -234,6 +245,20 @@ SoField *mwCreateDeclaredField(SoFieldContainer *container, int declarationKind,
     return field;
 }
 
+namespace {
+// The value written as "" (an empty string, or a list of one).
+bool isEmptyString(const SoField *f)
+{
+    if (f->isOfType(SoSFString::getClassTypeId()))
+        return static_cast<const SoSFString *>(f)->getValue().getLength() == 0;
+    if (f->isOfType(SoMFString::getClassTypeId())) {
+        const SoMFString *m = static_cast<const SoMFString *>(f);
+        return m->getNum() == 1 && (*m)[0].getLength() == 0;
+    }
+    return false;
+}
+}  // namespace
+
 void mwCopyDeclaredValue(const SoField *from, SoField *to, bool skipEmpty)
 {
     if (!from || !to)
@@ -253,6 +278,14 @@ void mwCopyDeclaredValue(const SoField *from, SoField *to, bool skipEmpty)
             return;
         if (SoNode *n = static_cast<const SoSFNode *>(from)->getValue())
             static_cast<SoSFNode *>(to)->setValue(MwRuntime::copyNode(n));
+        return;
+    }
+    // A field of the same type takes the value as it is (no text between:
+    // exact, and cheap enough for every instance of a PROTO built).
+    if (from->getTypeId() == to->getTypeId()) {
+        if (skipEmpty && isEmptyString(from))
+            return;
+        to->copyFrom(*from);
         return;
     }
     SbString text;

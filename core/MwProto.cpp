@@ -1,17 +1,21 @@
 #include "core/MwProto.h"
 
 #include "core/MwProtoInstance.h"
+#include "core/MwReader.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/errors/SoReadError.h>
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 std::vector<MwProto *> MwProto::protoTable;
@@ -19,29 +23,71 @@ std::vector<MwProto *> MwProto::protoStack;
 
 namespace {
 
-// The factories behind the PROTO node types: plain functions, one per table
-// slot, generated once.
-constexpr int kFactoryCount = 4096;
+// The node types of PROTOs. A PROTO name is made a node type once and that
+// type is kept for good: a world read again, or many Inlines of one world,
+// define the same names again and take the same types (the library's type
+// table is small and cannot give a type back). The newest registered
+// definition of a name is the one its type creates instances of.
+struct ProtoType {
+    SoType type;
+    int factory = -1;                      // index in g_factories, -1: none
+    std::vector<MwProto *> definitions;    // registered, oldest first
+};
 
-template <int Slot>
-void *slotFactory()
+// The creation functions behind the types: plain functions without data,
+// generated once; each serves one name while that name has definitions.
+constexpr int kFactoryCount = 8192;
+// Node types made for PROTO names, at most (the library's table holds
+// 32,767 types in all, its own and the program's classes among them).
+constexpr size_t kMaxProtoTypes = 24000;
+
+std::unordered_map<std::string, ProtoType> &protoTypes()
 {
-    return MwProto::createInstance(Slot);
+    static std::unordered_map<std::string, ProtoType> types;
+    return types;
 }
 
-template <int... Slots>
-constexpr std::array<SoType::instantiationMethod, sizeof...(Slots)> makeFactories(
-    std::integer_sequence<int, Slots...>)
+std::vector<ProtoType *> &factoryOwners()
 {
-    return {{&slotFactory<Slots>...}};
+    static std::vector<ProtoType *> owners(kFactoryCount, nullptr);
+    return owners;
+}
+
+std::vector<int> &freeFactories()
+{
+    static std::vector<int> free = [] {
+        std::vector<int> all;
+        for (int i = kFactoryCount; i-- > 0;)
+            all.push_back(i);
+        return all;
+    }();
+    return free;
+}
+
+// Kept out of line: the functions below stay one call each (there are many).
+__attribute__((noinline)) void *createByFactory(int index)
+{
+    ProtoType *owner = factoryOwners()[static_cast<size_t>(index)];
+    if (!owner || owner->definitions.empty())
+        return nullptr;
+    return MwProto::createInstanceOf(owner->definitions.back());
+}
+
+template <int Index>
+void *typeFactory()
+{
+    return createByFactory(Index);
+}
+
+template <int... Indexes>
+constexpr std::array<SoType::instantiationMethod, sizeof...(Indexes)> makeFactories(
+    std::integer_sequence<int, Indexes...>)
+{
+    return {{&typeFactory<Indexes>...}};
 }
 
 const std::array<SoType::instantiationMethod, kFactoryCount> g_factories =
     makeFactories(std::make_integer_sequence<int, kFactoryCount>());
-
-// Registration order of node types, so that the newest remaining definition
-// of a name takes the name back when the newer one goes.
-unsigned long g_registrations = 0;
 
 MwDataLink *currentProtoTable()
 {
@@ -65,15 +111,19 @@ SoNode *copyProto(SoNode *node)
     return static_cast<MwProto *>(node)->duplicate();
 }
 
-// The body nodes as VRML text, read back into a separator (referenced) or
-// nullptr. `bodyOwner` is the definition whose declarations IS names in the
-// text refer to (nullptr: none).
-SoNode *copyBodyText(const SoNodeList &body, MwProto *bodyOwner, bool &empty)
+std::string writeBody(const SoNodeList &body)
 {
     std::vector<SoNode *> nodes;
     for (int i = 0; i < body.getLength(); i++)
         nodes.push_back(body[i]);
-    const std::string text = mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
+    return mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
+}
+
+// Body text read back into a separator (referenced) or nullptr.
+// `bodyOwner` is the definition whose declarations IS names in the text
+// refer to (nullptr: none).
+SoNode *readBodyText(const std::string &text, MwProto *bodyOwner, bool &empty)
+{
     empty = text.find_first_not_of(" \t\r\n") == std::string::npos;
     if (empty)
         return nullptr;
@@ -88,9 +138,25 @@ SoNode *copyBodyText(const SoNodeList &body, MwProto *bodyOwner, bool &empty)
 }  // namespace
 
 // Shared with MwProtoInstance.cpp.
-SoNode *mwReadBodyCopy(const SoNodeList &body, MwProto *bodyOwner, bool &empty)
+SoNode *mwReadBodyCopy(MwProto *proto, MwProto *bodyOwner, bool &empty)
 {
-    return copyBodyText(body, bodyOwner, empty);
+    return readBodyText(proto->bodyText(), bodyOwner, empty);
+}
+
+const std::string &MwProto::bodyText()
+{
+    // Each instance is built from this text: it is written again only when
+    // the body list or a node in it (or below it) has changed since.
+    std::vector<std::pair<const SoNode *, SbUniqueId>> key;
+    key.reserve(static_cast<size_t>(body.getLength()));
+    for (int i = 0; i < body.getLength(); i++)
+        key.emplace_back(body[i], body[i] ? body[i]->getNodeId() : 0);
+    if (!bodyTextValid || key != bodyTextKey) {
+        bodyTextCache = writeBody(body);
+        bodyTextKey = std::move(key);
+        bodyTextValid = true;
+    }
+    return bodyTextCache;
 }
 
 MwProto::MwProto()
@@ -116,21 +182,7 @@ MwProto::~MwProto()
     for (MwProtoInstance *inst : orphans)
         inst->setProto(nullptr);
 
-    // The name goes back to the newest remaining definition of it, or is
-    // freed when this was the last one.
-    if (nodeType != SoType::badType() && SoType::fromName(registeredName) == nodeType) {
-        MwProto *next = nullptr;
-        for (MwProto *p : protoTable)
-            if (p && p->registeredName == registeredName && p->nodeType != SoType::badType() &&
-                (!next || p->registration > next->registration))
-                next = p;
-        if (next) {
-            next->registerNodeType();
-        } else {
-            MwRuntime::unregisterVrmlName(nodeType);
-            SoType::removeType(registeredName);
-        }
-    }
+    releaseNodeType();
 }
 
 void MwProto::initClass(const char *privateName, const char *vrmlName)
@@ -147,17 +199,14 @@ MwProto *MwProto::currentProto()
     return protoStack.empty() ? nullptr : protoStack.back();
 }
 
-SoType::instantiationMethod MwProto::factoryOf(int slot)
-{
-    return slot >= 0 && slot < kFactoryCount ? g_factories[slot] : nullptr;
-}
-
-int MwProto::factoryCapacity() { return kFactoryCount; }
-
 // --- reading -----------------------------------------------------------------------
 
 SbBool MwProto::readInstance(SoInput *in, unsigned short)
 {
+    if (MwReader::stackNearlyFull()) {
+        SoReadError::post(in, "Nodes nested too deep to read");
+        return FALSE;
+    }
     SbName word;
     if (!in->read(word, FALSE))
         return FALSE;
@@ -206,6 +255,11 @@ SbBool MwProto::readInstance(SoInput *in, unsigned short)
     const SbBool ok = readChildren(in);
     protoStack.pop_back();
     registerProto();
+    if (ok && protoName.getLength() > 0 && nodeType == SoType::badType()) {
+        SoReadError::post(in, "PROTO %s: too many PROTO names are in use (%d at once, %d in all)",
+                          protoName.getString(), kFactoryCount, static_cast<int>(kMaxProtoTypes));
+        return FALSE;
+    }
     return ok;
 }
 
@@ -246,25 +300,71 @@ void MwProto::takeSlot()
     slot = static_cast<int>(protoTable.size()) - 1;
 }
 
-void MwProto::registerNodeType()
+bool MwProto::registerNodeType()
 {
     if (protoName.getLength() == 0)
-        return;
-    // Instances are registered under a name of their own ("QbProto_" and the
-    // PROTO's name, which the reader maps the PROTO's name to), so a PROTO
-    // may be called like a library or program class ("Node", "Cube").
-    const SbName typeName(MwRuntime::protoTypeName(protoName.getString()).c_str());
-    const SoType existing = SoType::fromName(typeName);
-    const SoType base = MwProtoInstance::getClassTypeId();
-    if (existing != SoType::badType() && (existing == base || !existing.isDerivedFrom(base)))
-        return;
-    nodeType = SoType::createType(base, typeName, factoryOf(slot),
-                                  static_cast<uint16_t>(SoNode::getNextActionMethodIndex()));
-    SoNode::incNextActionMethodIndex();
+        return true;
+    auto &types = protoTypes();
+    const std::string name = protoName.getString();
+    auto it = types.find(name);
+    if (it != types.end() && nodeType == it->second.type && nodeType != SoType::badType())
+        return true;   // registered already
+    releaseNodeType();
+    if (it == types.end()) {
+        // Instances are registered under a name of their own ("QbProto_" and
+        // the PROTO's name, which the reader maps the PROTO's name to), so a
+        // PROTO may be called like a library or program class ("Node",
+        // "Cube").
+        const SbName typeName(MwRuntime::protoTypeName(name.c_str()).c_str());
+        const SoType base = MwProtoInstance::getClassTypeId();
+        if (SoType::fromName(typeName) != SoType::badType() || types.size() >= kMaxProtoTypes ||
+            SoType::getNumTypes() >= 32000)
+            return false;
+        ProtoType entry;
+        entry.type = SoType::createType(base, typeName, nullptr,
+                                        static_cast<uint16_t>(SoNode::getNextActionMethodIndex()));
+        SoNode::incNextActionMethodIndex();
+        MwProtoInstance::registerInstanceType(entry.type);
+        it = types.emplace(name, entry).first;
+    }
+    ProtoType &entry = it->second;
+    if (entry.factory < 0) {
+        if (freeFactories().empty())
+            return false;
+        entry.factory = freeFactories().back();
+        freeFactories().pop_back();
+        factoryOwners()[entry.factory] = &entry;
+        SoType::overrideType(entry.type, g_factories[entry.factory]);
+    }
+    entry.definitions.push_back(this);
+    nodeType = entry.type;
+    registeredName = protoName;
     MwRuntime::registerVrmlName(nodeType, protoName.getString());
-    registeredName = typeName;
-    registration = ++g_registrations;
-    MwProtoInstance::registerInstanceType(nodeType);
+    return true;
+}
+
+void MwProto::releaseNodeType()
+{
+    if (nodeType == SoType::badType())
+        return;
+    auto it = protoTypes().find(registeredName.getString());
+    nodeType = SoType::badType();
+    if (it == protoTypes().end())
+        return;
+    ProtoType &entry = it->second;
+    auto &defs = entry.definitions;
+    defs.erase(std::remove(defs.begin(), defs.end(), this), defs.end());
+    if (!defs.empty())
+        return;
+    // The last definition of the name: the type stays (for the next world
+    // that defines it) but creates nothing, and the name is no node type.
+    MwRuntime::unregisterVrmlName(entry.type);
+    SoType::overrideType(entry.type, nullptr);
+    if (entry.factory >= 0) {
+        factoryOwners()[entry.factory] = nullptr;
+        freeFactories().push_back(entry.factory);
+        entry.factory = -1;
+    }
 }
 
 void MwProto::registerProto()
@@ -285,12 +385,23 @@ SoNode *MwProto::createInstance(int slot)
 {
     if (slot < 0 || slot >= static_cast<int>(protoTable.size()) || !protoTable[slot])
         return nullptr;
-    MwProto *p = protoTable[slot];
+    return createInstanceOf(protoTable[slot]);
+}
+
+SoNode *MwProto::createInstanceOf(MwProto *p)
+{
     MwProtoInstance *inst = new MwProtoInstance;
     inst->protoName = p->protoName;
     inst->setProto(p);
     inst->buildInterface();
-    inst->buildBody();
+    // An instance read into a PROTO's body (or into a copy's) stands there
+    // for its text: nothing draws it while the body is hidden, so its own
+    // body copy waits until the body is shown. Instances within instances
+    // would otherwise be built once for every PROTO around them.
+    if (currentProto())
+        inst->deferBody();
+    else
+        inst->buildBody();
     return inst;
 }
 
@@ -333,6 +444,17 @@ void MwProto::showBody()
 {
     if (getNumChildren() > 0)
         return;
+    // The instances in the body get the body copies they went without.
+    SbPList nodes;
+    for (int i = 0; i < body.getLength(); i++) {
+        nodes.append(body[i]);
+        MwDataLink::collectNodesUnder(body[i], nodes);
+    }
+    for (int i = 0; i < nodes.getLength(); i++) {
+        SoNode *n = static_cast<SoNode *>(nodes[i]);
+        if (n && n->isOfType(MwProtoInstance::getClassTypeId()))
+            static_cast<MwProtoInstance *>(n)->buildDeferredBody();
+    }
     for (int i = 0; i < body.getLength(); i++)
         addChild(body[i]);
     bodyShown = TRUE;
@@ -355,6 +477,8 @@ void MwProto::addBodyNode(SoNode *node)
 
 void MwProto::updateInstances()
 {
+    // A change the body's nodes do not notify (a DEF name) comes this way.
+    bodyTextValid = false;
     const std::vector<MwProtoInstance *> list = instances;
     for (MwProtoInstance *inst : list) {
         inst->protoName = protoName;
@@ -432,7 +556,7 @@ void MwProto::copyFrom(MwProto *source)
     }
 
     bool empty = false;
-    if (SoNode *root = copyBodyText(source->body, this, empty)) {
+    if (SoNode *root = readBodyText(writeBody(source->body), this, empty)) {
         SoGroup *g = static_cast<SoGroup *>(root);
         for (int i = 0; i < source->body.getLength() && i < g->getNumChildren(); i++)
             body.append(g->getChild(i));

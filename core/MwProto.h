@@ -9,6 +9,8 @@
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoGroup.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class SoMFNode;
@@ -39,9 +41,6 @@ public:
     // Definitions whose body is being read, innermost last.
     static std::vector<MwProto *> protoStack;
     static MwProto *currentProto();
-    // Instance factories are plain functions without data, one per slot.
-    static SoType::instantiationMethod factoryOf(int slot);
-    static int factoryCapacity();
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
@@ -59,6 +58,7 @@ public:
 
     void registerProto();
     static SoNode *createInstance(int slot);
+    static SoNode *createInstanceOf(MwProto *proto);
 
     void addDeclaration(int declarationKind, const char *typeName, const char *name, const char *defaultText);
     void clearDeclarations();
@@ -66,14 +66,21 @@ public:
     void hideBody();
     void addBodyNode(SoNode *node);
     void updateInstances();
+    // The body as VRML text, as instances are built from it.
+    const std::string &bodyText();
 
 protected:
     ~MwProto() override;
 
 private:
     void takeSlot();
-    void registerNodeType();
+    // FALSE when the name cannot be made a node type (too many PROTO names
+    // in use at once).
+    bool registerNodeType();
+    void releaseNodeType();
 
-    SbName registeredName;           // the name nodeType was registered under
-    unsigned long registration = 0;  // order of registration
+    SbName registeredName;   // the name nodeType was registered under
+    std::string bodyTextCache;
+    std::vector<std::pair<const SoNode *, SbUniqueId>> bodyTextKey;
+    bool bodyTextValid = false;
 };

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-SoNode *mwReadBodyCopy(const SoNodeList &body, MwProto *bodyOwner, bool &empty);
+SoNode *mwReadBodyCopy(MwProto *proto, MwProto *bodyOwner, bool &empty);
 
 namespace {
 
@@ -209,13 +209,14 @@ SbBool MwProtoInstance::buildBody()
     MwProto *p = proto;
     if (!p)
         return FALSE;
+    bodyDeferred = false;
     const SbBool notify = SoNode::enableNotify(FALSE);
     removeAllChildren();
     bodyOk = TRUE;
     bool empty = true;
     // IS names in the copy are bound to this instance below, not to a PROTO
     // being read around it.
-    SoNode *root = p->body.getLength() > 0 ? mwReadBodyCopy(p->body, nullptr, empty) : nullptr;
+    SoNode *root = p->body.getLength() > 0 ? mwReadBodyCopy(p, nullptr, empty) : nullptr;
     if (root) {
         // Connecting the IS bindings touches the fields; their default state
         // stays what it was.
@@ -255,7 +256,11 @@ void MwProtoInstance::bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *p)
         }
         copyLink->connectIsFields(this);
     }
-    if (copy->isOfType(SoGroup::getClassTypeId()) && bodyNode->isOfType(SoGroup::getClassTypeId())) {
+    // The children of an instance nested in the body are its own body copy,
+    // bound to that instance when it was built: their IS names name its
+    // interface, not this one's.
+    if (copy->isOfType(SoGroup::getClassTypeId()) && bodyNode->isOfType(SoGroup::getClassTypeId()) &&
+        !copy->isOfType(MwProtoInstance::getClassTypeId())) {
         SoGroup *cg = static_cast<SoGroup *>(copy);
         SoGroup *bg = static_cast<SoGroup *>(bodyNode);
         if (cg->getNumChildren() == bg->getNumChildren())
@@ -351,7 +356,9 @@ void MwProtoInstance::write(SoWriteAction *action)
     SoOutput *out = action->getOutput();
     // The body copies (the children) are neither counted nor written.
     if (out->getStage() == SoOutput::COUNT_REFS) {
-        addWriteReference(out, FALSE);
+        // The group's count would go through the children, the whole body
+        // copy (and the copies nested in it) that is never written.
+        SoFieldContainer::addWriteReference(out, FALSE);
     } else if (!writeHeader(out)) {
         // A node list still holding the PROTO's default is left out, as
         // every other field at its default is.

@@ -46,6 +46,16 @@ public:
     SbBool isListedIn(const MwProto *proto) const;
     static void copyNodeValue(const SoField *from, SoField *to);
 
+    // The body copy is left to buildDeferredBody (an instance inside a
+    // hidden PROTO body).
+    void deferBody() { bodyDeferred = true; }
+    void buildDeferredBody()
+    {
+        if (bodyDeferred)
+            buildBody();
+    }
+    bool hasDeferredBody() const { return bodyDeferred; }
+
     // FALSE when the last body build could not read the body text back.
     SbBool bodyBuilt() const { return bodyOk; }
 
@@ -55,4 +65,5 @@ protected:
 private:
     SoType ownType;
     SbBool bodyOk = TRUE;
+    bool bodyDeferred = false;
 };

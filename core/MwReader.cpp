@@ -4,6 +4,7 @@
 #include "core/MwGzip.h"
 #include "core/MwMessageSink.h"
 #include "core/MwPathResolver.h"
+#include "core/MwProto.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 
@@ -19,11 +20,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <unordered_map>
 #include <vector>
 #include <fstream>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,6 +202,8 @@ private:
     size_t scanned_ = 0;
     size_t run_ = 0;
     size_t depth_ = 0;   // open bodies
+    size_t numberRun_ = 0;
+    std::deque<size_t> protoBraces_;   // where PROTO keywords left a brace in the output
     bool inString_ = false, inComment_ = false, escaped_ = false;
 };
 
@@ -259,6 +265,25 @@ bool Rewriter::checkTokens()
             inString_ = c == '"';
             inComment_ = c == '#';
             run_ = 0;
+            numberRun_ = 0;
+            continue;
+        }
+        // The library reads a number into a buffer of its own: a longer one
+        // is refused here, whatever field, default or exponent holds it.
+        if (std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'x' ||
+            c == 'X') {
+            if (++numberRun_ >= MwReader::kMaxNumber) {
+                scanned_ = out_.size();
+                const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+                return fail("line " + std::to_string(lines) + ": a number of " +
+                            std::to_string(MwReader::kMaxNumber) + " characters or more");
+            }
+        } else {
+            numberRun_ = 0;
+        }
+        // The brace the PROTO keyword became is closed by the body's.
+        if (c == '{' && !protoBraces_.empty() && protoBraces_.front() == i) {
+            protoBraces_.pop_front();
             continue;
         }
         // The library reads nested bodies by recursion: nesting deep enough
@@ -365,6 +390,7 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
                 continue;
             } else if (w == 5 && word_ == "PROTO" && !protoName_.empty()) {
                 out += protoName_;
+                protoBraces_.push_back(out.size());
                 out += '{';
                 // Instances of this PROTO met further on are mapped to its
                 // type's name.
@@ -510,6 +536,37 @@ void MwReader::addProblemContext(const std::string &context)
 }
 
 bool MwReader::collectingProblems() { return t_report != nullptr; }
+
+namespace {
+// The input of the innermost parse running on this thread.
+thread_local MwInput *t_parseInput = nullptr;
+}  // namespace
+
+int MwReader::lineOfTypeName(const std::string &typeName, int reportedLine)
+{
+    const MwInput *in = t_parseInput;
+    if (!in || !in->bufferText() || typeName.empty())
+        return reportedLine;
+    const char *text = in->bufferText();
+    const size_t at = std::min(static_cast<size_t>(std::max<long>(0, in->getNumBytesRead())), in->bufferSize());
+    // The name as a whole word, the last one before the library's position.
+    const size_t m = typeName.size();
+    size_t found = std::string::npos;
+    for (size_t k = at >= m ? at - m + 1 : 0; k-- > 0;) {
+        if (std::memcmp(text + k, typeName.data(), m) != 0)
+            continue;
+        const bool startsWord = k == 0 || isBlank(text[k - 1]) || std::strchr("[]{}", text[k - 1]);
+        const bool endsWord = k + m >= at || isBlank(text[k + m]) || text[k + m] == '{';
+        if (startsWord && endsWord) {
+            found = k;
+            break;
+        }
+    }
+    if (found == std::string::npos)
+        return reportedLine;
+    const long lines = std::count(text + found, text + at, '\n');
+    return std::max(1, reportedLine - static_cast<int>(lines));
+}
 
 MwWorldText MwReader::loadWorldText(const std::string &path)
 {
@@ -835,6 +892,33 @@ namespace {
 thread_local std::vector<SoNode *> t_openBodies;
 }  // namespace
 
+bool MwReader::stackNearlyFull()
+{
+    // The bounds of this thread's stack, taken once per thread.
+    thread_local const char *low = nullptr;
+    thread_local size_t size = 0;
+    thread_local bool known = false;
+    if (!known) {
+        known = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void *addr = nullptr;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0)
+                low = static_cast<const char *>(addr);
+            pthread_attr_destroy(&attr);
+        }
+    }
+    if (!low)
+        return false;
+    // 256 KB (more on a big stack) stay free for one more level and for
+    // what follows the read: traversals of the scene as deep as it is
+    // (writing, drawing, releasing) take much less stack a level than
+    // reading does.
+    const size_t margin = std::max<size_t>(size / 32, 256 * 1024);
+    const char *here = static_cast<const char *>(__builtin_frame_address(0));
+    return here < low + margin;
+}
+
 MwReader::NodeBody::NodeBody(SoNode *node) { t_openBodies.push_back(node); }
 MwReader::NodeBody::~NodeBody() { t_openBodies.pop_back(); }
 
@@ -907,6 +991,8 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     const bool collect = !path_.empty() && !t_report;
     if (collect)
         t_report = &report_;
+    MwInput *outerInput = t_parseInput;
+    t_parseInput = in_;
     do {
         SoNode *node = nullptr;
         if (!SoDB::read(in_, node)) {
@@ -923,6 +1009,7 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         root_->addChild(node);
         releaseParsedText();
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
+    t_parseInput = outerInput;
     if (collect)
         t_report = nullptr;
     if (!path_.empty())
@@ -995,9 +1082,19 @@ SoNode *wrapInSeparator(SoNode *result)
 
 SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
 {
+    // A world file is no PROTO's body, also when an Inline in a body reads
+    // it: its IS names and instances are its own.
     struct Depth {
-        Depth() { ++t_fileReads; }
-        ~Depth() { --t_fileReads; }
+        Depth()
+        {
+            ++t_fileReads;
+            MwProto::protoStack.push_back(nullptr);
+        }
+        ~Depth()
+        {
+            MwProto::protoStack.pop_back();
+            --t_fileReads;
+        }
     } depth;
     ReportScope report(path ? path : "");
     readState = 1;

@@ -44,6 +44,13 @@ public:
     // Bodies nested deeper than this are refused in the same way (the
     // library's recursive read would run out of stack).
     static constexpr size_t kMaxDepth = 4096;
+    // Numbers of this many characters or more are refused in the same way
+    // (the library's number reader has a fixed buffer).
+    static constexpr size_t kMaxNumber = 1024;
+    // TRUE when the stack of this thread is too full to read one more
+    // nested node: whatever a build's frames take, the parse stops there
+    // and fails with a read error (node bodies check it as they begin).
+    static bool stackNearlyFull();
     // The library knows types of its own under names no VRML node has
     // ("Separator", "Cube"): a type name that is neither a VRML node nor a
     // PROTO gets this prefix, so that the library refuses it as unknown.
@@ -59,6 +66,10 @@ public:
     // by the library's word on the field that held it).
     static void reportProblem(const std::string &logLine, const std::string &boxLine, size_t contextAt);
     static void addProblemContext(const std::string &context);
+    // The library tells of an unknown node type where it gave up on the
+    // node's body: the line, in the text being parsed on this thread, of the
+    // last `typeName` before that point (`reportedLine` when not found).
+    static int lineOfTypeName(const std::string &typeName, int reportedLine);
     // TRUE while a file read is collecting problems on this thread.
     static bool collectingProblems();
 

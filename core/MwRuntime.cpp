@@ -5,6 +5,7 @@
 #include "core/MwMessageSink.h"
 #include "core/MwMultipleFields.h"
 #include "core/MwOutput.h"
+#include "core/MwProto.h"
 #include "core/MwReader.h"
 
 #include <Inventor/SoInput.h>
@@ -184,8 +185,11 @@ std::string withVrmlNames(const std::string &text)
         while (end < text.size() && isNameChar(text[end]))
             end++;
         std::string word = text.substr(i, end - i);
+        static const std::string proto = MwRuntime::protoTypeName("");
         if (word.compare(0, unknown.size(), unknown) == 0) {
             word.erase(0, unknown.size());
+        } else if (word.compare(0, proto.size(), proto) == 0) {
+            word.erase(0, proto.size());
         } else {
             std::lock_guard<std::mutex> lock(names().mutex);
             auto it = names().vrmlByPrivate.find(word);
@@ -236,11 +240,51 @@ void MwRuntime::readErrorCB(const SoError *error, void *)
         text.replace(0, 4, "Parsing:");
     }
 
+    // An unknown type is told where its name stands, not where the library
+    // gave up on its body.
+    std::string unknownType;
+    {
+        const size_t open = text.find("Node type ``");
+        const size_t close = open == std::string::npos ? open : text.find("''", open + 12);
+        if (close != std::string::npos)
+            unknownType = text.substr(open + 12, close - open - 12);
+        static const std::string marker = "Occurred at line ";
+        const size_t line = text.find(marker);
+        if (!unknownType.empty() && line != std::string::npos) {
+            size_t digits = line + marker.size();
+            while (digits < text.size() && text[digits] == ' ')
+                digits++;
+            size_t end = digits;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                end++;
+            if (end > digits) {
+                const int reported = std::atoi(text.c_str() + digits);
+                char number[16];
+                std::snprintf(number, sizeof number, "%3d", MwReader::lineOfTypeName(unknownType, reported));
+                text.replace(line + marker.size(), end - line - marker.size(), number);
+            }
+        }
+    }
+
     if (text.find("EXTERNPROT") != std::string::npos) {
-        MwMessageSink::postMessage(
-            "External Prototype found in file. \nExternal Prototypes are not currently supported.");
+        const std::string where = locationOf(text);
+        MwMessageSink::postMessage("External Prototype found in file. \n" + (where.empty() ? std::string() : where + ": ") +
+                                   "External Prototypes are not currently supported.");
         errorShown = 1;
         return;
+    }
+    // A PROTO named inside its own body is not a node type yet.
+    static const std::string protoPrefix = protoTypeName("");
+    if (unknownType.compare(0, protoPrefix.size(), protoPrefix) == 0) {
+        const std::string name = unknownType.substr(protoPrefix.size());
+        for (const MwProto *p : MwProto::protoStack)
+            if (p && name == p->protoName.getString()) {
+                const size_t open = text.find("Node type ``");
+                const size_t end = text.find('\n', open);
+                text.replace(open, (end == std::string::npos ? text.size() : end) - open,
+                             "PROTO " + name + " is used inside its own body");
+                break;
+            }
     }
     if (text.find("EOF reached before end of comment") != std::string::npos)
         return;

@@ -24,7 +24,9 @@ void FieldValueDlg::ReportOutOfRange(QLineEdit *, QString &, bool) {}
 float FieldValueDlg::checkComponent(QLineEdit *box, float lo, float hi)
 {
     QString text = box->text().left(15);
-    const double v = textToDouble(text);
+    // Compared in single precision, as the bounds are: the bound's own text
+    // ("0.001") is not below it.
+    const float v = float(textToDouble(text));
     if (v < lo)
         ReportOutOfRange(box, text, false);
     else if (v > hi)

@@ -324,6 +324,7 @@ void InterfaceEntryDlg::ShowFirstEntry()
         kind = e.kind;
         fieldName = e.name;
         defaultValue = e.defaultValue;
+        defaultValueType = e.dataType;
         m_view->SelectItem(0);
     } else {
         SetTypeDefaultText();
@@ -367,7 +368,11 @@ void InterfaceEntryDlg::ShowDefaultValue() { m_defaultLabel->setText(defaultValu
 
 void InterfaceEntryDlg::SetTypeDefaultText()
 {
-    defaultValue = typeDefaultText(dataType);
+    // The Prototype Editor keeps the value for the new fields it makes: it
+    // shows the value they will take, the type's start value.
+    defaultValue = m_ids.resetDefaultAfterApply ? typeDefaultText(dataType) : startText(dataType);
+    defaultValueType = dataType;
+    defaultValueChosen = false;
     ShowDefaultValue();
 }
 
@@ -408,6 +413,8 @@ void InterfaceEntryDlg::OnClickEntry()
     dataType = e.dataType;
     fieldName = e.name;
     defaultValue = e.defaultValue;
+    defaultValueType = e.dataType;
+    defaultValueChosen = false;
     ShowDefaultValue();
     UpdateEntryData(false);
     UpdateDefaultValueButton();
@@ -421,9 +428,24 @@ void InterfaceEntryDlg::OnApply()
         return;
     if (!CheckName(fieldName, "field"))
         return;
-    const ScriptFieldEntry entry{kind, dataType, fieldName, defaultValue};
+    // A value made for another data type never passes to this entry: it
+    // starts from its type's start value.
+    if ((kind == KindExposedField || kind == KindField) && !holdsNoText(dataType) && defaultValueType != dataType) {
+        defaultValue = startText(dataType);
+        defaultValueType = dataType;
+        ShowDefaultValue();
+    }
     auto same = std::find_if(entries.begin(), entries.end(),
                              [this](const ScriptFieldEntry &e) { return e.name == fieldName; });
+    // A new field takes the value Set Default Value chose for it, else its
+    // type's start value, never the value shown for another entry.
+    if (same == entries.end() && !m_ids.resetDefaultAfterApply && !defaultValueChosen &&
+        (kind == KindExposedField || kind == KindField) && !holdsNoText(dataType)) {
+        defaultValue = startText(dataType);
+        ShowDefaultValue();
+    }
+    defaultValueChosen = false;
+    const ScriptFieldEntry entry{kind, dataType, fieldName, defaultValue};
     if (same != entries.end()) {
         *same = entry;
         SetEntryRow(entry, int(same - entries.begin()));
@@ -454,8 +476,9 @@ void InterfaceEntryDlg::OnSetDefaultValue()
     if (type.isBad() || !type.canCreateInstance())
         return;
     std::unique_ptr<SoField> field(static_cast<SoField *>(type.createInstance()));
-    if (blank(defaultValue))
+    if (blank(defaultValue) || defaultValueType != dataType)
         defaultValue = startText(dataType);
+    defaultValueType = dataType;
     const QString before = defaultValue;
     if (!blank(defaultValue))
         field->set(defaultValue.toUtf8().constData());
@@ -468,6 +491,7 @@ void InterfaceEntryDlg::OnSetDefaultValue()
             if (dataType == TypeSFStringEntry)
                 static_cast<SoSFString *>(field.get())->setValue(r.text.toUtf8().constData());
             defaultValue = fieldText(field.get());
+            defaultValueChosen = true;
         } else {
             defaultValue = before;
         }

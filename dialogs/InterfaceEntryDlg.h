@@ -58,6 +58,10 @@ public:
     int dataType;
     QString fieldName;
     QString defaultValue = QStringLiteral(" ");
+    // The data type the default value was made for (-1: none).
+    int defaultValueType = -1;
+    // Set Default Value chose the value since the last Apply.
+    bool defaultValueChosen = false;
 
     void OnApply();
     void OnRemove();

@@ -58,6 +58,11 @@ MwBackground::MwBackground()
     addMemberField(skyAngle, "skyAngle", MW_EXPOSED_FIELD);
     skyColor.setValues(0, 4, kSkyColors);
     addMemberField(skyColor, "skyColor", MW_EXPOSED_FIELD);
+    // A new Background's bands are not what a file means when it leaves
+    // them out: they are written.
+    for (SoField *f : {static_cast<SoField *>(&groundAngle), static_cast<SoField *>(&groundColor),
+                       static_cast<SoField *>(&skyAngle), static_cast<SoField *>(&skyColor)})
+        f->setDefault(FALSE);
     set_bind.setValue(FALSE);
     addMemberField(set_bind, "set_bind", MW_EVENT_IN);
 
@@ -102,19 +107,18 @@ void MwBackground::skyGroundChangedCB(void *data, SoSensor *) { static_cast<MwBa
 
 SbBool MwBackground::readInstance(SoInput *in, unsigned short)
 {
+    // What a file leaves out means the VRML defaults: no bands but a black
+    // sky. They are not written again.
     MwRuntime::enableNotify(this, FALSE);
-    skyColor.setNum(0);
+    skyColor.setValue(SbColor(0.0f, 0.0f, 0.0f));
     skyAngle.setNum(0);
     groundColor.setNum(0);
     groundAngle.setNum(0);
+    for (SoField *f : {static_cast<SoField *>(&groundAngle), static_cast<SoField *>(&groundColor),
+                       static_cast<SoField *>(&skyAngle), static_cast<SoField *>(&skyColor)})
+        f->setDefault(TRUE);
     const SbBool ok = MwDataLink::readInstance(in);
     MwRuntime::enableNotify(this, TRUE);
-    // A sky without a ground: the ground repeats the sky.
-    if (skyColor.getNum() > 0 && groundColor.getNum() == 0) {
-        groundColor.setValues(0, skyColor.getNum(), skyColor.getValues(0));
-        groundAngle.setNum(0);
-        groundAngle.setValues(0, skyAngle.getNum(), skyAngle.getValues(0));
-    }
     set_bind.setValue(TRUE);
     return ok;
 }

@@ -110,10 +110,13 @@ void MwIndexedLineSet::rebuild()
     lineSet->coordIndex.connectFrom(&coordIndex);
     int at = 0;
     if (vrml2) {
-        if (!coord.getValue()) {
+        // Without a coord the line set draws from an empty one of its own;
+        // the field keeps what the world said.
+        SoNode *points = coord.getValue();
+        if (!points) {
             MwCoordinate *empty = new MwCoordinate;
             empty->point.setNum(0);
-            coord.setValue(empty);
+            points = empty;
         }
         materialBinding = new SoMaterialBinding;
         materialBinding->ref();
@@ -122,11 +125,37 @@ void MwIndexedLineSet::rebuild()
         if (SoNode *c = color.getValue())
             insertChild(c, at++);
         insertChild(materialBinding, at++);
-        insertChild(coord.getValue(), at++);
+        insertChild(points, at++);
     } else if (materialIndex.getNum() >= 2) {
         lineSet->materialIndex.connectFrom(&materialIndex);
     }
     insertChild(lineSet, at);
+}
+
+void MwIndexedLineSet::GLRenderBelowPath(SoGLRenderAction *action)
+{
+    if (color.getValue() || !vrml2) {
+        SoSeparator::GLRenderBelowPath(action);
+        return;
+    }
+    SoState *state = action->getState();
+    state->push();
+    MwShape::setUnlitColour(state, this, unlitColour, &unlitPacker);
+    SoSeparator::GLRenderBelowPath(action);
+    state->pop();
+}
+
+void MwIndexedLineSet::GLRenderInPath(SoGLRenderAction *action)
+{
+    if (color.getValue() || !vrml2) {
+        SoSeparator::GLRenderInPath(action);
+        return;
+    }
+    SoState *state = action->getState();
+    state->push();
+    MwShape::setUnlitColour(state, this, unlitColour, &unlitPacker);
+    SoSeparator::GLRenderInPath(action);
+    state->pop();
 }
 
 void MwIndexedLineSet::callback(SoCallbackAction *action)

@@ -5,6 +5,8 @@
 #include <Inventor/fields/SoMFInt32.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFNode.h>
+#include <Inventor/SbColor.h>
+#include <Inventor/elements/SoLazyElement.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 class SoFieldSensor;
@@ -30,6 +32,10 @@ public:
     SbBool isBuilt() const { return built; }
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
+    // Without colours of its own the lines take the material's emissive
+    // colour (white without a material).
+    void GLRenderBelowPath(SoGLRenderAction *action) override;
+    void GLRenderInPath(SoGLRenderAction *action) override;
     void callback(SoCallbackAction *action) override;
     void getBoundingBox(SoGetBoundingBoxAction *action) override;
 
@@ -44,4 +50,6 @@ private:
     SbBool built = FALSE;
     SoMaterialBinding *materialBinding = nullptr;   // referenced
     SoFieldSensor *colorPerVertexSensor = nullptr;
+    SbColor unlitColour{1.0f, 1.0f, 1.0f};
+    SoColorPacker unlitPacker;
 };

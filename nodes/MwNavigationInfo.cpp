@@ -36,6 +36,23 @@ void MwNavigationInfo::setBindCB(void *data, SoSensor *)
     self->isBound.setValue(self->set_bind.getValue() ? TRUE : FALSE);
 }
 
+namespace {
+// VRML's own type: what a file that gives none means.
+bool isWalkAny(const SoMFString &type)
+{
+    return type.getNum() == 2 && type[0] == "WALK" && type[1] == "ANY";
+}
+}  // namespace
+
+SbBool MwNavigationInfo::readInstance(SoInput *in, unsigned short)
+{
+    type.setNum(0);
+    type.set1Value(0, "WALK");
+    type.set1Value(1, "ANY");
+    type.setDefault(TRUE);
+    return MwDataLink::readInstance(in);
+}
+
 void MwNavigationInfo::write(SoWriteAction *action)
 {
     if (countingPass(action))
@@ -46,6 +63,8 @@ void MwNavigationInfo::write(SoWriteAction *action)
     if (avatarSize.getNum() == 3 && avatarSize[0] == kAvatarSize[0] && avatarSize[1] == kAvatarSize[1] &&
         avatarSize[2] == kAvatarSize[2])
         avatarSize.setDefault(TRUE);
+    // A new node's "WALK" alone is not what a file without a type means.
+    type.setDefault(isWalkAny(type));
     writeFields(out, TRUE);
     MwDataLink::writeFooter(out);
 }

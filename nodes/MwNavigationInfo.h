@@ -22,6 +22,7 @@ public:
     SoSFFloat visibilityLimit;
     SoSFBool isBound;
 
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
 
 protected:

@@ -58,6 +58,17 @@ MwPointSet::~MwPointSet()
     binding->unref();
 }
 
+SbBool MwPointSet::readInstance(SoInput *in, unsigned short)
+{
+    // A file's PointSet without colours or points has none; only a new
+    // PointSet starts with one white point.
+    color.setValue(nullptr);
+    color.setDefault(TRUE);
+    coord.setValue(nullptr);
+    coord.setDefault(TRUE);
+    return MwDataLink::readInstance(in);
+}
+
 void MwPointSet::GLRender(SoGLRenderAction *action)
 {
     if (!shouldGLRender(action))
@@ -67,6 +78,8 @@ void MwPointSet::GLRender(SoGLRenderAction *action)
     binding->GLRender(action);
     if (SoNode *c = color.getValue())
         c->GLRender(action);
+    else
+        MwShape::setUnlitColour(state, this, unlitColour, &unlitPacker);
     SoNode *c = coord.getValue();
     const SoMFVec3f *pts = pointsOf(c);
     if (c)

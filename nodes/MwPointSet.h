@@ -2,6 +2,8 @@
 
 #include "core/MwNodeClass.h"
 
+#include <Inventor/SbColor.h>
+#include <Inventor/elements/SoLazyElement.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoVertexShape.h>
 
@@ -18,6 +20,7 @@ public:
     SoSFNode color;
     SoSFNode coord;
 
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
     void GLRender(SoGLRenderAction *action) override;
 
 protected:
@@ -29,4 +32,6 @@ protected:
 private:
     SoPointSet *points = nullptr;
     SoMaterialBinding *binding = nullptr;
+    SbColor unlitColour{1.0f, 1.0f, 1.0f};
+    SoColorPacker unlitPacker;
 };

@@ -4,6 +4,7 @@
 #include "nodes/MwColor.h"
 
 #include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/elements/SoLazyElement.h>
 #include <Inventor/misc/SoNotification.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
@@ -305,4 +306,14 @@ void MwShape::GLRenderBelowPath(SoGLRenderAction *action)
         else
             glDisable(GL_ALPHA_TEST);
     }
+}
+
+void MwShape::setUnlitColour(SoState *state, SoNode *node, SbColor &colour, SoColorPacker *packer)
+{
+    // A Material switches the light model from the Appearance's base colour.
+    if (SoLazyElement::getLightModel(state) == SoLazyElement::PHONG)
+        colour = SoLazyElement::getEmissive(state);
+    else
+        colour.setValue(1.0f, 1.0f, 1.0f);
+    SoLazyElement::setDiffuse(state, node, 1, &colour, packer);
 }

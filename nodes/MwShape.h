@@ -5,7 +5,10 @@
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+class SoColorPacker;
 class SoFieldSensor;
+class SoState;
+class SbColor;
 class SoSensor;
 
 // VRML Shape: an appearance and one geometry node. The library children
@@ -36,6 +39,11 @@ public:
     // coloured for the alpha handling of textures.
     static void registerGeometryType(SoType type, SbBool colourSource = FALSE);
     static SbBool isGeometry(const SoNode *node);
+
+    // Lines and points are not lit: without colours of their own they take
+    // the material's emissive colour, and white without a material. Sets
+    // the state's colour to that (`colour` must live while the state does).
+    static void setUnlitColour(SoState *state, SoNode *node, SbColor &colour, SoColorPacker *packer);
 
     // What a texture class with an alpha channel offers the Shape that
     // draws it (registered by exact type).

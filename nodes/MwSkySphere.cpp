@@ -23,7 +23,7 @@ Rgb rgbOf(const SbColor &c) { return {c[0], c[1], c[2]}; }
 Rgb mix(const Rgb &p, const Rgb &q, double t) { return {p.r + t * (q.r - p.r), p.g + t * (q.g - p.g), p.b + t * (q.b - p.b)}; }
 
 // Angles must rise from above 0 and stay within half a turn (NaN fails too).
-bool anglesFit(const MwMFFloat &angles)
+bool anglesFit(const SoMFFloat &angles)
 {
     float prev = 0;
     for (int i = 0; i < angles.getNum(); i++) {
@@ -81,6 +81,11 @@ void drawRings(const float *rings, int count)
 
 SbBool MwBackground::buildSkyAndGround()
 {
+    // A sky without a ground is drawn with the ground repeating the sky; the
+    // fields keep what the world said.
+    const bool skyOnly = groundColor.getNum() == 0 && skyColor.getNum() > 0;
+    const SoMFColor &groundColor = skyOnly ? static_cast<const SoMFColor &>(skyColor) : this->groundColor;
+    const SoMFFloat &groundAngle = skyOnly ? static_cast<const SoMFFloat &>(skyAngle) : this->groundAngle;
     if (skyColor.getNum() <= skyAngle.getNum() || groundColor.getNum() <= groundAngle.getNum())
         return FALSE;
     if (!anglesFit(skyAngle) || !anglesFit(groundAngle))

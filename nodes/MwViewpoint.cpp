@@ -22,6 +22,7 @@ MwViewpoint::MwViewpoint()
     addBaseField(orientation, "orientation", MW_EXPOSED_FIELD);
     position.setValue(0, 0, 10);
     addBaseField(position, "position", MW_EXPOSED_FIELD);
+    position.setDefault(TRUE);
     cameraName.setValue("");
     addMemberField(cameraName, "description", MW_EXPOSED_FIELD);
     bindTime.setValue(SbTime(0.0));
@@ -101,7 +102,10 @@ void MwViewpoint::getPlacement(SbRotation &worldOrientation, SbVec3f &worldPosit
 
 SbBool MwViewpoint::readInstance(SoInput *in, unsigned short)
 {
-    // A body without a position keeps the VRML default, 0 0 10.
+    // A body without a position keeps the VRML default, 0 0 10, and does
+    // not write it; a position the world gives is written, whatever it is.
+    position.setValue(0.0f, 0.0f, 10.0f);
+    position.setDefault(TRUE);
     return MwDataLink::readInstance(in);
 }
 
@@ -112,15 +116,16 @@ void MwViewpoint::write(SoWriteAction *action)
     SoOutput *out = action->getOutput();
     if (MwDataLink::writeHeader(out, this))
         return;
-    // Values equal to the VRML defaults (position 0 0 10, an identity
-    // orientation) are left out; every other position is written, 0 0 0
-    // included.
+    // An identity orientation is left out, and so is the VRML default
+    // position 0 0 10 unless the world gave it (some readers take a missing
+    // position for 0 0 0). Every other position is written, 0 0 0 included.
     SbVec3f axis;
     float angle = 0;
     orientation.getValue().getValue(axis, angle);
     if (angle == 0.0f)
         orientation.setDefault(TRUE);
-    position.setDefault(position.getValue() == SbVec3f(0, 0, 10));
+    if (position.getValue() != SbVec3f(0, 0, 10))
+        position.setDefault(FALSE);
     writeFields(out, TRUE);
     MwDataLink::writeFooter(out);
 }

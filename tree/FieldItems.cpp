@@ -40,6 +40,15 @@ bool nodeIs(const SoNode *node, const char *vrmlName)
     return !t.isBad() && node->isOfType(t);
 }
 
+// The VRML type name of a node, for messages.
+QString typeNameOf(const SoNode *node)
+{
+    if (!node)
+        return QString();
+    const char *name = MwRuntime::vrmlNameOf(node->getTypeId());
+    return QString::fromUtf8(name ? name : node->getTypeId().getName().getString());
+}
+
 bool isAny(const QString &name, std::initializer_list<const char *> names)
 {
     for (const char *n : names)
@@ -384,6 +393,9 @@ short SFTimeItem::Edit()
     r.field = f;
     r.value = old.getValue();
     r.step = 0.1, r.decimals = 2, r.min = -1, r.max = 1000000000.0;
+    // A TimeSensor's cycle must last: VRML wants a cycleInterval above 0.
+    if (OwnerIs("TimeSensor") && fieldName == QLatin1String("cycleInterval"))
+        r.min = 0.01;
     if (runDialog(r))
         MarkModified();
     else
@@ -419,7 +431,10 @@ short SFVec3fItem::Edit()
         return 0;
     FieldEditRequest r = request(FieldEditRequest::Vec3f, f);
     r.values[0] = v[0], r.values[1] = v[1], r.values[2] = v[2];
-    const float limits[6] = {xMin, xMax, yMin, yMax, zMin, zMax};
+    float limits[6] = {xMin, xMax, yMin, yMax, zMin, zMax};
+    // VRML wants every side of a Box longer than 0.
+    if (OwnerIs("Box") && fieldName == QLatin1String("size"))
+        limits[0] = limits[2] = limits[4] = 0.001f;
     std::copy(limits, limits + 6, r.limits);
     return runRestoring(r);
 }
@@ -665,28 +680,47 @@ SFNodeItem::SFNodeItem(SoNode *owner, const QString &name) : FieldItem(owner, na
 bool SFNodeItem::Accepts(const TreeItem *item) const
 {
     auto any = [item](std::initializer_list<int> codes) {
+        // A USE or a PROTO instance stands for a node of any type.
+        if (item->IsType(TypeUse) || item->IsType(TypeProtoInstance))
+            return true;
         for (int c : codes)
             if (item->IsType(c))
                 return true;
         return false;
     };
-    if (OwnerIs("Appearance"))
-        return any({TypeMaterial, TypeImageTexture, TypePixelTexture, TypeMovieTexture, TypeUse,
-                    TypeTextureTransform, TypeProtoInstance});
+    const QString &f = fieldName;
+    if (OwnerIs("Appearance")) {
+        if (f == QLatin1String("material"))
+            return any({TypeMaterial});
+        if (f == QLatin1String("texture"))
+            return any({TypeImageTexture, TypePixelTexture, TypeMovieTexture});
+        if (f == QLatin1String("textureTransform"))
+            return any({TypeTextureTransform});
+        return any({TypeMaterial, TypeImageTexture, TypePixelTexture, TypeMovieTexture, TypeTextureTransform});
+    }
     if (OwnerIs("Collision"))
         return true;
-    if (OwnerIs("ElevationGrid") || OwnerIs("IndexedFaceSet"))
-        return any({TypeColor, TypeNormal, TypeUse, TypeTextureCoordinate, TypeProtoInstance});
-    if (OwnerIs("IndexedLineSet") || OwnerIs("PointSet"))
-        return any({TypeColor, TypeNormal, TypeUse, TypeProtoInstance});
-    if (OwnerIs("Shape"))
+    if (OwnerIs("ElevationGrid") || OwnerIs("IndexedFaceSet") || OwnerIs("IndexedLineSet") || OwnerIs("PointSet")) {
+        if (f == QLatin1String("color"))
+            return any({TypeColor});
+        if (f == QLatin1String("coord"))
+            return any({TypeCoordinate});
+        if (f == QLatin1String("normal"))
+            return any({TypeNormal});
+        if (f == QLatin1String("texCoord"))
+            return any({TypeTextureCoordinate});
+        return any({TypeColor, TypeCoordinate, TypeNormal, TypeTextureCoordinate});
+    }
+    if (OwnerIs("Shape")) {
+        if (f == QLatin1String("appearance"))
+            return any({TypeAppearance});
         return any({TypeBox, TypeCone, TypeCylinder, TypeElevationGrid, TypeExtrusion, TypeIndexedFaceSet,
-                    TypeIndexedLineSet, TypePointSet, TypeUse, TypeSphere, TypeText, TypeAppearance,
-                    TypeProtoInstance});
+                    TypeIndexedLineSet, TypePointSet, TypeSphere, TypeText});
+    }
     if (OwnerIs("Sound"))
-        return any({TypeAudioClip, TypeMovieTexture, TypeUse, TypeProtoInstance});
+        return any({TypeAudioClip, TypeMovieTexture});
     if (OwnerIs("Text"))
-        return any({TypeFontStyle, TypeUse, TypeProtoInstance});
+        return any({TypeFontStyle});
     return true;
 }
 
@@ -704,8 +738,12 @@ void SFNodeItem::AddChildItem(TreeItem *item)
     SoField *f = GetField();
     if (!f || !f->isOfType(SoSFNode::getClassTypeId()) || !item)
         return;
+    // A node the field cannot hold is refused: it would stand in the tree
+    // where the world does not have it.
     if (!Accepts(item)) {
-        NodeItem::AddChildItem(item);
+        if (treeView && treeView->host())
+            treeView->host()->ShowMessage(QStringLiteral("The %1 field of a %2 cannot hold a %3.")
+                                              .arg(fieldName, typeNameOf(node), typeNameOf(item->GetNode())));
         return;
     }
     auto *sf = static_cast<SoSFNode *>(f);

@@ -232,8 +232,10 @@ short ScriptItem::Edit()
     ScriptEditRequest dialog;
     dialog.entries = InterfaceEntryDlg::EntriesOf(
         script, {QStringLiteral("url"), QStringLiteral("directOutput"), QStringLiteral("mustEvaluate")});
+    // An empty value (a new Script's) gives no line.
     for (int i = 0; i < script->url.getNum(); i++)
-        dialog.urlText += QString::fromUtf8(script->url[i].getString()) + QLatin1Char('\n');
+        if (*script->url[i].getString())
+            dialog.urlText += QString::fromUtf8(script->url[i].getString()) + QLatin1Char('\n');
     dialog.directOutput = script->directOutput.getValue() ? 1 : 0;
     dialog.mustEvaluate = script->mustEvaluate.getValue() ? 1 : 0;
     if (!NodeDialogs::get().EditScript(dialog))
@@ -244,7 +246,15 @@ short ScriptItem::Edit()
     script->url.deleteValues(0);
     QString text = dialog.urlText;
     text.remove(QLatin1Char('\r'));
+    // Nothing may stand before the script's protocol or file name: other
+    // browsers would not recognise it. A text of blanks alone is no url.
+    int start = 0;
+    while (start < text.size() && text[start].isSpace())
+        start++;
+    text.remove(0, start);
     script->url.set1Value(0, text.toUtf8().constData());
+    if (text.isEmpty())
+        script->url.setDefault(TRUE);
     script->directOutput.setValue(dialog.directOutput > 0);
     script->mustEvaluate.setValue(dialog.mustEvaluate > 0);
     DeleteAllChildren();

@@ -1,6 +1,9 @@
 #include "tree/ProtoItems.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/MwProto.h"
 #include "core/MwProtoInstance.h"
@@ -93,7 +96,26 @@ void PrototypeItem::RebuildInstanceItems()
     for (MwProtoInstance *instance : instances) {
         MwDataLink *link = MwRuntime::getDataLink(instance);
         auto *item = link ? static_cast<TreeItem *>(link->treeItem) : nullptr;
+        // The values set on the instance outlive the new interface: each
+        // field that keeps its name and type keeps its value.
+        std::vector<std::pair<SbName, std::unique_ptr<SoField>>> kept;
+        for (MwFieldLink *e : instance->entries) {
+            if (!e->field || e->field->isDefault() || (e->kind != MW_FIELD && e->kind != MW_EXPOSED_FIELD))
+                continue;
+            std::unique_ptr<SoField> copy(static_cast<SoField *>(e->field->getTypeId().createInstance()));
+            if (!copy)
+                continue;
+            copy->copyFrom(*e->field);
+            kept.emplace_back(e->name, std::move(copy));
+        }
         instance->buildInterface();
+        for (auto &k : kept)
+            for (MwFieldLink *e : instance->entries)
+                if (e->name == k.first && e->field && e->field->getTypeId() == k.second->getTypeId() &&
+                    (e->kind == MW_FIELD || e->kind == MW_EXPOSED_FIELD)) {
+                    e->field->copyFrom(*k.second);
+                    e->field->setDefault(FALSE);
+                }
         instance->buildBody();
         auto *instanceItem = dynamic_cast<ProtoInstanceItem *>(item);
         if (!instanceItem)

@@ -57,6 +57,13 @@ bool PrototypeEditorDlg::CheckProtoName(const QString &name)
 void PrototypeEditorDlg::accept()
 {
     const QString name = m_protoNameEdit->text().trimmed();
+    // A PROTO without a name cannot be written: the dialog stays open with
+    // everything applied so far.
+    if (name.isEmpty()) {
+        showMessage(QStringLiteral("Please enter a PROTO name."), MsgIcon::Exclamation, MsgOk);
+        m_protoNameEdit->setFocus();
+        return;
+    }
     if (!CheckProtoName(name)) {
         m_protoNameEdit->setFocus();
         m_protoNameEdit->selectAll();

@@ -751,19 +751,30 @@ static void collectForgotten(TreeItem *item, std::vector<SoNode *> &nodes)
     if (item->IsType(TypeUse))
         return;
     SoNode *owner = item->GetNode();
+    // A value that a USE item of the field stands for belongs to its DEF
+    // item elsewhere: forgetting it would take that node's other USE items
+    // (and their places in the world) with it.
+    auto usedHere = [item](SoNode *v) {
+        for (TreeItem *c : item->children)
+            if (c->IsType(TypeUse) && c->GetNode() == v)
+                return true;
+        return false;
+    };
     if (item->IsType(TypeMFNode)) {
         if (SoField *f = NodeItem::FieldOf(owner, item->fieldName))
             if (f->isOfType(SoMFNode::getClassTypeId())) {
                 auto *mf = static_cast<SoMFNode *>(f);
                 for (int i = 0; i < mf->getNum(); i++)
                     if (SoNode *v = (*mf)[i])
-                        nodes.push_back(v);
+                        if (!usedHere(v))
+                            nodes.push_back(v);
             }
     } else if (item->IsType(TypeSFNode)) {
         if (SoField *f = NodeItem::FieldOf(owner, item->fieldName))
             if (f->isOfType(SoSFNode::getClassTypeId()))
                 if (SoNode *v = static_cast<SoSFNode *>(f)->getValue())
-                    nodes.push_back(v);
+                    if (!usedHere(v))
+                        nodes.push_back(v);
     } else if (owner && !item->sharesNode) {
         nodes.push_back(owner);
     }

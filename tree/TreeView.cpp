@@ -264,6 +264,13 @@ bool TreeView::EndLabelEdit(TreeItem *item, const QString &text)
     SoNode *node = item->GetNode();
     if (!node || item->sharesNode)
         return false;
+    // Leaving the label as it was gives no name: an unnamed node's label is
+    // its type, and that is no name the user gave.
+    if (node->getName().getLength() == 0) {
+        QString start;
+        if (BeginLabelEdit(item, start) && text == start)
+            return false;
+    }
     QString name = text;
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
     // A name the reader could not read back would spoil the saved world.

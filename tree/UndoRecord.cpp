@@ -52,9 +52,14 @@ void UndoRecord::SaveNode(TreeItem *item)
         pathPending = false;
         expect(item->parent ? item->parent->GetNode() : nullptr);
     }
-    if (SoNode *node = item->GetNode())
-        if (SoNode *copy = MwRuntime::copyNode(node))
-            saved->addChild(copy);
+    // The node itself, not a copy: the nodes it shares with the rest of the
+    // world (a USE inside it, or the node a USE item stands for) are shared
+    // again after the undo.
+    if (SoNode *node = item->GetNode()) {
+        saved->addChild(node);
+        SoField *bind = NodeItem::FieldOf(node, QStringLiteral("set_bind"));
+        m_wasBound = bind && bind->isOfType(SoSFBool::getClassTypeId()) && static_cast<SoSFBool *>(bind)->getValue();
+    }
 }
 
 void UndoRecord::SaveTransform(TreeItem *transformItem)
@@ -187,6 +192,9 @@ void UndoRecord::UndoDelete(TreeView *view)
             }
             builder.AddChildItems(item);
             parent->Select();
+            if (m_wasBound)
+                if (SoField *bind = NodeItem::FieldOf(node, QStringLiteral("set_bind")))
+                    static_cast<SoSFBool *>(bind)->setValue(TRUE);
             RebindNode(view, node);
         }
     }

@@ -1,6 +1,6 @@
 // One entry of a document's undo stack. A record finds its item by a path of
-// child indices from the tree's root item and keeps copies of removed nodes
-// (or the old transform values) in a separator of its own.
+// child indices from the tree's root item and keeps removed nodes (or the old
+// transform values) in a separator of its own.
 #pragma once
 
 #include <QList>
@@ -44,6 +44,8 @@ public:
     int count = 0;
 
 private:
+    // The removed node was bound: its item's removal unbound it.
+    bool m_wasBound = false;
     void expect(SoNode *node);
     SoNode *m_expected = nullptr;   // referenced
     void UndoInsert(TreeView *view);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -17,6 +18,7 @@
 #include "res/CommandIds.h"
 #include "editors/ExtrusionSheet.h"
 #include "tree/SpecNodeItem.h"
+#include "tree/UndoRecord.h"
 
 namespace {
 
@@ -291,6 +293,77 @@ TEST_F(WorldEditTest, UndoOfAPasteIntoAFullNodeFieldPutsTheOldNodeBack)
     ASSERT_EQ(field(appearance, "material")->ChildCount(), 1);
     EXPECT_EQ(field(appearance, "material")->GetChild(0)->GetNode(), red);
 }
+
+TEST_F(WorldEditTest, PasteIntoAFullNodeFieldThatCannotHoldTheNodeIsRefused)
+{
+    QbBuildDoc *doc = openWorld("DEF Tick TimeSensor { }\n"
+                                "DEF Ball Shape { geometry Sphere { } }\n"
+                                "DEF Cube Box { }\n");
+    ASSERT_TRUE(doc);
+    TreeItem *shape = itemAt(doc, {1});
+    auto geometryOf = [&] { return NodeItem::FieldOf(shape->GetNode(), QStringLiteral("geometry")); };
+    SoNode *sphere = static_cast<SoSFNode *>(geometryOf())->getValue();
+
+    // A TimeSensor is no geometry: refused with a message, tree and world
+    // as they were.
+    select(itemAt(doc, {0}));
+    run(doc, CmdEditCopy);
+    ui->messages.clear();
+    select(field(shape, "geometry"));
+    run(doc, CmdEditPaste);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages[0].text.contains(QStringLiteral("TimeSensor"))) << ui->messages[0].text.toStdString();
+    EXPECT_EQ(static_cast<SoSFNode *>(geometryOf())->getValue(), sphere);
+    ASSERT_EQ(field(shape, "geometry")->ChildCount(), 1);
+    EXPECT_EQ(field(shape, "geometry")->GetChild(0)->GetNode(), sphere);
+    EXPECT_EQ(rootItem(doc)->ChildCount(), 3);
+    const QString path = dir.filePath(QStringLiteral("saved.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_EQ(text.count("TimeSensor"), 1) << text.constData();
+
+    // A Box takes the Sphere's place, in the tree and in the world.
+    select(itemAt(doc, {2}));
+    run(doc, CmdEditCopy);
+    select(field(shape, "geometry"));
+    run(doc, CmdEditPaste);
+    SoNode *pasted = static_cast<SoSFNode *>(geometryOf())->getValue();
+    ASSERT_NE(pasted, sphere);
+    EXPECT_STREQ(MwRuntime::vrmlNameOf(pasted->getTypeId()), "Box");
+    ASSERT_EQ(field(shape, "geometry")->ChildCount(), 1);
+    EXPECT_EQ(field(shape, "geometry")->GetChild(0)->GetNode(), pasted);
+}
+
+TEST_F(WorldEditTest, UndoOfADeleteGivesBackTheSharedNodesShared)
+{
+    QbBuildDoc *doc = openWorld("DEF Eye Shape { geometry Box { } }\n"
+                                "DEF T Transform { children [ USE Eye ] }\n");
+    ASSERT_TRUE(doc);
+    SoNode *eye = itemAt(doc, {0})->GetNode();
+    SoNode *transform = itemAt(doc, {1})->GetNode();
+    // The Transform with its USE, then the USE alone.
+    for (bool useItem : {false, true}) {
+        TreeItem *target = itemAt(doc, {1});
+        if (useItem)
+            target = field(target, "children")->GetChild(0);
+        select(target);
+        doc->objectTree()->DeleteSelection(UndoKindDelete);
+        doc->OnEditUndo();
+        ASSERT_EQ(itemAt(doc, {1})->GetNode(), transform);
+        TreeItem *children = field(itemAt(doc, {1}), "children");
+        ASSERT_EQ(children->ChildCount(), 1);
+        EXPECT_TRUE(children->GetChild(0)->IsType(TypeUse)) << useItem;
+        EXPECT_EQ(children->GetChild(0)->GetNode(), eye) << useItem;
+        const QString path = dir.filePath(QStringLiteral("undone.wrl"));
+        ASSERT_TRUE(doc->OnSaveDocument(path));
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        EXPECT_EQ(text.count("DEF Eye"), 1) << text.constData();
+        EXPECT_EQ(text.count("USE Eye"), 1) << text.constData();
+    }
 
 namespace {
 

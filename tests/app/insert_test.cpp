@@ -414,3 +414,22 @@ TEST_F(WorldEditTest, ALibraryMaterialDroppedOnAShapeGoesIntoItsAppearance)
     theLibraryDrag = LibraryDragState();
     material->unref();
 }
+
+TEST_F(WorldEditTest, InsertedNodesAreSavedWithoutNamesTheUserNeverGave)
+{
+    QbBuildDoc *doc = openWorld("Group { }\n");
+    ASSERT_TRUE(doc);
+    for (int id : {int(CmdInsertWorldInfo), int(CmdInsertScript)}) {
+        select(rootItem(doc));
+        ASSERT_TRUE(canRun(doc, id)) << id;
+        run(doc, id);
+    }
+    const QString path = dir.filePath(QStringLiteral("inserted.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("WorldInfo {")) << text.constData();
+    EXPECT_TRUE(text.contains("Script {")) << text.constData();
+    EXPECT_FALSE(text.contains("DEF")) << text.constData();
+}

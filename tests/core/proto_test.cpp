@@ -374,3 +374,85 @@ TEST(ProtoInstance, NodeListDefaultIsSharedAsReadAndNotWritten)
     EXPECT_EQ(flat(qbtest::write(w.child(1))), "Kit { }");
     EXPECT_EQ(flat(qbtest::write(w.child(2))), "Kit { parts DEF K Group { children [] } }");
 }
+
+// --- many and deep PROTOs -------------------------------------------------------------
+
+namespace {
+std::string numbered(const char *prefix, int i) { return prefix + std::to_string(i); }
+}  // namespace
+
+// A PROTO name is one node type however often worlds defining it are read:
+// the library's type table is small and gives nothing back.
+TEST(ProtoTypes, ReadingAgainTakesTheSameType)
+{
+    const std::string text = "PROTO Again [ field SFFloat f 1 ] { Group { } }\nAgain { f 2 }\n";
+    SoType first;
+    int types = 0;
+    for (int i = 0; i < 300; i++) {
+        World w(text);
+        ASSERT_NE(w.root, nullptr);
+        if (i == 0) {
+            first = w.child(1)->getTypeId();
+            types = SoType::getNumTypes();
+        }
+        EXPECT_EQ(w.child(1)->getTypeId(), first);
+        // Several definitions of the name alive at once share it too.
+        World inner(text);
+        ASSERT_NE(inner.root, nullptr);
+        EXPECT_EQ(inner.child(1)->getTypeId(), first);
+        EXPECT_EQ(inner.as<MwProtoInstance>(1)->getProto(), inner.as<MwProto>(0));
+    }
+    EXPECT_EQ(SoType::getNumTypes(), types);
+    // With every definition gone the name is no node type.
+    EXPECT_EQ(MwRuntime::typeFromVrmlName("Again"), SoType::badType());
+    EXPECT_EQ(qbtest::parse("Again { }"), nullptr);
+}
+
+// More PROTOs than ever had creation functions of their own, declared one
+// after the other (no nesting), and an instance of the last.
+TEST(ProtoTypes, ThousandsOfDeclarationsRead)
+{
+    std::string text;
+    for (int i = 0; i < 4200; i++)
+        text += "PROTO " + numbered("Many", i) + " [ field SFInt32 n 0 ] { Switch { whichChoice IS n } }\n";
+    text += "Many4199 { n 3 }\n";
+    World w(text);
+    ASSERT_NE(w.root, nullptr);
+    ASSERT_EQ(w.root->getNumChildren(), 4201);
+    MwProtoInstance *inst = w.as<MwProtoInstance>(4200);
+    EXPECT_EQ(inst->getProto(), w.as<MwProto>(4199));
+    ASSERT_EQ(inst->getNumChildren(), 1);
+    SoNode *body = inst->getChild(0);
+    EXPECT_EQ(static_cast<SoSFInt32 *>(MwRuntime::getDataLink(body)->findLinkByName("whichChoice")->field)->getValue(),
+              3);
+}
+
+// Each PROTO's body an instance of the one before: a value passes down the
+// whole chain, and an IS name inside a nested instance's body stays bound to
+// that instance, not to an outer one with a field of the same name.
+TEST(ProtoChain, ValuesPassDownAndNestedBindingsStayInside)
+{
+    std::string text = "PROTO C0 [ exposedField SFInt32 n 0 ] { Switch { whichChoice IS n } }\n";
+    for (int i = 1; i < 100; i++)
+        text += "PROTO " + numbered("C", i) + " [ exposedField SFInt32 n 0 ] { " + numbered("C", i - 1) +
+                " { n IS n } }\n";
+    text += "PROTO Apart [ exposedField SFInt32 n 5 ] { C0 { } }\n";
+    text += "C99 { n 7 }\nApart { n 9 }\n";
+    World w(text);
+    ASSERT_NE(w.root, nullptr);
+    auto innermost = [](SoNode *node) {
+        while (node->isOfType(MwProtoInstance::getClassTypeId()) && static_cast<SoGroup *>(node)->getNumChildren() > 0)
+            node = static_cast<SoGroup *>(node)->getChild(0);
+        return static_cast<SoSFInt32 *>(MwRuntime::getDataLink(node)->findLinkByName("whichChoice")->field)->getValue();
+    };
+    EXPECT_EQ(innermost(w.child(101)), 7);
+    EXPECT_EQ(innermost(w.child(102)), 0);   // C0's own default: Apart's n is not passed on
+    EXPECT_EQ(flat(qbtest::write(w.child(101))), "C99 { n 7 }");
+
+    // A body shown in the view draws its instances as the world does.
+    MwProto *last = w.as<MwProto>(99);
+    last->showBody();
+    ASSERT_EQ(last->getNumChildren(), 1);
+    EXPECT_EQ(innermost(last->getChild(0)), 0);
+    EXPECT_GT(static_cast<SoGroup *>(last->getChild(0))->getNumChildren(), 0);
+}

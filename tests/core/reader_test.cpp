@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <pthread.h>
 #include <thread>
 #include <sys/stat.h>
 #include <utime.h>
@@ -189,7 +190,7 @@ TEST(Rewrite, ExternalPrototypesGiveTheirNotice)
     EXPECT_EQ(n, nullptr);
     ASSERT_FALSE(qbtest::messages().empty());
     EXPECT_EQ(qbtest::messages()[0].text,
-              "External Prototype found in file. \nExternal Prototypes are not currently supported.");
+              "External Prototype found in file. \nline 2: External Prototypes are not currently supported.");
 }
 
 TEST(Rewrite, FailedTopLevelObjectFreesEverything)
@@ -461,6 +462,16 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
         {"#VRML V1.0 ascii\nSeparator { }", "\"#VRML V1.0 ascii\" is not VRML 2.0"},
         {"Group { children Cube { } }", "Cube"},
         {repeatText("Group { children [ ", 10000) + repeatText("] } ", 10000), "nested more than 4096 deep"},
+        // Numbers past the library's number buffer, wherever a number stands.
+        {"Transform { translation 1" + std::string(2100, '0') + " 0 0 }", "a number of 1024 characters"},
+        {"Switch { whichChoice " + std::string(2100, '7') + " }", "a number of 1024 characters"},
+        {"Transform { scale 0." + std::string(2100, '5') + " 1 1 }", "a number of 1024 characters"},
+        {"Transform { scale 1e" + std::string(2100, '0') + " 1 1 }", "a number of 1024 characters"},
+        {"Switch { whichChoice 0x" + std::string(2100, 'f') + " }", "a number of 1024 characters"},
+        {"PROTO P [ field SFFloat f 1" + std::string(2100, '0') + " ] { Group { } }", "a number of 1024 characters"},
+        {"Script { field SFInt32 n " + std::string(32000, '9') + " }", "a number of 1024 characters"},
+        // A name the saved text could not give back.
+        {"PROTO T [ eventOut SFBool out\" ] { Script { } }", "Invalid name \"out\"\""},
     };
     const std::string folder = qbtest::makeTempFolder();
     const std::string saved = MwCurrentFolder::get();
@@ -643,4 +654,74 @@ TEST_F(Reader, ErrorsAfterALongNumberListNameTheirLine)
     ASSERT_EQ(qbtest::messages().size(), 1u);
     EXPECT_NE(qbtest::messages()[0].text.find(path + ", line 304: Unknown field \"bogus\""), std::string::npos)
         << qbtest::messages()[0].text;
+}
+
+// Nesting is refused by the room left on the stack, not by a count that
+// holds only for some build's frame sizes: a thread with a small stack
+// refuses a depth that the main thread reads.
+TEST(Syntax, DeepNestingStopsBeforeTheStackRunsOut)
+{
+    const std::string text = "#VRML V2.0 utf8\n" + repeatText("Group { children [ ", 4000) + repeatText("] } ", 4000);
+    struct Run {
+        const std::string *text;
+        bool read = false;
+    } run{&text};
+    auto body = [](void *arg) -> void * {
+        Run *r = static_cast<Run *>(arg);
+        SoNode *n = MwRuntime::readBuffer(r->text->data(), static_cast<int>(r->text->size()));
+        r->read = n != nullptr;
+        if (n) {
+            n->ref();
+            n->unref();
+        }
+        return nullptr;
+    };
+    const std::string folder = qbtest::makeTempFolder();
+    const std::string saved = MwCurrentFolder::get();
+    MwCurrentFolder::set(folder);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1024 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &run), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_FALSE(run.read);
+    EXPECT_NE(qbtest::readFile(folder + "/error.log").find("Nodes nested too deep to read"), std::string::npos);
+
+    // Nesting well within the stack reads.
+    const std::string shallow = "#VRML V2.0 utf8\n" + repeatText("Group { children [ ", 200) + repeatText("] } ", 200);
+    run.text = &shallow;
+    body(&run);
+    EXPECT_TRUE(run.read);
+    MwCurrentFolder::set(saved);
+}
+
+// What the user is told names the file, the line where the trouble stands
+// and the names as written.
+TEST_F(Reader, MessagesNameTheLineOfTheTrouble)
+{
+    struct Case {
+        const char *text;
+        const char *box;
+    };
+    const Case cases[] = {
+        {"#VRML V2.0 utf8\nGroup { }\n\nEXTERNPROTO Foo [ field SFFloat x ] \"foo.wrl#Foo\"\nFoo { }\n",
+         "External Prototype found in file. \n@, line 4: External Prototypes are not currently supported."},
+        {"#VRML V2.0 utf8\nPROTO C [ ] {\n Group {\n  children C { }\n }\n}\n",
+         "Error Parsing File. \n@, line 4: PROTO C is used inside its own body\n"},
+        {"#VRML V2.0 utf8\nShape {\n  geometry Cube\n  {\n\n    size 1 1 1\n  }\n}\n",
+         "Error Parsing File. \n@, line 3: Node type ``Cube'' not recognized. (in field \"geometry\" of Shape)\n"},
+        {"#VRML V2.0 utf8\nGroup { }\nFooBar\n{\n  size 1 1 1\n}\n",
+         "Error Parsing File. \n@, line 3: Node type ``FooBar'' not recognized.\n"},
+    };
+    for (const Case &c : cases) {
+        qbtest::clearMessages();
+        const std::string path = writeFile(folder + "/w.wrl", c.text);
+        EXPECT_EQ(read(path), nullptr) << c.text;
+        ASSERT_EQ(qbtest::messages().size(), 1u) << c.text;
+        std::string box = c.box;
+        box.replace(box.find('@'), 1, path);
+        EXPECT_EQ(qbtest::messages()[0].text.substr(0, box.size()), box);
+    }
 }

@@ -169,7 +169,7 @@ TEST_F(ErrorLog, ExternalPrototypeMessageIsShownEveryTimeAndNotLogged)
         if (root)
             root->unref();
     }
-    EXPECT_EQ(boxes("External Prototype found in file. \nExternal Prototypes are not currently supported."), 2);
+    EXPECT_EQ(boxes("External Prototype found in file. \nline 2: External Prototypes are not currently supported."), 2);
     EXPECT_EQ(boxes("Error Parsing File."), 0);
     EXPECT_TRUE(log().empty());
 }

@@ -330,6 +330,23 @@ TEST_F(DialogRules, ScaleKeepsEveryComponentPositive)
     EXPECT_EQ(dlg.box(0)->text(), QStringLiteral("0.001"));
 }
 
+TEST_F(DialogRules, VectorBelowItsLowestBoundIsRefused)
+{
+    // What the editor sets for a Box's size.
+    SoSFVec3f f;
+    f.setValue(2, 2, 2);
+    Vec3fDlg dlg;
+    dlg.field = &f;
+    dlg.x = dlg.y = dlg.z = 2;
+    dlg.rangeMin = 0.001f;
+    dlg.OnInitDialog();
+    dlg.OnCheck(0);
+    dlg.box(0)->setText(QStringLiteral("-5"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, rangeMessage("0.001", "100000000.0"));
+    EXPECT_GT(f.getValue()[0], 0.0f);
+}
+
 TEST_F(DialogRules, VectorSliderMovesFromTheSavedValueAndResets)
 {
     SoSFVec3f f;

@@ -4,6 +4,7 @@
 #include "nodes/KvsBackGroundSep.h"
 #include "nodes/MwBackground.h"
 #include "nodes/MwImageTexture.h"
+#include "tests/support/QbTest.h"
 #include "tests/support/gl/QbGl.h"
 
 #include <Inventor/nodes/SoCube.h>
@@ -106,6 +107,20 @@ TEST_F(EnvBackgroundGl, SkyAboveGroundBelowAndTheFarDistanceRaised)
     v.sep->setBackground(nullptr);
     image = v.draw();
     EXPECT_EQ(qbgl::countPixels(image, Qt::black, 4), 64 * 64);
+}
+
+TEST_F(EnvBackgroundGl, ReadGroundWithoutSkyIsDrawnUnderABlackSky)
+{
+    Viewer v;
+    SoNode *n = qbtest::parseOne("#VRML V2.0 utf8\nBackground { groundColor [ 0 1 0, 0 1 0 ] groundAngle 1.5 }");
+    ASSERT_TRUE(n);
+    v.sep->setBackground(static_cast<MwBackground *>(n));
+    v.draw();
+    const QImage image = v.draw();
+    const QRect top(0, 0, 64, 28), bottom(0, 36, 64, 28);
+    EXPECT_GT(countIn(image, Qt::green, bottom), 64 * 28 * 9 / 10);
+    EXPECT_GT(countIn(image, Qt::black, top), 64 * 28 * 9 / 10);
+    n->unref();
 }
 
 TEST_F(EnvBackgroundGl, FailedBuildDrawsOnlyPanoramaFaces)

@@ -298,7 +298,7 @@ TEST(PointSetDrawing, PointsTakeTheirColoursAndExtraPointsTheFirst)
         const char *body;
         int reds, greens, blues;
     } cases[] = {
-        {"", 0, 0, 0},
+        {"coord Coordinate { point [ 0 0 0 ] }", 0, 0, 0},
         {"coord Coordinate { point [ -2 0 0, 0 0 0, 2 0 0 ] } color Color { color [ 1 0 0, 0 1 0, 0 0 1 ] }", 1, 1,
          1},
         {"coord Coordinate { point [ -2 0 0, 0 0 0, 2 0 0 ] } color Color { color [ 1 0 0 ] }", 3, 0, 0},
@@ -317,7 +317,8 @@ TEST(PointSetDrawing, PointsTakeTheirColoursAndExtraPointsTheFirst)
         root->addChild(qbtest::parseOne(std::string("PointSet { ") + c.body + " }"));
         root->getChild(3)->unref();
         const QImage image = qbgl::render(root);
-        if (!*c.body) {
+        if (c.reds + c.greens + c.blues == 0) {
+            // No colours and no material: white.
             EXPECT_GT(qbgl::countPixels(image, Qt::white), 0);
             EXPECT_TRUE(qbgl::boundsOf(image, Qt::white).contains(64, 64, false) ||
                         qbgl::boundsOf(image, Qt::white).adjusted(-2, -2, 2, 2).contains(64, 64));
@@ -328,5 +329,28 @@ TEST(PointSetDrawing, PointsTakeTheirColoursAndExtraPointsTheFirst)
             EXPECT_EQ(qbgl::countPixels(image, Qt::blue) > 0, c.blues > 0);
         }
         root->unref();
+    }
+}
+
+TEST(LineSetDrawing, LinesWithoutColoursTakeTheEmissiveColourElseWhite)
+{
+    struct Case {
+        const char *appearance;
+        QColor drawn;
+    } cases[] = {
+        {"appearance Appearance { material Material { emissiveColor 1 0 0 diffuseColor 0 0 1 } }", Qt::red},
+        {"appearance Appearance { }", Qt::white},
+    };
+    for (const Case &c : cases) {
+        SoNode *shape = qbtest::parseOne(std::string("#VRML V2.0 utf8\nShape { ") + c.appearance +
+                                         " geometry IndexedLineSet { coord Coordinate { point [ -1 0 0, 1 0 0, 1 1 0 ] }"
+                                         " coordIndex [ 0 1 2 ] } }");
+        ASSERT_TRUE(shape) << c.appearance;
+        SoSeparator *root = qbgl::withCameraAndLight(shape);
+        const QImage image = qbgl::render(root);
+        EXPECT_GT(qbgl::countPixels(image, c.drawn, 8), 20) << c.appearance;
+        EXPECT_EQ(qbgl::countPixels(image, Qt::blue, 60), 0) << c.appearance;
+        root->unref();
+        shape->unref();
     }
 }

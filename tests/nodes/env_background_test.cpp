@@ -66,44 +66,58 @@ TEST(EnvBackground, NewNodeHasTheAnglesAndColoursOfANewBackground)
     EXPECT_TRUE(b->needsRebuild);
     EXPECT_EQ(b->radius, 1000.0f);
     EXPECT_EQ(b->getSkyRingCount(), 0);
-    // Unchanged, nothing but the node's frame is written.
+    // Its bands are not VRML's defaults, so they are written; the urls are.
     const std::string text = qbtest::write(b);
-    EXPECT_EQ(text.find("Angle"), std::string::npos) << text;
+    for (const char *field : {"skyColor", "skyAngle", "groundColor", "groundAngle"})
+        EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;
     EXPECT_EQ(text.find("Url"), std::string::npos) << text;
     EXPECT_TRUE(b->buildSkyAndGround());
     b->unref();
 }
 
-TEST(EnvBackground, ReadingASkyWithoutGroundCopiesTheSky)
+TEST(EnvBackground, ReadingKeepsWhatTheWorldSaid)
 {
+    // A sky without a ground: the fields hold no ground, the drawing lets
+    // the ground repeat the sky, and only the sky is written.
     MwBackground *b = readBackground("skyColor 0 0 1");
     ASSERT_TRUE(b);
-    ASSERT_EQ(b->groundColor.getNum(), 1);
-    EXPECT_EQ(b->groundColor[0], kBlue);
+    EXPECT_EQ(b->groundColor.getNum(), 0);
     EXPECT_EQ(b->groundAngle.getNum(), 0);
     EXPECT_EQ(b->skyAngle.getNum(), 0);
     EXPECT_TRUE(b->set_bind.getValue());
+    ASSERT_TRUE(b->buildSkyAndGround());
+    ASSERT_GT(b->getGroundRingCount(), 0);
+    EXPECT_EQ(ringOf(b->getGroundRings(), 0, b->radius).color, kBlue);
+    std::string text = qbtest::write(b);
+    EXPECT_EQ(text.find("groundColor"), std::string::npos) << text;
+    EXPECT_EQ(text.find("groundAngle"), std::string::npos) << text;
+    EXPECT_NE(text.find("skyColor"), std::string::npos) << text;
     b->unref();
 
-    b = readBackground("skyColor [ 1 0 0, 0 0 1 ] skyAngle 1.2");
-    ASSERT_EQ(b->groundColor.getNum(), 2);
-    ASSERT_EQ(b->groundAngle.getNum(), 1);
-    EXPECT_FLOAT_EQ(b->groundAngle[0], 1.2f);
-    b->unref();
-}
-
-TEST(EnvBackground, ReadingAnEmptyBodyLeavesNothingToBuild)
-{
-    MwBackground *b = readBackground("");
+    // An empty body is VRML's default: a black sky, nothing written.
+    b = readBackground("");
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->skyColor.getNum(), 0);
+    ASSERT_EQ(b->skyColor.getNum(), 1);
+    EXPECT_EQ(b->skyColor[0], SbColor(0, 0, 0));
     EXPECT_EQ(b->skyAngle.getNum(), 0);
     EXPECT_EQ(b->groundColor.getNum(), 0);
     EXPECT_EQ(b->groundAngle.getNum(), 0);
-    EXPECT_TRUE(b->set_bind.getValue());
-    EXPECT_FALSE(b->buildSkyAndGround());
-    EXPECT_EQ(b->getSkyRingCount(), 0);
-    EXPECT_EQ(b->getGroundRingCount(), 0);
+    EXPECT_TRUE(b->buildSkyAndGround());
+    text = qbtest::write(b);
+    EXPECT_EQ(text.find("Color"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Angle"), std::string::npos) << text;
+    b->unref();
+
+    // A ground without a sky draws its ground under the default black sky.
+    b = readBackground("groundColor [ 0 1 0, 1 0 0 ] groundAngle 1.2");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->skyColor.getNum(), 1);
+    ASSERT_TRUE(b->buildSkyAndGround());
+    EXPECT_EQ(ringOf(b->getGroundRings(), 0, b->radius).color, kGreen);
+    EXPECT_EQ(ringOf(b->getSkyRings(), b->getSkyRingCount() - 1, b->radius).color, SbColor(0, 0, 0));
+    text = qbtest::write(b);
+    EXPECT_EQ(text.find("skyColor"), std::string::npos) << text;
+    EXPECT_EQ(text.find("skyAngle"), std::string::npos) << text;
     b->unref();
 }
 

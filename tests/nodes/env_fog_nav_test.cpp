@@ -114,4 +114,34 @@ TEST(EnvNavigationInfo, AvatarSizeIsWrittenOnlyWhenItDiffersFromTheUsualOne)
     }
 }
 
+TEST(EnvNavigationInfo, TypeIsWrittenUnlessItIsVrmlsOwn)
+{
+    // A type of "WALK" alone is not what a file without a type means
+    // ("WALK" "ANY"): it is written, for a read node and a new one alike.
+    struct Case {
+        const char *body;
+        const char *written;   // nullptr: no type written
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"type [ \"WALK\" \"ANY\" ]", nullptr},
+        {"type \"WALK\"", "type \"WALK\""},
+        {"type [ \"EXAMINE\" \"ANY\" ]", "\"EXAMINE\""},
+    };
+    for (const Case &c : cases) {
+        SoNode *n = qbtest::parseOne(std::string("#VRML V2.0 utf8\nNavigationInfo { ") + c.body + " }");
+        ASSERT_TRUE(n && n->getTypeId() == MwNavigationInfo::getClassTypeId()) << c.body;
+        const std::string text = qbtest::write(n);
+        if (c.written)
+            EXPECT_NE(text.find(c.written), std::string::npos) << c.body << "\n" << text;
+        else
+            EXPECT_EQ(text.find("type"), std::string::npos) << c.body << "\n" << text;
+        n->unref();
+    }
+    MwNavigationInfo *fresh = new MwNavigationInfo;
+    fresh->ref();
+    EXPECT_NE(qbtest::write(fresh).find("type \"WALK\""), std::string::npos) << qbtest::write(fresh);
+    fresh->unref();
+}
+
 }  // namespace

@@ -84,11 +84,17 @@ TEST(LineSet, ProgramsLineSetIsBuiltAtItsFirstBoundingBox)
     SoGetBoundingBoxAction bba(SbViewportRegion(100, 100));
     bba.apply(ls);
     EXPECT_TRUE(ls->isBuilt());
-    SoNode *coord = ls->coord.getValue();
+    // It draws from an empty Coordinate of its own; the field stays NULL
+    // and nothing is written for it.
+    EXPECT_EQ(ls->coord.getValue(), nullptr);
+    SoNode *coord = nullptr;
+    for (int i = 0; i < ls->getNumChildren(); i++)
+        if (ls->getChild(i)->getTypeId() == MwCoordinate::getClassTypeId())
+            coord = ls->getChild(i);
     ASSERT_NE(coord, nullptr);
-    ASSERT_EQ(coord->getTypeId(), MwCoordinate::getClassTypeId());
     EXPECT_EQ(static_cast<MwCoordinate *>(coord)->point.getNum(), 0);
     EXPECT_EQ(segmentsOf(ls), 0);   // coordIndex [0] into no points
+    EXPECT_EQ(qbtest::write(ls).find("coord "), std::string::npos) << qbtest::write(ls);
     ls->unref();
 }
 
@@ -141,6 +147,26 @@ TEST(PointSet, NewPointSetIsOneWhitePointAndIsWrittenWithItsNodes)
     EXPECT_NE(text.find("color Color {"), std::string::npos);
     EXPECT_NE(text.find("coord Coordinate {"), std::string::npos);
     ps->unref();
+}
+
+TEST(PointSet, ReadPointSetHasOnlyTheNodesTheWorldGave)
+{
+    SoNode *n = qbtest::parseOne("#VRML V2.0 utf8\nPointSet { coord Coordinate { point [ 1 2 3 ] } }");
+    ASSERT_TRUE(n);
+    MwPointSet *ps = static_cast<MwPointSet *>(n);
+    EXPECT_EQ(ps->color.getValue(), nullptr);
+    ASSERT_NE(ps->coord.getValue(), nullptr);
+    std::string text = qbtest::write(ps);
+    EXPECT_EQ(text.find("color"), std::string::npos) << text;
+    n->unref();
+
+    n = qbtest::parseOne("#VRML V2.0 utf8\nPointSet { }");
+    ASSERT_TRUE(n);
+    ps = static_cast<MwPointSet *>(n);
+    EXPECT_EQ(ps->coord.getValue(), nullptr);
+    text = qbtest::write(ps);
+    EXPECT_EQ(text.find("Coordinate"), std::string::npos) << text;
+    n->unref();
 }
 
 TEST(PointSet, PickReportsIndicesAndBoundsCentreIsTheMean)

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <Inventor/fields/SoSFColor.h>
+#include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFVec3f.h>
 
 #include <algorithm>
@@ -89,25 +91,55 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "\"hello\"");
     dlg.NameEdit()->setText(QStringLiteral("title"));
     dlg.ApplyButton()->click();
-    // Unlike the Script Editor, the value stays for the next Apply.
+    // Unlike the Script Editor, the value stays shown after Apply ...
     EXPECT_EQ(dlg.defaultValue, "\"hello\"");
+    // ... but a further new field without Set Default Value starts from its
+    // type's start value, not from the field before it.
     dlg.NameEdit()->setText(QStringLiteral("subtitle"));
     dlg.ApplyButton()->click();
     ASSERT_EQ(dlg.entries.size(), 2u);
-    EXPECT_EQ(dlg.entries[1].defaultValue, "\"hello\"");
+    EXPECT_EQ(dlg.entries[0].defaultValue, "\"hello\"");
+    EXPECT_TRUE(dlg.entries[1].defaultValue.isEmpty()) << dlg.entries[1].defaultValue.toStdString();
 
-    // SFVec3f: the vector dialog, cancelled, keeps 1 1 1.
+    // SFVec3f shows its start value, 0 0 0, what a new field of the type
+    // takes; the vector dialog, cancelled, keeps it.
     chooseEntry(dlg.DataTypeBox(), "SFVec3f");
-    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "1 1 1");
+    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "0 0 0");
     editors.answer = false;
     editors.whileOpen = [](FieldEditRequest &r) { static_cast<SoSFVec3f *>(r.field)->setValue(9, 9, 9); };
     dlg.SetDefaultButton()->click();
     EXPECT_EQ(editors.requests.back().kind, FieldEditRequest::Vec3f);
-    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "1 1 1");
+    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "0 0 0");
     // exposedField SFNode has no value.
     chooseEntry(dlg.KindBox(), "exposedField");
     chooseEntry(dlg.DataTypeBox(), "SFNode");
     EXPECT_FALSE(dlg.SetDefaultButton()->isEnabled());
+}
+
+TEST_F(ProtoEditorTest, AValueMadeForAnotherTypeDoesNotPassToTheNextEntry)
+{
+    PrototypeEditorDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    chooseEntry(dlg.KindBox(), "field");
+    chooseEntry(dlg.DataTypeBox(), "SFColor");
+    editors.whileOpen = [](FieldEditRequest &r) { static_cast<SoSFColor *>(r.field)->setValue(1, 1, 1); };
+    dlg.SetDefaultButton()->click();
+    dlg.NameEdit()->setText(QStringLiteral("col"));
+    dlg.ApplyButton()->click();
+    ASSERT_EQ(dlg.entries.size(), 1u);
+    EXPECT_EQ(dlg.entries[0].defaultValue, "1 1 1");
+    // The data type changes without its change handler (as a box changed
+    // from the keyboard may): the new entry takes its type's start value.
+    dlg.DataTypeBox()->setCurrentIndex(dlg.DataTypeBox()->findText(QStringLiteral("SFVec3f")));
+    dlg.NameEdit()->setText(QStringLiteral("pos"));
+    dlg.ApplyButton()->click();
+    ASSERT_EQ(dlg.entries.size(), 2u);
+    EXPECT_EQ(dlg.entries[1].defaultValue, "0 0 0");
+    // Set Default Value on such a type starts from the start value too.
+    dlg.DataTypeBox()->setCurrentIndex(dlg.DataTypeBox()->findText(QStringLiteral("SFFloat")));
+    editors.answer = false;
+    dlg.SetDefaultButton()->click();
+    EXPECT_EQ(dlg.DefaultValueLabel()->text(), "0.0");
 }
 
 TEST_F(ProtoEditorTest, NamesTheReaderCouldNotReadAreRefused)
@@ -146,24 +178,28 @@ TEST_F(ProtoEditorTest, NamesTheReaderCouldNotReadAreRefused)
     EXPECT_EQ(dlg.protoName, "Good_Name");
 }
 
-TEST_F(ProtoEditorTest, EmptyNameChangesNothing)
+TEST_F(ProtoEditorTest, EmptyNameIsRefusedAndKeepsWhatWasApplied)
 {
     load("PROTO EmptyNm [ field SFFloat f 1 ] { Group { } } EmptyNm { }");
     PrototypeItem *item = protoItem("EmptyNm");
     ASSERT_NE(item, nullptr);
     auto *proto = item->GetProto();
-    SoField *f = proto->getField("f");
-    ui.modalHandler = [](QDialog *d) {
+    ui.modalHandler = [this](QDialog *d) {
         auto *dlg = static_cast<PrototypeEditorDlg *>(d);
         applyEntry(*dlg, "field", "SFBool", "g");
         dlg->ProtoNameEdit()->clear();
         pressOk(dlg);
+        EXPECT_EQ(dlg->result(), QDialog::Rejected) << "the editor stays open";
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("Please enter a PROTO name."));
+        EXPECT_EQ(dlg->entries.size(), 2u);
+        dlg->ProtoNameEdit()->setText(QStringLiteral("EmptyNm"));
+        pressOk(dlg);
     };
-    EXPECT_EQ(item->Edit(), 1);
-    EXPECT_EQ(proto->getField("f"), f);
-    EXPECT_EQ(proto->getField("g"), nullptr);
+    EXPECT_EQ(item->Edit(), 0);
+    EXPECT_NE(proto->getField("f"), nullptr);
+    EXPECT_NE(proto->getField("g"), nullptr);
     EXPECT_EQ(std::string(proto->protoName.getString()), "EmptyNm");
-    EXPECT_FALSE(host.modified);
 }
 
 TEST_F(ProtoEditorTest, InterfaceChangeReachesEveryInstance)
@@ -190,9 +226,16 @@ TEST_F(ProtoEditorTest, InterfaceChangeReachesEveryInstance)
     EXPECT_TRUE(host.modified);
     ASSERT_NE(proto->getField("size"), nullptr);
     for (MwProtoInstance *inst : proto->instances) {
+        // A new field without Set Default Value: its type's start value,
+        // not the value shown for the field before it.
         auto *size = dynamic_cast<SoSFVec3f *>(inst->getField("size"));
         ASSERT_NE(size, nullptr);
-        EXPECT_EQ(size->getValue(), SbVec3f(1, 1, 1));
+        EXPECT_EQ(size->getValue(), SbVec3f(0, 0, 0));
+        // A value set on an instance stays with it.
+        auto *f = dynamic_cast<SoSFFloat *>(inst->getField("f"));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->getValue(), inst->getName() == "B" ? 3.0f : 1.0f) << inst->getName().getString();
+        EXPECT_EQ(f->isDefault(), inst->getName() != "B");
     }
     for (ProtoInstanceItem *inst : instanceItems(proto))
         EXPECT_EQ(labels(inst), (QStringList{"f", "size"})) << inst->label.toStdString();

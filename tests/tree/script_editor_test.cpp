@@ -392,4 +392,34 @@ TEST_F(ScriptItemTest, OkAppliesNewEntriesUrlAndFlags)
     EXPECT_EQ(text.find(" x "), std::string::npos) << text;
 }
 
+TEST_F(ScriptItemTest, ScriptTextIsWrittenAsOtherBrowsersRunIt)
+{
+    load("DEF Sc Script { }");
+    // A new Script's empty url gives an empty text, and OK on it leaves the
+    // url as a new Script has it: nothing is written.
+    QString shown;
+    ui.modalHandler = [&shown](QDialog *d) {
+        auto *dlg = static_cast<ScriptEditorDlg *>(d);
+        shown = dlg->urlText;
+        pressOk(dlg);
+    };
+    EXPECT_EQ(scriptItem()->Edit(), 0);
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+    std::string text = qbtest::write(script());
+    EXPECT_EQ(text.find("url"), std::string::npos) << text;
+
+    // Text with blank lines before the protocol: they go, the script's own
+    // lines stay.
+    ui.modalHandler = [](QDialog *d) {
+        auto *dlg = static_cast<ScriptEditorDlg *>(d);
+        dlg->urlText = QStringLiteral("\n  \nvrmlscript:\nfunction f(v) {\n    x = v;\n}\n");
+        pressOk(dlg);
+    };
+    EXPECT_EQ(scriptItem()->Edit(), 0);
+    ASSERT_EQ(script()->url.getNum(), 1);
+    EXPECT_EQ(std::string(script()->url[0].getString()), "vrmlscript:\nfunction f(v) {\n    x = v;\n}\n");
+    text = qbtest::write(script());
+    EXPECT_NE(text.find("url \"vrmlscript:\nfunction f(v) {\n    x = v;\n}\n\""), std::string::npos) << text;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <Inventor/fields/SoMFString.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFEnum.h>
+#include <Inventor/fields/SoSFNode.h>
 #include <Inventor/fields/SoSFTime.h>
 #include <Inventor/nodes/SoGroup.h>
 
@@ -198,6 +199,15 @@ TEST_F(TreeTest, RenamingChecksTheName)
         EXPECT_STREQ(item->GetNode()->getName().getString(), "my_box") << bad;
     }
     EXPECT_FALSE(view->EndLabelEdit(item, QString()));
+
+    // An unnamed node's label is its type: leaving it as it is names nothing.
+    load("WorldInfo {}");
+    TreeItem *unnamed = at({0});
+    ASSERT_TRUE(view->BeginLabelEdit(unnamed, start));
+    EXPECT_FALSE(view->EndLabelEdit(unnamed, unnamed->label));
+    EXPECT_EQ(unnamed->GetNode()->getName().getLength(), 0);
+    load("DEF my_box Transform {}");
+    item = at({0});
     // Field items, the root and USE items cannot be renamed.
     EXPECT_FALSE(view->BeginLabelEdit(item->children.front(), start));
     EXPECT_FALSE(view->BeginLabelEdit(view->root(), start));
@@ -233,7 +243,7 @@ TEST_F(TreeTest, ContextMenuNeedsAWorldWithItems)
 
 TEST_F(TreeTest, NumberDialogRangesFollowOwnerAndField)
 {
-    load("SpotLight {} PointLight {} Switch {} ElevationGrid {} DirectionalLight {}");
+    load("SpotLight {} PointLight {} Switch {} ElevationGrid {} DirectionalLight {} TimeSensor {}");
     ScriptedEditors editors;
     editors.answer = false;
     const double pi = 3.1415927f;
@@ -250,6 +260,8 @@ TEST_F(TreeTest, NumberDialogRangesFollowOwnerAndField)
         {TypeSwitch, "whichChoice", -3, 1e9, 1},
         {TypeElevationGrid, "xDimension", 2, 1e9, 1},
         {TypeDirectionalLight, "intensity", 0, 1, 0.1},
+        {TypeTimeSensor, "cycleInterval", 0.01, 1e9, 0.1},   // VRML wants a cycle above 0
+        {TypeTimeSensor, "startTime", -1, 1e9, 0.1},
     };
     for (const Case &c : cases) {
         TreeItem *owner = nullptr;
@@ -276,6 +288,19 @@ TEST_F(TreeTest, NumberDialogRangesFollowOwnerAndField)
         EXPECT_DOUBLE_EQ(r.step, c.step) << c.type << " " << c.field;
     }
     EXPECT_FALSE(host.modified) << "Cancel leaves the document unmodified";
+
+    // A Box's sides are longer than 0.
+    load("Box {} Transform {}");
+    for (int top : {0, 1}) {
+        TreeItem *item = fieldItem(at({top}), top == 0 ? "size" : "translation");
+        ASSERT_NE(item, nullptr);
+        editors.requests.clear();
+        item->Edit();
+        ASSERT_EQ(editors.requests.size(), 1u);
+        const FieldEditRequest &r = editors.requests[0];
+        for (int c : {0, 2, 4})
+            EXPECT_FLOAT_EQ(r.limits[c], top == 0 ? 0.001f : -1e8f) << top << " " << c;
+    }
 }
 
 TEST_F(TreeTest, AvatarSizeElementsAreLabelled)
@@ -334,14 +359,21 @@ TEST_F(TreeTest, NodeFieldsTakeItemsByOwner)
     TreeItem *groupItem = at({1});
     ASSERT_NE(ifs, nullptr);
     // The IndexedFaceSet item lists no fields; a "coord" item below it
-    // hands a refused item on as its owner would.
+    // takes a Coordinate and refuses, with a message, what it cannot hold.
     auto *coordField = new SFNodeItem(ifs->GetNode(), QStringLiteral("coord"));
     ifs->AppendChild(coordField);
+    host.messages.clear();
+    NodeItem *box = builder.CreateItem(makeNode("Box"));
+    coordField->AddChildItem(box);
+    EXPECT_TRUE(coordField->children.empty()) << "a Box is not taken there";
+    EXPECT_EQ(box->parent, nullptr);
+    EXPECT_EQ(host.messages.size(), 1u);
+    delete box;
     NodeItem *coord = builder.CreateItem(makeNode("Coordinate"));
     coordField->AddChildItem(coord);
-    EXPECT_TRUE(coordField->children.empty()) << "a Coordinate is not taken there";
-    EXPECT_EQ(coord->parent, ifs->parent);
-    EXPECT_EQ(coord->GetIndex(), ifs->GetIndex() + 1);
+    EXPECT_EQ(coordField->GetChild(0), coord);
+    EXPECT_EQ(static_cast<SoSFNode *>(NodeItem::FieldOf(ifs->GetNode(), QStringLiteral("coord")))->getValue(),
+              coord->GetNode());
 
     auto *children = static_cast<NodeItem *>(fieldItem(groupItem, "children"));
     ASSERT_NE(children, nullptr);

@@ -1,0 +1,226 @@
+// Edits in the real program from the keyboard, each saved and the saved
+// world read back by the scene library's own VRML 2.0 reader (in a process
+// of its own): a paste into a full node field, a PROTO interface change, the
+// undo of a deleted node that shares another, and a script written in the
+// dialogs. What the other reader finds is what the editor showed.
+#include "tests/appgl/ProgramDriver.h"
+
+namespace {
+
+using namespace qbprogram;
+using qbtest::focusWindow;
+using qbtest::sendKey;
+using qbtest::windowsOfProcess;
+
+// The description of a world that the checker prints: one line per node
+// ("VRMLShape DEF Ball"), field value or ROUTE.
+QString otherReaderDescription(const QString &path)
+{
+    QProcess check;
+    check.start(QStringLiteral(QB_VRML_CHECK), {QStringLiteral("--dump"), path});
+    if (!check.waitForFinished(30000))
+        return QStringLiteral("the checker did not finish");
+    return QString::fromUtf8(check.readAllStandardOutput());
+}
+
+class SaveReadBack : public Program {
+protected:
+    unsigned long mainWindow() { return windowsOfProcess(p.processId()).front(); }
+    QString errors() { return QString::fromUtf8(p.readAllStandardError()); }
+    // Opens the world and waits for its red shape.
+    void open(const QString &name, const QByteArray &body)
+    {
+        path = write(name, QByteArray("#VRML V2.0 utf8\n") + body);
+        start(path);
+        const qint64 pid = p.processId();
+        ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
+            << errors().toStdString();
+        original = readSaved();
+    }
+    // Selects the first tree item whose label starts with `label` (the
+    // tree's type-ahead search from the root).
+    void selectItem(const QString &label)
+    {
+        const unsigned long main = mainWindow();
+        sendKey(main, XK_Home);
+        typeText(main, label);
+    }
+    // Ctrl + key from the keyboard, with the pointer over the tree.
+    void shortcut(KeySym key)
+    {
+        focusWindow(mainWindow());
+        const QRect window = windowRectOf(p.processId());
+        fakeKeys(window.topLeft() + QPoint(100, 200), XK_Control_L, {key});
+    }
+    // Enter on the selected item: its editor, or 0 when none opens.
+    unsigned long openEditor()
+    {
+        const std::vector<unsigned long> before = windowsOfProcess(p.processId());
+        sendKey(mainWindow(), XK_Return);
+        return newWindow(before, 10000);
+    }
+    QByteArray readSaved()
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Ctrl+S; true once the file is rewritten and holds `expected`.
+    bool save(const QByteArray &expected)
+    {
+        shortcut(XK_s);
+        return waitFor([&] {
+            const QByteArray now = readSaved();
+            return now != original && now.contains(expected);
+        }, 10000);
+    }
+
+    QString path;
+    QByteArray original;
+};
+
+TEST_F(SaveReadBack, PasteIntoAFullGeometryFieldIsWhatTheFileHolds)
+{
+    open(QStringLiteral("paste.wrl"),
+         "DEF Ball Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Sphere { } }\n"
+         "DEF Tick TimeSensor { }\n"
+         "Transform { translation 4 0 0 children Shape { geometry DEF Cube Box { } } }\n");
+    if (HasFatalFailure())
+        return;
+
+    // A TimeSensor pasted onto the Sphere's geometry field is refused with
+    // a message.
+    selectItem(QStringLiteral("Tick"));
+    shortcut(XK_c);
+    selectItem(QStringLiteral("geometry"));
+    const std::vector<unsigned long> before = windowsOfProcess(p.processId());
+    shortcut(XK_v);
+    const unsigned long message = newWindow(before, 10000);
+    ASSERT_NE(message, 0u) << "no message refused the TimeSensor\n" << errors().toStdString();
+    pressReturn(message);
+    ASSERT_TRUE(windowGone(message)) << "the message stayed open";
+
+    // A Box takes the Sphere's place.
+    selectItem(QStringLiteral("Cube"));
+    shortcut(XK_c);
+    selectItem(QStringLiteral("geometry"));
+    shortcut(XK_v);
+    ASSERT_TRUE(save("Box")) << "the world was not saved\n" << errors().toStdString();
+    closeCleanly();
+
+    const QString world = otherReaderDescription(path);
+    EXPECT_EQ(world.count(QStringLiteral("VRMLTimeSensor DEF Tick")), 1) << world.toStdString();
+    EXPECT_FALSE(world.contains(QStringLiteral("VRMLSphere"))) << world.toStdString();
+    const int ball = world.indexOf(QStringLiteral("VRMLShape DEF Ball"));
+    ASSERT_GE(ball, 0) << world.toStdString();
+    const int geometry = world.indexOf(QStringLiteral("geometry"), ball);
+    ASSERT_GE(geometry, 0) << world.toStdString();
+    EXPECT_TRUE(world.mid(geometry).section(QLatin1Char('\n'), 1, 1).contains(QStringLiteral("VRMLBox")))
+        << world.toStdString();
+}
+
+TEST_F(SaveReadBack, FieldAddedInThePrototypeEditorKeepsTheInstancesValues)
+{
+    open(QStringLiteral("proto.wrl"),
+         "PROTO Orb [ field SFFloat rad 1 ] { Shape { appearance Appearance { material Material {"
+         " diffuseColor 1 0 0 emissiveColor 1 0 0 } } geometry Sphere { radius IS rad } } }\n"
+         "DEF Big Orb { rad 1.5 }\n");
+    if (HasFatalFailure())
+        return;
+    selectItem(QStringLiteral("Orb"));
+    const unsigned long editor = openEditor();
+    ASSERT_NE(editor, 0u) << "the Prototype Editor did not open\n" << errors().toStdString();
+    // Field Name, "extra", Apply; back in the name box, Enter is OK.
+    focusWindow(editor);
+    const QPoint inside = dialogMargin(p.processId());
+    fakeKeys(inside, XK_Alt_L, {XK_n});
+    typeText(editor, QStringLiteral("extra"));
+    fakeKeys(inside, XK_Alt_L, {XK_a});
+    fakeKeys(inside, XK_Alt_L, {XK_n});
+    pressReturn(editor);
+    ASSERT_TRUE(windowGone(editor)) << "the Prototype Editor stayed open";
+    ASSERT_TRUE(save("extra")) << "the world was not saved\n" << errors().toStdString();
+    closeCleanly();
+
+    const QString saved = QString::fromUtf8(readSaved());
+    EXPECT_TRUE(saved.contains(QStringLiteral("rad 1.5"))) << saved.toStdString();
+    // The new field starts from its type's start value, not from rad's 1.
+    EXPECT_TRUE(saved.contains(QStringLiteral("SFFloat extra 0\n"))) << saved.toStdString();
+    const QString world = otherReaderDescription(path);
+    const int big = world.indexOf(QStringLiteral("instance of Orb DEF Big"));
+    ASSERT_GE(big, 0) << world.toStdString();
+    EXPECT_TRUE(world.mid(big).contains(QStringLiteral("radius 1.5"))) << world.toStdString();
+}
+
+TEST_F(SaveReadBack, UndoOfADeleteKeepsTheSharedNodeShared)
+{
+    open(QStringLiteral("shared.wrl"),
+         "DEF Eye Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Box { } }\n"
+         "DEF Pair Transform { translation 3 0 0 children [ USE Eye ] }\n");
+    if (HasFatalFailure())
+        return;
+    selectItem(QStringLiteral("Pair"));
+    focusWindow(mainWindow());
+    sendKey(mainWindow(), XK_Delete);
+    shortcut(XK_z);
+    ASSERT_TRUE(save("Pair")) << "the world was not saved\n" << errors().toStdString();
+    closeCleanly();
+
+    const QString world = otherReaderDescription(path);
+    EXPECT_EQ(world.count(QStringLiteral("DEF Eye")), 1) << world.toStdString();
+    EXPECT_EQ(world.count(QStringLiteral("USE Eye")), 1) << world.toStdString();
+    EXPECT_TRUE(world.contains(QStringLiteral("VRMLTransform DEF Pair"))) << world.toStdString();
+}
+
+TEST_F(SaveReadBack, ScriptWrittenInTheDialogsKeepsItsLines)
+{
+    open(QStringLiteral("script.wrl"),
+         "Script { }\n"
+         "DEF Quiet Script { }\n"
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Box { } }\n");
+    if (HasFatalFailure())
+        return;
+    // OK on an empty Script changes nothing.
+    selectItem(QStringLiteral("Quiet"));
+    unsigned long editor = openEditor();
+    ASSERT_NE(editor, 0u) << "the Script Editor did not open\n" << errors().toStdString();
+    pressReturn(editor);
+    ASSERT_TRUE(windowGone(editor)) << "the Script Editor stayed open";
+
+    selectItem(QStringLiteral("Script"));
+    editor = openEditor();
+    ASSERT_NE(editor, 0u) << "the Script Editor did not open\n" << errors().toStdString();
+    const std::vector<unsigned long> before = windowsOfProcess(p.processId());
+    focusWindow(editor);
+    sendKey(editor, XK_e, Mod1Mask);
+    const unsigned long text = newWindow(before, 10000);
+    ASSERT_NE(text, 0u) << "the Edit Script dialog did not open";
+    // The script is typed at the end of whatever the box holds.
+    focusWindow(text);
+    fakeKeys(dialogMargin(p.processId()), XK_Control_L, {XK_End});
+    typeText(text, QStringLiteral("vrmlscript:"));
+    sendKey(text, XK_Return);
+    typeText(text, QStringLiteral("function initialize() {"));
+    sendKey(text, XK_Return);
+    typeText(text, QStringLiteral("}"));
+    // Tab to OK, Enter; then Enter is the Script Editor's OK.
+    sendKey(text, XK_Tab);
+    sendKey(text, XK_Return);
+    ASSERT_TRUE(windowGone(text)) << "the Edit Script dialog stayed open";
+    focusWindow(editor);
+    pressReturn(editor);
+    ASSERT_TRUE(windowGone(editor)) << "the Script Editor stayed open";
+    ASSERT_TRUE(save("vrmlscript")) << "the world was not saved\n" << errors().toStdString();
+    closeCleanly();
+
+    const QString saved = QString::fromUtf8(readSaved());
+    EXPECT_TRUE(saved.contains(QStringLiteral("url \"vrmlscript:\nfunction initialize() {\n}"))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("DEF Script"))) << saved.toStdString();
+    EXPECT_EQ(saved.count(QStringLiteral("url")), 1) << saved.toStdString();
+    const QString world = otherReaderDescription(path);
+    EXPECT_TRUE(world.contains(QStringLiteral("url \"vrmlscript:\nfunction initialize() {\n}"))) << world.toStdString();
+}
+
+}  // namespace

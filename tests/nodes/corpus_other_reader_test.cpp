@@ -1,0 +1,109 @@
+// Every world of the shared corpus that reads is saved without edits, and
+// the scene library's own VRML 2.0 reader (in a process of its own, with
+// none of our classes) reads source and copy: both must hold the same
+// nodes, DEF names, ROUTEs and field values. What another browser makes of
+// the saved file is what it made of the world.
+#include "core/MwCurrentFolder.h"
+#include "core/MwRuntime.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/nodes/SoNode.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Worlds whose saved copy is known to read differently, with the reason. A
+// listed world that comes back the same fails the test, so that the entry goes.
+const std::map<std::string, std::string> &knownToDiffer()
+{
+    static const std::map<std::string, std::string> worlds = {
+        {"openvrml/models/snoman.wrl",
+         "an Extrusion's scale and orientation lists are lengthened to the spine's when it is drawn"},
+        {"xj3d/parsetest/events/empty_timesensor.wrl",
+         "the key framer names an unnamed TimeSensor after its animation group"},
+    };
+    return worlds;
+}
+
+// Runs the checker once over every pair and returns its verdict lines.
+std::vector<std::string> compareAll(const std::string &folder, const std::vector<std::pair<std::string, std::string>> &pairs)
+{
+    const std::string list = folder + "/pairs.txt";
+    {
+        std::ofstream out(list);
+        for (const auto &p : pairs)
+            out << p.first << '\t' << p.second << '\n';
+    }
+    std::vector<std::string> verdicts;
+    const std::string command = std::string("\"") + QB_VRML_CHECK + "\" --compare < \"" + list + "\" 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return verdicts;
+    std::string line;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        line += buffer;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            verdicts.push_back(line);
+            line.clear();
+        }
+    }
+    pclose(pipe);
+    return verdicts;
+}
+
+}  // namespace
+
+TEST(CorpusOtherReader, SavedWorldMeansWhatTheSourceMeant)
+{
+    const std::vector<std::string> worlds = qbtest::corpusWorlds();
+    if (worlds.empty())
+        GTEST_SKIP() << "no corpus at " << QB_CORPUS;
+    const std::string saved = MwCurrentFolder::get();
+    const std::string folder = qbtest::makeTempFolder();
+    MwCurrentFolder::set(folder);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string &file : worlds) {
+        const std::string path = std::string(QB_CORPUS) + "/" + file;
+        SoNode *world = MwRuntime::readFile(path.c_str(), TRUE);
+        if (!world)
+            continue;
+        world->ref();
+        qbtest::drainSensors();
+        const std::string copy = folder + "/" + std::to_string(pairs.size()) + ".wrl";
+        std::ofstream(copy, std::ios::binary) << "#VRML V2.0 utf8\n" << qbtest::writeChildren(world);
+        world->unref();
+        pairs.emplace_back(path, copy);
+    }
+    MwCurrentFolder::set(saved);
+    qbtest::clearMessages();
+
+    const std::vector<std::string> verdicts = compareAll(folder, pairs);
+    ASSERT_EQ(verdicts.size(), pairs.size()) << "the checker " << QB_VRML_CHECK << " stopped early";
+    int same = 0, skipped = 0;
+    for (size_t i = 0; i < verdicts.size(); i++) {
+        const std::string &v = verdicts[i];
+        const std::string file = pairs[i].first.substr(std::string(QB_CORPUS).size() + 1);
+        const auto known = knownToDiffer().find(file);
+        if (v.rfind("SKIP ", 0) == 0) {
+            skipped++;
+        } else if (known != knownToDiffer().end()) {
+            EXPECT_NE(v.rfind("SAME ", 0), 0u) << file << " now reads the same: take it off the list ("
+                                                << known->second << ")";
+        } else if (v.rfind("SAME ", 0) == 0) {
+            same++;
+        } else {
+            ADD_FAILURE() << v;
+        }
+    }
+    std::printf("corpus: %d worlds mean the same after a save, %d not read by the other reader\n", same, skipped);
+    EXPECT_GT(same, 0);
+}
