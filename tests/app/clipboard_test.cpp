@@ -364,6 +364,7 @@ TEST_F(WorldEditTest, UndoOfADeleteGivesBackTheSharedNodesShared)
         EXPECT_EQ(text.count("DEF Eye"), 1) << text.constData();
         EXPECT_EQ(text.count("USE Eye"), 1) << text.constData();
     }
+}
 
 namespace {
 
