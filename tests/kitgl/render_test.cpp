@@ -7,6 +7,8 @@
 #include "platform/AppGlobals.h"
 #include "tests/support/gl/QbGl.h"
 
+#include <Inventor/SoDB.h>
+#include <Inventor/fields/SoSFTime.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoLightModel.h>
@@ -186,6 +188,28 @@ TEST_F(KitGl, OneFieldChangeGivesOneRepaintThroughTheTick)
     tick();
     EXPECT_EQ(v->draws, 0);
     v->SetAutoRedraw(true);
+}
+
+// A paint leaves the library's clock alone: were "realTime" set by every
+// render, a running time sensor would change the scene after each paint and
+// the panes would paint on every tick instead of on the clock's.
+TEST_F(KitGl, PaintingLeavesTheClockAlone)
+{
+    scene = cubeScene(1, 0, 0);
+    scene->ref();
+    CountingViewer *v = addPane(0);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    auto *realTime = static_cast<SoSFTime *>(SoDB::getGlobalField("realTime"));
+    ASSERT_NE(realTime, nullptr);
+    const SbTime past(1000.0);
+    realTime->setValue(past);
+    v->draws = 0;
+    grab(v);
+    EXPECT_EQ(v->draws, 1);
+    EXPECT_EQ(realTime->getValue(), past);
+    realTime->setValue(SbTime::getTimeOfDay());
 }
 
 TEST_F(KitGl, HiddenWindowDrawsNothing)
