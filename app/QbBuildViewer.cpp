@@ -241,43 +241,8 @@ void QbBuildViewer::SetSceneGraph(SoNode *scene, short paneKind)
     updateActivation();
 }
 
-void QbBuildViewer::SetSceneGraph(SoNode *scene)
-{
-    if (!SoMfcRenderArea::GetSceneGraph())
-        SoMfcRenderArea::SetSceneGraph(m_root);
-    if (m_userScene) {
-        SetCamera(nullptr);
-        m_root->removeChild(m_userScene);
-    }
-    m_userScene = scene;
-    if (!scene) {
-        m_backgroundSep->setSceneAndCamera(nullptr, nullptr);
-        return;
-    }
-    m_paneKind = PaneMain;
-    m_root->addChild(scene);
-    Bindables found;
-    findBindables(scene, found);
-    if (SoNode *bg = found.background)
-        BindBackground(bg);
-    if (SoNode *fog = found.fog) {
-        static_cast<MwFog *>(fog)->set_bind = TRUE;
-        BindFog(fog);
-    }
-    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
-    m_cameraType = camera->getTypeId();
-    m_root->insertChild(camera, 1);
-    SetCamera(camera);
-    m_ownCamera = true;
-    holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
-    if (SoNode *vp = found.viewpoint) {
-        static_cast<MwViewpoint *>(vp)->set_bind = TRUE;
-        BindViewpoint(vp);
-    }
-    SaveHomePosition();
-    m_backgroundSep->setSceneAndCamera(scene, m_camera);
-    updateActivation();
-}
+// A world given through the render area's own entry shows as in the main pane.
+void QbBuildViewer::SetSceneGraph(SoNode *scene) { SetSceneGraph(scene, PaneMain); }
 
 void QbBuildViewer::SetCamera(SoCamera *camera)
 {

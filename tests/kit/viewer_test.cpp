@@ -132,6 +132,18 @@ TEST_F(KitViewer, FirstViewpointIsBoundAndPlacesTheCamera)
     EXPECT_EQ(viewer->GetBoundViewpoint(), nullptr);
 }
 
+// The render area's own entry shows a world as the main pane does.
+TEST_F(KitViewer, TheRenderAreaEntryShowsTheWorldAsTheMainPane)
+{
+    scene = qbtest::parse(kHeader + "DEF ONE Viewpoint { position 1 2 30 }\n");
+    ASSERT_TRUE(scene);
+    static_cast<SoMfcRenderArea *>(viewer)->SetSceneGraph(scene);
+    EXPECT_EQ(viewer->GetPaneKind(), QbBuildViewer::PaneMain);
+    ASSERT_TRUE(viewer->GetCamera()->isOfType(SoPerspectiveCamera::getClassTypeId()));
+    EXPECT_EQ(viewer->GetBoundViewpoint(), SoNode::getByName("ONE"));
+    expectNear(viewer->GetCamera()->position.getValue(), SbVec3f(1, 2, 30));
+}
+
 TEST_F(KitViewer, BackgroundAndFogAreBoundAndShown)
 {
     SoSeparator *s = qbtest::parse(kHeader + "DEF BG Background { skyColor 0 0 1 }\n"

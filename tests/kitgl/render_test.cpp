@@ -5,6 +5,7 @@
 #include "kit/SoMfcClipboardHelper.h"
 #include "kit/SoMfcGLBase.h"
 #include "platform/AppGlobals.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/gl/QbGl.h"
 
 #include <Inventor/SoDB.h>
@@ -20,6 +21,7 @@
 #include <QGridLayout>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -57,16 +59,6 @@ SoSeparator *cubeScene(float r, float g, float b, SoBaseColor **colour = nullptr
     return scene;
 }
 
-void settle(int ms = 100)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
-
 // Viewers hosted by GL widgets in one top-level window.
 struct KitGl : ::testing::Test {
     void SetUp() override
@@ -99,6 +91,18 @@ struct KitGl : ::testing::Test {
         return viewer;
     }
     QImage grab(QbBuildViewer *v) { return v->window()->grabFramebuffer(); }
+    // Until the window is on the screen with its panes laid out.
+    void settle()
+    {
+        qbtest::pumpUntil([this] {
+            if (!top->windowHandle() || !top->windowHandle()->isExposed())
+                return false;
+            for (auto *v : viewers)
+                if (!v->window()->isVisible() || v->window()->width() < 10)
+                    return false;
+            return true;
+        }, 5000);
+    }
 
     std::unique_ptr<QWidget> top;
     QGridLayout *grid = nullptr;

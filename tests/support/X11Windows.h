@@ -15,6 +15,10 @@
 
 namespace qbtest {
 
+// The program's windows come and go while a test looks at them: a request
+// about a window that has just gone fails quietly instead of ending the test.
+inline int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
 namespace detail {
 
 // The process id a window carries (-1 without one).
@@ -63,6 +67,7 @@ inline void collectWindows(Display *d, Window parent, Atom pidAtom, long long pi
 // a window manager).
 inline std::vector<unsigned long> windowsOfProcess(long long pid)
 {
+    XSetErrorHandler(ignoreXError);
     std::vector<std::pair<long, unsigned long>> found;
     Display *d = XOpenDisplay(nullptr);
     if (!d)
