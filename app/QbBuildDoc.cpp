@@ -842,6 +842,90 @@ bool QbBuildDoc::HasLight(SoNode *node)
     return lit;
 }
 
+namespace {
+
+bool isLightNode(SoNode *n) { return n->isOfType(SoLight::getClassTypeId()) || MwRuntime::isLight(n); }
+
+// The child indices from root down to the first light in the order of
+// HasLight's walk; FALSE when there is none.
+bool findLightPath(SoNode *root, std::vector<int> &path)
+{
+    path.clear();
+    if (!root)
+        return false;
+    if (isLightNode(root))
+        return true;
+    if (!root->isOfType(SoGroup::getClassTypeId()))
+        return false;
+    std::vector<SoGroup *> groups{static_cast<SoGroup *>(root)};
+    path.push_back(-1);
+    while (!groups.empty()) {
+        SoGroup *g = groups.back();
+        const int next = ++path.back();
+        if (next >= g->SoGroup::getNumChildren()) {
+            groups.pop_back();
+            path.pop_back();
+            continue;
+        }
+        SoNode *child = g->SoGroup::getChild(next);
+        if (isLightNode(child))
+            return true;
+        if (child->isOfType(SoGroup::getClassTypeId())) {
+            groups.push_back(static_cast<SoGroup *>(child));
+            path.push_back(-1);
+        }
+    }
+    return false;
+}
+
+// TRUE when the indices still lead from root to a light. Only nodes reached
+// from root are looked at.
+bool lightPathHolds(SoNode *root, const std::vector<int> &path)
+{
+    SoNode *n = root;
+    for (int i : path) {
+        if (!n || !n->isOfType(SoGroup::getClassTypeId()))
+            return false;
+        SoGroup *g = static_cast<SoGroup *>(n);
+        if (i < 0 || i >= g->SoGroup::getNumChildren())
+            return false;
+        n = g->SoGroup::getChild(i);
+    }
+    return n && isLightNode(n);
+}
+
+}  // namespace
+
+bool QbBuildDoc::WorldHasLight()
+{
+    SoNode *root = this->root();
+    if (!root)
+        return false;
+    LightCache &c = m_light;
+    const uint64_t id = root->getNodeId();
+    const int alive = MwRuntime::lightsAlive();
+    if (c.known && c.root == root && c.nodeId == id && c.edits == m_sceneEdits && c.alive == alive)
+        return c.lit;
+    const bool wasLit = c.known && c.root == root && c.lit;
+    c.known = true;
+    c.root = root;
+    c.nodeId = id;
+    c.edits = m_sceneEdits;
+    c.alive = alive;
+    // The world's lights are light nodes of ours (the reader, the importer
+    // and the editor make no others): when none is alive there is nothing to
+    // look for.
+    if (alive <= 0) {
+        c.lit = false;
+        c.path.clear();
+        return false;
+    }
+    if (wasLit && lightPathHolds(root, c.path))
+        return true;
+    c.lit = findLightPath(root, c.path);
+    return c.lit;
+}
+
 bool QbBuildDoc::ContainsNode(SoNode *node) const
 {
     if (!node || !m_root)

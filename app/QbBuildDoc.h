@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -91,11 +92,19 @@ public:
     void ResumeManipulator();
     void ResetPaneCameras();
     void InvalidateSceneViews();
-    void OnSceneEdited() { InvalidateSceneViews(); }
+    void OnSceneEdited()
+    {
+        ++m_sceneEdits;
+        InvalidateSceneViews();
+    }
     void BindNode(SoNode *node);
     void ShowBindableNode(SoNode *node, bool shown);
     // TRUE when node is a light or a group holding one at any depth.
     static bool HasLight(SoNode *node);
+    // HasLight of the world, kept from one ask to the next while the world
+    // is unchanged, and checked again without a walk when no light exists or
+    // the light found last time is still in place.
+    bool WorldHasLight();
     // The node is part of this world.
     bool ContainsNode(SoNode *node) const;
 
@@ -348,6 +357,18 @@ private:
     // The walk of the stage under way and what it found.
     std::shared_ptr<void> m_attachWalk;
     bool m_attachLit = false;
+    // What WorldHasLight found, and the world it found it in.
+    struct LightCache {
+        bool known = false;
+        bool lit = false;
+        const void *root = nullptr;
+        uint64_t nodeId = 0;
+        unsigned edits = 0;
+        int alive = 0;
+        // Child indices from the root down to the light found.
+        std::vector<int> path;
+    } m_light;
+    unsigned m_sceneEdits = 0;
     SoTransform *m_manipValues = nullptr;
     QList<HiddenNode> m_hidden;
     QString m_readPath;

@@ -379,7 +379,7 @@ QMenu *QbBuildView::BuildContextMenu()
     add(manip, QStringLiteral("&Center Ball"), CmdManipCenterBall, kind == ManipCenterBall);
     manip->addSeparator();
     add(manip, QStringLiteral("&Light Manipulators"), CmdLightManipulators, globalBool("showLightDragger"),
-        m_doc && m_doc->GetRoot() && QbBuildDoc::HasLight(m_doc->GetRoot()));
+        m_doc && m_doc->WorldHasLight());
     // The pane's own commands, the same the menu bar's pane menus carry.
     QMenu *rendering = menu->addMenu(QStringLiteral("&Rendering"));
     QMenu *styles[2] = {rendering->addMenu(QStringLiteral("&Still")), rendering->addMenu(QStringLiteral("&In Motion"))};

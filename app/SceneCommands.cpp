@@ -471,7 +471,7 @@ bool QbBuildDoc::sceneUpdate(int id, CmdUi &ui)
     case CmdShowItem: ui.Enable(!loading && CanShowSelection()); return true;
     case CmdLightManipulators: {
         SoSFBool *f = globalBool("showLightDragger");
-        ui.Enable(!loading && !keyFrameMode && viewerMode != ModeColor && f && HasLight(root()));
+        ui.Enable(!loading && !keyFrameMode && viewerMode != ModeColor && f && WorldHasLight());
         ui.SetCheck(f && f->getValue());
         return true;
     }

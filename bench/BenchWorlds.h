@@ -99,6 +99,20 @@ inline std::string lightsWorld(int lights, bool directional)
     return t;
 }
 
+// PointLights in the children of one Group, after a Shape: the reader
+// moves every one of them in front of it.
+inline std::string lightsInGroupWorld(int lights)
+{
+    std::string t = "#VRML V2.0 utf8\nGroup { children [\nShape { geometry Box { } }\n";
+    char buf[128];
+    for (int i = 0; i < lights; i++) {
+        std::snprintf(buf, sizeof buf, "PointLight { location %d %d 0 intensity 0.5 radius 20 }\n", i % 100, i / 100);
+        t += buf;
+    }
+    t += "] }\n";
+    return t;
+}
+
 // Transforms side by side, each moving a Box.
 inline std::string transformsWorld(int transforms)
 {

@@ -20,6 +20,7 @@
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
+#include "tree/TreeView.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
@@ -117,11 +118,11 @@ bool savePeer(SoNode *scene, const std::string &path)
 // --- measuring -------------------------------------------------------------------------
 
 // One side of a case: `prepare` runs untimed (nullptr: nothing), `run` is
-// timed; both return false on failure.
+// timed; both return false on failure. Both run in a child process, which
+// ends with the run: what they make goes with it.
 struct Side {
     std::function<bool()> prepare;
     std::function<bool()> run;
-    std::function<void()> cleanUp;
 };
 
 struct Figures {
@@ -141,9 +142,11 @@ long statusKb(const char *key)
     return -1;
 }
 
-// The peak resident memory that one run of the side adds, in MB, measured
-// in a child process; negative on failure.
-double peakInChild(const Side &side)
+// Runs fn in a child process (fork) and hands back the figure it gives,
+// negative on failure. Every run starts from the parent, which reads
+// nothing itself: no run finds the library's tables filled by an earlier
+// one, ours or the peer's.
+double inChild(const std::function<double()> &fn)
 {
     malloc_trim(0);
     int fds[2];
@@ -152,35 +155,43 @@ double peakInChild(const Side &side)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
-        const long before = statusKb("VmRSS:");
-        double mb = -1;
-        if ((!side.prepare || side.prepare()) && side.run())
-            mb = (statusKb("VmHWM:") - before) / 1024.0;
-        if (write(fds[1], &mb, sizeof mb) != sizeof mb)
+        const double v = fn();
+        if (write(fds[1], &v, sizeof v) != sizeof v)
             _exit(1);
         _exit(0);
     }
     close(fds[1]);
-    double mb = -1;
-    if (pid < 0 || read(fds[0], &mb, sizeof mb) != sizeof mb)
-        mb = -1;
+    double v = -1;
+    if (pid < 0 || read(fds[0], &v, sizeof v) != sizeof v)
+        v = -1;
     close(fds[0]);
     if (pid > 0)
         waitpid(pid, nullptr, 0);
-    return mb;
+    return v;
 }
 
+// The peak resident memory that one run of the side adds, in MB.
+double peakInChild(const Side &side)
+{
+    return inChild([&side] {
+        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        const long before = statusKb("VmRSS:");
+        if ((!side.prepare || side.prepare()) && side.run())
+            return (statusKb("VmHWM:") - before) / 1024.0;
+        return -1.0;
+    });
+}
+
+// The time of one run of the side, in seconds.
 double timeOnce(const Side &side)
 {
-    if (side.prepare && !side.prepare())
-        return -1;
-    const Clock::time_point t0 = Clock::now();
-    const bool ok = side.run();
-    const double s = secondsSince(t0);
-    if (side.cleanUp)
-        side.cleanUp();
-    return ok ? s : -1;
+    return inChild([&side] {
+        if (side.prepare && !side.prepare())
+            return -1.0;
+        const Clock::time_point t0 = Clock::now();
+        const bool ok = side.run();
+        return ok ? secondsSince(t0) : -1.0;
+    });
 }
 
 double minimum(std::vector<double> v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
@@ -217,6 +228,10 @@ void printRow(const char *name, const Figures &ours, const Figures &peer)
 // small parent), then the timed runs.
 void compare(const char *name, const Side &ours, const Side &peer)
 {
+    // QB_PEER_ONLY=text runs only the cases whose names hold the text.
+    const char *only = std::getenv("QB_PEER_ONLY");
+    if (only && !std::strstr(name, only))
+        return;
     Figures o, p;
     auto alternate = [&](double (*measure)(const Side &), std::vector<double> Figures::*into) {
         for (int i = 0; i < repetitions() && !o.failed && !p.failed; i++)
@@ -231,21 +246,12 @@ void compare(const char *name, const Side &ours, const Side &peer)
     printRow(name, o, p);
 }
 
-void releaseHeld(SoNode *&held)
-{
-    if (held)
-        held->unref();
-    held = nullptr;
-}
-
 void compareReads(const char *name, const std::string &path)
 {
     SoNode *held = nullptr;
-    auto release = [&held] { releaseHeld(held); };
-    Side ours{nullptr, [&] { return (held = readOurs(path)) != nullptr; }, release};
-    Side peer{nullptr, [&] { return (held = readPeer(path)) != nullptr; }, release};
+    Side ours{nullptr, [&] { return (held = readOurs(path)) != nullptr; }};
+    Side peer{nullptr, [&] { return (held = readPeer(path)) != nullptr; }};
     compare(name, ours, peer);
-    release();
 }
 
 // The save is timed with the world already read (each side its own).
@@ -253,11 +259,9 @@ void compareSaves(const char *name, const std::string &path)
 {
     const std::string outOurs = g_folder + "/saved-ours.wrl", outPeer = g_folder + "/saved-peer.wrl";
     SoNode *held = nullptr;
-    auto release = [&held] { releaseHeld(held); };
-    Side ours{[&] { return (held = readOurs(path)) != nullptr; }, [&] { return saveOurs(held, outOurs); }, release};
-    Side peer{[&] { return (held = readPeer(path)) != nullptr; }, [&] { return savePeer(held, outPeer); }, release};
+    Side ours{[&] { return (held = readOurs(path)) != nullptr; }, [&] { return saveOurs(held, outOurs); }};
+    Side peer{[&] { return (held = readPeer(path)) != nullptr; }, [&] { return savePeer(held, outPeer); }};
     compare(name, ours, peer);
-    release();
 }
 
 // --- the editor's attach -----------------------------------------------------------------
@@ -265,32 +269,40 @@ void compareSaves(const char *name, const std::string &path)
 using benchloop::runUntil;
 
 struct Gaps {
-    std::vector<double> read, attach;
+    std::vector<double> read, attach, tree;
 };
 
+// The object tree is still being built in slices.
+bool buildingTree(QbBuildDoc *doc)
+{
+    return doc && doc->objectTree() && doc->objectTree()->attachPending();
+}
+
 // The longest gap between two 10 ms ticks of each run, in seconds: while
-// the world is read and parsed, and while it is attached (a gap counts for
-// what the document was doing when it began).
+// the world is read and parsed, while it is attached and while its object
+// tree is built (a gap counts for what the document was doing when it
+// began).
 Gaps openGaps(QbBuildApp &app, const QString &path)
 {
     Gaps gaps;
     for (int i = 0; i < repetitions(); i++) {
         QPointer<QbBuildDoc> doc;
-        double readGap = 0, attachGap = 0;
-        bool attaching = false;
+        double readGap = 0, attachGap = 0, treeGap = 0;
+        bool attaching = false, building = false;
         Clock::time_point last = Clock::now();
         QTimer tick;
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            double &gap = attaching ? attachGap : readGap;
+            double &gap = building ? treeGap : attaching ? attachGap : readGap;
             gap = std::max(gap, std::chrono::duration<double>(now - last).count());
             attaching = doc && (doc->loadReady() || doc->attaching());
+            building = doc && !doc->loading && !doc->attaching() && buildingTree(doc);
             last = now;
         });
         tick.start();
         doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        runUntil([&] { return !doc || (!doc->loading && !doc->attaching()); });
+        runUntil([&] { return !doc || (!doc->loading && !doc->attaching() && !buildingTree(doc)); });
         // One more tick after the last stage.
         const Clock::time_point end = Clock::now();
         runUntil([&] { return last > end; });
@@ -299,6 +311,7 @@ Gaps openGaps(QbBuildApp &app, const QString &path)
             return {};
         gaps.read.push_back(readGap);
         gaps.attach.push_back(attachGap);
+        gaps.tree.push_back(treeGap);
         doc->OnCloseDocument();
         runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
     }
@@ -330,6 +343,8 @@ int main(int argc, char **argv)
                  writeWorld("pointlights.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, false)));
     compareReads(tiny ? "read DirectionalLights" : "read 5,000 DirectionalLights",
                  writeWorld("directional.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, true)));
+    compareReads(tiny ? "read PointLights in a Group" : "read 20,000 PointLights, 1 Group",
+                 writeWorld("grouplights.wrl", benchworlds::lightsInGroupWorld(tiny ? 100 : 20000)));
     compareReads(tiny ? "read Transforms" : "read 20,000 Transforms",
                  writeWorld("transforms.wrl", benchworlds::transformsWorld(tiny ? 200 : 20000)));
     compareReads(tiny ? "read animation chains" : "read 10,000 anim. chains",
@@ -352,6 +367,8 @@ int main(int argc, char **argv)
             std::printf("%-30s %8.1fms %8.1fms\n", "while reading", 1000 * minimum(gaps.read), 1000 * median(gaps.read));
             std::printf("%-30s %8.1fms %8.1fms   (target under 100 ms)\n", "while attaching",
                         1000 * minimum(gaps.attach), 1000 * median(gaps.attach));
+            std::printf("%-30s %8.1fms %8.1fms   (target under 100 ms)\n", "while building the tree",
+                        1000 * minimum(gaps.tree), 1000 * median(gaps.tree));
         }
     }
     std::string clean = "rm -rf '" + g_folder + "'";

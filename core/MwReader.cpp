@@ -25,6 +25,7 @@
 #include <deque>
 #include <set>
 #include <unordered_map>
+#include <vector>
 #include <fstream>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -697,21 +698,29 @@ void MwReader::moveTopLightsFirst(SoNode *root)
             return;
     }
     SoGroup *g = static_cast<SoGroup *>(root);
-    // As MwRuntime::moveLightsFirst: the lights keep their order.
+    // As MwRuntime::moveLightsFirst: the lights keep their order, and the
+    // new order is put together before the children are set again.
     const int n = g->getNumChildren();
-    int lights = 0;
+    std::vector<SoNode *> order, others;
     for (int i = 0; i < n; i++) {
         SoNode *c = g->getChild(i);
-        if (!MwRuntime::isLight(c))
-            continue;
-        if (i != lights) {
-            c->ref();
-            g->removeChild(i);
-            g->insertChild(c, lights);
-            c->unref();
-        }
-        lights++;
+        (MwRuntime::isLight(c) ? order : others).push_back(c);
     }
+    if (order.empty() || others.empty())
+        return;
+    bool moved = false;
+    for (size_t i = 0; i < others.size() && !moved; i++)
+        moved = g->getChild(static_cast<int>(order.size() + i)) != others[i];
+    if (!moved)
+        return;
+    order.insert(order.end(), others.begin(), others.end());
+    for (SoNode *c : order)
+        c->ref();
+    g->removeAllChildren();
+    for (SoNode *c : order)
+        g->addChild(c);
+    for (SoNode *c : order)
+        c->unref();
 }
 
 void MwReader::resolveRoutes(SoNode *root)

@@ -109,8 +109,13 @@ void MwRoute::initClass(const char *privateName, const char *vrmlName)
     MwDataLink::routeEnds = &routeEndsOf;
 }
 
+std::atomic<int> MwRoute::aliveCount{0};
+
+int MwRoute::alive() { return aliveCount.load(std::memory_order_relaxed); }
+
 MwRoute::MwRoute()
 {
+    aliveCount.fetch_add(1, std::memory_order_relaxed);
     to.setValue("");
     from.setValue("");
     addMemberField(to, "TO", MW_INTERNAL);
@@ -133,6 +138,7 @@ MwRoute::~MwRoute()
     setUnconnected(false);
     delete toSensor;
     delete valueSensor;
+    aliveCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void MwRoute::copyContents(const SoFieldContainer *source, SbBool copyConnections)

@@ -8,6 +8,7 @@
 #include <Inventor/SbString.h>
 #include <Inventor/fields/SoSFString.h>
 
+#include <atomic>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
     // through one index of the list.
     static void resolveAll(SbPList &nodes);
     SbBool resolveUnder(SoNode *root);
+    // ROUTE nodes alive in the process: none means there is nothing to
+    // connect again anywhere.
+    static int alive();
     SbBool connectByName(SoNode *fromNode, SoNode *toNode, const char *fromField, const char *toField);
     SbBool connect(SoNode *fromNode, SoNode *toNode, SoField *fromField, SoField *toField);
     SbBool reconnect();
@@ -105,6 +109,7 @@ private:
     void setUnconnected(bool on);
     bool unconnected = false;
     static int unconnectedCount;
+    static std::atomic<int> aliveCount;
     // Starts or stops following the global field "MwTestMode".
     static void followTestMode(MwRoute *route, bool on);
     SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,

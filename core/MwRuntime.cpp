@@ -17,6 +17,7 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoNode.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -324,6 +325,13 @@ void MwRuntime::registerAfterSync(SoType type, NodeFn fn) { afterSyncs()[type.ge
 void MwRuntime::registerClearReferences(SoType type, NodeFn fn) { clears()[type.getKey()] = fn; }
 void MwRuntime::registerLightType(SoType type) { lightTypes().push_back(type); }
 
+namespace {
+std::atomic<int> g_lightsAlive{0};
+}
+
+void MwRuntime::countLight(int delta) { g_lightsAlive.fetch_add(delta, std::memory_order_relaxed); }
+int MwRuntime::lightsAlive() { return g_lightsAlive.load(std::memory_order_relaxed); }
+
 SbBool MwRuntime::isLight(const SoNode *node)
 {
     if (!node)
@@ -486,21 +494,30 @@ void MwRuntime::moveLightsFirst(SoMFNode *field)
         return;
     // The lights keep their order among themselves (and so do the other
     // values): a reversed order would swap the lights' values at every save.
+    // The new order is put together first and set in one go: moving each
+    // light on its own would shift the whole list once per light.
     const int n = field->getNum();
-    int lights = 0;
+    std::vector<SoNode *> order;
+    std::vector<SoNode *> others;
     for (int i = 0; i < n; i++) {
         SoNode *v = (*field)[i];
-        if (!isLight(v))
-            continue;
-        if (i != lights) {
-            v->ref();
-            field->deleteValues(i, 1);
-            field->insertSpace(lights, 1);
-            field->set1Value(lights, v);
-            v->unref();
-        }
-        lights++;
+        (isLight(v) ? order : others).push_back(v);
     }
+    if (order.empty() || others.empty())
+        return;
+    bool moved = false;
+    for (size_t i = 0; i < others.size() && !moved; i++)
+        moved = (*field)[static_cast<int>(order.size() + i)] != others[i];
+    if (!moved)
+        return;
+    order.insert(order.end(), others.begin(), others.end());
+    for (SoNode *v : order)
+        if (v)
+            v->ref();
+    field->setValues(0, n, const_cast<const SoNode **>(order.data()));
+    for (SoNode *v : order)
+        if (v)
+            v->unref();
 }
 
 void MwRuntime::clearNodeReferences(SoNode *node)

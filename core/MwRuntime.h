@@ -88,6 +88,10 @@ public:
     // Light classes: values of these types (or derived) move to the front.
     static void registerLightType(SoType type);
     static SbBool isLight(const SoNode *node);
+    // Light nodes alive in the process (made or let go by the light classes,
+    // on any thread): none means no world holds a light.
+    static void countLight(int delta);
+    static int lightsAlive();
     // Drag sensors: a grouping node hands itself to every drag sensor among
     // its children as the geometry the user drags.
     using DragSensorFn = void (*)(SoNode *sensor, SoNode *group);

@@ -151,6 +151,7 @@ const SoField *changedField(SoNotList *list) { return list ? list->getLastField(
 template <class Node, class Light>
 void addLight(Node *node, Light *&light)
 {
+    MwRuntime::countLight(1);
     light = new Light;
     light->ref();
     node->whichChild.setValue(-1);
@@ -188,6 +189,7 @@ void releaseChildren(SoSwitch *node, SoNode *light, SoNode *manip)
     light->unref();
     if (manip)
         manip->unref();
+    MwRuntime::countLight(-1);
 }
 
 }  // namespace

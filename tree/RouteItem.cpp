@@ -52,6 +52,14 @@ bool RouteItem::IsConnected() const
 void RouteItem::AddFieldItems()
 {
     if (!IsConnected())
+        ReconnectRoute(RouteLookup::building);
+}
+
+void RouteItem::ReconnectRoute(RouteLookup *lookup)
+{
+    if (lookup)
+        lookup->resolve(GetRoute());
+    else
         Reconnect();
 }
 

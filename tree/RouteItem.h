@@ -17,7 +17,7 @@ public:
     // Runs the Route Editor, then relabels the item from the route's names
     // and marks the document modified, whatever the editor's answer.
     short Edit() override;
-    void ReconnectRoute() override { Reconnect(); }
+    void ReconnectRoute(RouteLookup *lookup = nullptr) override;
     // Resolves the route's names among the world's nodes.
     void Reconnect();
     bool IsConnected() const;

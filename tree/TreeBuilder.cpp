@@ -227,7 +227,19 @@ ItemClassEntry *entryOf(const char *vrmlName)
 
 }  // namespace
 
-TreeBuilder::TreeBuilder(TreeItem *root) : m_root(root) {}
+TreeBuilder::TreeBuilder(TreeItem *root) : m_root(root)
+{
+    if (!RouteLookup::building && root) {
+        m_routes = std::make_unique<RouteLookup>(root, true);
+        RouteLookup::building = m_routes.get();
+    }
+}
+
+TreeBuilder::~TreeBuilder()
+{
+    if (m_routes && RouteLookup::building == m_routes.get())
+        RouteLookup::building = nullptr;
+}
 
 void TreeBuilder::RegisterItemClass(const char *vrmlName, ItemFactory factory)
 {

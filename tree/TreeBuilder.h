@@ -4,9 +4,12 @@
 // the factory; a node met again becomes a USE item.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 class NodeItem;
+class RouteLookup;
 class SoField;
 class SoMFNode;
 class SoNode;
@@ -18,6 +21,9 @@ class TreeView;
 class TreeBuilder {
 public:
     explicit TreeBuilder(TreeItem *root);
+    ~TreeBuilder();
+    TreeBuilder(const TreeBuilder &) = delete;
+    TreeBuilder &operator=(const TreeBuilder &) = delete;
 
     using ItemFactory = NodeItem *(*)(SoNode *node);
     // Gives the node type of that VRML name (the factory's class order is
@@ -49,4 +55,7 @@ private:
     void syncEntry(SoNode *node, TreeItem *target, bool protoLists);
 
     TreeItem *m_root;
+    // The ROUTE items made while builders are at work find their ends
+    // through one lookup of the world's nodes (RouteLookup::building).
+    std::unique_ptr<RouteLookup> m_routes;
 };

@@ -5,7 +5,10 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoLabel.h>
 
+#include <Inventor/lists/SbPList.h>
+
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 #include "core/MwDataLink.h"
@@ -551,10 +554,15 @@ void NodeItem::ReplaceChildNode(SoNode *oldNode, SoNode *newNode)
 
 void NodeItem::RefreshLabels()
 {
+    RouteLookup lookup(this);
+    refreshLabels(lookup);
+}
+
+void NodeItem::refreshLabels(RouteLookup &lookup)
+{
     if (node && !sharesNode && treeHandle) {
         if (MwRuntime::isRoute(node)) {
-            if (TreeItem *root = GetRoot())
-                static_cast<MwRoute *>(node)->resolveUnder(root->GetNode());
+            lookup.resolve(static_cast<MwRoute *>(node));
         } else if (IsType(TypeUse) || IsType(TypeProtoInstance)) {
             // These keep the form of their labels: "USE: " and the name, the
             // instance's name with its PROTO's.
@@ -574,10 +582,10 @@ void NodeItem::RefreshLabels()
     }
     for (TreeItem *c : children)
         if (NodeItem *n = asNodeItem(c))
-            n->RefreshLabels();
+            n->refreshLabels(lookup);
 }
 
-void NodeItem::ReconnectRoute()
+void NodeItem::ReconnectRoute(RouteLookup *)
 {
     if (node && MwRuntime::isRoute(node))
         static_cast<MwRoute *>(node)->reconnect();
@@ -585,11 +593,52 @@ void NodeItem::ReconnectRoute()
 
 void NodeItem::ReconnectRoutes()
 {
+    if (MwRoute::alive() == 0)
+        return;
+    RouteLookup lookup(this);
+    reconnectRoutes(lookup);
+}
+
+void NodeItem::reconnectRoutes(RouteLookup &lookup)
+{
     if (node && !sharesNode && MwRuntime::isRoute(node))
-        ReconnectRoute();
+        ReconnectRoute(&lookup);
     for (TreeItem *c : children)
         if (NodeItem *n = asNodeItem(c))
-            n->ReconnectRoutes();
+            n->reconnectRoutes(lookup);
+}
+
+struct RouteLookup::Index {
+    SbPList nodes;
+    std::unique_ptr<MwRouteIndex> byName;
+    SbUniqueId rootId = 0;
+};
+
+RouteLookup *RouteLookup::building = nullptr;
+
+RouteLookup::RouteLookup(TreeItem *anyItem, bool followChanges_) : followChanges(followChanges_)
+{
+    TreeItem *top = anyItem ? anyItem->GetRoot() : nullptr;
+    root = top ? top->GetNode() : nullptr;
+}
+
+RouteLookup::~RouteLookup() { delete index; }
+
+bool RouteLookup::resolve(MwRoute *route)
+{
+    if (!route || !root)
+        return false;
+    if (index && followChanges && index->rootId != root->getNodeId()) {
+        delete index;
+        index = nullptr;
+    }
+    if (!index) {
+        index = new Index;
+        MwDataLink::collectNodesUnder(root, index->nodes);
+        index->byName = std::make_unique<MwRouteIndex>(index->nodes);
+        index->rootId = root->getNodeId();
+    }
+    return route->resolve(*index->byName);
 }
 
 // --- hiding -----------------------------------------------------------------------------------

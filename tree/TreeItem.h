@@ -10,6 +10,8 @@
 
 #include "tree/TreeControl.h"
 
+class MwRoute;
+class RouteLookup;
 class SoField;
 class SoGroup;
 class SoNode;
@@ -148,10 +150,13 @@ public:
     // range items).
     virtual void ChildNodesChanged() {}
 
+    // Both look the ROUTE ends up among the world's nodes gathered once for
+    // the whole pass, not once for each ROUTE.
     void RefreshLabels();
     void ReconnectRoutes();
-    // A ROUTE item connects its route again (ROUTE items refine it).
-    virtual void ReconnectRoute();
+    // A ROUTE item connects its route again (ROUTE items refine it); a pass
+    // over many items hands them its lookup of the world's nodes.
+    virtual void ReconnectRoute(RouteLookup *lookup = nullptr);
     void Hide();
     void Show();
 
@@ -190,6 +195,35 @@ protected:
     void setShown(bool shown);
     SoGroup *rootGroup() const;
     void recordNode(SoNode *n);
+
+private:
+    void refreshLabels(RouteLookup &lookup);
+    void reconnectRoutes(RouteLookup &lookup);
+};
+
+// The nodes of the world below a tree's root item by name, gathered at the
+// first ROUTE that asks and kept for the rest of one pass over the tree
+// (names and nodes do not change while routes connect).
+class RouteLookup {
+public:
+    // followChanges: the nodes are gathered again when the world changed
+    // since (for a lookup that lives while items are built and nodes put in).
+    explicit RouteLookup(TreeItem *anyItem, bool followChanges = false);
+    ~RouteLookup();
+    RouteLookup(const RouteLookup &) = delete;
+    RouteLookup &operator=(const RouteLookup &) = delete;
+    // As MwRoute::resolveUnder on the root item's node.
+    bool resolve(MwRoute *route);
+
+    // The lookup of the tree builders at work (the outermost one makes it),
+    // or nullptr.
+    static RouteLookup *building;
+
+private:
+    struct Index;
+    SoNode *root = nullptr;
+    bool followChanges = false;
+    Index *index = nullptr;
 };
 
 // Calls BindNode of the document whose tree holds the node's item; nodes

@@ -4,6 +4,7 @@
 #include "nodes/MwAppearance.h"
 
 #include <QClipboard>
+#include <cstring>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -11,6 +12,8 @@
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include "core/MwDataLink.h"
+#include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "res/CommandIds.h"
 #include "editors/ExtrusionSheet.h"
@@ -361,4 +364,128 @@ TEST_F(WorldEditTest, UndoOfADeleteGivesBackTheSharedNodesShared)
         EXPECT_EQ(text.count("DEF Eye"), 1) << text.constData();
         EXPECT_EQ(text.count("USE Eye"), 1) << text.constData();
     }
+}
+
+namespace {
+
+struct RouteEnds {
+    MwRoute *route;
+    SoNode *from, *to;
+    SoField *fromField, *toField;
+};
+
+// The ends of the world's top-level ROUTEs, in tree order.
+std::vector<RouteEnds> routeEnds(QbBuildDoc *doc)
+{
+    std::vector<RouteEnds> ends;
+    for (TreeItem *item : WorldEditTest::rootItem(doc)->children)
+        if (item->GetNode() && MwRuntime::isRoute(item->GetNode())) {
+            auto *r = static_cast<MwRoute *>(item->GetNode());
+            ends.push_back({r, r->getFromNode(), r->getToNode(), r->getFromField(), r->getToField()});
+        }
+    return ends;
+}
+
+// Each route is listed once at each of its ends, and no other route is.
+void expectListedOnce(const std::vector<RouteEnds> &ends)
+{
+    for (const RouteEnds &e : ends) {
+        ASSERT_TRUE(e.from && e.to && e.fromField && e.toField) << e.route->getText().getString();
+        MwFieldLink *out = MwRuntime::getDataLink(e.from)->findLinkByField(e.fromField);
+        MwFieldLink *in = MwRuntime::getDataLink(e.to)->findLinkByField(e.toField);
+        ASSERT_TRUE(out && in);
+        EXPECT_EQ(out->outgoing.getNum(), 1) << e.route->getText().getString();
+        EXPECT_EQ(in->incoming.getNum(), 1) << e.route->getText().getString();
+        EXPECT_EQ(in->incoming.findNode(e.route), 0);
+    }
+}
+
+}  // namespace
+
+// Undo and Paste connect every ROUTE of the world again: each keeps its own
+// ends (a Paste of a node of the same name leaves them with the nearest one
+// before them), a deleted node's ROUTEs reach the node Undo puts back, and
+// no route is listed twice.
+TEST_F(WorldEditTest, UndoAndPasteGiveEveryRouteItsOwnEndsBack)
+{
+    const int chains = 150;
+    QByteArray body;
+    for (int i = 0; i < chains; i++)
+        body += QByteArray("DEF C") + QByteArray::number(i) + " TimeSensor { }\nDEF P" + QByteArray::number(i) +
+                " PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0 1 1 1 ] }\nDEF T" + QByteArray::number(i) +
+                " Transform { }\n";
+    for (int i = 0; i < chains; i++)
+        body += QByteArray("ROUTE C") + QByteArray::number(i) + ".fraction_changed TO P" + QByteArray::number(i) +
+                ".set_fraction\nROUTE P" + QByteArray::number(i) + ".value_changed TO T" + QByteArray::number(i) +
+                ".set_translation\n";
+    QbBuildDoc *doc = openWorld(body);
+    ASSERT_TRUE(doc);
+    const std::vector<RouteEnds> before = routeEnds(doc);
+    ASSERT_EQ(before.size(), size_t(2 * chains));
+    expectListedOnce(before);
+
+    const int victim = 3 * 7 + 2;
+    SoNode *oldT7 = itemAt(doc, {victim})->GetNode();
+    ASSERT_EQ(nameOf(itemAt(doc, {victim})), QStringLiteral("T7"));
+    select(itemAt(doc, {victim}));
+    doc->DeleteSelection();
+    ASSERT_EQ(doc->undoStack.size(), 1);
+    doc->OnEditUndo();
+    ASSERT_EQ(nameOf(itemAt(doc, {victim})), QStringLiteral("T7"));
+    SoNode *newT7 = itemAt(doc, {victim})->GetNode();
+    std::vector<RouteEnds> after = routeEnds(doc);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < before.size(); k++) {
+        EXPECT_EQ(after[k].route, before[k].route);
+        EXPECT_EQ(after[k].from, before[k].from);
+        EXPECT_EQ(after[k].fromField, before[k].fromField);
+        EXPECT_EQ(after[k].to, before[k].to == oldT7 ? newT7 : before[k].to) << k;
+        if (before[k].to != oldT7)
+            EXPECT_EQ(after[k].toField, before[k].toField) << k;
+    }
+    expectListedOnce(after);
+
+    // A copy of T3 pasted first in the world: the routes keep the T3 nearest
+    // before them, and keep it through the Undo of the Paste.
+    select(itemAt(doc, {3 * 3 + 2}));
+    run(doc, CmdEditCopy);
+    select(rootItem(doc));
+    run(doc, CmdEditPaste);
+    ASSERT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("T3"));
+    auto expectSameEnds = [&](const char *when) {
+        const std::vector<RouteEnds> now = routeEnds(doc);
+        ASSERT_EQ(now.size(), after.size()) << when;
+        for (size_t k = 0; k < after.size(); k++) {
+            EXPECT_EQ(now[k].to, after[k].to) << when << " " << k;
+            EXPECT_EQ(now[k].from, after[k].from) << when << " " << k;
+        }
+        expectListedOnce(now);
+    };
+    expectSameEnds("pasted");
+    doc->OnEditUndo();
+    ASSERT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("C0"));
+    expectSameEnds("undone");
+}
+
+// A pasted ROUTE whose ends are not in the pasted text connects to the
+// world's nodes of those names; one naming no node stays unconnected.
+TEST_F(WorldEditTest, PastedRoutesFindTheirEndsInTheWorld)
+{
+    QbBuildDoc *doc = openWorld("DEF P PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0 1 1 1 ] }\n"
+                                "DEF T Transform { }\n");
+    ASSERT_TRUE(doc);
+    putText("#VRML V2.0 utf8\nROUTE P.value_changed TO T.set_translation\n"
+            "ROUTE Nowhere.value_changed TO T.set_translation\n");
+    select(itemAt(doc, {1}));
+    run(doc, CmdEditPaste);
+    const std::vector<RouteEnds> ends = routeEnds(doc);
+    ASSERT_EQ(ends.size(), size_t(2));
+    const bool pFirst = std::strncmp(ends[0].route->getText().getString(), "ROUTE P.", 8) == 0;
+    const RouteEnds &found = ends[pFirst ? 0 : 1], &lost = ends[pFirst ? 1 : 0];
+    EXPECT_STREQ(found.route->getText().getString(), "ROUTE P.value_changed TO T.set_translation");
+    EXPECT_EQ(found.from, itemAt(doc, {0})->GetNode());
+    EXPECT_EQ(found.to, itemAt(doc, {1})->GetNode());
+    EXPECT_FALSE(lost.from);
+    EXPECT_FALSE(lost.to);
+    expectListedOnce({found});
 }

@@ -250,6 +250,32 @@ TEST_F(SceneCommandsTest, HidingATransformPutsItsHiddenChildBackAndShowShowsBoth
     EXPECT_GE(doc->root()->findChild(t), 0);
 }
 
+// The command's state follows the edits of one world: the light deleted
+// with its Transform and put back by Undo, moved along by a node pasted
+// before it, deleted on its own.
+TEST_F(SceneCommandsTest, LightManipulatorsFollowTheEditsOfTheWorld)
+{
+    QbBuildDoc *doc = openText("DEF G Group { }\nDEF T Transform { children DEF L PointLight { } }");
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(enabled(CmdLightManipulators));
+    defItem(doc, "T")->Select();
+    doc->DeleteSelection();
+    EXPECT_FALSE(enabled(CmdLightManipulators));
+    doc->OnEditUndo();
+    EXPECT_TRUE(enabled(CmdLightManipulators));
+
+    defItem(doc, "G")->Select();
+    doc->OnEditCopy();
+    doc->objectTree()->root()->Select();
+    doc->OnEditPaste();
+    ASSERT_EQ(doc->root()->findChild(defItem(doc, "T")->GetNode()), 2);
+    EXPECT_TRUE(enabled(CmdLightManipulators));
+    defItem(doc, "L")->Select();
+    doc->DeleteSelection();
+    EXPECT_FALSE(defItem(doc, "L"));
+    EXPECT_FALSE(enabled(CmdLightManipulators));
+}
+
 TEST_F(SceneCommandsTest, LightManipulatorsNeedALight)
 {
     QbBuildDoc *dark = openText("Transform { children Shape { geometry Box { } } }");

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 template <class T>
@@ -67,6 +69,31 @@ TEST(Grouping, OnlyGroupMovesLightsToTheFront)
     a->unref();
     c->unref();
     s->unref();
+}
+
+// Every light goes in front of the other children, the lights in their own
+// order and the rest in theirs: in a Group and at the top of a world.
+TEST(Grouping, LightsGoToTheFrontInTheirOwnOrder)
+{
+    const std::string kids = "DEF A WorldInfo { } DEF L1 PointLight { } DEF B WorldInfo { } DEF L2 SpotLight { } "
+                             "DEF L3 DirectionalLight { } DEF C WorldInfo { } DEF L4 PointLight { }";
+    const std::string expected = "L1 L2 L3 L4 A B C";
+    auto names = [](int n, const std::function<SoNode *(int)> &at) {
+        std::string s;
+        for (int i = 0; i < n; i++)
+            s += (i ? " " : "") + std::string(at(i)->getName().getString());
+        return s;
+    };
+    MwGroup *g = parseAs<MwGroup>("Group { children [ " + kids + " ] }");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(names(g->children.getNum(), [g](int i) { return g->children[i]; }), expected);
+    EXPECT_EQ(names(g->getNumChildren(), [g](int i) { return g->getChild(i); }), expected);
+    g->unref();
+
+    SoSeparator *top = qbtest::parse("#VRML V2.0 utf8\n" + kids);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(names(top->getNumChildren(), [top](int i) { return top->getChild(i); }), expected);
+    top->unref();
 }
 
 TEST(Grouping, ChildOperationsKeepBothListsInStep)

@@ -1,0 +1,203 @@
+// Editing a world full of ROUTEs: chains of a TimeSensor, a
+// PositionInterpolator and a Transform joined by two ROUTEs each. Per
+// round: Delete of one Transform and its Undo, then Copy of a Transform,
+// Paste at the top of the world and the Undo of the Paste. Each Undo and
+// Paste reconnects every ROUTE of the world, so their time should grow with
+// the ROUTE count and no faster. Reported as min and median over the rounds
+// (QB_BENCH_REPS, at least 5), for 4 000 and 20 000 ROUTEs.
+//
+// Last, the open of a world whose ROUTEs name missing nodes, through the
+// object tree's build (each such ROUTE item tries to connect).
+//
+// QB_BENCH_SMALL=1 runs 1 000 ROUTEs only (a quick run for CI).
+#include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
+#include "bench/BenchEditor.h"
+#include "bench/BenchStats.h"
+#include "bench/BenchWorlds.h"
+#include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
+#include "platform/Profile.h"
+#include "platform/Ui.h"
+#include "tests/support/ui/RecordingUi.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
+
+#include <Inventor/SbName.h>
+#include <Inventor/nodes/SoNode.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace benchstats;
+
+// The top-level item whose node has the name.
+TreeItem *topItemNamed(TreeView *tree, const char *name)
+{
+    const SbName wanted(name);
+    for (int i = 0;; i++) {
+        TreeItem *item = tree->root()->GetChild(i);
+        if (!item)
+            return nullptr;
+        if (item->GetNode() && item->GetNode()->getName() == wanted)
+            return item;
+    }
+}
+
+void BM_UndoAndPasteWithRoutes(benchmark::State &state)
+{
+    const int routes = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    RecordingUi ui;
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const std::string text = benchworlds::animationWorld(routes / 2);
+    const QString path = dir.filePath(QStringLiteral("routes.wrl"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.data(), qint64(text.size()));
+    }
+    QbBuildApp app;
+    benchloop::startEditor(app);
+    std::vector<double> del, undoDelete, paste, undoPaste;
+    for (auto _ : state) {
+        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+        benchloop::runUntil([&] { return !doc || !doc->loading; });
+        if (!doc) {
+            state.SkipWithError("the world did not open");
+            return;
+        }
+        TreeView *tree = doc->objectTree();
+        tree->FinishAttach();
+        const std::string victim = "T" + std::to_string(routes / 4);
+        for (int r = 0; r < rounds(); r++) {
+            TreeItem *item = topItemNamed(tree, victim.c_str());
+            if (!item) {
+                state.SkipWithError("no Transform to delete");
+                return;
+            }
+            item->Select();
+            auto t0 = Clock::now();
+            doc->DeleteSelection();
+            auto t1 = Clock::now();
+            del.push_back(seconds(t0, t1));
+
+            t0 = Clock::now();
+            doc->OnEditUndo();
+            t1 = Clock::now();
+            undoDelete.push_back(seconds(t0, t1));
+
+            topItemNamed(tree, victim.c_str())->Select();
+            doc->OnEditCopy();
+            tree->root()->Select();
+            t0 = Clock::now();
+            doc->OnEditPaste();
+            t1 = Clock::now();
+            paste.push_back(seconds(t0, t1));
+
+            t0 = Clock::now();
+            doc->OnEditUndo();
+            t1 = Clock::now();
+            undoPaste.push_back(seconds(t0, t1));
+        }
+        state.SetIterationTime(minOf(undoDelete) + minOf(paste));
+        doc->setModifiedFlag(false);
+        doc->OnCloseDocument();
+        benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+    }
+    state.counters["routes"] = routes;
+    state.counters["delete_min_ms"] = minOf(del) * 1000;
+    state.counters["delete_median_ms"] = medianOf(del) * 1000;
+    state.counters["undo_delete_min_ms"] = minOf(undoDelete) * 1000;
+    state.counters["undo_delete_median_ms"] = medianOf(undoDelete) * 1000;
+    state.counters["paste_min_ms"] = minOf(paste) * 1000;
+    state.counters["paste_median_ms"] = medianOf(paste) * 1000;
+    state.counters["undo_paste_min_ms"] = minOf(undoPaste) * 1000;
+    state.counters["undo_paste_median_ms"] = medianOf(undoPaste) * 1000;
+}
+
+// Opening a world whose ROUTEs all name a node that is not there: the
+// time from the open to the end of the object tree's build.
+void BM_OpenWithUnconnectedRoutes(benchmark::State &state)
+{
+    const int routes = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    RecordingUi ui;
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    std::string text = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < routes; i++)
+        text += "DEF T" + std::to_string(i) + " Transform { }\n";
+    for (int i = 0; i < routes; i++)
+        text += "ROUTE Missing" + std::to_string(i) + ".value_changed TO T" + std::to_string(i) + ".set_translation\n";
+    const QString path = dir.filePath(QStringLiteral("unconnected.wrl"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.data(), qint64(text.size()));
+    }
+    QbBuildApp app;
+    benchloop::startEditor(app);
+    std::vector<double> open;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds(); r++) {
+            const auto t0 = Clock::now();
+            QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+            benchloop::runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
+            open.push_back(seconds(t0, Clock::now()));
+            if (!doc) {
+                state.SkipWithError("the world did not open");
+                return;
+            }
+            doc->setModifiedFlag(false);
+            doc->OnCloseDocument();
+            benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        }
+        state.SetIterationTime(minOf(open));
+    }
+    state.counters["routes"] = routes;
+    state.counters["open_min_ms"] = minOf(open) * 1000;
+    state.counters["open_median_ms"] = medianOf(open) * 1000;
+}
+
+void routeCounts(benchmark::internal::Benchmark *b)
+{
+    if (benchworlds::small()) {
+        b->Arg(1000);
+        return;
+    }
+    b->Arg(1000)->Arg(4000)->Arg(20000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_UndoAndPasteWithRoutes)
+    ->Apply(routeCounts)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_OpenWithUnconnectedRoutes)
+    ->Apply([](benchmark::internal::Benchmark *b) { benchworlds::small() ? b->Arg(1000) : b->Arg(1000)->Arg(4000); })
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MwRegistration::init();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
