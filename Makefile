@@ -50,15 +50,16 @@ $(ASAN_BUILD)/build.ninja:
 build-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Every test of the normal build under Xvfb, then the engine tests again with
-# the sanitizers. A test binary that fails runs again, up to three times in
-# all: the end-to-end tests drive the real program through one X server and
-# can miss their waits on a loaded machine.
+# Every test of the normal build under Xvfb, once each, then the engine tests
+# again with the sanitizers. Under Xvfb every display test must run: one that
+# reports Skipped fails the run.
 test: deps
 	$(MAKE) --no-print-directory build
-	cd $(BUILD) && ALSOFT_DRIVERS=null \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) --timeout 300 \
-	  --repeat until-pass:3
+	cd $(BUILD) && { ALSOFT_DRIVERS=null \
+	  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j $(JOBS) --timeout 300 2>&1; \
+	  echo $$? > ctest.rc; } | tee ctest.log; \
+	  rc=$$(cat ctest.rc); [ "$$rc" = 0 ] || exit $$rc; \
+	  if grep -q '\*\*\*Skipped' ctest.log; then echo "A display test was skipped under Xvfb."; exit 1; fi
 	$(MAKE) --no-print-directory test-asan
 
 test-asan: build-asan

@@ -227,9 +227,13 @@ void QbBuildView::DispatchEvent(const SoEvent *event)
         return;
     }
     if (event->isOfType(SoLocation2Event::getClassTypeId())) {
+        const SbVec2s previous = v->GetCurrentPosition();
         v->SetCurrentPosition(event->getPosition());
+        // Panning follows the pointer: the world under it moves with it.
+        if (m_flyTimer->isActive() && v->GetViewerMode() == ModePan)
+            v->PanBy(event->getPosition()[0] - previous[0], event->getPosition()[1] - previous[1]);
         if (mainPane && v->GetNavigationState() == QbBuildViewer::NavSpinning) {
-            const SbVec2s size = v->GetSceneManager()->getViewportRegion().getWindowSize();
+            const SbVec2s size = v->GetViewportRegion().getWindowSize();
             if (size[0] > 0 && size[1] > 0) {
                 const SbVec2s p = event->getPosition();
                 v->SpinCamera(SbVec2f(float(p[0]) / size[0], float(p[1]) / size[1]));
@@ -238,15 +242,16 @@ void QbBuildView::DispatchEvent(const SoEvent *event)
     }
 }
 
-void QbBuildView::sendButton(int button, bool down, const QPoint &pos, Qt::KeyboardModifiers mods)
+void QbBuildView::sendButton(int button, bool down, const QPointF &pos, Qt::KeyboardModifiers mods)
 {
-    soMfcFillButtonEvent(m_button.get(), button, down, pos, height(), mods);
+    soMfcFillButtonEvent(m_button.get(), button, down, m_viewer->ToScenePosition(pos), mods);
     DispatchEvent(m_button.get());
 }
 
 void QbBuildView::handleMousePress(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
+    const QPointF at = event->position();
     if (event->button() == Qt::RightButton) {
         if (!m_doc || !m_doc->loading)
             ShowContextMenu(pos);
@@ -258,14 +263,14 @@ void QbBuildView::handleMousePress(QMouseEvent *event)
         path->unref();
     else if (m_doc)
         m_doc->SuspendManipulator();
-    sendButton(0, true, pos, event->modifiers());
+    sendButton(0, true, at, event->modifiers());
 }
 
 void QbBuildView::handleMouseRelease(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        sendButton(2, false, pos, event->modifiers());
+        sendButton(2, false, event->position(), event->modifiers());
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -279,12 +284,12 @@ void QbBuildView::handleMouseRelease(QMouseEvent *event)
         }
         return;
     }
-    sendButton(0, false, pos, event->modifiers());
+    sendButton(0, false, event->position(), event->modifiers());
 }
 
 void QbBuildView::handleMouseMove(QMouseEvent *event)
 {
-    soMfcFillLocationEvent(m_location.get(), event->position().toPoint(), height(), event->modifiers());
+    soMfcFillLocationEvent(m_location.get(), m_viewer->ToScenePosition(event->position()), event->modifiers());
     DispatchEvent(m_location.get());
 }
 
@@ -298,7 +303,7 @@ void QbBuildView::handleKey(QKeyEvent *event, bool down)
     const int vk = soMfcVirtualKey(event->key(), event->modifiers());
     if (!soMfcFillKeyEvent(m_key.get(), vk, down, event->modifiers()))
         return;
-    m_key->setPosition(SbVec2s(0, short(std::max(0, height() - 1))));
+    m_key->setPosition(SbVec2s(0, short(std::max(0, m_viewer->GetViewportRegion().getWindowSize()[1] - 1))));
     DispatchEvent(m_key.get());
 }
 
@@ -307,9 +312,9 @@ SoPath *QbBuildView::PickPath(int x, int y)
     SoNode *root = m_viewer->GetViewerRoot();
     if (!root || width() <= 0 || height() <= 0)
         return nullptr;
-    const SbViewportRegion region(static_cast<short>(width()), static_cast<short>(height()));
-    SoRayPickAction pick(region);
-    pick.setPoint(SbVec2s(short(x), short(height() - y - 1)));
+    // Picked as the scene is drawn and as its sensors and draggers see it.
+    SoRayPickAction pick(m_viewer->GetViewportRegion());
+    pick.setPoint(m_viewer->ToScenePosition(QPointF(x, y)));
     pick.setRadius(1.0f);
     pick.setPickAll(FALSE);
     pick.apply(root);

@@ -84,7 +84,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void sendButton(int button, bool down, const QPoint &pos, Qt::KeyboardModifiers mods);
+    void sendButton(int button, bool down, const QPointF &pos, Qt::KeyboardModifiers mods);
 
     QPointer<QbBuildDoc> m_doc;
     std::unique_ptr<QbBuildViewer> m_viewer;

@@ -8,6 +8,7 @@
 #include "res/Art.h"
 
 #include <Inventor/SbViewVolume.h>
+#include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/SoSceneManager.h>
@@ -240,43 +241,8 @@ void QbBuildViewer::SetSceneGraph(SoNode *scene, short paneKind)
     updateActivation();
 }
 
-void QbBuildViewer::SetSceneGraph(SoNode *scene)
-{
-    if (!SoMfcRenderArea::GetSceneGraph())
-        SoMfcRenderArea::SetSceneGraph(m_root);
-    if (m_userScene) {
-        SetCamera(nullptr);
-        m_root->removeChild(m_userScene);
-    }
-    m_userScene = scene;
-    if (!scene) {
-        m_backgroundSep->setSceneAndCamera(nullptr, nullptr);
-        return;
-    }
-    m_paneKind = PaneMain;
-    m_root->addChild(scene);
-    Bindables found;
-    findBindables(scene, found);
-    if (SoNode *bg = found.background)
-        BindBackground(bg);
-    if (SoNode *fog = found.fog) {
-        static_cast<MwFog *>(fog)->set_bind = TRUE;
-        BindFog(fog);
-    }
-    SoPerspectiveCamera *camera = new SoPerspectiveCamera;
-    m_cameraType = camera->getTypeId();
-    m_root->insertChild(camera, 1);
-    SetCamera(camera);
-    m_ownCamera = true;
-    holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
-    if (SoNode *vp = found.viewpoint) {
-        static_cast<MwViewpoint *>(vp)->set_bind = TRUE;
-        BindViewpoint(vp);
-    }
-    SaveHomePosition();
-    m_backgroundSep->setSceneAndCamera(scene, m_camera);
-    updateActivation();
-}
+// A world given through the render area's own entry shows as in the main pane.
+void QbBuildViewer::SetSceneGraph(SoNode *scene) { SetSceneGraph(scene, PaneMain); }
 
 void QbBuildViewer::SetCamera(SoCamera *camera)
 {
@@ -322,7 +288,11 @@ void QbBuildViewer::ViewAll()
         return;
     }
     if (m_userScene) {
-        m_camera->viewAll(m_userScene, viewport(), 1.0f);
+        // A pane that has no room of its own yet (a layout folds it away)
+        // still has the size it had before: its camera fits the world as
+        // for a square pane, not for a passing shape.
+        const bool sized = window() && window()->isVisible() && surfaceWidth() > 0 && surfaceHeight() > 0;
+        m_camera->viewAll(m_userScene, sized || !window() ? viewport() : SbViewportRegion(1, 1), 1.0f);
         if (isOrthographic(m_camera)) {
             // The library puts an orthographic camera on the scene's bounding
             // sphere, so the near plane (0.35, see AdjustCameraClippingPlanes)
@@ -788,6 +758,29 @@ void QbBuildViewer::MoveUp(float a)
         slideCamera(1, a);
 }
 
+void QbBuildViewer::PanBy(int dx, int dy)
+{
+    const SbVec2s size = viewport().getViewportSizePixels();
+    if (!m_camera || size[1] <= 0 || (dx == 0 && dy == 0))
+        return;
+    // The height of the view at the focal distance, as the camera fits it
+    // to the window (a narrow window widens the view instead).
+    const float aspect = viewport().getViewportAspectRatio();
+    float height;
+    if (isOrthographic(m_camera))
+        height = static_cast<SoOrthographicCamera *>(m_camera)->height.getValue();
+    else if (isPerspective(m_camera))
+        height = 2.0f * m_camera->focalDistance.getValue() *
+                 std::tan(static_cast<SoPerspectiveCamera *>(m_camera)->heightAngle.getValue() / 2.0f);
+    else
+        return;
+    if (aspect < 1.0f && aspect > 0.0f)
+        height /= aspect;
+    const float perPixel = height / float(size[1]);
+    slideCamera(0, -dx * perPixel);
+    slideCamera(1, -dy * perPixel);
+}
+
 void QbBuildViewer::Turn(float angle)
 {
     if (!m_camera)
@@ -828,8 +821,8 @@ bool QbBuildViewer::OnTimer(int timerId)
         }
         break;
     case 2:
-        MoveUp(-F);
-        MoveRight(-S);
+        // Panning follows the pointer as it moves (PanBy), not the time
+        // the button is held.
         break;
     default:
         break;

@@ -120,6 +120,9 @@ public:
     void MoveRight(float a);
     void MoveUp(float a);
     void Turn(float angle);
+    // Slides the camera so that what lies at its focal distance moves by
+    // (dx, dy) window pixels (y up) with the pointer.
+    void PanBy(int dx, int dy);
 
     // Bindables.
     void BindNode(SoNode *node);

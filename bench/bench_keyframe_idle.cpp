@@ -2,7 +2,8 @@
 // and GL panes on the display, a world whose box a looping TimeSensor turns.
 // Measured: the process's CPU time over two seconds of its event loop, as a
 // percentage of one core, in key-frame mode, after leaving it (with test
-// mode off, the idle floor) and in test mode (the world running). Needs an X display (make bench gives Xvfb).
+// mode off, the idle floor) and in test mode (the world running), and the
+// GL panes' paints per second in each. Needs an X display (make bench gives Xvfb).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
@@ -15,7 +16,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QOpenGLWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -46,15 +49,40 @@ double cpuSeconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// Percent of one core the process used while its event loop ran for `ms`.
-double idlePercent(int ms)
+// Counts the paints of every GL pane.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && qobject_cast<QOpenGLWidget *>(o))
+            paints++;
+        return false;
+    }
+    long paints = 0;
+};
+PaintCounter *paintCounter = nullptr;
+
+struct Usage {
+    double cpuPercent = 0;
+    double paintsPerSecond = 0;
+};
+
+// Percent of one core the process used, and the panes' paints per second,
+// while its event loop ran for `ms`.
+Usage usage(int ms)
 {
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = cpuSeconds();
+    const long paints0 = paintCounter ? paintCounter->paints : 0;
     benchloop::runUntil([&] { return wall.elapsed() >= ms; });
-    return 100.0 * (cpuSeconds() - cpu0) / (static_cast<double>(wall.elapsed()) * 1e-3);
+    const double seconds = static_cast<double>(wall.elapsed()) * 1e-3;
+    Usage u;
+    u.cpuPercent = 100.0 * (cpuSeconds() - cpu0) / seconds;
+    u.paintsPerSecond = static_cast<double>((paintCounter ? paintCounter->paints : 0) - paints0) / seconds;
+    return u;
 }
+
+double idlePercent(int ms) { return usage(ms).cpuPercent; }
 
 void BM_KeyFrameModeIdle(benchmark::State &state)
 {
@@ -86,23 +114,31 @@ void BM_KeyFrameModeIdle(benchmark::State &state)
     }
     // QB_BENCH_SMALL=1 (the quick run of CI) measures half a second each.
     const int ms = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 500 : 2000;
-    double inMode = 0, after = 0, testMode = 0;
+    PaintCounter counter;
+    paintCounter = &counter;
+    qApp->installEventFilter(&counter);
+    Usage inMode, after, testMode;
     for (auto _ : state) {
         app.mainFrame()->OnKeyFrameMode();
         idlePercent(500);   // settles
-        inMode = idlePercent(ms);
+        inMode = usage(ms);
         app.mainFrame()->OnKeyFrameMode();
         idlePercent(500);
-        after = idlePercent(ms);
+        after = usage(ms);
         // Test mode runs the clock: what the running world costs.
         doc->OnTestMode();
         idlePercent(500);
-        testMode = idlePercent(ms);
+        testMode = usage(ms);
         doc->OnTestMode();
     }
-    state.counters["keyframe_cpu_percent"] = inMode;
-    state.counters["after_cpu_percent"] = after;
-    state.counters["testmode_cpu_percent"] = testMode;
+    qApp->removeEventFilter(&counter);
+    paintCounter = nullptr;
+    state.counters["keyframe_cpu_percent"] = inMode.cpuPercent;
+    state.counters["after_cpu_percent"] = after.cpuPercent;
+    state.counters["testmode_cpu_percent"] = testMode.cpuPercent;
+    state.counters["keyframe_paints_per_s"] = inMode.paintsPerSecond;
+    state.counters["after_paints_per_s"] = after.paintsPerSecond;
+    state.counters["testmode_paints_per_s"] = testMode.paintsPerSecond;
     app.mainFrame()->close();
 }
 

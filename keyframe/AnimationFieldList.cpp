@@ -3,6 +3,7 @@
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/TimeBarLayout.h"
 #include "nodes/MwColorInterpolator.h"
+#include "nodes/MwCoordinateInterpolator.h"
 #include "nodes/MwOrientationInterpolator.h"
 #include "nodes/MwPositionInterpolator.h"
 #include "nodes/MwScalarInterpolator.h"
@@ -406,6 +407,11 @@ KeyFrameValue AnimationFieldList::ReadKeyValue(AnimationChannel *channel, int in
     MwInterpolator *ip = channel ? channel->interpolator : nullptr;
     if (!ip || index < 0)
         return v;
+    if (ip->isOfType(MwCoordinateInterpolator::getClassTypeId())) {
+        for (const SbVec3f &point : static_cast<MwCoordinateInterpolator *>(ip)->keyBlock(index))
+            v.points.insert(v.points.end(), {point[0], point[1], point[2]});
+        return v;
+    }
     switch (channel->kind) {
     case ANIM_POSITION: {
         auto *p = static_cast<MwPositionInterpolator *>(ip);
@@ -434,7 +440,7 @@ KeyFrameValue AnimationFieldList::ReadKeyValue(AnimationChannel *channel, int in
             v.v[0] = p->keyValue[index];
         break;
     }
-    default: break;   // coordinates: a list per key, not kept
+    default: break;
     }
     return v;
 }
@@ -443,9 +449,17 @@ void AnimationFieldList::WriteKeyValue(AnimationChannel *channel, int index, con
 {
     if (!channel || !channel->interpolator)
         return;
+    if (channel->interpolator->isOfType(MwCoordinateInterpolator::getClassTypeId())) {
+        // Only a whole block; without one the key keeps what its insertion gave.
+        std::vector<SbVec3f> block;
+        for (size_t i = 0; i + 2 < v.points.size(); i += 3)
+            block.emplace_back(v.points[i], v.points[i + 1], v.points[i + 2]);
+        editKeys(channel);
+        static_cast<MwCoordinateInterpolator *>(channel->interpolator)->setKeyBlock(index, block);
+        return;
+    }
     switch (channel->kind) {
-    case ANIM_POSITION:
-    case ANIM_COORDINATE: {
+    case ANIM_POSITION: {
         const SbVec3f p(v.v[0], v.v[1], v.v[2]);
         channel->setKeyValue(index, &p);
         break;
@@ -606,7 +620,11 @@ void AnimationFieldList::CopyKeyColumn(float t)
             copyBuffer.emplace_back(-1.0f);
             continue;
         }
-        if (r.channel && r.channel->kind != ANIM_NONE && r.channel->kind != ANIM_COORDINATE)
+        // A coordinate key is copied as its whole block of points.
+        const bool coordinates =
+            r.channel && r.channel->interpolator &&
+            r.channel->interpolator->isOfType(MwCoordinateInterpolator::getClassTypeId());
+        if (r.channel && (coordinates || r.channel->kind != ANIM_NONE))
             it->value = ReadKeyValue(r.channel, static_cast<int>(it - r.keys.begin()));
         copyBuffer.push_back(*it);
     }

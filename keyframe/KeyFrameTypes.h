@@ -22,9 +22,11 @@ struct KeyRect {
 };
 
 // One key value as the field list copies it: a position, a colour as hue,
-// saturation and value, a rotation as axis and angle, or a scalar in v[0].
+// saturation and value, a rotation as axis and angle, or a scalar in v[0];
+// a coordinate key keeps its whole block of points (x y z each) instead.
 struct KeyFrameValue {
     float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<float> points;
 };
 
 // One frame of the time line, or one key of a field-list row.

@@ -96,20 +96,22 @@ bool soMfcFillKeyEvent(SoKeyboardEvent *event, int vk, bool down, Qt::KeyboardMo
 }
 
 namespace {
-void fillMouse(SoEvent *event, QPoint pos, int windowHeight, Qt::KeyboardModifiers modifiers)
+void fillMouse(SoEvent *event, const SbVec2s &scenePos, Qt::KeyboardModifiers modifiers)
 {
     event->setTime(SbTime::getTimeOfDay());
-    event->setPosition(SbVec2s(short(pos.x()), short(windowHeight - 1 - pos.y())));
+    event->setPosition(scenePos);
     event->setShiftDown(modifiers & Qt::ShiftModifier ? TRUE : FALSE);
     event->setCtrlDown(modifiers & Qt::ControlModifier ? TRUE : FALSE);
     event->setAltDown(QGuiApplication::keyboardModifiers() & Qt::AltModifier ? TRUE : FALSE);
 }
+
+SbVec2s flipped(QPoint pos, int windowHeight) { return SbVec2s(short(pos.x()), short(windowHeight - 1 - pos.y())); }
 }  // namespace
 
-void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, QPoint pos, int windowHeight,
+void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, const SbVec2s &scenePos,
                           Qt::KeyboardModifiers modifiers)
 {
-    fillMouse(event, pos, windowHeight, modifiers);
+    fillMouse(event, scenePos, modifiers);
     switch (buttonIndex) {
     case 0: event->setButton(SoMouseButtonEvent::BUTTON1); break;
     case 1: event->setButton(SoMouseButtonEvent::BUTTON2); break;
@@ -119,7 +121,18 @@ void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down,
     event->setState(down ? SoButtonEvent::DOWN : SoButtonEvent::UP);
 }
 
+void soMfcFillLocationEvent(SoLocation2Event *event, const SbVec2s &scenePos, Qt::KeyboardModifiers modifiers)
+{
+    fillMouse(event, scenePos, modifiers);
+}
+
+void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, QPoint pos, int windowHeight,
+                          Qt::KeyboardModifiers modifiers)
+{
+    soMfcFillButtonEvent(event, buttonIndex, down, flipped(pos, windowHeight), modifiers);
+}
+
 void soMfcFillLocationEvent(SoLocation2Event *event, QPoint pos, int windowHeight, Qt::KeyboardModifiers modifiers)
 {
-    fillMouse(event, pos, windowHeight, modifiers);
+    soMfcFillLocationEvent(event, flipped(pos, windowHeight), modifiers);
 }

@@ -3,6 +3,8 @@
 // a code gives no event.
 #pragma once
 
+#include <Inventor/SbVec2s.h>
+
 #include <QPoint>
 #include <Qt>
 
@@ -30,3 +32,8 @@ bool soMfcFillKeyEvent(SoKeyboardEvent *event, int virtualKey, bool down, Qt::Ke
 void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, QPoint pos, int windowHeight,
                           Qt::KeyboardModifiers modifiers);
 void soMfcFillLocationEvent(SoLocation2Event *event, QPoint pos, int windowHeight, Qt::KeyboardModifiers modifiers);
+// The same with the position already in the scene's window coordinates
+// (SoMfcRenderArea::ToScenePosition).
+void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, const SbVec2s &scenePos,
+                          Qt::KeyboardModifiers modifiers);
+void soMfcFillLocationEvent(SoLocation2Event *event, const SbVec2s &scenePos, Qt::KeyboardModifiers modifiers);

@@ -4,6 +4,7 @@
 #include <Inventor/misc/SoContextHandler.h>
 
 #include <QOffscreenSurface>
+#include <QResizeEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
@@ -43,6 +44,24 @@ QOffscreenSurface *cleanupSurface(const QSurfaceFormat &format)
 SoMfcGLWidget::SoMfcGLWidget(QWidget *parent, SoMfcGLBase *client) : QOpenGLWidget(parent), m_client(client)
 {
     setFormat(defaultFormat());
+    connect(this, &QOpenGLWidget::resized, this, [this] { m_framebufferSize = size() * devicePixelRatioF(); });
+}
+
+void SoMfcGLWidget::resizeEvent(QResizeEvent *event)
+{
+    // A window that a layout folds to no size and then gives back the size
+    // it had would get a new framebuffer of the old size, and the top-level
+    // window would go on showing the released one: a black pane. Its
+    // framebuffer still fits: it is kept, and only the new size is told.
+    if (event->size().isEmpty())
+        return;
+    if (context() && defaultFramebufferObject() && event->size() * devicePixelRatioF() == m_framebufferSize) {
+        makeCurrent();
+        resizeGL(width(), height());
+        update();
+        return;
+    }
+    QOpenGLWidget::resizeEvent(event);
 }
 
 QSurfaceFormat SoMfcGLWidget::defaultFormat()

@@ -33,6 +33,7 @@ public:
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Marks the client as painting and runs paintFrame.
     void paintGL() final;
     // One paint with the context current: the client's Render by default.
@@ -40,6 +41,8 @@ protected:
 
 private:
     SoMfcGLBase *m_client;
+    // The size of the framebuffer the widget draws into (device pixels).
+    QSize m_framebufferSize;
 };
 
 class SoMfcGLBase {

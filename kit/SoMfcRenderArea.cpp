@@ -5,7 +5,10 @@
 #include <Inventor/SbTime.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoSceneManager.h>
+#include <Inventor/actions/SoHandleEventAction.h>
 #include <Inventor/sensors/SoSensorManager.h>
+
+#include <cmath>
 
 namespace {
 bool idleRequested = false;
@@ -13,6 +16,13 @@ bool idleRequested = false;
 
 SoMfcRenderArea::SoMfcRenderArea() : SoMfcGLBase(false), m_sceneManager(new SoSceneManager)
 {
+    // "realTime" moves on the library's own clock only. A scene manager
+    // would also set it on every render: with a time sensor running, each
+    // paint then changes the scene again and the panes paint on every tick.
+    SoSceneManager::enableRealTimeUpdate(FALSE);
+    // The library's own clock ticks 12 times a second, which shows animations
+    // in visible steps; 30 a second plays them smoothly at about half a core.
+    SoDB::setRealTimeInterval(SbTime(1.0 / 30.0));
     m_sceneManager->setRenderCallback(&SoMfcRenderArea::RenderCallback, this);
 }
 
@@ -98,8 +108,27 @@ bool SoMfcRenderArea::IdleProcessingRequested() { return idleRequested; }
 
 bool SoMfcRenderArea::OnSize(int width, int height)
 {
+    // The scene manager sizes its render action only: its event action
+    // would keep picking in a window of the default size.
     m_sceneManager->setWindowSize(SbVec2s(short(width), short(height)));
+    m_sceneManager->getHandleEventAction()->setViewportRegion(GetViewportRegion());
     return true;
+}
+
+const SbViewportRegion &SoMfcRenderArea::GetViewportRegion() const
+{
+    return m_sceneManager->getGLRenderAction()->getViewportRegion();
+}
+
+SbVec2s SoMfcRenderArea::ToScenePosition(const QPointF &windowPos) const
+{
+    // The window's own height when there is one (its drawing area is sized
+    // from it); without a window, the size the area was given.
+    const qreal dpr = window() ? window()->devicePixelRatioF() : 1.0;
+    const int height = window() ? surfaceHeight() : GetViewportRegion().getWindowSize()[1];
+    const int x = int(std::floor(windowPos.x() * dpr));
+    const int y = height - 1 - int(std::floor(windowPos.y() * dpr));
+    return SbVec2s(short(x), short(y));
 }
 
 bool SoMfcRenderArea::OnInitGL()

@@ -5,7 +5,11 @@
 
 #include "kit/SoMfcGLBase.h"
 
+#include <Inventor/SbLinear.h>
+#include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGLRenderAction.h>
+
+#include <QPointF>
 
 class SoEvent;
 class SoNode;
@@ -32,6 +36,13 @@ public:
     bool GetAutoRedraw() const { return autoRedraw; }
     void SetTransparencyType(SoGLRenderAction::TransparencyType type);
     SoSceneManager *GetSceneManager() const { return m_sceneManager; }
+    // The window region the scene is drawn into; events are handled (picks,
+    // sensors, draggers) in the same region.
+    const SbViewportRegion &GetViewportRegion() const;
+    // A position in the window (widget pixels, y down) in the scene's window
+    // coordinates (device pixels, y up, the bottom row 0): the one mapping
+    // from the pointer to the scene.
+    SbVec2s ToScenePosition(const QPointF &windowPos) const;
 
     // The next redraw callback first runs the application's idle pass.
     static void RequestIdleProcessing();

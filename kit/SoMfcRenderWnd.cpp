@@ -64,6 +64,13 @@ static int buttonIndex(Qt::MouseButton b)
     }
 }
 
+SbVec2s SoMfcRenderWnd::scenePosition(const QPointF &pos) const
+{
+    if (m_area->window() == this)
+        return m_area->ToScenePosition(pos);
+    return SbVec2s(short(pos.x()), short(height() - 1 - int(pos.y())));
+}
+
 void SoMfcRenderWnd::sendButton(QMouseEvent *event, bool down)
 {
     const int index = buttonIndex(event->button());
@@ -71,7 +78,7 @@ void SoMfcRenderWnd::sendButton(QMouseEvent *event, bool down)
         event->ignore();
         return;
     }
-    soMfcFillButtonEvent(m_button.get(), index, down, event->position().toPoint(), height(), event->modifiers());
+    soMfcFillButtonEvent(m_button.get(), index, down, scenePosition(event->position()), event->modifiers());
     m_area->ProcessEvent(m_button.get());
 }
 
@@ -95,7 +102,7 @@ void SoMfcRenderWnd::mouseMoveEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    soMfcFillLocationEvent(m_location.get(), event->position().toPoint(), height(), event->modifiers());
+    soMfcFillLocationEvent(m_location.get(), scenePosition(event->position()), event->modifiers());
     m_area->ProcessEvent(m_location.get());
 }
 

@@ -3,6 +3,8 @@
 // the scene as scene-library events.
 #pragma once
 
+#include <Inventor/SbVec2s.h>
+
 #include "kit/SoMfcGLBase.h"
 
 #include <memory>
@@ -34,6 +36,9 @@ protected:
 
 private:
     void sendButton(QMouseEvent *event, bool down);
+    // A window position in the scene's window coordinates (through the
+    // area once it draws in this window).
+    SbVec2s scenePosition(const QPointF &pos) const;
     void sendKey(QKeyEvent *event, bool down);
 
     std::unique_ptr<SoMfcRenderArea> m_area;

@@ -1,7 +1,13 @@
 #include "nodes/MwCylinderSensor.h"
 #include "nodes/MwSensorSupport.h"
 
+#include <Inventor/SbLine.h>
+#include <Inventor/SbPlane.h>
+#include <Inventor/SbViewVolume.h>
 #include <Inventor/sensors/SoFieldSensor.h>
+
+#include <algorithm>
+#include <cmath>
 
 void MwCylinderSensor::initClass(const char *privateName, const char *vrmlName)
 {
@@ -34,6 +40,41 @@ MwCylinderSensor::MwCylinderSensor()
 
     isActiveSensor = MwSensorSupport::watchField(isActive, &MwCylinderSensor::isActiveChangedCB, this);
     rotationSensor = MwSensorSupport::watchField(rotation, &MwCylinderSensor::rotationChangedCB, this);
+    // After the library's own motion callback (taking that out of the
+    // dragger's list corrupts it).
+    addMotionCallback(&MwCylinderSensor::motionDiskCB, this);
+}
+
+void MwCylinderSensor::motionDiskCB(void *, SoDragger *dragger)
+{
+    auto *self = static_cast<MwCylinderSensor *>(dragger);
+    SbLine ray;
+    self->getViewVolume().projectPointToLine(self->getNormalizedLocaterPosition(), ray);
+    SbVec3f axis;
+    self->getLocalToWorldMatrix().multDirMatrix(SbVec3f(0, 1, 0), axis);
+    SbVec3f direction = ray.getDirection();
+    if (axis.normalize() == 0.0f || direction.normalize() == 0.0f)
+        return;
+    const float disk = std::clamp(self->diskAngle.getValue(), 0.0f, 1.5708f);
+    if (std::fabs(direction.dot(axis)) < std::cos(disk))
+        return;   // the library's turn stands
+    // The pointer's ray meets the plane across the axis through the point
+    // the drag started on; the turn is the angle between the two points
+    // about the axis. Both are taken in the space the dragger's own
+    // rotation turns in (the dragger's local space less that rotation).
+    SbMatrix toSpace = self->getWorldToLocalMatrix();
+    toSpace.multRight(self->getMotionMatrix());
+    SbLine local;
+    toSpace.multLineMatrix(ray, local);
+    SbVec3f start;
+    toSpace.multVecMatrix(self->getWorldStartingPoint(), start);
+    SbVec3f hit;
+    if (!SbPlane(SbVec3f(0, 1, 0), start[1]).intersect(local, hit))
+        return;
+    const SbVec3f from(start[0], 0, start[2]), to(hit[0], 0, hit[2]);
+    if (from.length() < 1e-6f || to.length() < 1e-6f)
+        return;
+    self->setMotionMatrix(SoDragger::appendRotation(self->getStartMotionMatrix(), SbRotation(from, to), SbVec3f(0, 0, 0)));
 }
 
 MwCylinderSensor::~MwCylinderSensor()

@@ -36,6 +36,10 @@ public:
 
 protected:
     ~MwCylinderSensor() override;
+    // After the dragger's own motion: seen along its axis (within diskAngle)
+    // the sensor turns like a disk, by the angle the pointer sweeps about
+    // the axis, where the library's cylinder would not turn at all.
+    static void motionDiskCB(void *data, SoDragger *dragger);
 
 private:
     float angle() const;

@@ -3,6 +3,11 @@
 
 #include <Inventor/sensors/SoFieldSensor.h>
 
+#include <Inventor/SbLine.h>
+#include <Inventor/SbViewVolume.h>
+
+#include <cmath>
+
 namespace {
 // One axis: limited to [lo, hi] only when hi > lo.
 float clampAxis(float v, float lo, float hi)
@@ -46,6 +51,34 @@ MwPlaneSensor::MwPlaneSensor()
 
     isActiveSensor = MwSensorSupport::watchField(isActive, &MwPlaneSensor::isActiveChangedCB, this);
     translationSensor = MwSensorSupport::watchField(translation, &MwPlaneSensor::translationChangedCB, this);
+    // After the library's own start and motion callbacks (taking those out
+    // of the dragger's lists corrupts them).
+    addStartCallback(&MwPlaneSensor::dragStartCB, this);
+    addMotionCallback(&MwPlaneSensor::motionGuardCB, this);
+}
+
+void MwPlaneSensor::motionGuardCB(void *, SoDragger *dragger)
+{
+    auto *self = static_cast<MwPlaneSensor *>(dragger);
+    SbLine ray;
+    self->getViewVolume().projectPointToLine(self->getNormalizedLocaterPosition(), ray);
+    SbVec3f normal;
+    self->getLocalToWorldMatrix().multDirMatrix(SbVec3f(0, 0, 1), normal);
+    SbVec3f direction = ray.getDirection();
+    // Within about half a degree of the plane the library's step is taken
+    // back: the object stays where it is.
+    const bool along = normal.normalize() == 0.0f || direction.normalize() == 0.0f ||
+                       std::fabs(direction.dot(normal)) < 0.01f;
+    if (along)
+        self->setMotionMatrix(self->m_lastGoodMotion);
+    else
+        self->m_lastGoodMotion = self->getMotionMatrix();
+}
+
+void MwPlaneSensor::dragStartCB(void *, SoDragger *dragger)
+{
+    auto *self = static_cast<MwPlaneSensor *>(dragger);
+    self->m_lastGoodMotion = self->getStartMotionMatrix();
 }
 
 MwPlaneSensor::~MwPlaneSensor()

@@ -5,6 +5,7 @@
 
 #include "core/MwNodeClass.h"
 
+#include <Inventor/SbMatrix.h>
 #include <Inventor/draggers/SoTranslate2Dragger.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFVec2f.h>
@@ -36,8 +37,13 @@ public:
 
 protected:
     ~MwPlaneSensor() override;
+    // The dragger's motion, unless the pointer's ray runs along the plane:
+    // it would meet the plane far away or nowhere and throw the value off.
+    static void motionGuardCB(void *data, SoDragger *dragger);
+    static void dragStartCB(void *data, SoDragger *dragger);
 
 private:
     SoFieldSensor *isActiveSensor = nullptr;
     SoFieldSensor *translationSensor = nullptr;
+    SbMatrix m_lastGoodMotion;
 };

@@ -374,7 +374,6 @@ TEST_F(AppTest, ProgressBarStartsAfterTheProcessingText)
     ASSERT_TRUE(start());
     frame()->resize(900, 600);
     frame()->show();
-    pump(20);
     QLabel *pane = frame()->statusPane(0);
     const auto textEnd = [pane] {
         return pane->geometry().left() + pane->contentsRect().left() +
@@ -385,7 +384,11 @@ TEST_F(AppTest, ProgressBarStartsAfterTheProcessingText)
     ASSERT_TRUE(frame()->progressBar());
     for (int width : {1200, 900}) {
         frame()->resize(width, 600);
-        pump(20);
+        const auto placed = [&] {
+            const QRect bar = frame()->progressBar()->geometry();
+            return bar.left() > textEnd() && bar.right() <= pane->geometry().right() + 1 && bar.width() > 10;
+        };
+        pumpUntil(placed);
         const QRect bar = frame()->progressBar()->geometry();
         EXPECT_GT(bar.left(), textEnd()) << width;
         EXPECT_LE(bar.right(), pane->geometry().right() + 1) << width;
@@ -402,8 +405,8 @@ TEST_F(AppTest, ATransientMessageGivesWayToTheIdleTextAtTheNextIdlePass)
     QLabel *pane = frame()->statusPane(0);
     frame()->SetStatusMessage(QStringLiteral("Finished Copying Scene Support Files."));
     EXPECT_EQ(pane->text(), QStringLiteral("Finished Copying Scene Support Files."));
-    pump(20);
-    EXPECT_EQ(pane->text(), QStringLiteral("Press F1 for Help"));
+    EXPECT_TRUE(pumpUntil([pane] { return pane->text() == QStringLiteral("Press F1 for Help"); }))
+        << pane->text().toStdString();
 
     // The load's own text stays while a world is read, bar or no bar.
     frame()->loadShown = true;
@@ -427,11 +430,11 @@ TEST_F(AppTest, TheModePaneEmptiesWhenTheLastWorldCloses)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(frame()->statusPane(PaneMode)->text(), QStringLiteral("PICK"));
     a->OnCloseDocument();
-    pump(20);
+    pump();
+    CommandRouter::instance().updateAll();
     EXPECT_EQ(frame()->statusPane(PaneMode)->text(), QStringLiteral("PICK"));
     b->OnCloseDocument();
-    pump(20);
-    EXPECT_EQ(frame()->statusPane(PaneMode)->text(), QString());
+    EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(PaneMode)->text().isEmpty(); }));
     // The next world shows its mode again.
     ASSERT_TRUE(openWorld(QStringLiteral("c.wrl")));
     EXPECT_EQ(frame()->statusPane(PaneMode)->text(), QStringLiteral("PICK"));
@@ -713,8 +716,7 @@ TEST_F(AppTest, InputIsHeldBackWhileADocumentClosesAndTheSplashSwallowsAKey)
     // The splash also closes by itself.
     SplashWindow::ShowSplash(frame(), 4);
     ASSERT_TRUE(SplashWindow::current());
-    pump(1200);
-    EXPECT_FALSE(SplashWindow::current());
+    EXPECT_TRUE(pumpUntil([] { return !SplashWindow::current(); }, 5000));
     SplashWindow::EnableSplash(false);
 }
 

@@ -131,8 +131,7 @@ TEST_F(DocTest, ClosingDuringTheReadAbandonsTheJobWhichItsThreadFreesOnce)
 
     release.set_value();
     EXPECT_TRUE(pumpUntil([&] { return SoMfcReadJob::live.load() == liveBefore; }));
-    pump(20);
-    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(pumpUntil([&] { return guard.isNull(); }));
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(SoMfcReadJob::live.load(), liveBefore);
 }
@@ -144,14 +143,14 @@ TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
     ASSERT_TRUE(doc);
     MwRuntime::fileLength = 200;
     MwRuntime::bytesRead = 100;
-    pump(30);
+    pumpUntil([this] { return frame()->progressPercent == 50 && frame()->progressBar(); });
     EXPECT_EQ(frame()->progressPercent, 50);
     ASSERT_TRUE(frame()->progressBar());
     EXPECT_EQ(frame()->progressBar()->value(), 50);
     EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Processing: "));
     release.set_value();
     ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
-    pump(30);
+    pumpUntil([this] { return frame()->progressPercent == 0 && !frame()->progressBar(); });
     EXPECT_EQ(frame()->progressPercent, 0);
     EXPECT_FALSE(frame()->progressBar());
     EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
@@ -162,12 +161,10 @@ TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
     std::promise<void> release = holdReads();
     QbBuildDoc *doc = open(write(QStringLiteral("quiet.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
-    pump(30);
-    EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Processing: "));
+    EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(0)->text() == QStringLiteral("Processing: "); }));
     release.set_value();
     ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
-    pump(30);
-    EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
+    EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(0)->text() == QStringLiteral("Press F1 for Help"); }));
 }
 
 TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
@@ -179,7 +176,7 @@ TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
     QPointer<QbBuildDoc> doc = open(path, false);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
-    pump(20);
+    pump();
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("Cannot open ") + path + QStringLiteral("\nCritical Error Reading File"));
     EXPECT_EQ(ui->messages[0].icon, MsgIcon::Exclamation);
@@ -194,7 +191,7 @@ TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
     QPointer<QbBuildDoc> doc = open(path, false);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
-    pump(20);
+    pump();
     // One box: the file and the parser's own words.
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_TRUE(ui->messages[0].text.startsWith(QStringLiteral("Error Parsing File."))) << ui->messages[0].text.toStdString();
@@ -899,7 +896,10 @@ TEST_F(DocTest, AFailedOpenNamesTheFileAndWhyInOneBox)
         QPointer<QbBuildDoc> doc = open(path, false);
         ASSERT_TRUE(doc);
         EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
-        pump(150);
+        // The status line back to the idle text: the program is done with it.
+        pumpUntil([this] {
+            return frame()->statusPane(0)->text() == QStringLiteral("Press F1 for Help") && !frame()->progressBar();
+        });
         ASSERT_EQ(ui->messages.size(), 1);
         EXPECT_TRUE(ui->messages[0].text.contains(path)) << ui->messages[0].text.toStdString();
         EXPECT_TRUE(ui->messages[0].text.contains(QLatin1String(c.why))) << ui->messages[0].text.toStdString();
@@ -941,12 +941,15 @@ TEST_F(DocTest, AMessageDuringAGoodReadIsShownWhenTheReadEnds)
     QbBuildDoc *doc = open(write(QStringLiteral("slow.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
     MwMessageSink::postMessage("A note from the scene");
-    pump(50);
+    // The read's progress shows once the child frame's tick has run since.
+    MwRuntime::fileLength = 200;
+    MwRuntime::bytesRead = 100;
+    EXPECT_TRUE(pumpUntil([this] { return frame()->progressPercent == 50; }));
     EXPECT_TRUE(ui->messages.isEmpty());
     release.set_value();
     ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
     ASSERT_TRUE(pumpUntil([&] { return !ui->messages.isEmpty(); }, 2000));
-    pump(100);
+    pump();
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("A note from the scene"));
     EXPECT_EQ(app->docManager.documents().size(), 1);

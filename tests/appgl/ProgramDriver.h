@@ -20,11 +20,17 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include "res/Menus.h"
+#include "res/Strings.h"
+#include "tests/support/ProgramProcess.h"
 #include "tests/support/X11Windows.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -120,20 +126,7 @@ inline std::vector<long> windowAreasOf(qint64 pid)
 }
 
 // The process's main window in root-window coordinates.
-inline QRect windowRectOf(qint64 pid)
-{
-    const unsigned long window = windowOfProcess(pid);
-    Display *d = XOpenDisplay(nullptr);
-    if (!d || !window)
-        return QRect();
-    XWindowAttributes a;
-    int rx = 0, ry = 0;
-    Window child;
-    const bool ok = XGetWindowAttributes(d, window, &a) &&
-                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
-    XCloseDisplay(d);
-    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
-}
+inline QRect windowRectOf(qint64 pid) { return qbtest::rootRectOf(windowOfProcess(pid)); }
 
 // TRUE while the keyboard focus is in `main` or one of its descendants.
 inline bool windowHasFocus(unsigned long main)
@@ -271,6 +264,264 @@ inline void typeText(unsigned long window, const QString &text)
     XCloseDisplay(d);
 }
 
+
+// --- Panes, shapes and the pointer ----------------------------------------------------------
+//
+// A user sees the scene panes as areas of the world's background colour and
+// the shapes in them by their colours; the driver finds both in a picture of
+// the screen and works the pointer through the X server's test extension,
+// so every event takes the whole way a real device's does.
+
+// What the screen shows in `area` (root-window coordinates), as a user sees
+// it; null when it cannot be read.
+inline QImage grabScreen(QRect area)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return QImage();
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes ra;
+    XGetWindowAttributes(d, root, &ra);
+    area &= QRect(0, 0, ra.width, ra.height);
+    QImage out;
+    if (!area.isEmpty())
+        if (XImage *xi = XGetImage(d, root, area.x(), area.y(), unsigned(area.width()), unsigned(area.height()),
+                                   AllPlanes, ZPixmap)) {
+            out = QImage(area.width(), area.height(), QImage::Format_RGB32);
+            const bool plain = xi->bits_per_pixel == 32 && xi->red_mask == 0xff0000 && xi->green_mask == 0xff00 &&
+                               xi->blue_mask == 0xff && xi->byte_order == LSBFirst;
+            for (int y = 0; y < area.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+                if (plain) {
+                    const auto *src = reinterpret_cast<const uint32_t *>(xi->data + size_t(y) * xi->bytes_per_line);
+                    for (int x = 0; x < area.width(); ++x)
+                        line[x] = 0xff000000u | src[x];
+                } else {
+                    for (int x = 0; x < area.width(); ++x) {
+                        const unsigned long p = XGetPixel(xi, x, y);
+                        line[x] = qRgb(int((p & xi->red_mask) >> 16), int((p & xi->green_mask) >> 8),
+                                       int(p & xi->blue_mask));
+                    }
+                }
+            }
+            XDestroyImage(xi);
+        }
+    XCloseDisplay(d);
+    return out;
+}
+
+// A connected area of matching pixels: bounding box and centre of mass, in
+// root-window coordinates.
+struct Blob {
+    QRect box;
+    QPointF centre;
+    int pixels = 0;
+    bool found() const { return pixels > 0; }
+    QPoint point() const { return QPoint(qRound(centre.x()), qRound(centre.y())); }
+};
+
+// Colours within `tolerance` (per channel) of `c`.
+inline auto colourNear(QColor c, int tolerance = 40)
+{
+    return [r = c.red(), g = c.green(), b = c.blue(), tolerance](QRgb p) {
+        return qAbs(qRed(p) - r) <= tolerance && qAbs(qGreen(p) - g) <= tolerance && qAbs(qBlue(p) - b) <= tolerance;
+    };
+}
+
+// One picture of the screen and what is found in it.
+class Screenshot {
+public:
+    Screenshot() = default;
+    // The screen inside `area` (root-window coordinates).
+    explicit Screenshot(QRect area) : m_origin(area.topLeft()), m_image(grabScreen(area)) {}
+
+    bool isNull() const { return m_image.isNull(); }
+    const QImage &image() const { return m_image; }
+    QRgb at(QPoint rootPos) const
+    {
+        const QPoint p = rootPos - m_origin;
+        return m_image.rect().contains(p) ? m_image.pixel(p) : 0;
+    }
+
+    // The connected areas of pixels that `match` accepts, at least
+    // `minPixels` large, in reading order (top to bottom, then left to
+    // right, by their boxes' top-left corners).
+    template <class Match>
+    std::vector<Blob> blobs(Match match, int minPixels, QRect within = QRect()) const
+    {
+        std::vector<Blob> out;
+        const int w = m_image.width(), h = m_image.height();
+        QRect area = QRect(0, 0, w, h);
+        if (!within.isNull())
+            area &= within.translated(-m_origin);
+        std::vector<unsigned char> seen(size_t(w) * size_t(h), 0);
+        std::vector<QPoint> stack;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (seen[size_t(y) * w + x] || !match(m_image.pixel(x, y)))
+                    continue;
+                Blob b;
+                double sx = 0, sy = 0;
+                int minX = x, maxX = x, minY = y, maxY = y;
+                seen[size_t(y) * w + x] = 1;
+                stack.push_back(QPoint(x, y));
+                while (!stack.empty()) {
+                    const QPoint q = stack.back();
+                    stack.pop_back();
+                    ++b.pixels;
+                    sx += q.x();
+                    sy += q.y();
+                    minX = std::min(minX, q.x());
+                    maxX = std::max(maxX, q.x());
+                    minY = std::min(minY, q.y());
+                    maxY = std::max(maxY, q.y());
+                    const QPoint next[4] = {q + QPoint(1, 0), q - QPoint(1, 0), q + QPoint(0, 1), q - QPoint(0, 1)};
+                    for (const QPoint &n : next)
+                        if (area.contains(n) && !seen[size_t(n.y()) * w + n.x()] && match(m_image.pixel(n))) {
+                            seen[size_t(n.y()) * w + n.x()] = 1;
+                            stack.push_back(n);
+                        }
+                }
+                if (b.pixels < minPixels)
+                    continue;
+                b.box = QRect(QPoint(minX, minY), QPoint(maxX, maxY)).translated(m_origin);
+                b.centre = QPointF(sx / b.pixels, sy / b.pixels) + QPointF(m_origin);
+                out.push_back(b);
+            }
+        std::sort(out.begin(), out.end(), [](const Blob &a, const Blob &b) {
+            return a.box.top() != b.box.top() ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
+        });
+        return out;
+    }
+
+    // The scene panes: areas of the background colour at least 60 x 60
+    // pixels large (the pane bars above them and the shapes in them are
+    // not of that colour). Panes side by side share a row: a row is sorted
+    // left to right.
+    template <class Match>
+    std::vector<QRect> panes(Match background) const
+    {
+        std::vector<QRect> out;
+        for (const Blob &b : blobs(background, 3600))
+            if (b.box.width() >= 60 && b.box.height() >= 60)
+                out.push_back(b.box);
+        std::sort(out.begin(), out.end(), [](const QRect &a, const QRect &b) {
+            if (qAbs(a.top() - b.top()) > 20)
+                return a.top() < b.top();
+            return a.left() < b.left();
+        });
+        return out;
+    }
+
+    // The largest area of a shape's colour inside `pane`; not found when
+    // it has fewer than `minPixels`.
+    template <class Match>
+    Blob shape(Match colour, QRect pane, int minPixels = 30) const
+    {
+        Blob best;
+        for (const Blob &b : blobs(colour, minPixels, pane))
+            if (b.pixels > best.pixels)
+                best = b;
+        return best;
+    }
+
+private:
+    QPoint m_origin;
+    QImage m_image;
+};
+
+// The pointer, moved and pressed through the X server (XTest): the program
+// gets the same events a mouse gives.
+namespace pointer {
+
+inline void send(const std::function<void(Display *)> &what)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    what(d);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+inline void moveTo(QPoint rootPos)
+{
+    send([&](Display *d) { XTestFakeMotionEvent(d, -1, rootPos.x(), rootPos.y(), CurrentTime); });
+}
+
+inline void click(QPoint rootPos)
+{
+    send([&](Display *d) {
+        XTestFakeMotionEvent(d, -1, rootPos.x(), rootPos.y(), CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    });
+}
+
+// Presses the left button at `from`, moves in `steps` even steps to `to`
+// and lets go there.
+inline void drag(QPoint from, QPoint to, int steps = 10)
+{
+    send([&](Display *d) {
+        XTestFakeMotionEvent(d, -1, from.x(), from.y(), CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint p = from + (to - from) * i / steps;
+            XTestFakeMotionEvent(d, -1, p.x(), p.y(), CurrentTime);
+        }
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    });
+}
+
+// A drag along a path of points.
+inline void dragAlong(const std::vector<QPoint> &path)
+{
+    if (path.empty())
+        return;
+    send([&](Display *d) {
+        XTestFakeMotionEvent(d, -1, path.front().x(), path.front().y(), CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        for (size_t i = 1; i < path.size(); ++i)
+            XTestFakeMotionEvent(d, -1, path[i].x(), path[i].y(), CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    });
+}
+
+}  // namespace pointer
+
+// Keys through the X server to the window that has the input focus;
+// `modifier` (a key sym, 0 for none) is held over all of them.
+inline void typeKeys(unsigned long modifier, std::initializer_list<unsigned long> keys)
+{
+    pointer::send([&](Display *d) {
+        if (modifier)
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), True, CurrentTime);
+        for (unsigned long k : keys) {
+            const KeyCode code = XKeysymToKeycode(d, k);
+            XTestFakeKeyEvent(d, code, True, CurrentTime);
+            XTestFakeKeyEvent(d, code, False, CurrentTime);
+        }
+        if (modifier)
+            XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), False, CurrentTime);
+    });
+}
+
+// The mnemonic letter of a menu text ("&Main View" gives M), 0 for none.
+inline QChar mnemonicOf(const char *text)
+{
+    const QString t = QString::fromLatin1(text ? text : "");
+    for (int i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != QLatin1Char('&'))
+            continue;
+        if (t[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return t[i + 1].toUpper();
+    }
+    return QChar();
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override
@@ -280,15 +531,102 @@ protected:
     }
     void start(const QString &world)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QB_PROFILE"), dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(qbtest::startProgram(p, QStringLiteral(QBBUILD_PATH), dir.path(), {QStringLiteral("-nologo"), world}));
     }
+    // --- the driver's view of the program: its main window, its panes and
+    // its menus, as a user reaches them ---
+
+    unsigned long mainWindow() { return windowOfProcess(p.processId()); }
+    // A picture of the main window as the screen shows it.
+    Screenshot shot() { return Screenshot(windowRectOf(p.processId())); }
+    // Gives the main window the keyboard, and waits until it has it.
+    bool focusMain()
+    {
+        const unsigned long main = mainWindow();
+        if (!main)
+            return false;
+        if (windowHasFocus(main))
+            return true;
+        pointer::send([main](Display *d) { XSetInputFocus(d, main, RevertToParent, CurrentTime); });
+        return waitFor([main] { return windowHasFocus(main); }, 3000);
+    }
+    // Chooses a command of the menu bar's popup `popup` (0 File, 1 Edit, 2
+    // View, ...) by its keys, as a user does: Alt and the popup's letter,
+    // then the item's letter (as often as items before it share that letter,
+    // and Return when the letter alone does not choose it). When such a walk
+    // would pass a sub-menu (which opens when it is reached), the arrow keys
+    // walk instead. FALSE when the menu did not open or close.
+    bool chooseMenuCommand(int popup, int id)
+    {
+        const QVector<MenuItem> &bar = qbMenuBar();
+        if (popup < 0 || popup >= bar.size())
+            return false;
+        struct Entry {
+            QChar letter;
+            bool separator, subMenu;
+        };
+        std::vector<Entry> items;
+        int target = -1, first = -1;
+        for (const MenuItem &m : bar[popup].items) {
+            const char *text = nullptr;
+            if (m.kind == MenuItem::Command)
+                if (const CommandText *t = qbCommandText(m.id))
+                    text = t->menuText;
+            if (m.kind == MenuItem::Popup)
+                text = m.text;
+            if (m.kind == MenuItem::Command && m.id == id)
+                target = int(items.size());
+            if (first < 0 && m.kind != MenuItem::Separator)
+                first = int(items.size());   // a menu opened by its key starts on its first item
+            items.push_back({mnemonicOf(text), m.kind == MenuItem::Separator, m.kind == MenuItem::Popup});
+        }
+        if (target < 0)
+            return false;
+        const QChar letter = items[size_t(target)].letter;
+        std::vector<int> same;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!items[i].separator && items[i].letter == letter)
+                same.push_back(int(i));
+        // Each press of a letter that several items share moves to the next
+        // of them (from the first when none after the current one has it).
+        std::vector<KeySym> keys;
+        const KeySym letterKey = XStringToKeysym(QString(letter.toLower()).toLatin1().constData());
+        if (same.size() == 1) {
+            keys.push_back(letterKey);
+        } else {
+            bool passesSubMenu = false;
+            int current = first;
+            for (int presses = 0; current != target && presses < 16; ++presses) {
+                const auto after = std::find_if(same.begin(), same.end(), [&](int i) { return i > current; });
+                const bool onOne = std::find(same.begin(), same.end(), current) != same.end();
+                current = onOne && after != same.end() ? *after : same.front();
+                passesSubMenu = passesSubMenu || (current != target && items[size_t(current)].subMenu);
+                keys.push_back(letterKey);
+            }
+            if (passesSubMenu) {
+                // Down from the first item, or Up round to the last one.
+                keys.clear();
+                int downs = 0, ups = 1;
+                for (int i = first; i < target; ++i)
+                    downs += items[size_t(i)].separator ? 0 : 1;
+                for (size_t i = size_t(target) + 1; i < items.size(); ++i)
+                    ups += items[i].separator ? 0 : 1;
+                keys.assign(size_t(std::min(downs, ups)), downs <= ups ? XK_Down : XK_Up);
+            }
+            keys.push_back(XK_Return);
+        }
+        const qint64 pid = p.processId();
+        if (!focusMain())
+            return false;
+        const KeySym popupKey = XStringToKeysym(QString(mnemonicOf(bar[popup].text).toLower()).toLatin1().constData());
+        typeKeys(XK_Alt_L, {popupKey});
+        if (!waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 3000))
+            return false;
+        for (KeySym k : keys)
+            typeKeys(0, {k});
+        return waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 3000);
+    }
+
     // Does `act` and waits up to 3 s for `done`; three tries (input sent
     // before the program was ready for it is lost).
     template <class Act, class Done>
@@ -304,11 +642,7 @@ protected:
     template <class Done>
     bool waitFor(Done done, int ms)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
-            QThread::msleep(200);
-        return done();
+        return qbtest::waitWhileRunning(p, done, ms, 200);
     }
     // A window of the program that was not among `before`, once one shows
     // (0 after `ms`).
@@ -413,13 +747,7 @@ protected:
         f.write(text);
         return f.fileName();
     }
-    void TearDown() override
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { qbtest::killIfRunning(p); }
 
     QTemporaryDir dir;
     QProcess p;

@@ -94,7 +94,7 @@ protected:
         QAction *a = CommandRouter::instance().action(id);
         ASSERT_TRUE(a->isEnabled()) << id;
         a->trigger();
-        pump(10);
+        pump();
     }
     void activate(QbBuildDoc *doc)
     {

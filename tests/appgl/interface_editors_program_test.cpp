@@ -14,14 +14,24 @@ using qbtest::windowsOfProcess;
 
 class InterfaceEditors : public Program {
 protected:
-    // Waits for the world's first picture: the area that `match` finds.
+    // Waits for the world's picture: the area that `match` finds, once two
+    // pictures in a row show it in the same place (empty if it never shows).
     QRect waitForShape(bool (*match)(QRgb))
     {
-        QRect box;
-        waitFor([&] { return !(box = pixelsInWindowOf(p.processId(), match)).isEmpty(); }, 30000);
-        QThread::msleep(300);
-        const QRect settled = pixelsInWindowOf(p.processId(), match);
-        return settled.isEmpty() ? box : settled;
+        QRect box, previous;
+        waitFor([&] {
+            previous = box;
+            box = pixelsInWindowOf(p.processId(), match);
+            return !box.isEmpty() && box == previous;
+        }, 30000);
+        return box;
+    }
+    // Waits until the keyboard focus is back in `window` after a dialog over
+    // it closed; gives it the focus when it does not come back.
+    void focusReturnsTo(unsigned long window)
+    {
+        if (!waitFor([&] { return windowHasFocus(window); }, 3000))
+            focusWindow(window);
     }
     unsigned long mainWindow() { return windowsOfProcess(p.processId()).front(); }
     // Home (the root item), Down `downs` times, then Enter: the item's
@@ -32,11 +42,8 @@ protected:
         const std::vector<unsigned long> before = windowsOfProcess(p.processId());
         for (int attempt = 0; attempt < 3; attempt++) {
             sendKey(main, XK_Home);
-            for (int i = 0; i < downs; i++) {
-                QThread::msleep(40);
+            for (int i = 0; i < downs; i++)
                 sendKey(main, XK_Down);
-            }
-            QThread::msleep(40);
             sendKey(main, XK_Return);
             if (const unsigned long w = newWindow(before, 5000))
                 return w;
@@ -67,6 +74,10 @@ protected:
         }, 10000);
     }
     QString errors() { return QString::fromUtf8(p.readAllStandardError()); }
+    static QImage grab(unsigned long window)
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
+    }
 };
 
 const char kScriptWorld[] =
@@ -99,10 +110,9 @@ TEST_F(InterfaceEditors, ScriptWrittenInTheEditorPaintsTheClickedBoxAndIsSaved)
     typeText(script, QString::fromLatin1(kScriptText));
     // Tab to OK, Enter; then Enter is the Script Editor's OK.
     sendKey(script, XK_Tab);
-    QThread::msleep(100);
     sendKey(script, XK_Return);
     ASSERT_TRUE(windowGone(script)) << "the Edit Script dialog stayed open";
-    QThread::msleep(500);
+    focusReturnsTo(editor);
     sendKey(editor, XK_Return);
     ASSERT_TRUE(windowGone(editor)) << "the Script Editor stayed open";
 
@@ -168,10 +178,14 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
     const QString path = write(QStringLiteral("balls.wrl"), kProtoWorld);
     start(path);
     const qint64 pid = p.processId();
-    ASSERT_FALSE(waitForShape(isGreen).isEmpty()) << errors().toStdString();
-    const Halves before = greenHalves(pid);
-    ASSERT_GT(before.left, 50);
-    ASSERT_GT(before.right, 50);
+    // Both balls drawn, and the same in two pictures in a row.
+    Halves before, previous;
+    ASSERT_TRUE(waitFor([&] {
+        previous = before;
+        before = greenHalves(pid);
+        return before.left > 50 && before.right > 50 && before.left == previous.left &&
+               before.right == previous.right;
+    }, 30000)) << "left " << before.left << ", right " << before.right << "\n" << errors().toStdString();
 
     // The PROTO is the first item: Enter opens the Prototype Editor with its
     // only entry chosen; Alt+S edits its default in the number dialog.
@@ -183,10 +197,17 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
     typeText(number, QStringLiteral("1.2"));
     sendKey(number, XK_Return);
     ASSERT_TRUE(windowGone(number)) << "the number dialog stayed open";
-    QThread::msleep(500);
-    // Apply puts the value into the entry; Enter is OK.
+    focusReturnsTo(editor);
+    // Apply puts the value into the entry (the button's mnemonic clicks it a
+    // moment later, and the entry list shows the new value); Enter is OK.
+    const QImage unapplied = grab(editor);
     sendKey(editor, XK_a, Mod1Mask);
-    QThread::msleep(300);
+    QImage shown = unapplied, last;
+    EXPECT_TRUE(waitFor([&] {
+        last = shown;
+        shown = grab(editor);
+        return shown != unapplied && shown == last;
+    }, 5000)) << "Apply changed nothing in the Prototype Editor";
     sendKey(editor, XK_Return);
     ASSERT_TRUE(windowGone(editor)) << "the Prototype Editor stayed open";
 

@@ -101,10 +101,23 @@ protected:
     QRect settledRedBox()
     {
         const qint64 pid = p.processId();
-        if (!waitFor([&] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
+        QRect box, last;
+        if (!waitFor([&] {
+                last = box;
+                box = pixelsInWindowOf(pid, isRed);
+                return !box.isEmpty() && box == last;
+            }, 30000))
             return QRect();
-        QThread::msleep(300);
-        return pixelsInWindowOf(pid, isRed);
+        return box;
+    }
+    // A key for the open menu that opens a submenu: true once the submenu
+    // shows (the program then has more windows than before).
+    bool keyOpensSubmenu(QPoint pointer, unsigned long key)
+    {
+        const qint64 pid = p.processId();
+        const size_t before = windowAreasOf(pid).size();
+        fakeKeys(pointer, 0, {key});
+        return waitFor([&] { return windowAreasOf(pid).size() > before; }, 3000);
     }
     // Gives the main window the keyboard (a click in `pane`, on a busy
     // server also directly) and opens its menu of mnemonic `menu`.
@@ -140,11 +153,8 @@ protected:
         };
         const bool opened = tryUntil(
             [&] {
-                if (!openMenu(pane, XK_l))
+                if (!openMenu(pane, XK_l) || !keyOpensSubmenu(pane.center(), XK_i))
                     return;
-                QThread::msleep(200);
-                fakeKeys(pane.center(), 0, {XK_i});
-                QThread::msleep(200);
                 fakeKeys(pane.center(), 0, {key});
             },
             shown);
@@ -244,11 +254,8 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     ASSERT_TRUE(tryUntil(
         [&] {
             before = windowsOfProcess(pid);
-            if (!openMenu(red, XK_e))
+            if (!openMenu(red, XK_e) || !keyOpensSubmenu(shapeRow, XK_l))
                 return;
-            QThread::msleep(200);
-            fakeKeys(shapeRow, 0, {XK_l});
-            QThread::msleep(200);
             fakeKeys(shapeRow, 0, {XK_o});
         },
         [&] { return windowAreasOf(pid).size() >= 2 && windowAreasOf(pid)[1] > 200 * 100; }))

@@ -4,18 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
+#include "tests/support/DisplayTests.h"
 
 int main(int argc, char **argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; i++)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            listing = true;
+    if (qbtest::skipWithoutDisplay(argc, argv))
+        return qbtest::kSkippedExit;
+    const bool listing = qbtest::listingTests(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     std::unique_ptr<QApplication> app;
     if (!listing) {
@@ -23,5 +22,5 @@ int main(int argc, char **argv)
         MwRegistration::init();
     }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return qbtest::displayTestResult(RUN_ALL_TESTS());
 }

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+#include <Inventor/SoDB.h>
+#include <Inventor/sensors/SoSensorManager.h>
 
 #include "app/DocPainterLink.h"
 #include "app/QbBuildDoc.h"
@@ -199,7 +201,9 @@ TEST_F(MaterialPanes, ColorModePaintsTheClickedShape)
     EXPECT_EQ(doc->undoStack.size(), 1);
     // Later painter edits do not reach the painted shape.
     paint->diffuseColor.setValue(0, 0, 1);
-    pump(100);
+    // What the child frame's tick would run, then a fresh picture.
+    SoDB::getSensorManager()->processTimerQueue();
+    SoDB::getSensorManager()->processDelayQueue(TRUE);
     EXPECT_GT(count(gl->grabFramebuffer(), isGreen), 200);
 
     // Aquire takes the clicked shape's material into the paint material.

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Inventor/SbViewVolume.h>
+#include <Inventor/nodes/SoCamera.h>
+
 #include "app/QbBuildDoc.h"
+#include "app/QbBuildViewer.h"
 #include "app/QbBuildView.h"
 #include "app/QbMainFrame.h"
 #include "nodes/MwTransform.h"
@@ -32,6 +36,18 @@ void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
 
 class PickDrag : public qbtest::AppWindowTest {};
 
+// Where a point of the 2 x 2 x 2 box's front face is drawn in the pane.
+QPoint frontFacePoint(QbBuildView *view, QWidget *gl, const SbVec3f &point)
+{
+    SoCamera *camera = view->viewer()->GetCamera();
+    if (!camera)
+        return QPoint(gl->width() / 2, gl->height() / 2);
+    const SbViewVolume volume = camera->getViewVolume(view->viewer()->GetViewportRegion().getViewportAspectRatio());
+    SbVec3f onScreen;
+    volume.projectToScreen(point, onScreen);
+    return QPoint(qRound(onScreen[0] * gl->width()), qRound((1 - onScreen[1]) * gl->height()));
+}
+
 TEST_F(PickDrag, AClickedBoxGetsTheManipulatorAndADragMovesItUntilUndo)
 {
     QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"),
@@ -45,7 +61,7 @@ TEST_F(PickDrag, AClickedBoxGetsTheManipulatorAndADragMovesItUntilUndo)
     ASSERT_TRUE(pumpUntil([main] { return main->drawCount() > 0; }, 5000));
     ASSERT_EQ(doc->viewerMode, ModePick);
     doc->objectTree()->FinishAttach();
-    const QPoint centre(gl->width() / 2, gl->height() / 2);
+    const QPoint centre = frontFacePoint(main, gl, SbVec3f(0, 0, 1));
 
     // The click: the Shape goes into a new Transform with the manipulator.
     mouse(gl, QEvent::MouseButtonPress, centre, Qt::LeftButton);
@@ -59,13 +75,15 @@ TEST_F(PickDrag, AClickedBoxGetsTheManipulatorAndADragMovesItUntilUndo)
     EXPECT_TRUE(selected->IsType(TypeBox));
     EXPECT_TRUE(doc->undoStack.isEmpty());
 
-    // The manipulator is drawn before the drag starts on its front face.
+    // The manipulator is drawn before the drag starts on its front face,
+    // away from the face's middle (where a press turns it).
+    const QPoint from = frontFacePoint(main, gl, SbVec3f(-0.5f, 0.5f, 1));
     const int draws = main->drawCount();
     ASSERT_TRUE(pumpUntil([&] { return main->drawCount() > draws; }, 5000));
-    const QPoint to(centre.x() + gl->width() / 8, centre.y());
-    mouse(gl, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    const QPoint to(from.x() + gl->width() / 8, from.y());
+    mouse(gl, QEvent::MouseButtonPress, from, Qt::LeftButton);
     for (int i = 1; i <= 10; ++i) {
-        mouse(gl, QEvent::MouseMove, centre + (to - centre) * i / 10, Qt::LeftButton);
+        mouse(gl, QEvent::MouseMove, from + (to - from) * i / 10, Qt::LeftButton);
         pump(5);
     }
     EXPECT_TRUE(doc->manipulatorDragged);

@@ -1,6 +1,7 @@
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationGroup.h"
 #include "keyframe/KeyFrameTimeLine.h"
+#include "nodes/MwCoordinateInterpolator.h"
 #include "nodes/MwPositionInterpolator.h"
 #include "tests/keyframe/time_line_world.h"
 
@@ -285,6 +286,46 @@ TEST_F(Editing, CopyPasteDeleteCarryKeyValues)
     timeLine.OnCommand(KF_EDIT_CUT);
     expectTimes(c, {0, 1});
     EXPECT_TRUE(timeLine.editBufferFull);
+}
+
+// A world's coordinate interpolator with two points per key: Delete and
+// Undo give back the very points of the deleted key, and Copy and Paste carry
+// a whole key.
+TEST_F(Editing, CoordinateKeysComeBackWhole)
+{
+    SoSeparator *more = qbtest::parse("#VRML V2.0 utf8\n"
+                                      "DEF Pts Coordinate { point [0 0 0, 1 1 1] }\n"
+                                      "DEF Move CoordinateInterpolator { key [0 0.5 1]\n"
+                                      "  keyValue [0 0 0, 1 1 1, 5 6 7, 8 9 10, 2 0 0, 3 0 0] }\n"
+                                      "ROUTE Move.value_changed TO Pts.set_point\n");
+    ASSERT_NE(more, nullptr);
+    auto *ci = static_cast<MwCoordinateInterpolator *>(more->getChild(1));
+    world->addChild(ci);
+    group->addChannel(ci->channel);
+    timeLine.SetAnimationGroup(group, 0);
+    ASSERT_EQ(list.rowCount(), 1);
+    const std::vector<SbVec3f> before(ci->keyValue.getValues(0), ci->keyValue.getValues(0) + 6);
+    auto values = [ci] {
+        return std::vector<SbVec3f>(ci->keyValue.getValues(0), ci->keyValue.getValues(0) + ci->keyValue.getNum());
+    };
+
+    timeLine.SelectFrame(1, 0, true);
+    timeLine.OnCommand(KF_EDIT_DELETE);
+    EXPECT_EQ(ipKeys(ci->channel), (std::vector<float>{0, 1}));
+    ASSERT_EQ(ci->keyValue.getNum(), 4);
+    timeLine.Undo();
+    EXPECT_EQ(ipKeys(ci->channel), (std::vector<float>{0, 0.5f, 1}));
+    EXPECT_EQ(values(), before);
+
+    timeLine.SelectFrame(1, 0, true);
+    timeLine.OnCommand(KF_EDIT_COPY);
+    timeLine.MoveCursorToTime(0.75f);
+    timeLine.OnCommand(KF_EDIT_PASTE);
+    ASSERT_EQ(ci->key.getNum(), 4);
+    EXPECT_GT(ci->key[2], 0.5f);
+    EXPECT_EQ(values(), (std::vector<SbVec3f>{before[0], before[1], before[2], before[3], before[2], before[3],
+                                              before[4], before[5]}));
+    more->unref();
 }
 
 TEST_F(Editing, EveryDragIsUndoneToWhereItStarted)

@@ -132,6 +132,18 @@ TEST_F(KitViewer, FirstViewpointIsBoundAndPlacesTheCamera)
     EXPECT_EQ(viewer->GetBoundViewpoint(), nullptr);
 }
 
+// The render area's own entry shows a world as the main pane does.
+TEST_F(KitViewer, TheRenderAreaEntryShowsTheWorldAsTheMainPane)
+{
+    scene = qbtest::parse(kHeader + "DEF ONE Viewpoint { position 1 2 30 }\n");
+    ASSERT_TRUE(scene);
+    static_cast<SoMfcRenderArea *>(viewer)->SetSceneGraph(scene);
+    EXPECT_EQ(viewer->GetPaneKind(), QbBuildViewer::PaneMain);
+    ASSERT_TRUE(viewer->GetCamera()->isOfType(SoPerspectiveCamera::getClassTypeId()));
+    EXPECT_EQ(viewer->GetBoundViewpoint(), SoNode::getByName("ONE"));
+    expectNear(viewer->GetCamera()->position.getValue(), SbVec3f(1, 2, 30));
+}
+
 TEST_F(KitViewer, BackgroundAndFogAreBoundAndShown)
 {
     SoSeparator *s = qbtest::parse(kHeader + "DEF BG Background { skyColor 0 0 1 }\n"
@@ -276,15 +288,21 @@ TEST_F(KitViewer, FlyingStepByModeAndPane)
     expectNear(camera->position.getValue(), here, 1e-5f);
     EXPECT_GT(viewDirection(camera)[0], 0.0f);   // turned right
 
-    // Pan mode slides the camera without turning it.
+    // Pan mode: the held button's steps do not move the camera; the pointer
+    // does, so that what lies at the focal distance follows it.
     viewer->SetViewerMode(2);
     const SbRotation orientation = camera->orientation.getValue();
     const SbVec3f before = camera->position.getValue();
     viewer->SetCurrentPosition(SbVec2s(100, 110));
     viewer->OnTimer(QbBuildViewer::FlyTimerId);
+    expectNear(camera->position.getValue(), before, 0);
+    viewer->Resize(200, 100);
+    viewer->PanBy(10, 0);
     EXPECT_TRUE(camera->orientation.getValue().equals(orientation, 1e-6f));
     const SbVec3f moved = camera->position.getValue() - before;
-    EXPECT_NEAR(moved.length(), 0.02f, 1e-5f);
+    auto *perspective = static_cast<SoPerspectiveCamera *>(camera);
+    const float perPixel = 2 * camera->focalDistance.getValue() * std::tan(perspective->heightAngle.getValue() / 2) / 100;
+    EXPECT_NEAR(moved.length(), 10 * perPixel, 1e-4f);
     EXPECT_NEAR(moved.dot(viewDirection(camera)), 0.0f, 1e-5f);
 
     // While a document closes the step does nothing and counts up.

@@ -1,20 +1,19 @@
 // The display tests need a widget application with one GL share group;
 // listing the tests needs neither, so it works without a display.
 #include "tests/support/QbTest.h"
+#include "tests/support/DisplayTests.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 int main(int argc, char **argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; i++)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            listing = true;
+    if (qbtest::skipWithoutDisplay(argc, argv))
+        return qbtest::kSkippedExit;
+    const bool listing = qbtest::listingTests(argc, argv);
     std::unique_ptr<QApplication> app;
     if (!listing) {
         QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -22,5 +21,5 @@ int main(int argc, char **argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     qbtest::startEngine();
-    return RUN_ALL_TESTS();
+    return qbtest::displayTestResult(RUN_ALL_TESTS());
 }

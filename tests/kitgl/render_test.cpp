@@ -5,8 +5,11 @@
 #include "kit/SoMfcClipboardHelper.h"
 #include "kit/SoMfcGLBase.h"
 #include "platform/AppGlobals.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/gl/QbGl.h"
 
+#include <Inventor/SoDB.h>
+#include <Inventor/fields/SoSFTime.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoLightModel.h>
@@ -18,6 +21,7 @@
 #include <QGridLayout>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,16 +59,6 @@ SoSeparator *cubeScene(float r, float g, float b, SoBaseColor **colour = nullptr
     return scene;
 }
 
-void settle(int ms = 100)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
-
 // Viewers hosted by GL widgets in one top-level window.
 struct KitGl : ::testing::Test {
     void SetUp() override
@@ -97,6 +91,18 @@ struct KitGl : ::testing::Test {
         return viewer;
     }
     QImage grab(QbBuildViewer *v) { return v->window()->grabFramebuffer(); }
+    // Until the window is on the screen with its panes laid out.
+    void settle()
+    {
+        qbtest::pumpUntil([this] {
+            if (!top->windowHandle() || !top->windowHandle()->isExposed())
+                return false;
+            for (auto *v : viewers)
+                if (!v->window()->isVisible() || v->window()->width() < 10)
+                    return false;
+            return true;
+        }, 5000);
+    }
 
     std::unique_ptr<QWidget> top;
     QGridLayout *grid = nullptr;
@@ -186,6 +192,28 @@ TEST_F(KitGl, OneFieldChangeGivesOneRepaintThroughTheTick)
     tick();
     EXPECT_EQ(v->draws, 0);
     v->SetAutoRedraw(true);
+}
+
+// A paint leaves the library's clock alone: were "realTime" set by every
+// render, a running time sensor would change the scene after each paint and
+// the panes would paint on every tick instead of on the clock's.
+TEST_F(KitGl, PaintingLeavesTheClockAlone)
+{
+    scene = cubeScene(1, 0, 0);
+    scene->ref();
+    CountingViewer *v = addPane(0);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    auto *realTime = static_cast<SoSFTime *>(SoDB::getGlobalField("realTime"));
+    ASSERT_NE(realTime, nullptr);
+    const SbTime past(1000.0);
+    realTime->setValue(past);
+    v->draws = 0;
+    grab(v);
+    EXPECT_EQ(v->draws, 1);
+    EXPECT_EQ(realTime->getValue(), past);
+    realTime->setValue(SbTime::getTimeOfDay());
 }
 
 TEST_F(KitGl, HiddenWindowDrawsNothing)

@@ -150,6 +150,80 @@ TEST(InterpEval, CoordinateBlocks)
     c->unref();
 }
 
+// A world's coordinate interpolator holds p points per key: the key
+// operations keep keyValue in whole blocks of p.
+TEST(InterpKeys, CoordinateKeysMoveWholeBlocks)
+{
+    const char *body = "CoordinateInterpolator { key [0 0.5 1] keyValue [0 0 0, 1 1 1, 10 0 0, 11 0 0, 20 0 0, 21 0 0] }";
+    auto xs = [](MwCoordinateInterpolator *c) {
+        std::vector<float> out;
+        for (int i = 0; i < c->keyValue.getNum(); i++)
+            out.push_back(c->keyValue[i][0]);
+        return out;
+    };
+    auto keyList = [](MwCoordinateInterpolator *c) {
+        return std::vector<float>(c->key.getValues(0), c->key.getValues(0) + c->key.getNum());
+    };
+    struct Case {
+        const char *what;
+        void (*edit)(MwCoordinateInterpolator *);
+        std::vector<float> key, x;
+        int current;
+    } cases[] = {
+        // Between keys: the block the curve gives there.
+        {"insert 0.25", [](MwCoordinateInterpolator *c) { c->insertKey(0.25f); },
+         {0, 0.25f, 0.5f, 1}, {0, 1, 5, 6, 10, 11, 20, 21}, 1},
+        // Outside the keys: a copy of the nearest key's block.
+        {"insert 1.5", [](MwCoordinateInterpolator *c) { c->insertKey(1.5f); },
+         {0, 0.5f, 1, 1.5f}, {0, 1, 10, 11, 20, 21, 20, 21}, 3},
+        {"insert -1 at 0", [](MwCoordinateInterpolator *c) { c->insertKeyAt(0, -1.0f); },
+         {-1, 0, 0.5f, 1}, {0, 1, 0, 1, 10, 11, 20, 21}, 0},
+        {"delete 1", [](MwCoordinateInterpolator *c) { c->deleteKeyAt(1); }, {0, 1}, {0, 1, 20, 21}, 0},
+        {"delete 2", [](MwCoordinateInterpolator *c) { c->deleteKey(1.0f); }, {0, 0.5f}, {0, 1, 10, 11}, 1},
+        {"delete 7", [](MwCoordinateInterpolator *c) { c->deleteKeyAt(7); },
+         {0, 0.5f, 1}, {0, 1, 10, 11, 20, 21}, 6},
+        {"move 0 to 2", [](MwCoordinateInterpolator *c) { c->moveKeys(0, 2, 1); },
+         {0.5f, 0, 1}, {10, 11, 0, 1, 20, 21}, 2},
+        {"move 2 to 0", [](MwCoordinateInterpolator *c) { c->moveKeys(2, 0, 1); },
+         {1, 0, 0.5f}, {20, 21, 0, 1, 10, 11}, 0},
+        {"append 2", [](MwCoordinateInterpolator *c) { c->appendKey(2.0f); },
+         {0, 0.5f, 1, 2}, {0, 1, 10, 11, 20, 21, 20, 21}, 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        auto *c = make<MwCoordinateInterpolator>(body);
+        ASSERT_EQ(c->pointsPerKey(), 2);
+        k.edit(c);
+        EXPECT_EQ(keyList(c), k.key);
+        EXPECT_EQ(xs(c), k.x);
+        EXPECT_EQ(c->currentKey, k.current);
+        EXPECT_EQ(c->pointsPerKey(), 2);
+        // Playing still sends whole blocks.
+        fraction(c, 1.0f);
+        EXPECT_EQ(c->value_changed.getNum(), 2);
+        c->unref();
+    }
+
+    // A block goes back whole; a list of the wrong length is refused.
+    auto *c = make<MwCoordinateInterpolator>(body);
+    EXPECT_EQ(c->keyBlock(1), (std::vector<SbVec3f>{SbVec3f(10, 0, 0), SbVec3f(11, 0, 0)}));
+    EXPECT_TRUE(c->keyBlock(3).empty());
+    c->setKeyBlock(1, {SbVec3f(7, 0, 0), SbVec3f(8, 0, 0)});
+    c->setKeyBlock(2, {SbVec3f(9, 9, 9)});
+    EXPECT_EQ(xs(c), (std::vector<float>{0, 1, 7, 8, 20, 21}));
+    c->unref();
+
+    // One point per key: the same operations on single vectors.
+    c = make<MwCoordinateInterpolator>("CoordinateInterpolator { key [0 1] keyValue [0 0 0, 10 0 0] }");
+    c->insertKey(0.5f);
+    c->appendKey(2.0f);
+    c->moveKeys(0, 4, 1);
+    c->deleteKeyAt(0);
+    EXPECT_EQ(keyList(c), (std::vector<float>{1, 2, 0}));
+    EXPECT_EQ(xs(c), (std::vector<float>{10, 10, 0}));
+    c->unref();
+}
+
 TEST(InterpRead, AliasesMoveIntoKeyAndKeyValue)
 {
     auto *p = make<MwPositionInterpolator>("PositionInterpolator { keys [0 0.5 1] values [0 0 0 1 1 1 2 2 2] }");

@@ -203,7 +203,9 @@ TEST(CommandRouter, RoutesAlongTheChainAndUpdatesActions)
     const int before = r.idlePasses();
     RequestIdleProcessing();
     RequestIdleProcessing();
-    pump(20);
+    for (int waited = 0; r.idlePasses() == before && waited < 5000; waited += 10)
+        pump(10);
+    pump(0);   // a second pass would be queued by now
     EXPECT_EQ(r.idlePasses(), before + 1);
     EXPECT_FALSE(a3->isEnabled());
     EXPECT_TRUE(a1->isEnabled());

@@ -1,7 +1,8 @@
-// The real program's windows on the test run's X server, and synthetic keys
-// and clicks sent to them (there is no window manager under Xvfb).
+// The real program's windows on the test run's X server, their places, and
+// synthetic keys and clicks sent to them. A window manager may run or not.
 #pragma once
 
+#include <QRect>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -14,41 +15,98 @@
 
 namespace qbtest {
 
-// The shown top-level windows of a process, largest first.
+// The program's windows come and go while a test looks at them: a request
+// about a window that has just gone fails quietly instead of ending the test.
+inline int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
+namespace detail {
+
+// The process id a window carries (-1 without one).
+inline long windowPid(Display *d, Window w, Atom pidAtom)
+{
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) !=
+            Success ||
+        !data)
+        return -1;
+    const long pid = items ? long(*reinterpret_cast<unsigned long *>(data)) : -1;
+    XFree(data);
+    return pid;
+}
+
+// Collects the shown windows of `pid` below `parent`. A window manager puts
+// each top-level window into a frame of its own, so windows without a
+// process id are looked into (a few levels deep).
+inline void collectWindows(Display *d, Window parent, Atom pidAtom, long long pid, int depth,
+                           std::vector<std::pair<long, unsigned long>> &found)
+{
+    Window rootReturn, parentReturn, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, parent, &rootReturn, &parentReturn, &children, &n))
+        return;
+    for (unsigned int i = 0; i < n; i++) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        const long owner = windowPid(d, children[i], pidAtom);
+        if (owner == pid)
+            found.emplace_back(long(a.width) * a.height, children[i]);
+        else if (owner < 0 && depth < 3)
+            collectWindows(d, children[i], pidAtom, pid, depth + 1, found);
+    }
+    if (children)
+        XFree(children);
+}
+
+}  // namespace detail
+
+// The shown top-level windows of a process, largest first (with or without
+// a window manager).
 inline std::vector<unsigned long> windowsOfProcess(long long pid)
 {
+    XSetErrorHandler(ignoreXError);
     std::vector<std::pair<long, unsigned long>> found;
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return {};
     const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
-    Window rootReturn, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (pidAtom != None && XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n; i++) {
-            Atom type;
-            int format;
-            unsigned long items, after;
-            unsigned char *data = nullptr;
-            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) != Success || !data)
-                continue;
-            const long windowPid = items ? long(*reinterpret_cast<unsigned long *>(data)) : -1;
-            XFree(data);
-            XWindowAttributes a;
-            if (windowPid != pid || !XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            found.emplace_back(long(a.width) * a.height, children[i]);
-        }
-        if (children)
-            XFree(children);
-    }
+    if (pidAtom != None)
+        detail::collectWindows(d, DefaultRootWindow(d), pidAtom, pid, 0, found);
     XCloseDisplay(d);
     std::sort(found.rbegin(), found.rend());
     std::vector<unsigned long> windows;
     for (const auto &f : found)
         windows.push_back(f.second);
     return windows;
+}
+
+// A window's area in root-window coordinates (empty when it is gone).
+inline QRect rootRectOf(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d || !window)
+        return QRect();
+    XWindowAttributes a;
+    int rx = 0, ry = 0;
+    Window child;
+    const bool ok = XGetWindowAttributes(d, window, &a) &&
+                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XCloseDisplay(d);
+    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
+}
+
+// Asks for a new size of a top-level window (a window manager may adjust it).
+inline void resizeWindow(unsigned long window, int width, int height)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XResizeWindow(d, window, unsigned(width), unsigned(height));
+    XFlush(d);
+    XCloseDisplay(d);
 }
 
 // Presses and releases a key in a window (state: modifier masks).

@@ -61,6 +61,7 @@ struct ProgramRun {
 // starts with `titleStart`, then asks it to close.
 ProgramRun runProgram(const QStringList &args, const QString &titleStart = QStringLiteral("Quorbel Builder 2.0"))
 {
+    XSetErrorHandler(qbtest::ignoreXError);
     ProgramRun r;
     QTemporaryDir dir;
     const QString profile = dir.filePath(QStringLiteral("QBBUILD2.INI"));
@@ -128,7 +129,7 @@ TEST(Smoke, WorldFromTheCommandLineShowsItsPathInTheTitle)
     f.close();
     const QString title = QStringLiteral("Quorbel Builder 2.0 - [") + world + QLatin1Char(']');
     const ProgramRun r = runProgram({world}, title);
-    EXPECT_TRUE(r.shown);
+    EXPECT_TRUE(r.shown) << r.stderrText.toStdString();
     EXPECT_EQ(r.title, title);
 }
 

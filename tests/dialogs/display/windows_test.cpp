@@ -49,19 +49,17 @@ TEST(Windows, ColorEditorTakesTypedValues)
             SoMfcFloatEdit *edit = editor.row(5)->edit();
             ASSERT_TRUE(edit->isVisible());
             QTest::mouseClick(edit, Qt::LeftButton);
-            for (int i = 0; i < 100 && !edit->hasFocus(); ++i)
-                QTest::qWait(10);
-            ASSERT_TRUE(edit->hasFocus());
+            ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 1000));
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("0.5"));
             QTest::keyClick(edit, Qt::Key_Return);   // applied, still open
-            QTest::qWait(20);
+            QCoreApplication::processEvents();
             EXPECT_TRUE(d->isVisible());
             EXPECT_NEAR(field.getValue()[0], 0.5f, 1e-5);
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("x"));
             clickButton(d, "1");   // leaving the field refuses "x"; OK waits
-            QTest::qWait(20);
+            QCoreApplication::processEvents();
             closedEarly = !d->isVisible() || d->result() == QDialog::Accepted;
             ASSERT_EQ(ui.messages.size(), 1);
             EXPECT_EQ(ui.messages[0].text, QStringLiteral("Please enter a valid value"));
@@ -70,7 +68,7 @@ TEST(Windows, ColorEditorTakesTypedValues)
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("0.8"));
             clickButton(d, "1");
-            QTest::qWait(20);
+            QCoreApplication::processEvents();
         };
         EXPECT_EQ(editor.DoModal(), IdOk);
         EXPECT_FALSE(closedEarly);

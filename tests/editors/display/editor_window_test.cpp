@@ -253,8 +253,13 @@ TEST_F(ElevationPanesTest, OkShowsTheNewHeightInThePanes)
     auto *gl = qobject_cast<QOpenGLWidget *>(top ? top->glWindow() : nullptr);
     ASSERT_TRUE(gl);
     ASSERT_TRUE(QTest::qWaitFor([top] { return top->drawCount() > 0; }, 3000));
-    QTest::qWait(100);
-    const QImage before = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    // The picture once it holds: the same in two grabs in a row.
+    QImage before, last;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        last = before;
+        before = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        return !last.isNull() && before == last;
+    }, 3000));
     ASSERT_GT(greenPixels(before), 500);
     EXPECT_EQ(edit(grid, true, [&](ElevationGrdPropertySheet *sheet) { dragVertexUp(sheet, 22); }), IdOk);
     doc->InvalidateSceneViews();

@@ -82,10 +82,15 @@ TEST_F(ExtrusionEditorTest, CircleFromTheTreeShowsInAllPanesAndSurvivesCloseBoxS
         ASSERT_TRUE(v);
         ASSERT_TRUE(qbtest::pumpUntil([v] { return v->drawCount() > 0; }, 5000)) << "pane " << i;
     }
-    qbtest::pump(200);
+    // Each pane's picture once it holds: the same in two grabs in a row.
     QImage before[4];
     for (int i = 0; i < 4; i++) {
-        before[i] = grab(doc->sceneView(i));
+        QImage last;
+        ASSERT_TRUE(qbtest::pumpUntil([&] {
+            last = before[i];
+            before[i] = grab(doc->sceneView(i));
+            return !last.isNull() && before[i] == last;
+        }, 5000)) << "pane " << i;
         ASSERT_GT(reddish(before[i]), 100) << "pane " << i;
     }
 

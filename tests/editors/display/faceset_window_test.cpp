@@ -233,7 +233,13 @@ TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
         }
         return red;
     };
-    QTest::qWait(200);
+    // Every pane has drawn the world before the first look.
+    ASSERT_TRUE(QTest::qWaitFor([doc] {
+        for (int i = 0; i < 4; i++)
+            if (!doc->sceneView(i) || doc->sceneView(i)->drawCount() == 0)
+                return false;
+        return true;
+    }, 5000));
     EXPECT_EQ(grabRed(), 0);
     EXPECT_EQ(edit(doc, node, true,
                    [&](IFSPropSheet *sheet) {

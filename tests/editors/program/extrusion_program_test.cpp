@@ -142,9 +142,19 @@ protected:
         }, 30000);
         if (!drawn)
             return 0;
-        QThread::msleep(500);
-        picture = pictureOf(main);
+        picture = steadyPicture(main);
         return main;
+    }
+    // The window's picture once it holds: the same in two grabs in a row.
+    QImage steadyPicture(unsigned long window)
+    {
+        QImage picture, last;
+        waitFor([&] {
+            last = picture;
+            picture = pictureOf(window);
+            return !last.isNull() && picture == last;
+        }, 10000);
+        return picture;
     }
     std::string state() { return p.readAllStandardError().toStdString(); }
 
@@ -164,7 +174,6 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
     // The tree has the keyboard with the root selected; the Extrusion item is
     // the last one. Enter edits it.
     qbtest::sendKey(main, XK_End);
-    QThread::msleep(100);
     qbtest::sendKey(main, XK_Return);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
         << "the Extrusion Editor did not open\n" << state();
@@ -173,25 +182,28 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
     // Without a window manager the sheet sits over the panes: it is moved
     // below the main window, as a user would drag it aside.
     moveBelow(sheet, main);
-    QThread::msleep(300);
-    square = pictureOf(main);
+    square = steadyPicture(main);
 
     // "Creates a circle": the fourth button of the Cross Section page's tool
     // bar. The panes show the round extrusion while the sheet is open.
     QImage round;
-    EXPECT_TRUE(waitFor([&] {
-        qbtest::clickAt(sheet, 119, 59);
-        QThread::msleep(300);
+    const auto changed = [&] {
         round = pictureOf(main);
         return redChanged(square, round) > 300;
-    }, 10000)) << "the panes did not change: " << redChanged(square, round) << " pixels";
+    };
+    bool circle = false;
+    for (int attempt = 0; attempt < 5 && !circle; attempt++) {
+        qbtest::clickAt(sheet, 119, 59);
+        circle = waitFor(changed, 2000);
+    }
+    EXPECT_TRUE(circle) << "the panes did not change: " << redChanged(square, round) << " pixels";
+    round = steadyPicture(main);
     EXPECT_LT(redIn(round), redIn(square));
 
     // The close box keeps the edit.
     closeBox(sheet);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the sheet stayed open";
-    QThread::msleep(300);
-    EXPECT_LT(redChanged(round, pictureOf(main)), 100) << "the close box undid the edit";
+    EXPECT_LT(redChanged(round, steadyPicture(main)), 100) << "the close box undid the edit";
 
     // Ctrl+S writes the round cross section into the world: 17 points and
     // the first again, which closes a written cross section.

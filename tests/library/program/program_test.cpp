@@ -48,7 +48,6 @@ TEST(LibraryProgram, FirstRunWritesTheDefaultCategories)
     while (!readAll(profile).contains(QStringLiteral("Lib_Categories")) && t.elapsed() < 30000
            && p.state() == QProcess::Running)
         QThread::msleep(100);
-    QThread::msleep(300);
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);

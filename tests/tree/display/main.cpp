@@ -1,9 +1,13 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "tests/support/DisplayTests.h"
+
 int main(int argc, char **argv)
 {
+    if (qbtest::skipWithoutDisplay(argc, argv))
+        return qbtest::kSkippedExit;
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return qbtest::displayTestResult(RUN_ALL_TESTS());
 }

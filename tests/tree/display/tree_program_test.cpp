@@ -54,10 +54,30 @@ Picture pictureOf(qint64 pid)
     return p;
 }
 
-void sendKey(unsigned long window, KeySym sym, unsigned int state = 0)
+using qbtest::sendKey;
+
+// Whether the X input focus is in `window` (or one of its children).
+bool hasFocus(unsigned long window)
 {
-    qbtest::sendKey(window, sym, state);
-    QThread::msleep(40);
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    bool inside = false;
+    while (focus && focus != PointerRoot && !inside) {
+        inside = focus == window;
+        Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, focus, &root, &parent, &children, &n))
+            break;
+        if (children)
+            XFree(children);
+        focus = parent == root ? 0 : parent;
+    }
+    XCloseDisplay(d);
+    return inside;
 }
 
 using qbtest::clickAt;
@@ -104,16 +124,21 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
         << "the colour editor did not open\n" << state().toStdString();
     const unsigned long editor = windowsOfProcess(pid).back();
-    QThread::msleep(300);
-    // A click on the red edge of the colour wheel (until the new colour
-    // shows red), then OK (Return).
-    EXPECT_TRUE(waitFor([editor] {
-        clickAt(editor, 196, 112);
-        QThread::msleep(200);
+    if (!waitFor([editor] { return hasFocus(editor); }, 3000))
+        focusWindow(editor);
+    // A click on the red edge of the colour wheel (again until the new
+    // colour shows red), then OK (Return).
+    const auto swatchRed = [editor] {
         const QImage swatch = QGuiApplication::primaryScreen()->grabWindow(WId(editor), 260, 40, 20, 20).toImage();
         const QRgb c = swatch.isNull() ? 0 : swatch.pixel(10, 10);
         return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
-    }, 10000)) << "the wheel did not take the click";
+    };
+    bool red = false;
+    for (int attempt = 0; attempt < 5 && !red; attempt++) {
+        clickAt(editor, 196, 112);
+        red = waitFor(swatchRed, 2000);
+    }
+    EXPECT_TRUE(red) << "the wheel did not take the click";
     sendKey(editor, XK_Return);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the editor stayed open";
     int redLit = 0;
