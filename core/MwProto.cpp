@@ -140,7 +140,20 @@ SoNode *readBodyText(const std::string &text, MwProto *bodyOwner, bool &empty)
 // Shared with MwProtoInstance.cpp.
 SoNode *mwReadBodyCopy(MwProto *proto, MwProto *bodyOwner, bool &empty)
 {
-    return readBodyText(proto->bodyText(), bodyOwner, empty);
+    const std::string &text = proto->bodyText();
+    const std::string &rewritten = proto->rewrittenBodyText();
+    // Text the rewrite refuses goes the long way, which reports why.
+    if (rewritten.empty())
+        return readBodyText(text, bodyOwner, empty);
+    empty = text.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (empty)
+        return nullptr;
+    MwProto::protoStack.push_back(bodyOwner);
+    SoNode *root = MwRuntime::readRewrittenBuffer(rewritten);
+    MwProto::protoStack.pop_back();
+    if (root)
+        root->ref();
+    return root;
 }
 
 const std::string &MwProto::bodyText()
@@ -155,8 +168,23 @@ const std::string &MwProto::bodyText()
         bodyTextCache = writeBody(body);
         bodyTextKey = std::move(key);
         bodyTextValid = true;
+        rewrittenValid = false;
     }
     return bodyTextCache;
+}
+
+const std::string &MwProto::rewrittenBodyText()
+{
+    const std::string &text = bodyText();
+    // The rewrite maps node names to the types known now: a PROTO name that
+    // has come or gone since (one declared in the body, say) rewrites it.
+    const unsigned generation = MwRuntime::vrmlNamesGeneration();
+    if (!rewrittenValid || generation != rewrittenGeneration) {
+        rewrittenCache = MwReader::rewriteText(text.data(), text.size());
+        rewrittenGeneration = generation;
+        rewrittenValid = true;
+    }
+    return rewrittenCache;
 }
 
 MwProto::MwProto()

@@ -68,6 +68,8 @@ public:
     void updateInstances();
     // The body as VRML text, as instances are built from it.
     const std::string &bodyText();
+    // That text as the reader rewrites it (empty if it refuses it).
+    const std::string &rewrittenBodyText();
 
 protected:
     ~MwProto() override;
@@ -83,4 +85,7 @@ private:
     std::string bodyTextCache;
     std::vector<std::pair<const SoNode *, SbUniqueId>> bodyTextKey;
     bool bodyTextValid = false;
+    std::string rewrittenCache;
+    unsigned rewrittenGeneration = 0;
+    bool rewrittenValid = false;
 };

@@ -1147,6 +1147,16 @@ SoNode *MwRuntime::readBuffer(const char *text, int length)
         MwRuntime::appendToErrorLog("Parsing: read error: " + why + "\n\tOccurred in <memory>");
         return nullptr;
     }
+    return readRewrittenBuffer(std::move(rewritten));
+}
+
+SoNode *MwRuntime::readRewrittenBuffer(std::string rewritten)
+{
+    const bool nested = readState.load() != 0;
+    if (!nested)
+        errorShown = 0;
+    if (rewritten.empty())
+        return nullptr;
     SoNode *result = MwReader::readRewritten(std::move(rewritten), std::string());
     if (!result) {
         if (!nested)

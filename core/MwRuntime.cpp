@@ -89,6 +89,8 @@ struct VrmlNames {
     std::map<std::string, SoType> fieldByName;
     std::map<int16_t, std::string> fieldNameByType;
     std::map<std::string, std::string> vrmlByPrivate;
+    // Counts the changes of privateByName (what the reader's rewrite maps).
+    unsigned generation = 0;
 };
 VrmlNames &names()
 {
@@ -364,7 +366,11 @@ void MwRuntime::registerVrmlName(SoType type, const char *vrmlName)
     std::lock_guard<std::mutex> lock(names().mutex);
     names().byType[type.getKey()] = vrmlName;
     names().byName[vrmlName] = type;
-    names().privateByName[vrmlName] = type.getName().getString();
+    std::string &mapped = names().privateByName[vrmlName];
+    if (mapped != type.getName().getString()) {
+        mapped = type.getName().getString();
+        names().generation++;
+    }
     names().vrmlByPrivate[type.getName().getString()] = vrmlName;
 }
 
@@ -378,11 +384,18 @@ void MwRuntime::unregisterVrmlName(SoType type)
     if (byName != names().byName.end() && byName->second == type) {
         names().byName.erase(byName);
         names().privateByName.erase(it->second);
+        names().generation++;
     }
     names().byType.erase(it);
 }
 
 std::string MwRuntime::protoTypeName(const char *protoName) { return std::string("QbProto_") + (protoName ? protoName : ""); }
+
+unsigned MwRuntime::vrmlNamesGeneration()
+{
+    std::lock_guard<std::mutex> lock(names().mutex);
+    return names().generation;
+}
 
 std::string MwRuntime::privateNameOf(const char *vrmlName)
 {

@@ -50,6 +50,9 @@ public:
     static SoNode *readFile(const char *path, SbBool convertImported);
     // Reads VRML 2.0 text from memory (paste, PROTO copies); not referenced.
     static SoNode *readBuffer(const char *text, int length);
+    // The same for text the reader has rewritten already (see
+    // MwReader::rewriteText); a text read many times is rewritten once.
+    static SoNode *readRewrittenBuffer(std::string rewritten);
     // The import filter: takes a file name, returns a library scene or
     // nullptr; and the converter that makes VRML 2.0 nodes of that scene.
     // Both are empty until the importer exists.
@@ -111,6 +114,9 @@ public:
     // The private name the parser meets for a VRML node name (empty if none);
     // safe on any thread (it touches no library object).
     static std::string privateNameOf(const char *vrmlName);
+    // Changes whenever a VRML name gets or loses its private name: text
+    // rewritten before reads the same now only while this stays the same.
+    static unsigned vrmlNamesGeneration();
     // Field classes by VRML field type name ("MFFloat", "SFVec3f", ...).
     static void registerVrmlFieldType(const char *vrmlName, SoType type);
     static SoType fieldTypeFromVrmlName(const char *vrmlName);

@@ -456,3 +456,30 @@ TEST(ProtoChain, ValuesPassDownAndNestedBindingsStayInside)
     EXPECT_EQ(innermost(last->getChild(0)), 0);
     EXPECT_GT(static_cast<SoGroup *>(last->getChild(0))->getNumChildren(), 0);
 }
+
+// Instances built one after another from one body text: a PROTO declared in
+// the body makes a new node name while the first copy is read, and every
+// copy is its own, bound to its own instance.
+TEST(ProtoInstance, EachInstanceHasItsOwnBodyCopy)
+{
+    World w("PROTO Outer [ exposedField SFBool on TRUE ] {\n"
+            "  PROTO Inner [ exposedField SFBool flag FALSE ] { Collision { collide IS flag } }\n"
+            "  Inner { flag IS on }\n"
+            "}\n"
+            "Outer { }\nOuter { on FALSE }\nOuter { }\n");
+    ASSERT_NE(w.root, nullptr);
+    ASSERT_EQ(w.root->getNumChildren(), 4);
+    auto collide = [&](int i) {
+        SoGroup *outer = w.as<SoGroup>(i);
+        SoNode *inner = outer->getChild(outer->getNumChildren() - 1);
+        EXPECT_TRUE(inner->isOfType(MwProtoInstance::getClassTypeId())) << i;
+        return boolOf(static_cast<SoGroup *>(inner)->getChild(0), "collide");
+    };
+    EXPECT_TRUE(collide(1));
+    EXPECT_FALSE(collide(2));
+    EXPECT_TRUE(collide(3));
+    static_cast<SoSFBool *>(w.as<MwProtoInstance>(3)->getField("on"))->setValue(FALSE);
+    EXPECT_FALSE(collide(3));
+    EXPECT_TRUE(collide(1));
+    EXPECT_NE(w.as<SoGroup>(1)->getChild(0), w.as<SoGroup>(3)->getChild(0));
+}
