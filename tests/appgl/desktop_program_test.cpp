@@ -349,6 +349,8 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
     const qint64 pid = p.processId();
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 30000)) << "no read error box";
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("error.log"))));
+    // A key reaches the box only once it has the keyboard.
+    dialogFocused();
     pressReturn(windowsOfProcess(pid).back());
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000));
 
@@ -403,6 +405,8 @@ TEST_F(Desktop, NoSoundDeviceIsToldOnceAndTheTerminalStaysQuiet)
     ASSERT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); }, 15000)) << "no test mode";
     ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() >= 2; }, 15000))
         << "the editor never said there is no sound";
+    // A key reaches the box only once it has the keyboard.
+    dialogFocused();
     pressReturn(windowsOfProcess(pid).back());
     ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() == 1; }, 10000));
     closeCleanly();
