@@ -13,12 +13,15 @@
 #include <Inventor/VRMLnodes/SoVRMLOrientationInterpolator.h>
 #include <Inventor/VRMLnodes/SoVRMLPositionInterpolator.h>
 #include <Inventor/VRMLnodes/SoVRMLTimeSensor.h>
+#include <Inventor/VRMLnodes/SoVRMLTransform.h>
+#include <Inventor/engines/SoEngineOutput.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/fields/SoSFColor.h>
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -164,10 +167,55 @@ int cursorX(const QImage &img, int axisY)
     return n ? sum / n : -1;
 }
 
+// The first node of `type` under `root` (with the nodes in fields).
+SoNode *firstOf(SoNode *root, SoType type)
+{
+    SoSearchAction s;
+    s.setType(type);
+    s.setInterest(SoSearchAction::FIRST);
+    s.setSearchingAll(TRUE);
+    s.apply(root);
+    return s.getPath() ? s.getPath()->getTail() : nullptr;
+}
+
 class KeyFrameProgram : public Program {
 protected:
     qint64 pid() { return p.processId(); }
     QPoint inMain(QPoint local) { return windowRectOf(pid()).topLeft() + local; }
+    // View > KeyFrame Mode (the item above Test Mode, the menu's last),
+    // until the Time Bar shows.
+    bool enterKeyFrameMode()
+    {
+        const QRect win = windowRectOf(pid());
+        return tryUntil(
+            [&] {
+                const QPoint status = inMain(QPoint(60, win.height() - 10));
+                fakeClick(status);   // the window takes the keyboard
+                fakeKeys(status, XK_Alt_L, {XK_v});
+                if (waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 2000))
+                    fakeKeys(status, 0, {XK_Up, XK_Up, XK_Return});
+            },
+            // The Time Bar's white field list where the pane was.
+            [&] { return grabMain(pid()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); });
+    }
+    // File > Save (Ctrl+S): the world's new text once it holds `mark`
+    // (empty when it was not written).
+    QByteArray save(const QString &world, const char *mark)
+    {
+        auto text = [&] {
+            QFile f(world);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = text();
+        QByteArray saved;
+        const QRect win = windowRectOf(pid());
+        const bool done = tryUntil([&] { fakeKeys(inMain(QPoint(60, win.height() - 10)), XK_Control_L, {XK_s}); },
+                                   [&] {
+                                       saved = text();
+                                       return saved != before && saved.contains(mark);
+                                   });
+        return done ? saved : QByteArray();
+    }
     // The key value editor's window, once it is another than `before`.
     unsigned long editorWindow(unsigned long before = 0)
     {
@@ -214,19 +262,8 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     start(world);
     ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
 
-    // View > KeyFrame Mode (the item above Test Mode, the menu's last).
     const QRect win = windowRectOf(pid());
-    ASSERT_TRUE(tryUntil(
-        [&] {
-            const QPoint status = inMain(QPoint(60, win.height() - 10));
-            fakeClick(status);   // the window takes the keyboard
-            fakeKeys(status, XK_Alt_L, {XK_v});
-            if (waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 2000))
-                fakeKeys(status, 0, {XK_Up, XK_Up, XK_Return});
-        },
-        // The Time Bar's white field list where the pane was.
-        [&] { return grabMain(pid()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); }))
-        << "key-frame mode never started";
+    ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
 
     // The tree, every branch expanded (its root item, Edit > Expand All
     // Children): below the root Mover and its fields center, rotation,
@@ -254,6 +291,10 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         << dots.rows.size() << " rows of dots";
     const int axisY = dots.rows[0];
     const int moveY = dots.rows[1], turnY = dots.rows[2], paintY = dots.rows[3];
+    // Every channel still holds the world's own values: the Box as frame 0
+    // will show it.
+    QPoint loaded;
+    ASSERT_TRUE(waitFor([&] { return !(loaded = boxCentre(grabMain(pid()), axisY - 60)).isNull(); }, 5000));
 
     // A frame at 0.5 on the time axis: every row gets a key there.
     ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), axisY))); },
@@ -283,8 +324,14 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     // The first frame (its key), Continuous Play, Play: the cursor and the Box move.
     const int barY = axisY - 23, middle = win.width() / 2;
     ASSERT_TRUE(clickDot(QPoint(dots.x(0.0f), moveY)));
+    // The dot shows selected before the pane draws the frame: the Box is
+    // home once it is drawn where the world's own values put it.
     QPoint home;
-    ASSERT_TRUE(waitFor([&] { return !(home = boxCentre(grabMain(pid()), axisY - 60)).isNull(); }, 5000));
+    ASSERT_TRUE(waitFor([&] {
+        home = boxCentre(grabMain(pid()), axisY - 60);
+        return !home.isNull() && (home - loaded).manhattanLength() <= 1;
+    }, 5000)) << "the first frame drew the Box at " << home.x() << "," << home.y() << ", not at " << loaded.x() << ","
+              << loaded.y();
     // The frame buttons move the Box with the cursor: Next Frame (0.5, the
     // Box half way left), then First Frame.
     fakeClick(inMain(QPoint(middle - 5, barY)));
@@ -309,30 +356,14 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         << "the Box did not go back to the current frame";
 
     // File > Save (Ctrl+S), read as text by the scene library alone.
-    const QByteArray before = [&] {
-        QFile f(world);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    QByteArray saved;
-    ASSERT_TRUE(tryUntil([&] { fakeKeys(inMain(QPoint(60, win.height() - 10)), XK_Control_L, {XK_s}); },
-                         [&] {
-                             QFile f(world);
-                             saved = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                             return saved != before && saved.contains("ColorInterpolator");
-                         }));
+    const QByteArray saved = save(world, "ColorInterpolator");
+    ASSERT_FALSE(saved.isEmpty()) << "File > Save did not write the world";
     SoInput in;
     in.setBuffer(saved.constData(), size_t(saved.size()));
     SoSeparator *read = SoDB::readAll(&in);
     ASSERT_TRUE(read) << saved.constData();
     read->ref();
-    auto find = [&](SoType type) -> SoNode * {
-        SoSearchAction s;
-        s.setType(type);
-        s.setInterest(SoSearchAction::FIRST);
-        s.setSearchingAll(TRUE);
-        s.apply(read);
-        return s.getPath() ? s.getPath()->getTail() : nullptr;
-    };
+    auto find = [&](SoType type) { return firstOf(read, type); };
     auto *move = static_cast<SoVRMLPositionInterpolator *>(find(SoVRMLPositionInterpolator::getClassTypeId()));
     auto *turn = static_cast<SoVRMLOrientationInterpolator *>(find(SoVRMLOrientationInterpolator::getClassTypeId()));
     auto *paint = static_cast<SoVRMLColorInterpolator *>(find(SoVRMLColorInterpolator::getClassTypeId()));
@@ -373,6 +404,103 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         return !now.isNull() && now.x() < again.x() - 15;
     });
     closeCleanly();
+}
+
+// Keys made by dragging in a pane: the Box picked (right of the pane's
+// middle) gives its Transform's channels to the Time Bar; a frame at 0.5,
+// and a 100 px drag on the manipulator there moves the Box and goes into
+// the translation's key at 0.5, as the scene library reads the saved world.
+TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
+{
+    const QString world = write(QStringLiteral("dragged.wrl"), kWorld);
+    start(world);
+    ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
+    ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
+
+    // Picked, the Box's Transform gets its channels (translation, rotation
+    // and scale) and each a key at 0 and at 1.
+    QPoint box;
+    ASSERT_TRUE(waitFor([&] { return !(box = boxCentre(grabMain(pid()), grabMain(pid()).height() / 2)).isNull(); },
+                        10000));
+    Dots dots;
+    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(box)); },
+                         [&] { return (dots = findDots(grabMain(pid()))).rows.size() == 4; }))
+        << "picking the Box gave " << dots.rows.size() << " rows of dots";
+    const int axisY = dots.rows[0];
+    const int above = axisY - 60;
+
+    // A frame at 0.5: every channel gets a key there.
+    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), axisY))); }, [&] {
+        const QImage img = grabMain(pid());
+        for (size_t row = 1; row < dots.rows.size(); ++row)
+            if (!isDot(img.pixel(dots.x(0.5f), dots.rows[row])))
+                return false;
+        return true;
+    })) << "no frame at 0.5";
+
+    // The Box's picture: its centre, and its height (the face it turns to
+    // the pane, 2 units high; the drag runs in that face's plane).
+    auto greenArea = [&](const QImage &img) {
+        QRect r;
+        for (int y = 0; y < above; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (isGreen(img.pixel(x, y)))
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    QRect from;
+    ASSERT_TRUE(waitFor([&] { return (from = greenArea(grabMain(pid()))).height() > 20; }, 5000));
+    const QPoint was = from.center();
+    const int middle = windowRectOf(pid()).width() / 2;
+    ASSERT_GT(was.x(), middle + 30) << "the Box should be right of the pane's middle";
+    // Pressed off the face's middle (a press there turns the manipulator),
+    // then 100 px toward the pane's middle.
+    const QPoint press = was + QPoint(from.width() / 5, from.height() / 5);
+    const QPoint step(-100, 0);
+    pointer::drag(inMain(press), inMain(press + step), 20);
+    QPoint now;
+    EXPECT_TRUE(waitFor([&] {
+        now = boxCentre(grabMain(pid()), above);
+        return !now.isNull() && std::abs(now.x() - (was.x() + step.x())) <= 12 && std::abs(now.y() - was.y()) <= 6;
+    }, 5000)) << "dragged 100 px, the Box went from " << was.x() << "," << was.y() << " to " << now.x() << ","
+              << now.y();
+    // The key at 0.5 stays on the Time Bar.
+    EXPECT_TRUE(isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])));
+
+    const QByteArray saved = save(world, "PositionInterpolator");
+    ASSERT_FALSE(saved.isEmpty()) << "File > Save did not write the world";
+    closeCleanly();
+
+    SoInput in;
+    in.setBuffer(saved.constData(), size_t(saved.size()));
+    SoSeparator *read = SoDB::readAll(&in);
+    ASSERT_TRUE(read) << saved.constData();
+    read->ref();
+    // The interpolator routed to the Box's translation.
+    auto *mover = static_cast<SoVRMLTransform *>(SoNode::getByName("Mover"));
+    ASSERT_TRUE(mover) << saved.constData();
+    SoEngineOutput *out = nullptr;
+    SoVRMLPositionInterpolator *move = nullptr;
+    if (mover->translation.getConnectedEngine(out) && out && out->getNodeContainer() &&
+        out->getNodeContainer()->isOfType(SoVRMLPositionInterpolator::getClassTypeId()))
+        move = static_cast<SoVRMLPositionInterpolator *>(out->getNodeContainer());
+    ASSERT_TRUE(move) << "no PositionInterpolator drives Mover.translation:\n" << saved.constData();
+    std::vector<float> keys(move->key.getValues(0), move->key.getValues(0) + move->key.getNum());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), 0.5f), keys.end()) << saved.constData();
+    // 100 px in the face's plane, at 2 units per face height.
+    const float moved = -100.0f * 2.0f / float(from.height());
+    SoSFVec3f at;
+    at.connectFrom(&move->value_changed);
+    struct At { float fraction, x; };
+    for (const At a : {At{0.0f, 3.0f}, At{0.5f, 3.0f + moved}, At{1.0f, 3.0f}}) {
+        SCOPED_TRACE(a.fraction);
+        move->set_fraction.setValue(a.fraction);
+        EXPECT_NEAR(at.getValue()[0], a.x, 0.1f * std::fabs(moved) + 1e-3f);
+        EXPECT_NEAR(at.getValue()[1], 0.0f, 0.05f);
+        EXPECT_NEAR(at.getValue()[2], 0.0f, 0.05f);
+    }
+    at.disconnect();
+    read->unref();
 }
 
 }  // namespace
