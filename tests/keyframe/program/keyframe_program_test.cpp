@@ -417,17 +417,26 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
     ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
     ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
 
+    // The pane (its black sky) and the Box's face toward it, bright green
+    // (its sides are darker), in root coordinates.
+    QRect pane;
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<QRect> panes = shot().panes(colourNear(Qt::black, 12));
+        pane = panes.empty() ? QRect() : panes.front();
+        return !pane.isEmpty();
+    }, 10000));
+    auto face = [&] { return shot().shape(colourNear(QColor(0, 255, 0), 60), pane, 400); };
+    Blob from;
+    ASSERT_TRUE(waitFor([&] { return (from = face()).found(); }, 10000));
+    ASSERT_GT(from.centre.x(), pane.center().x() + 30) << "the Box should be right of the pane's middle";
+
     // Picked, the Box's Transform gets its channels (translation, rotation
     // and scale) and each a key at 0 and at 1.
-    QPoint box;
-    ASSERT_TRUE(waitFor([&] { return !(box = boxCentre(grabMain(pid()), grabMain(pid()).height() / 2)).isNull(); },
-                        10000));
     Dots dots;
-    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(box)); },
+    ASSERT_TRUE(tryUntil([&] { fakeClick(from.point()); },
                          [&] { return (dots = findDots(grabMain(pid()))).rows.size() == 4; }))
         << "picking the Box gave " << dots.rows.size() << " rows of dots";
     const int axisY = dots.rows[0];
-    const int above = axisY - 60;
 
     // A frame at 0.5: every channel gets a key there.
     ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), axisY))); }, [&] {
@@ -438,33 +447,21 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
         return true;
     })) << "no frame at 0.5";
 
-    // The Box's picture: its centre, and its height (the face it turns to
-    // the pane, 2 units high; the drag runs in that face's plane).
-    auto greenArea = [&](const QImage &img) {
-        QRect r;
-        for (int y = 0; y < above; ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (isGreen(img.pixel(x, y)))
-                    r |= QRect(x, y, 1, 1);
-        return r;
-    };
-    QRect from;
-    ASSERT_TRUE(waitFor([&] { return (from = greenArea(grabMain(pid()))).height() > 20; }, 5000));
-    const QPoint was = from.center();
-    const int middle = windowRectOf(pid()).width() / 2;
-    ASSERT_GT(was.x(), middle + 30) << "the Box should be right of the pane's middle";
     // Pressed off the face's middle (a press there turns the manipulator),
-    // then 100 px toward the pane's middle.
-    const QPoint press = was + QPoint(from.width() / 5, from.height() / 5);
+    // then 100 px toward the pane's middle: the face (2 units high) follows
+    // the pointer, the drag runs in its plane.
+    ASSERT_TRUE(waitFor([&] { return (from = face()).found(); }, 5000));
+    const QPoint press = from.point() + QPoint(from.box.width() / 5, from.box.height() / 5);
     const QPoint step(-100, 0);
-    pointer::drag(inMain(press), inMain(press + step), 20);
-    QPoint now;
+    pointer::drag(press, press + step, 20);
+    Blob now;
     EXPECT_TRUE(waitFor([&] {
-        now = boxCentre(grabMain(pid()), above);
-        return !now.isNull() && std::abs(now.x() - (was.x() + step.x())) <= 12 && std::abs(now.y() - was.y()) <= 6;
-    }, 5000)) << "dragged 100 px, the Box went from " << was.x() << "," << was.y() << " to " << now.x() << ","
-              << now.y();
-    // The key at 0.5 stays on the Time Bar.
+        now = face();
+        return now.found() && std::fabs(now.centre.x() - (from.centre.x() + step.x())) <= 6 &&
+               std::fabs(now.centre.y() - from.centre.y()) <= 3;
+    }, 5000)) << "dragged 100 px, the Box went from " << from.centre.x() << "," << from.centre.y() << " to "
+              << now.centre.x() << "," << now.centre.y();
+    // The translation's key at 0.5 stays on the Time Bar.
     EXPECT_TRUE(isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])));
 
     const QByteArray saved = save(world, "PositionInterpolator");
@@ -488,7 +485,7 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
     std::vector<float> keys(move->key.getValues(0), move->key.getValues(0) + move->key.getNum());
     EXPECT_NE(std::find(keys.begin(), keys.end(), 0.5f), keys.end()) << saved.constData();
     // 100 px in the face's plane, at 2 units per face height.
-    const float moved = -100.0f * 2.0f / float(from.height());
+    const float moved = -100.0f * 2.0f / float(from.box.height());
     SoSFVec3f at;
     at.connectFrom(&move->value_changed);
     struct At { float fraction, x; };
