@@ -254,28 +254,34 @@ protected:
             pressKeys(0, XK_Down);
         pressKeys(0, XK_Return);
     }
+    // Starts the program on `world` and switches key-frame mode on (View >
+    // KeyFrame Mode, the item above Test Mode, the menu's last); then
+    // expands every branch of the tree (its root item, Edit > Expand All
+    // Children): below the root Mover and its fields center, rotation,
+    // scale, scaleOrientation, translation, bboxCenter, bboxSize, children;
+    // then its Shape, appearance, Appearance, material, Material and the
+    // Material's ambientIntensity and diffuseColor.
+    void startInKeyFrameMode(const QString &world)
+    {
+        start(world);
+        ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
+        ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
+        fakeClick(inMain(QPoint(150, 122)));
+        pressKeys(0, XK_Home);
+        pressKeys(XK_Alt_L, XK_e);
+        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 5000));
+        pressKeys(0, XK_x);
+        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() == 1; }, 5000));
+    }
 };
 
 TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
 {
     const QString world = write(QStringLiteral("mover.wrl"), kWorld);
-    start(world);
-    ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
-
+    startInKeyFrameMode(world);
+    if (HasFatalFailure())
+        return;
     const QRect win = windowRectOf(pid());
-    ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
-
-    // The tree, every branch expanded (its root item, Edit > Expand All
-    // Children): below the root Mover and its fields center, rotation,
-    // scale, scaleOrientation, translation, bboxCenter, bboxSize, children;
-    // then its Shape, appearance, Appearance, material, Material and the
-    // Material's ambientIntensity and diffuseColor.
-    fakeClick(inMain(QPoint(150, 122)));
-    pressKeys(0, XK_Home);
-    pressKeys(XK_Alt_L, XK_e);
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 5000));
-    pressKeys(0, XK_x);
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() == 1; }, 5000));
     keyFrameTreeRow(6);   // translation
     unsigned long editor = editorWindow();
     ASSERT_TRUE(editor) << "no Position Editor";
@@ -488,6 +494,42 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
     }
     at.disconnect();
     read->unref();
+}
+
+// File > Exit, No to the save question, with the Color Editor open: the
+// program ends (the editor, a window of its own, keeps nothing alive).
+TEST_F(KeyFrameProgram, ExitEndsTheProgramWithTheColorEditorOpen)
+{
+    startInKeyFrameMode(write(QStringLiteral("mover.wrl"), kWorld));
+    if (HasFatalFailure())
+        return;
+    keyFrameTreeRow(16);   // diffuseColor
+    const unsigned long editor = editorWindow();
+    ASSERT_TRUE(editor) << "no Color Editor";
+    // A frame at 0.5 on the time axis changes the world.
+    Dots dots;
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(grabMain(pid()))).rows.size() == 2; }, 10000))
+        << dots.rows.size() << " rows of dots";
+    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), dots.rows[0]))); },
+                         [&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])); }));
+    const std::vector<unsigned long> before = windowsOfProcess(pid());
+    // File > Exit (Alt+F, X).
+    const QPoint status = inMain(QPoint(60, windowRectOf(pid()).height() - 10));
+    ASSERT_TRUE(tryUntil(
+        [&] {
+            qbtest::focusWindow(windowOfProcess(pid()));
+            fakeKeys(status, XK_Alt_L, {XK_f});
+        },
+        [&] { return windowsOfProcess(pid()).size() > before.size(); }))
+        << "the File menu never opened";
+    const std::vector<unsigned long> withMenu = windowsOfProcess(pid());
+    fakeKeys(status, 0, {XK_x});
+    const unsigned long question = newWindow(withMenu);
+    ASSERT_TRUE(question) << "no save question: the world did not change";
+    qbtest::sendKey(question, XK_n);
+    EXPECT_TRUE(p.waitForFinished(15000)) << "the program is still running";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 }  // namespace
