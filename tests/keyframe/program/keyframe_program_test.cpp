@@ -325,9 +325,15 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
 
     // The first frame (its key), Continuous Play, Play: the cursor and the Box move.
     const int barY = axisY - 23, middle = win.width() / 2;
+    // Shown at frame 1 the Box stands left of where frame 0 puts it (x -1
+    // against 3): the pane shows frame 0 once the Box has gone right.
+    const QPoint atOne = boxCentre(grabMain(pid()), axisY - 60);
     ASSERT_TRUE(clickDot(QPoint(dots.x(0.0f), moveY)));
     QPoint home;
-    ASSERT_TRUE(waitFor([&] { return !(home = boxCentre(grabMain(pid()), axisY - 60)).isNull(); }, 5000));
+    ASSERT_TRUE(waitFor([&] {
+        home = boxCentre(grabMain(pid()), axisY - 60);
+        return !home.isNull() && (atOne.isNull() || home.x() > atOne.x() + 5);
+    }, 5000)) << "the first frame did not show";
     // The frame buttons move the Box with the cursor: Next Frame (0.5, the
     // Box half way left), then First Frame.
     fakeClick(inMain(QPoint(middle - 5, barY)));
