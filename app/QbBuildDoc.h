@@ -22,6 +22,7 @@
 #include <memory>
 
 class AnimationGroup;
+class TreeItem;
 class KeyFrameHostView;
 class MwTransform;
 class SoDragger;
@@ -292,6 +293,8 @@ public:
     // The drop of the dragged library item on a pane, at the picked path
     // (none: empty space).
     void DropLibraryItem(SoPath *path);
+    // The tree item that drop goes to; none where it would do nothing.
+    TreeItem *LibraryDropTarget(SoPath *path);
 
     // --- scene commands (SceneCommands.cpp): Color mode, Hide and Show, light
     // manipulators, movement speed, IS, PROTO bodies ---

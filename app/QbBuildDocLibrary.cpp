@@ -219,19 +219,16 @@ SoNode *QbBuildDoc::MakeLibraryNode(int dragKind)
     return node;
 }
 
-void QbBuildDoc::DropLibraryItem(SoPath *path)
+TreeItem *QbBuildDoc::LibraryDropTarget(SoPath *path)
 {
     TreeView *tree = objectTree();
     if (!tree)
-        return;
+        return nullptr;
     // A world still being attached gets its whole tree first.
     tree->FinishAttach();
     const int kind = theLibraryDrag.kind;
-    if (!path) {
-        if (kind == LibDragObject)
-            tree->DropOn(tree->root());
-        return;
-    }
+    if (!path)
+        return kind == LibDragObject ? tree->root() : nullptr;
     for (int i = path->getLength() - 1; i >= 0; i--) {
         SoNode *node = path->getNode(i);
         if (!node->isOfType(MwShape::getClassTypeId()))
@@ -240,17 +237,21 @@ void QbBuildDoc::DropLibraryItem(SoPath *path)
         auto *shape = link ? static_cast<TreeItem *>(link->treeItem) : nullptr;
         if (!shape)
             continue;
-        TreeItem *target = nullptr;
         if (kind == LibDragTexture)
-            target = appearanceField(shape, QStringLiteral("texture"));
-        else if (kind == LibDragMaterial)
-            target = appearanceField(shape, QStringLiteral("material"));
-        else if (kind == LibDragObject)
-            target = shape;
-        if (target)
-            tree->DropOn(target);
-        return;   // only the first shape counts
+            return appearanceField(shape, QStringLiteral("texture"));
+        if (kind == LibDragMaterial)
+            return appearanceField(shape, QStringLiteral("material"));
+        if (kind == LibDragObject)
+            return shape;
+        return nullptr;   // only the first shape counts
     }
+    return nullptr;
+}
+
+void QbBuildDoc::DropLibraryItem(SoPath *path)
+{
+    if (TreeItem *target = LibraryDropTarget(path))
+        objectTree()->DropOn(target);
 }
 
 void QbBuildDoc::InstallLibraryServices()

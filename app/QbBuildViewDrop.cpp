@@ -42,7 +42,17 @@ void QbBuildView::dragLeaveEvent(QDragLeaveEvent *event)
 
 void QbBuildView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (isLibraryDrag(event))
+    // The cursor says no where the drop would do nothing (a material or
+    // texture away from any shape).
+    bool takes = isLibraryDrag(event) && m_doc;
+    if (takes) {
+        const QPoint pos = event->position().toPoint();
+        SoPath *path = PickPath(pos.x(), pos.y());
+        takes = m_doc->LibraryDropTarget(path) != nullptr;
+        if (path)
+            path->unref();
+    }
+    if (takes)
         event->acceptProposedAction();
     else
         event->ignore();

@@ -1325,4 +1325,5 @@ void QbMainFrame::closeEvent(QCloseEvent *event)
     if (m_app)
         m_app->ShutdownLibraries();
     event->accept();
+    emit closed();
 }

@@ -120,6 +120,11 @@ public:
     void rebuildWindowList();
     QList<QAction *> windowListActions() const;
 
+signals:
+    // The user's close went through (every world saved or given up): the
+    // program ends, whatever other windows are still open.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

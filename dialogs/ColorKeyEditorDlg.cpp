@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QRect kWheelFrame(12, 12, 200, 200);
@@ -58,11 +60,15 @@ ColorKeyEditorDlg::ColorKeyEditorDlg(QWidget *parent) : KeyValueEditorDlg(308, p
         connect(m_rows[i], &SoMfcFullSlider::colorRowChanged, this, [this](int id) { OnSliderChanged(id); });
     }
     auto *buttons = new QWidget(this);
-    buttons->setGeometry(kRowLeft, kRowTop + 4 * kRowHeight + 8, kRowWidth, 34);
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     addResetHide(row, [this] { OnReset(); });
-    setFixedSize(kRowLeft + kRowWidth + 12, kWheelFrame.bottom() + 24);
+    // Reset and Hide take the height their font asks for, under the rows,
+    // and the editor grows to hold them.
+    const QSize wanted = buttons->sizeHint();
+    const int width = std::max(kRowWidth, wanted.width());
+    buttons->setGeometry(kRowLeft, kRowTop + 4 * kRowHeight + 8, width, wanted.height());
+    setFixedSize(kRowLeft + width + 12, std::max(kWheelFrame.bottom() + 24, buttons->geometry().bottom() + 13));
 }
 
 MwColorInterpolator *ColorKeyEditorDlg::interpolator() const

@@ -58,6 +58,11 @@ int main(int argc, char **argv)
             app.ExitInstance();
             return 1;
         }
+        // A modeless window left open (a key value editor refuses to close,
+        // a library palette has no owner) must not keep the program alive
+        // once the main window has closed: the loop is ended, not asked.
+        QObject::connect(app.mainFrame(), &QbMainFrame::closed, &qapp, [] { QCoreApplication::exit(0); },
+                         Qt::QueuedConnection);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&app] {
             if (g_terminate.exchange(false) && app.mainFrame())

@@ -89,6 +89,7 @@ void LibDragListBox::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         pressX = event->position().toPoint().x();
         pressY = event->position().toPoint().y();
+        dragged = false;
     }
     QListWidget::mousePressEvent(event);
     if (event->button() == Qt::LeftButton && library && currentRow() >= 0 && currentRow() < library->items.GetCount())
@@ -103,8 +104,10 @@ void LibDragListBox::mouseMoveEvent(QMouseEvent *event)
     }
     // With the button held the list's own selection tracking stays out.
     const QPoint at = event->position().toPoint();
-    if (rect().contains(at) && LibDragMoved(QPoint(pressX, pressY), at) && SetLibraryDrag(kind, library))
+    if (!dragged && rect().contains(at) && LibDragMoved(QPoint(pressX, pressY), at) && SetLibraryDrag(kind, library)) {
+        dragged = true;
         RunLibraryDrag(this);
+    }
 }
 
 void LibDragListBox::mouseReleaseEvent(QMouseEvent *event)
@@ -123,6 +126,7 @@ void LibPreviewWnd::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         pressX = event->position().toPoint().x();
         pressY = event->position().toPoint().y();
+        dragged = false;
     }
     SoMfcRenderWnd::mousePressEvent(event);
 }
@@ -130,8 +134,9 @@ void LibPreviewWnd::mousePressEvent(QMouseEvent *event)
 void LibPreviewWnd::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && rect().contains(at) && LibDragMoved(QPoint(pressX, pressY), at) &&
-        SetLibraryDrag(kind, library)) {
+    if (!dragged && (event->buttons() & Qt::LeftButton) && rect().contains(at) &&
+        LibDragMoved(QPoint(pressX, pressY), at) && SetLibraryDrag(kind, library)) {
+        dragged = true;
         setCursor(qbCursor(LibDragCursorId(theLibraryDrag.kind)));
         RunLibraryDrag(this);
         unsetCursor();

@@ -37,6 +37,8 @@ public:
     short kind = 0;
     Library *library = nullptr;
     int pressX = 0, pressY = 0;
+    // One drag per press: moves still queued when a drag ends start no other.
+    bool dragged = false;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -51,6 +53,8 @@ public:
     short kind;
     Library *library;
     int pressX = 0, pressY = 0;
+    // One drag per press: moves still queued when a drag ends start no other.
+    bool dragged = false;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,6 +1,9 @@
 // Library items dropped on the panes and the document's library commands, in
 // the editor of the test process.
+#include <QApplication>
 #include <QColor>
+#include <QDragMoveEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 #include "res/CommandIds.h"
 #include "tests/appgl/AppWindowTest.h"
 #include "tests/support/QbTest.h"
+#include "tree/ObjectTreeWidget.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 
@@ -114,6 +118,37 @@ TEST_F(LibraryDrops, DropsOnAShapeAndOnEmptySpace)
     theLibraryDrag.Set(nullptr, LibDragObject, 0);
     view->DropLibraryItemAt(QPoint(2, 2));
     EXPECT_EQ(doc->root()->getNumChildren(), before + 1);
+}
+
+// Over the pane the cursor takes a drop only where it would act: a material
+// on a shape, an object anywhere.
+TEST_F(LibraryDrops, ThePaneRefusesADropThatWouldDoNothing)
+{
+    QbBuildDoc *doc = openBox();
+    ASSERT_TRUE(doc);
+    QbBuildView *view = doc->sceneViews[0];
+    QMimeData data;
+    data.setData(QLatin1String(ObjectTreeWidget::libraryMimeType()), QByteArray("2"));
+    auto *leaf = new SoMaterial;
+    leaf->ref();
+    struct Case { int kind; QPoint at; bool takes; };
+    const QPoint shape = view->rect().center(), empty(2, 2);
+    for (const Case c : {Case{LibDragMaterial, shape, true}, Case{LibDragMaterial, empty, false},
+                         Case{LibDragTexture, empty, false}, Case{LibDragObject, empty, true}}) {
+        SCOPED_TRACE(c.kind);
+        theLibraryDrag.Set(leaf, c.kind, 1);
+        // The enter makes the pane the drag's target, as the toolkit does.
+        QDragEnterEvent enter(c.at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        QDragMoveEvent move(c.at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        move.ignore();
+        QApplication::sendEvent(view, &move);
+        EXPECT_EQ(move.isAccepted(), c.takes);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(view, &leave);
+    }
+    theLibraryDrag.Clear();
+    leaf->unref();
 }
 
 TEST_F(LibraryDrops, PalettesAndAddToLibraryFromTheDocument)

@@ -6,6 +6,8 @@
 
 #include <Inventor/nodes/SoMaterial.h>
 
+#include "core/MwRuntime.h"
+
 #include "library/Library.h"
 #include "library/LibraryCategories.h"
 #include "library/LibraryPaths.h"
@@ -294,6 +296,35 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     EXPECT_EQ(savedWorld().count("geometry Box"), 2);
     // The item keeps the DEF name it was given.
     EXPECT_TRUE(savedWorld().contains("DEF WoodenCrateBox Shape"));
+}
+
+// An object item dropped on the pane's empty space goes to the world's root:
+// the world gets a second box.
+TEST_F(LibraryProgram, AnObjectDroppedOnEmptyPaneSpaceJoinsTheWorld)
+{
+    // The object library as an earlier run left it: the red box.
+    const QString saved = Profile::app().path();
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const std::string base = dir.path().toStdString();
+    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
+    LibraryCategories().Save();
+    ObjectLibrary library;
+    const QByteArray item = write(QStringLiteral("item.wrl"), kRedBox).toLocal8Bit();
+    fillLibrary(library, {"Crate"}, [&] { return MwRuntime::readFile(item.constData(), TRUE); });
+    Profile::app().setPath(saved);
+
+    start(write(QStringLiteral("red.wrl"), kRedBox));
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const unsigned long palette = openPalette(red, XK_o, isRed);
+    ASSERT_TRUE(palette) << "the object palette never showed its item";
+    const int ink = treeInk(red.left());
+    // Below the box, in the pane, where nothing is drawn.
+    const QPoint empty(red.center().x() + red.width() / 3, red.bottom() + 30);
+    EXPECT_TRUE(dragFromPreview(palette, isRed, empty, [&] { return treeInk(red.left()) > ink + 100; }))
+        << "the tree never showed the dropped item";
+    closeSavingChanges();
+    EXPECT_EQ(savedWorld().count("geometry Box"), 2) << savedWorld().constData();
 }
 
 }  // namespace

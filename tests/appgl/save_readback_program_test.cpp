@@ -5,6 +5,8 @@
 // dialogs. What the other reader finds is what the editor showed.
 #include "tests/appgl/ProgramDriver.h"
 
+#include <QStyleHints>
+
 namespace {
 
 using namespace qbprogram;
@@ -38,12 +40,20 @@ protected:
         original = readSaved();
     }
     // Selects the first tree item whose label starts with `label` (the
-    // tree's type-ahead search from the root).
+    // tree's type-ahead search from the root). Keys typed within the
+    // platform's keyboard input interval of the last search add to it
+    // ("Tick" then "geometry" searches "Tickgeometry"), so a new search
+    // starts once that interval has run out (twice over: the program may
+    // take the last key later than it was sent).
     void selectItem(const QString &label)
     {
+        const int interval = QGuiApplication::styleHints()->keyboardInputInterval();
+        while (lastSearch.isValid() && lastSearch.elapsed() <= 2 * interval)
+            QThread::msleep(10);
         const unsigned long main = mainWindow();
         sendKey(main, XK_Home);
         typeText(main, label);
+        lastSearch.start();
     }
     // Ctrl + key from the keyboard, with the pointer over the tree.
     void shortcut(KeySym key)
@@ -76,6 +86,7 @@ protected:
 
     QString path;
     QByteArray original;
+    QElapsedTimer lastSearch;
 };
 
 TEST_F(SaveReadBack, PasteIntoAFullGeometryFieldIsWhatTheFileHolds)
@@ -97,6 +108,9 @@ TEST_F(SaveReadBack, PasteIntoAFullGeometryFieldIsWhatTheFileHolds)
     shortcut(XK_v);
     const unsigned long message = newWindow(before, 10000);
     ASSERT_NE(message, 0u) << "no message refused the TimeSensor\n" << errors().toStdString();
+    // A key reaches the box only once it has the keyboard.
+    if (!waitFor([&] { return windowHasFocus(message); }, 3000))
+        focusWindow(message);
     pressReturn(message);
     ASSERT_TRUE(windowGone(message)) << "the message stayed open";
 

@@ -13,12 +13,15 @@
 #include <Inventor/VRMLnodes/SoVRMLOrientationInterpolator.h>
 #include <Inventor/VRMLnodes/SoVRMLPositionInterpolator.h>
 #include <Inventor/VRMLnodes/SoVRMLTimeSensor.h>
+#include <Inventor/VRMLnodes/SoVRMLTransform.h>
+#include <Inventor/engines/SoEngineOutput.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/fields/SoSFColor.h>
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -164,10 +167,55 @@ int cursorX(const QImage &img, int axisY)
     return n ? sum / n : -1;
 }
 
+// The first node of `type` under `root` (with the nodes in fields).
+SoNode *firstOf(SoNode *root, SoType type)
+{
+    SoSearchAction s;
+    s.setType(type);
+    s.setInterest(SoSearchAction::FIRST);
+    s.setSearchingAll(TRUE);
+    s.apply(root);
+    return s.getPath() ? s.getPath()->getTail() : nullptr;
+}
+
 class KeyFrameProgram : public Program {
 protected:
     qint64 pid() { return p.processId(); }
     QPoint inMain(QPoint local) { return windowRectOf(pid()).topLeft() + local; }
+    // View > KeyFrame Mode (the item above Test Mode, the menu's last),
+    // until the Time Bar shows.
+    bool enterKeyFrameMode()
+    {
+        const QRect win = windowRectOf(pid());
+        return tryUntil(
+            [&] {
+                const QPoint status = inMain(QPoint(60, win.height() - 10));
+                fakeClick(status);   // the window takes the keyboard
+                fakeKeys(status, XK_Alt_L, {XK_v});
+                if (waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 2000))
+                    fakeKeys(status, 0, {XK_Up, XK_Up, XK_Return});
+            },
+            // The Time Bar's white field list where the pane was.
+            [&] { return grabMain(pid()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); });
+    }
+    // File > Save (Ctrl+S): the world's new text once it holds `mark`
+    // (empty when it was not written).
+    QByteArray save(const QString &world, const char *mark)
+    {
+        auto text = [&] {
+            QFile f(world);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = text();
+        QByteArray saved;
+        const QRect win = windowRectOf(pid());
+        const bool done = tryUntil([&] { fakeKeys(inMain(QPoint(60, win.height() - 10)), XK_Control_L, {XK_s}); },
+                                   [&] {
+                                       saved = text();
+                                       return saved != before && saved.contains(mark);
+                                   });
+        return done ? saved : QByteArray();
+    }
     // The key value editor's window, once it is another than `before`.
     unsigned long editorWindow(unsigned long before = 0)
     {
@@ -206,39 +254,34 @@ protected:
             pressKeys(0, XK_Down);
         pressKeys(0, XK_Return);
     }
+    // Starts the program on `world` and switches key-frame mode on (View >
+    // KeyFrame Mode, the item above Test Mode, the menu's last); then
+    // expands every branch of the tree (its root item, Edit > Expand All
+    // Children): below the root Mover and its fields center, rotation,
+    // scale, scaleOrientation, translation, bboxCenter, bboxSize, children;
+    // then its Shape, appearance, Appearance, material, Material and the
+    // Material's ambientIntensity and diffuseColor.
+    void startInKeyFrameMode(const QString &world)
+    {
+        start(world);
+        ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
+        ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
+        fakeClick(inMain(QPoint(150, 122)));
+        pressKeys(0, XK_Home);
+        pressKeys(XK_Alt_L, XK_e);
+        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 5000));
+        pressKeys(0, XK_x);
+        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() == 1; }, 5000));
+    }
 };
 
 TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
 {
     const QString world = write(QStringLiteral("mover.wrl"), kWorld);
-    start(world);
-    ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
-
-    // View > KeyFrame Mode (the item above Test Mode, the menu's last).
+    startInKeyFrameMode(world);
+    if (HasFatalFailure())
+        return;
     const QRect win = windowRectOf(pid());
-    ASSERT_TRUE(tryUntil(
-        [&] {
-            const QPoint status = inMain(QPoint(60, win.height() - 10));
-            fakeClick(status);   // the window takes the keyboard
-            fakeKeys(status, XK_Alt_L, {XK_v});
-            if (waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 2000))
-                fakeKeys(status, 0, {XK_Up, XK_Up, XK_Return});
-        },
-        // The Time Bar's white field list where the pane was.
-        [&] { return grabMain(pid()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); }))
-        << "key-frame mode never started";
-
-    // The tree, every branch expanded (its root item, Edit > Expand All
-    // Children): below the root Mover and its fields center, rotation,
-    // scale, scaleOrientation, translation, bboxCenter, bboxSize, children;
-    // then its Shape, appearance, Appearance, material, Material and the
-    // Material's ambientIntensity and diffuseColor.
-    fakeClick(inMain(QPoint(150, 122)));
-    pressKeys(0, XK_Home);
-    pressKeys(XK_Alt_L, XK_e);
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 5000));
-    pressKeys(0, XK_x);
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() == 1; }, 5000));
     keyFrameTreeRow(6);   // translation
     unsigned long editor = editorWindow();
     ASSERT_TRUE(editor) << "no Position Editor";
@@ -309,30 +352,14 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         << "the Box did not go back to the current frame";
 
     // File > Save (Ctrl+S), read as text by the scene library alone.
-    const QByteArray before = [&] {
-        QFile f(world);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    QByteArray saved;
-    ASSERT_TRUE(tryUntil([&] { fakeKeys(inMain(QPoint(60, win.height() - 10)), XK_Control_L, {XK_s}); },
-                         [&] {
-                             QFile f(world);
-                             saved = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-                             return saved != before && saved.contains("ColorInterpolator");
-                         }));
+    const QByteArray saved = save(world, "ColorInterpolator");
+    ASSERT_FALSE(saved.isEmpty()) << "File > Save did not write the world";
     SoInput in;
     in.setBuffer(saved.constData(), size_t(saved.size()));
     SoSeparator *read = SoDB::readAll(&in);
     ASSERT_TRUE(read) << saved.constData();
     read->ref();
-    auto find = [&](SoType type) -> SoNode * {
-        SoSearchAction s;
-        s.setType(type);
-        s.setInterest(SoSearchAction::FIRST);
-        s.setSearchingAll(TRUE);
-        s.apply(read);
-        return s.getPath() ? s.getPath()->getTail() : nullptr;
-    };
+    auto find = [&](SoType type) { return firstOf(read, type); };
     auto *move = static_cast<SoVRMLPositionInterpolator *>(find(SoVRMLPositionInterpolator::getClassTypeId()));
     auto *turn = static_cast<SoVRMLOrientationInterpolator *>(find(SoVRMLOrientationInterpolator::getClassTypeId()));
     auto *paint = static_cast<SoVRMLColorInterpolator *>(find(SoVRMLColorInterpolator::getClassTypeId()));
@@ -373,6 +400,136 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         return !now.isNull() && now.x() < again.x() - 15;
     });
     closeCleanly();
+}
+
+// Keys made by dragging in a pane: the Box picked (right of the pane's
+// middle) gives its Transform's channels to the Time Bar; a frame at 0.5,
+// and a 100 px drag on the manipulator there moves the Box and goes into
+// the translation's key at 0.5, as the scene library reads the saved world.
+TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
+{
+    const QString world = write(QStringLiteral("dragged.wrl"), kWorld);
+    start(world);
+    ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
+    ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
+
+    // The pane (its black sky) and the Box's face toward it, bright green
+    // (its sides are darker), in root coordinates.
+    QRect pane;
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<QRect> panes = shot().panes(colourNear(Qt::black, 12));
+        pane = panes.empty() ? QRect() : panes.front();
+        return !pane.isEmpty();
+    }, 10000));
+    auto face = [&] { return shot().shape(colourNear(QColor(0, 255, 0), 60), pane, 400); };
+    Blob from;
+    ASSERT_TRUE(waitFor([&] { return (from = face()).found(); }, 10000));
+    ASSERT_GT(from.centre.x(), pane.center().x() + 30) << "the Box should be right of the pane's middle";
+
+    // Picked, the Box's Transform gets its channels (translation, rotation
+    // and scale) and each a key at 0 and at 1.
+    Dots dots;
+    ASSERT_TRUE(tryUntil([&] { fakeClick(from.point()); },
+                         [&] { return (dots = findDots(grabMain(pid()))).rows.size() == 4; }))
+        << "picking the Box gave " << dots.rows.size() << " rows of dots";
+    const int axisY = dots.rows[0];
+
+    // A frame at 0.5: every channel gets a key there.
+    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), axisY))); }, [&] {
+        const QImage img = grabMain(pid());
+        for (size_t row = 1; row < dots.rows.size(); ++row)
+            if (!isDot(img.pixel(dots.x(0.5f), dots.rows[row])))
+                return false;
+        return true;
+    })) << "no frame at 0.5";
+
+    // Pressed off the face's middle (a press there turns the manipulator),
+    // then 100 px toward the pane's middle: the face (2 units high) follows
+    // the pointer, the drag runs in its plane.
+    ASSERT_TRUE(waitFor([&] { return (from = face()).found(); }, 5000));
+    const QPoint press = from.point() + QPoint(from.box.width() / 5, from.box.height() / 5);
+    const QPoint step(-100, 0);
+    pointer::drag(press, press + step, 20);
+    Blob now;
+    EXPECT_TRUE(waitFor([&] {
+        now = face();
+        return now.found() && std::fabs(now.centre.x() - (from.centre.x() + step.x())) <= 6 &&
+               std::fabs(now.centre.y() - from.centre.y()) <= 3;
+    }, 5000)) << "dragged 100 px, the Box went from " << from.centre.x() << "," << from.centre.y() << " to "
+              << now.centre.x() << "," << now.centre.y();
+    // The translation's key at 0.5 stays on the Time Bar.
+    EXPECT_TRUE(isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])));
+
+    const QByteArray saved = save(world, "PositionInterpolator");
+    ASSERT_FALSE(saved.isEmpty()) << "File > Save did not write the world";
+    closeCleanly();
+
+    SoInput in;
+    in.setBuffer(saved.constData(), size_t(saved.size()));
+    SoSeparator *read = SoDB::readAll(&in);
+    ASSERT_TRUE(read) << saved.constData();
+    read->ref();
+    // The interpolator routed to the Box's translation.
+    auto *mover = static_cast<SoVRMLTransform *>(SoNode::getByName("Mover"));
+    ASSERT_TRUE(mover) << saved.constData();
+    SoEngineOutput *out = nullptr;
+    SoVRMLPositionInterpolator *move = nullptr;
+    if (mover->translation.getConnectedEngine(out) && out && out->getNodeContainer() &&
+        out->getNodeContainer()->isOfType(SoVRMLPositionInterpolator::getClassTypeId()))
+        move = static_cast<SoVRMLPositionInterpolator *>(out->getNodeContainer());
+    ASSERT_TRUE(move) << "no PositionInterpolator drives Mover.translation:\n" << saved.constData();
+    std::vector<float> keys(move->key.getValues(0), move->key.getValues(0) + move->key.getNum());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), 0.5f), keys.end()) << saved.constData();
+    // 100 px in the face's plane, at 2 units per face height.
+    const float moved = -100.0f * 2.0f / float(from.box.height());
+    SoSFVec3f at;
+    at.connectFrom(&move->value_changed);
+    struct At { float fraction, x; };
+    for (const At a : {At{0.0f, 3.0f}, At{0.5f, 3.0f + moved}, At{1.0f, 3.0f}}) {
+        SCOPED_TRACE(a.fraction);
+        move->set_fraction.setValue(a.fraction);
+        EXPECT_NEAR(at.getValue()[0], a.x, 0.1f * std::fabs(moved) + 1e-3f);
+        EXPECT_NEAR(at.getValue()[1], 0.0f, 0.05f);
+        EXPECT_NEAR(at.getValue()[2], 0.0f, 0.05f);
+    }
+    at.disconnect();
+    read->unref();
+}
+
+// File > Exit, No to the save question, with the Color Editor open: the
+// program ends (the editor, a window of its own, keeps nothing alive).
+TEST_F(KeyFrameProgram, ExitEndsTheProgramWithTheColorEditorOpen)
+{
+    startInKeyFrameMode(write(QStringLiteral("mover.wrl"), kWorld));
+    if (HasFatalFailure())
+        return;
+    keyFrameTreeRow(16);   // diffuseColor
+    const unsigned long editor = editorWindow();
+    ASSERT_TRUE(editor) << "no Color Editor";
+    // A frame at 0.5 on the time axis changes the world.
+    Dots dots;
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(grabMain(pid()))).rows.size() == 2; }, 10000))
+        << dots.rows.size() << " rows of dots";
+    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), dots.rows[0]))); },
+                         [&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])); }));
+    const std::vector<unsigned long> before = windowsOfProcess(pid());
+    // File > Exit (Alt+F, X).
+    const QPoint status = inMain(QPoint(60, windowRectOf(pid()).height() - 10));
+    ASSERT_TRUE(tryUntil(
+        [&] {
+            qbtest::focusWindow(windowOfProcess(pid()));
+            fakeKeys(status, XK_Alt_L, {XK_f});
+        },
+        [&] { return windowsOfProcess(pid()).size() > before.size(); }))
+        << "the File menu never opened";
+    const std::vector<unsigned long> withMenu = windowsOfProcess(pid());
+    fakeKeys(status, 0, {XK_x});
+    const unsigned long question = newWindow(withMenu);
+    ASSERT_TRUE(question) << "no save question: the world did not change";
+    qbtest::sendKey(question, XK_n);
+    EXPECT_TRUE(p.waitForFinished(15000)) << "the program is still running";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
 
 }  // namespace

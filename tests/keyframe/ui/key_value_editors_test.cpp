@@ -318,4 +318,28 @@ TEST(ColorKeyEditor, WheelValueRowAndReset)
     ip->unref();
 }
 
+// Reset and Hide show whole, at least as large as their text asks, in every
+// editor at the font it is given.
+TEST(KeyValueEditors, ResetAndHideAreNotClipped)
+{
+    PositionEditorDlg position;
+    OrientationEditorDlg orientation;
+    ScalarEditorDlg scalar;
+    ColorKeyEditorDlg color;
+    for (KeyValueEditorDlg *dlg : std::initializer_list<KeyValueEditorDlg *>{&position, &orientation, &scalar, &color}) {
+        ASSERT_TRUE(dlg->Create());
+        dlg->show();
+        for (int id : {10320, 10330}) {
+            auto *button = control<QAbstractButton>(dlg, id);
+            ASSERT_TRUE(button) << id;
+            SCOPED_TRACE(button->text().toStdString() + " in " + dlg->metaObject()->className());
+            const QRect inDialog(button->mapTo(dlg, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dlg->rect().contains(inDialog)) << inDialog.bottom() << " below " << dlg->height();
+            EXPECT_GE(button->height(), button->sizeHint().height());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+        }
+        dlg->hide();
+    }
+}
+
 }  // namespace
