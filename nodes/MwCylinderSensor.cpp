@@ -105,10 +105,18 @@ MwCylinderSensor::~MwCylinderSensor()
 void MwCylinderSensor::testModeChangedCB(void *data, SoSensor *)
 {
     auto *self = static_cast<MwCylinderSensor *>(data);
-    if (MwSensorSupport::testModeOn())
+    if (MwSensorSupport::testModeOn()) {
         self->offsetBeforeTest = self->offset.getValue();
-    else if (self->offset.getValue() != self->offsetBeforeTest)
+        self->offsetWasDefault = self->offset.isDefault();
+        self->testStarted = true;
+        return;
+    }
+    if (self->testStarted && (self->offset.getValue() != self->offsetBeforeTest ||
+                              self->offset.isDefault() != self->offsetWasDefault)) {
         self->offset.setValue(self->offsetBeforeTest);
+        self->offset.setDefault(self->offsetWasDefault);
+    }
+    self->testStarted = false;
 }
 
 void MwCylinderSensor::setSensedGeometry(SoNode *node)

@@ -52,4 +52,6 @@ private:
     // `offset` as test mode found it: put back when the mode ends, as the
     // routes put back what they changed.
     float offsetBeforeTest = 0.0f;
+    bool offsetWasDefault = true;
+    bool testStarted = false;   // seen to start since this sensor was made
 };
