@@ -2,6 +2,7 @@
 #include "nodes/MwSensorSupport.h"
 
 #include <Inventor/SbLine.h>
+#include <Inventor/SoDB.h>
 #include <Inventor/SbPlane.h>
 #include <Inventor/SbViewVolume.h>
 #include <Inventor/sensors/SoFieldSensor.h>
@@ -40,9 +41,26 @@ MwCylinderSensor::MwCylinderSensor()
 
     isActiveSensor = MwSensorSupport::watchField(isActive, &MwCylinderSensor::isActiveChangedCB, this);
     rotationSensor = MwSensorSupport::watchField(rotation, &MwCylinderSensor::rotationChangedCB, this);
+    if (SoField *mode = SoDB::getGlobalField(SbName("MwTestMode")))
+        testModeSensor = MwSensorSupport::watchField(*mode, &MwCylinderSensor::testModeChangedCB, this);
     // After the library's own motion callback (taking that out of the
     // dragger's list corrupts it).
     addMotionCallback(&MwCylinderSensor::motionDiskCB, this);
+    addStartCallback(&MwCylinderSensor::startFromOffsetCB, this);
+}
+
+// A drag turns from `offset`, not from where the dragger was left: leaving
+// test mode puts the world (and `offset`) back, but not the dragger's own
+// rotation, and a drag begun from that would jump by the difference.
+void MwCylinderSensor::startFromOffsetCB(void *, SoDragger *dragger)
+{
+    auto *self = static_cast<MwCylinderSensor *>(dragger);
+    if (!MwSensorSupport::testModeOn())
+        return;
+    SbMatrix turn;
+    turn.setRotate(SbRotation(SbVec3f(0, 1, 0), self->offset.getValue()));
+    self->setMotionMatrix(turn);
+    self->saveStartParameters();
 }
 
 void MwCylinderSensor::motionDiskCB(void *, SoDragger *dragger)
@@ -81,6 +99,24 @@ MwCylinderSensor::~MwCylinderSensor()
 {
     delete isActiveSensor;
     delete rotationSensor;
+    delete testModeSensor;
+}
+
+void MwCylinderSensor::testModeChangedCB(void *data, SoSensor *)
+{
+    auto *self = static_cast<MwCylinderSensor *>(data);
+    if (MwSensorSupport::testModeOn()) {
+        self->offsetBeforeTest = self->offset.getValue();
+        self->offsetWasDefault = self->offset.isDefault();
+        self->testStarted = true;
+        return;
+    }
+    if (self->testStarted && (self->offset.getValue() != self->offsetBeforeTest ||
+                              self->offset.isDefault() != self->offsetWasDefault)) {
+        self->offset.setValue(self->offsetBeforeTest);
+        self->offset.setDefault(self->offsetWasDefault);
+    }
+    self->testStarted = false;
 }
 
 void MwCylinderSensor::setSensedGeometry(SoNode *node)

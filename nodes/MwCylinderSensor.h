@@ -33,6 +33,7 @@ public:
 
     static void isActiveChangedCB(void *data, SoSensor *sensor);
     static void rotationChangedCB(void *data, SoSensor *sensor);
+    static void testModeChangedCB(void *data, SoSensor *sensor);
 
 protected:
     ~MwCylinderSensor() override;
@@ -40,10 +41,17 @@ protected:
     // the sensor turns like a disk, by the angle the pointer sweeps about
     // the axis, where the library's cylinder would not turn at all.
     static void motionDiskCB(void *data, SoDragger *dragger);
+    static void startFromOffsetCB(void *data, SoDragger *dragger);
 
 private:
     float angle() const;
 
     SoFieldSensor *isActiveSensor = nullptr;
     SoFieldSensor *rotationSensor = nullptr;
+    SoFieldSensor *testModeSensor = nullptr;
+    // `offset` as test mode found it: put back when the mode ends, as the
+    // routes put back what they changed.
+    float offsetBeforeTest = 0.0f;
+    bool offsetWasDefault = true;
+    bool testStarted = false;   // seen to start since this sensor was made
 };

@@ -469,10 +469,10 @@ protected:
 // One program start serves the whole table (about half a minute).
 TEST_F(PointerProgram, SensorsPicksAndDragsHitWhatThePointerPointsAtInEveryPane) { allCases(false); }
 
-// Still open: after the window shrinks, a cylinder sensor seen along its
-// axis in the top and front panes turns some 9 degrees less than a 45
-// degree sweep of the pointer.
-TEST_F(PointerProgram, DISABLED_CylinderSensorsTurnWithThePointerAfterAResize) { allCases(true); }
+// Cylinder sensors after a smaller window, in a second test-mode run: each
+// drag turns from the sensor's offset, which test mode put back when it
+// ended, not from where the previous run left the sensor.
+TEST_F(PointerProgram, CylinderSensorsTurnWithThePointerAfterAResize) { allCases(true); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -273,6 +274,27 @@ TEST_F(SensorPointerTest, CylinderSensorClampsToMaxAngle)
     w.release(9, kCorner[1]);
     EXPECT_FALSE(s->isActive.getValue());
     EXPECT_NEAR(s->offset.getValue(), yAngle(s->rotation.getValue()), 1e-4);
+}
+
+// Ending test mode puts offset back; the next run's drag turns from there,
+// not from where the last run left the dragger.
+TEST_F(SensorPointerTest, CylinderSensorStartsEachTestRunFromItsOffset)
+{
+    PointerWorld w(inGroup("CylinderSensor { }"));
+    MwCylinderSensor *s = findNode<MwCylinderSensor>(w.root);
+    ASSERT_NE(s, nullptr);
+    float turns[2];
+    for (float &turn : turns) {
+        setTestMode(TRUE);
+        w.drag(kCorner, kCorner + SbVec2f(2, 0));
+        turn = yAngle(s->rotation_changed.getValue());
+        EXPECT_NEAR(s->offset.getValue(), turn, 1e-4);
+        setTestMode(FALSE);
+        EXPECT_TRUE(s->offset.isDefault());
+        EXPECT_EQ(s->offset.getValue(), 0.0f);
+    }
+    EXPECT_GT(std::fabs(turns[0]), 0.1f);
+    EXPECT_NEAR(turns[1], turns[0], 1e-3);
 }
 
 TEST_F(SensorPointerTest, PlaneSensorClampsOnlyLimitedAxes)
