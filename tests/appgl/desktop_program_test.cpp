@@ -42,19 +42,7 @@ QString windowTitle(unsigned long window)
     return title;
 }
 
-QRect windowRect(unsigned long window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return QRect();
-    XWindowAttributes a;
-    int rx = 0, ry = 0;
-    Window child;
-    const bool ok = XGetWindowAttributes(d, window, &a) &&
-                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
-    XCloseDisplay(d);
-    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
-}
+QRect windowRect(unsigned long window) { return qbtest::rootRectOf(window); }
 
 // Both readers take the saved world: the scene library's own and ours.
 void expectBothReadersTake(const QString &path)

@@ -44,19 +44,7 @@ QImage grabMain(qint64 pid)
 }
 
 // A window's rectangle in root coordinates.
-QRect rectOf(unsigned long window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d || !window)
-        return QRect();
-    XWindowAttributes a;
-    int rx = 0, ry = 0;
-    Window child;
-    const bool ok = XGetWindowAttributes(d, window, &a) &&
-                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
-    XCloseDisplay(d);
-    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
-}
+QRect rectOf(unsigned long window) { return qbtest::rootRectOf(window); }
 
 // Text typed on the keyboard through the X server (to the focused window).
 void typeKeys(const QString &text)
