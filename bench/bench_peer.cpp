@@ -12,6 +12,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "bench/BenchChild.h"
 #include "bench/BenchEditor.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwGzip.h"
@@ -149,25 +150,7 @@ long statusKb(const char *key)
 double inChild(const std::function<double()> &fn)
 {
     malloc_trim(0);
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const double v = fn();
-        if (write(fds[1], &v, sizeof v) != sizeof v)
-            _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    double v = -1;
-    if (pid < 0 || read(fds[0], &v, sizeof v) != sizeof v)
-        v = -1;
-    close(fds[0]);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
-    return v;
+    return benchchild::inChild(fn);
 }
 
 // The peak resident memory that one run of the side adds, in MB.

@@ -8,6 +8,7 @@
 // side inherits what the other's reads left), ours and the library's
 // alternating, QB_BENCH_REPS times each (at least 5); the table gives the
 // minimum and median of each side. QB_BENCH_SMALL=1 makes the worlds small.
+#include "bench/BenchChild.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
@@ -99,29 +100,11 @@ std::string instancesWorld(int instances)
 // Seconds one read takes in a child process of its own; negative on failure.
 double timeInChild(const std::function<bool()> &readWorld)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    return benchchild::inChild([&readWorld] {
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = readWorld();
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!ok)
-            s = -1;
-        if (write(fds[1], &s, sizeof s) != sizeof s)
-            _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    double s = -1;
-    if (pid < 0 || read(fds[0], &s, sizeof s) != sizeof s)
-        s = -1;
-    close(fds[0]);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
-    return s;
+        return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1.0;
+    });
 }
 
 double minOf(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
