@@ -131,6 +131,7 @@ private:
     void clearSelection();
     void setDraggerTranslations(float y);
     void updateClippingPlanes();
+    void fitCamera(const class SbBox3f &box);
     bool rayPick(int x, int y, SbVec3f &point, const class SoDetail **detail, class SoRayPickAction &pick);
     void changed(Event e)
     {

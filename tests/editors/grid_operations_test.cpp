@@ -1,6 +1,7 @@
 // The ElevationGrid editor's operations on real grid nodes, without widgets.
 #include <gtest/gtest.h>
 
+#include <Inventor/draggers/SoTranslate1Dragger.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
@@ -376,6 +377,15 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
     EXPECT_TRUE(scene.stretchTool()->selection().empty());
     EXPECT_EQ(scene.markerColours()->rgb[18], SbColor(0.8f, 0.8f, 0.1f));
     EXPECT_EQ(scene.currentVertex(), 12);
+    // The height dragger now stands on vertex 12 in front of the vertices
+    // behind it: a click there still takes the vertex drawn under it, and
+    // the dragger moves onto it.
+    for (int v : {7, 2, 13}) {
+        click(v);
+        EXPECT_EQ(scene.currentVertex(), v);
+        const SbVec3f t = scene.heightDragger()->translation.getValue();
+        EXPECT_EQ(SbVec2f(-t[1], t[2]), SbVec2f(float(v % 5), float(v / 5))) << v;
+    }
 
     // Zoom moves the camera towards the picked vertex, and back out.
     scene.SetMode(ElevationGridScene::ModeZoom);
@@ -461,9 +471,10 @@ TEST(GridFields, DimensionChangesKeepEachHeightAtItsRowAndColumn)
     g->unref();
 }
 
-// The editor opens on the whole grid in the middle of the window, whatever
-// its size; a big grid shows no vertex markers.
-TEST(GridScene, OpensOnTheWholeGridInTheMiddle)
+// The editor opens on the whole grid seen from above at a slant, filling the
+// window about its middle, whatever its size; a big grid shows no vertex
+// markers.
+TEST(GridScene, OpensOnTheWholeGridSeenFromAboveInTheMiddle)
 {
     for (int n : {5, 256}) {
         SCOPED_TRACE(n);
@@ -484,7 +495,10 @@ TEST(GridScene, OpensOnTheWholeGridInTheMiddle)
             EXPECT_LE(right, 400);
             EXPECT_GE(top, 0);
             EXPECT_LE(bottom, 300);
-            EXPECT_GT(right - left, 150) << "drawn small: " << left << ".." << right << " x " << top << ".." << bottom;
+            EXPECT_GT(right - left, 250) << "drawn small: " << left << ".." << right << " x " << top << ".." << bottom;
+            EXPECT_GT(bottom - top, 100) << "seen edge-on";
+            // The far row is drawn above the near one: seen from above.
+            EXPECT_LT(scene.vertexToWindow(0)[1], scene.vertexToWindow(n * (n - 1))[1]);
             EXPECT_LT(std::abs((left + right) / 2 - 200), 40) << "off-centre across";
             EXPECT_LT(std::abs((top + bottom) / 2 - 150), 40) << "off-centre up and down";
             // 65,536 markers would hide the surface: a big grid gets none.
