@@ -662,6 +662,67 @@ void ElevationGridScene::Zoom(bool in)
 // ---------------------------------------------------------------------------
 // Mouse
 
+// The height under a window point along the vertical through the current
+// vertex, in the grid's space; FALSE when the view cannot tell.
+bool ElevationGridScene::heightUnderPointer(int x, int y, float &height) const
+{
+    const SoMFVec3f &points = m_grid->getCoordinates()->point;
+    if (m_currentVertex < 0 || m_currentVertex >= points.getNum())
+        return false;
+    SbMatrix model, inverse;
+    model.setTransform(m_modelTransform->translation.getValue(), m_modelTransform->rotation.getValue(),
+                       m_modelTransform->scaleFactor.getValue(), m_modelTransform->scaleOrientation.getValue(),
+                       m_modelTransform->center.getValue());
+    inverse = model.inverse();
+    SbVec3f base, up;
+    model.multVecMatrix(points[m_currentVertex], base);
+    model.multDirMatrix(SbVec3f(0, 1, 0), up);
+    const SbVec2s size = m_viewport.getViewportSizePixels();
+    if (size[0] < 1 || size[1] < 1 || up.length() <= 0)
+        return false;
+    SbLine ray;
+    m_camera->getViewVolume(m_viewport.getViewportAspectRatio())
+        .projectPointToLine(SbVec2f(float(x) / size[0], 1.0f - float(y) / size[1]), ray);
+    // Seen straight along the vertical the pointer says nothing of height.
+    if (std::fabs(ray.getDirection().dot(up) / up.length()) > 0.999f)
+        return false;
+    SbVec3f onAxis, onRay;
+    if (!SbLine(base, base + up).getClosestPoints(ray, onAxis, onRay))
+        return false;
+    SbVec3f inGrid;
+    inverse.multVecMatrix(onAxis, inGrid);
+    height = inGrid[1];
+    return true;
+}
+
+// A press of the select tool takes hold of the current vertex's height: the
+// drag moves it with the pointer whether or not the press fell on the
+// dragger's own handle, which on a big grid is a few pixels long.
+void ElevationGridScene::startPointerDrag(int x, int y)
+{
+    m_pointerDrag = false;
+    if (!m_built || m_currentVertex < 0 || m_currentVertex >= m_grid->getCoordinates()->point.getNum())
+        return;
+    float h;
+    if (!heightUnderPointer(x, y, h))
+        return;
+    m_pointerDrag = true;
+    m_dragStartPointer = h;
+    m_dragStartHeight = m_grid->getCoordinates()->point[m_currentVertex][1];
+}
+
+void ElevationGridScene::followPointer(int x, int y)
+{
+    if (!m_pointerDrag || !m_built || m_dragger->isActive.getValue())
+        return;
+    float h;
+    if (!heightUnderPointer(x, y, h))
+        return;
+    SbVec3f t = m_dragger->translation.getValue();
+    t[0] = m_dragStartHeight + (h - m_dragStartPointer);
+    m_dragger->translation = t;
+}
+
 void ElevationGridScene::ApplyAtCurrent()
 {
     if ((m_subMode == 0 ? m_currentVertex : m_currentElement) == -1)
@@ -711,6 +772,7 @@ void ElevationGridScene::LeftDown(int x, int y, bool control)
         } else {
             PickVertex(x, y);
         }
+        startPointerDrag(x, y);
         break;
     case ModeModel:
         changed(CursorChanged);
@@ -742,6 +804,7 @@ void ElevationGridScene::LeftUp()
     if (m_mode == ModeSelect)
         ApplyAtCurrent();
     m_dragging = false;
+    m_pointerDrag = false;
     changed(CursorChanged);
 }
 
@@ -769,6 +832,7 @@ void ElevationGridScene::MouseMove(int x, int y)
         ApplyAtCurrent();
         break;
     case ModeSelect:
+        followPointer(x, y);
         ApplyAtCurrent();
         break;
     default:

@@ -386,6 +386,22 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
         const SbVec3f t = scene.heightDragger()->translation.getValue();
         EXPECT_EQ(SbVec2f(-t[1], t[2]), SbVec2f(float(v % 5), float(v / 5))) << v;
     }
+    // Dragged upwards, the vertex under the pointer rises with it; the
+    // others stay (radius 0).
+    {
+        const SbVec2s from = scene.vertexToWindow(13);
+        scene.LeftDown(from[0], from[1], false);
+        for (int dy = 5; dy <= 40; dy += 5)
+            scene.MouseMove(from[0], from[1] - dy);
+        scene.LeftUp();
+        EXPECT_GT(g->height[13], 0.3f);
+        for (int i = 0; i < 25; i++)
+            if (i != 13)
+                EXPECT_EQ(g->height[i], 0.0f) << i;
+        // The dragger stands where the pointer left it.
+        const SbVec2s to = scene.toWindow(SbVec3f(3, g->height[13], 2));
+        EXPECT_LE(std::abs(to[1] - (from[1] - 40)), 2);
+    }
 
     // Zoom moves the camera towards the picked vertex, and back out.
     scene.SetMode(ElevationGridScene::ModeZoom);
