@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoTexture2.h>
 
 #include "core/MwRuntime.h"
 
@@ -22,6 +23,22 @@ using namespace qbprogram;
 const char kRedBox[] = "#VRML V2.0 utf8\n"
                        "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
                        " geometry Box { size 2 2 2 } }\n";
+
+// A box lit red, not glowing, so that a texture drawn on it shows.
+const char kLitRedBox[] = "#VRML V2.0 utf8\n"
+                          "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
+                          " geometry Box { size 2 2 2 } }\n";
+
+// A click of the right button.
+void fakeRightClick(QPoint at)
+{
+    Display *x = XOpenDisplay(nullptr);
+    XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
+    XTestFakeButtonEvent(x, 3, True, CurrentTime);
+    XTestFakeButtonEvent(x, 3, False, CurrentTime);
+    XFlush(x);
+    XCloseDisplay(x);
+}
 
 // A user's drag with the left button: a few small steps first (a drag
 // starts once the pointer has moved a little inside the source), then on to
@@ -325,6 +342,66 @@ TEST_F(LibraryProgram, AnObjectDroppedOnEmptyPaneSpaceJoinsTheWorld)
         << "the tree never showed the dropped item";
     closeSavingChanges();
     EXPECT_EQ(savedWorld().count("geometry Box"), 2) << savedWorld().constData();
+}
+
+// A texture dragged from the texture palette onto the box in the main pane
+// goes into the world; the panes draw without textures until the pane's
+// "Rendering" > "Still" > "Default" is chosen, and then the box shows the
+// texture's green.
+TEST_F(LibraryProgram, ADroppedTextureShowsOnceThePaneDrawsTextures)
+{
+    const QString saved = Profile::app().path();
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const std::string base = dir.path().toStdString();
+    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
+    LibraryCategories().Save();
+    QDir().mkpath(dir.filePath(QStringLiteral("Texture")));
+    QImage leaf(16, 16, QImage::Format_RGB32);
+    leaf.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(leaf.save(dir.filePath(QStringLiteral("Texture/leaf.png"))));
+    TextureLibrary library;
+    const QByteArray image = dir.filePath(QStringLiteral("Texture/leaf.png")).toLocal8Bit();
+    fillLibrary(library, {"Leaf"}, [&] {
+        auto *texture = new SoTexture2;
+        texture->filename.setValue(image.constData());
+        return texture;
+    });
+    Profile::app().setPath(saved);
+
+    start(write(QStringLiteral("red.wrl"), kLitRedBox));
+    const qint64 pid = p.processId();
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const unsigned long palette = openPalette(red, XK_t, isGreen);
+    ASSERT_TRUE(palette) << "the texture palette never showed its item";
+    // The tree opens on the new texture: its rows' text shows.
+    const QRect main = windowRectOf(pid);
+    const QRect tree(main.left() + 40, red.top() - 20, red.left() - main.left() - 60, red.height() + 40);
+    const auto ink = [&] {
+        const QImage img = grabScreen(tree);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qGray(img.pixel(x, y)) < 90;
+        return n;
+    };
+    const int before = ink();
+    ASSERT_TRUE(dragFromPreview(palette, isGreen, red.center(), [&] { return ink() > before + 100; }))
+        << "the tree never showed the dropped texture";
+    // The panes draw without textures: the box stays red.
+    ASSERT_TRUE(pixelsInWindowOf(pid, isGreen, red).isEmpty()) << "textures are drawn from the start";
+
+    // The main pane's context menu: "&Rendering", "&Still", "&Default".
+    const QPoint beside(red.right() + 20, red.center().y());
+    ASSERT_TRUE(tryUntil([&] { fakeRightClick(beside); }, [&] { return windowAreasOf(pid).size() >= 2; }))
+        << "no context menu";
+    ASSERT_TRUE(keyOpensSubmenu(beside, XK_r));
+    ASSERT_TRUE(keyOpensSubmenu(beside, XK_s));
+    fakeKeys(beside, 0, {XK_d});
+    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isGreen, red).width() > red.width() / 2; }, 10000))
+        << "the box does not show the texture";
+    closeSavingChanges();
+    EXPECT_TRUE(savedWorld().contains("ImageTexture")) << savedWorld().constData();
 }
 
 }  // namespace
