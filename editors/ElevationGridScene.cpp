@@ -38,7 +38,7 @@ namespace {
 // How far the grid is turned towards the viewer when the view is reset: a
 // grid lies in the x-z plane, and looked at straight along z it would show
 // only its edge.
-const float kOpeningTilt = 0.85f;
+const float kOpeningTilt = 1.0f;
 // The part of the window's width or height the grid takes after ViewAll.
 const float kFill = 0.8f;
 // The most vertices that get markers (a grid of 64 by 64).
@@ -536,16 +536,19 @@ bool ElevationGridScene::rayPick(int x, int y, SbVec3f &point, const SoDetail **
     const short h = m_viewport.getViewportSizePixels()[1];
     pick.setPoint(SbVec2s(short(x), short(h - y)));
     pick.setRadius(3.0f);
-    // The nearest point of the grid, its frame or its markers: the height
-    // dragger stands on the current vertex and would hide the vertices
-    // behind it, and its points are not in the grid's space.
+    // The nearest point of the grid, its frame or its markers. A press on
+    // the height dragger is the dragger's own: it picks nothing (its points
+    // are not in the grid's space, and read as such they would name some
+    // other vertex).
     pick.setPickAll(TRUE);
     pick.apply(m_root);
     const SoPickedPoint *pp = nullptr;
     const SoPickedPointList &all = pick.getPickedPointList();
     for (int i = 0; i < all.getLength() && !pp; i++) {
         const SoFullPath *path = static_cast<const SoFullPath *>(all[i]->getPath());
-        if (!path->containsNode(m_draggerSwitch) && !path->containsNode(m_trackball))
+        if (path->containsNode(m_draggerSwitch))
+            return false;
+        if (!path->containsNode(m_trackball))
             pp = all[i];
     }
     if (!pp)

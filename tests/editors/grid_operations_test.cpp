@@ -3,6 +3,7 @@
 
 #include <Inventor/draggers/SoTranslate1Dragger.h>
 #include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoPointSet.h>
@@ -377,14 +378,18 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
     EXPECT_TRUE(scene.stretchTool()->selection().empty());
     EXPECT_EQ(scene.markerColours()->rgb[18], SbColor(0.8f, 0.8f, 0.1f));
     EXPECT_EQ(scene.currentVertex(), 12);
-    // The height dragger now stands on vertex 12 in front of the vertices
-    // behind it: a click there still takes the vertex drawn under it, and
-    // the dragger moves onto it.
-    for (int v : {7, 2, 13}) {
+    // A click on another vertex takes it, and the height dragger moves
+    // onto it; a click on the dragger's handle leaves the vertex as it is
+    // (the press is the dragger's).
+    for (int v : {8, 16, 4}) {
         click(v);
         EXPECT_EQ(scene.currentVertex(), v);
         const SbVec3f t = scene.heightDragger()->translation.getValue();
         EXPECT_EQ(SbVec2f(-t[1], t[2]), SbVec2f(float(v % 5), float(v / 5))) << v;
+        const SbVec2s handle = scene.toWindow(g->getCoordinates()->point[v] + SbVec3f(0, 0.9f, 0));
+        scene.LeftDown(handle[0], handle[1], false);
+        scene.LeftUp();
+        EXPECT_EQ(scene.currentVertex(), v);
     }
     // Dragged upwards, the vertex under the pointer rises with it; the
     // others stay (radius 0).
