@@ -776,6 +776,9 @@ void SFNodeItem::RemoveChildNode(SoNode *, bool deleteItems)
         else
             sf->setValue(nullptr);
     }
+    // Emptied, the field is written as one that was never filled.
+    if (!sf->getValue())
+        sf->setDefault(TRUE);
     if (deleteItems)
         DeleteAllChildren();
 }
