@@ -8,6 +8,7 @@
 #include "keyframe/AnimationGroup.h"
 #include "keyframe/ui/KeyFrameTimeLineWidget.h"
 #include "keyframe/ui/TimeBar.h"
+#include "nodes/MwTimeSensor.h"
 #include "nodes/MwTransform.h"
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
@@ -19,6 +20,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+
+#include <cmath>
 
 #include <Inventor/actions/SoSearchAction.h>
 
@@ -86,6 +89,68 @@ TEST_F(KeyFraming, RampEvenThenUndoSavesTheSameWorld)
     const QString after = dir.filePath(QStringLiteral("after.wrl"));
     ASSERT_TRUE(doc->OnSaveDocument(after));
     EXPECT_EQ(readFile(after), readFile(before));
+    app->mainFrame()->OnKeyFrameMode();
+}
+
+// Frames added with clicks on the time line's axis are undone from the Edit
+// menu one at a time, the last first; each Undo selects the frame that the
+// undo before it added, and the world is saved as it was.
+TEST_F(KeyFraming, UndoOfAddedFramesSelectsTheFrameAddedBefore)
+{
+    QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"),
+                                      "#VRML V2.0 utf8\n"
+                                      "DEF Mover Transform { children Shape { geometry Box { } } }\n"));
+    ASSERT_TRUE(doc);
+    app->mainFrame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view && view->animationGroup);
+    auto *mover = static_cast<MwTransform *>(SoNode::getByName("Mover"));
+    ASSERT_TRUE(mover);
+    view->AnimateField(&mover->translation, false);
+    const QString before = dir.filePath(QStringLiteral("before.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(before));
+
+    TimeBar *bar = app->mainFrame()->timeBar();
+    KeyFrameTimeLine &line = bar->timeLine();
+    KeyFrameTimeLineWidget *widget = bar->timeLineWidget();
+    ASSERT_TRUE(pumpUntil([&] { return widget->isVisible() && widget->width() > 200; }));
+    const int y = widget->height() / 2 + 2;
+    auto xOf = [&](float t) { return static_cast<int>(line.TimeToX(t)); };
+    auto times = [&] {
+        std::vector<float> t;
+        for (const KeyFrameKey &f : line.frames)
+            t.push_back(std::round(f.time * 100) / 100);
+        return t;
+    };
+    // Frames at 0.1 and 0.3, then the last frame's dot is clicked.
+    click(widget, QPoint(xOf(0.1f), y));
+    click(widget, QPoint(xOf(0.3f), y));
+    click(widget, QPoint(xOf(1.0f) - 2, y));
+    ASSERT_EQ(times(), (std::vector<float>{0, 0.1f, 0.3f, 1}));
+    ASSERT_EQ(line.currentFrame, 3);
+
+    const struct {
+        std::vector<float> left;
+        int selected;
+    } steps[] = {
+        {{0, 0.1f, 1}, 1},   // 0.3 goes; the frame at 0.1 is selected
+        {{0, 1}, 0},         // 0.1 goes; no added frame is left: the first
+    };
+    for (const auto &step : steps) {
+        CommandRouter::instance().updateAction(CmdEditUndo);
+        QAction *undo = CommandRouter::instance().action(CmdEditUndo);
+        ASSERT_TRUE(undo->isEnabled());
+        undo->trigger();
+        EXPECT_EQ(times(), step.left);
+        EXPECT_EQ(line.currentFrame, step.selected);
+        for (size_t i = 0; i < line.frames.size(); i++)
+            EXPECT_EQ(line.frames[i].selected != 0, int(i) == step.selected) << i;
+        EXPECT_NEAR(view->animationGroup->timer->fraction_changed.getValue(), line.frames[size_t(step.selected)].time,
+                    1e-5f);
+    }
+    const QString after = dir.filePath(QStringLiteral("after.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(after));
+    EXPECT_EQ(readFile(after).toStdString(), readFile(before).toStdString());
     app->mainFrame()->OnKeyFrameMode();
 }
 
