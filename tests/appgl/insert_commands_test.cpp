@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -18,6 +20,7 @@
 #include <map>
 
 #include "app/InsertCommands.h"
+#include "core/MwRuntime.h"
 #include "dialogs/SelectFieldDlg.h"
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
@@ -345,6 +348,42 @@ TEST_F(InsertCommands, EveryCommandLandsWhereItBelongsAndOneUndoTakesItAway)
 
     // Nothing is left of the round.
     EXPECT_EQ(saved("after.wrl").toStdString(), before.toStdString());
+
+    // Every command once more, kept this time (geometry wrapped, Movie
+    // Texture as the Sound's source): the saved world holds every new node
+    // for the scene library's own reader, in a process of its own, as well
+    // as for ours.
+    for (const InsertCommand &c : insertCommands()) {
+        const auto places = placesOf(c.rule, c.id);
+        clickRow(targetItem(places.back().first));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(choose(c.id)) << c.id;
+    }
+    const QString path = dir.filePath(QStringLiteral("kept.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QProcess check;
+    check.start(QStringLiteral(QB_VRML_CHECK), {QStringLiteral("--dump"), path});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().constData();
+    const QString dump = QString::fromUtf8(check.readAllStandardOutput());
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray text = kept.readAll();
+    for (const auto &[id, made] : kMade) {
+        // Image Texture and Audio Clip gave way to Pixel Texture and Movie
+        // Texture in their single-node fields; an empty ROUTE is not written.
+        if (!made.vrml || id == CmdInsertImageTexture || id == CmdInsertAudioClip || id == CmdInsertRoute)
+            continue;
+        // (A new Time Sensor is named after its animation group.)
+        EXPECT_TRUE(dump.contains(QRegularExpression(QStringLiteral("VRML%1( DEF \\S+)?\n").arg(QLatin1String(made.vrml)))))
+            << made.vrml << "\n" << dump.toStdString() << "\n" << text.constData();
+    }
+    EXPECT_TRUE(dump.contains(QStringLiteral("instance of BoxP"))) << dump.toStdString();
+    SoNode *ours = MwRuntime::readFile(QFile::encodeName(path).constData(), TRUE);
+    ASSERT_TRUE(ours) << text.constData();
+    ours->ref();
+    ours->unref();
 }
 
 }  // namespace
