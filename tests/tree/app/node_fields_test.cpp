@@ -174,11 +174,11 @@ TEST_F(TreeNodeFields, InsertAndDeleteFromTheTreeAndUndoGivesTheWorldBack)
             EXPECT_GE(next, 0) << text << " not in its place in\n" << after.constData();
             at = next < 0 ? at : next;
         }
-        if (c.gone)
-            EXPECT_FALSE(after.contains(c.gone)) << after.constData();
-        if (c.action == Insert && c.command == 0) {
-            // The field holds a new node and no longer the old one.
-            EXPECT_FALSE(after.contains(QByteArray("DEF ") + c.node)) << after.constData();
+        // A removed node, or the one a new node replaced, is gone.
+        const QByteArray gone = c.gone ? QByteArray(c.gone)
+                                : c.command == 0 ? QByteArray("DEF ") + c.node : QByteArray();
+        if (!gone.isEmpty()) {
+            EXPECT_FALSE(after.contains(gone)) << after.constData();
         }
         QProcess check;
         check.start(QStringLiteral(QB_VRML_CHECK), {QStringLiteral("--dump"), dir.filePath(QStringLiteral("after.wrl"))});
