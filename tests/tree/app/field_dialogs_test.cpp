@@ -226,6 +226,11 @@ TEST_F(TreeFieldDialogs, EnterOnEachKindOfFieldRunsItsDialogAndOkKeepsTheValue)
             EXPECT_EQ(opened.size(), c.row >= 0 ? 2 : 1) << name << " " << opened.join(", ").toStdString();
             EXPECT_EQ(text(f), ok ? normal(f, c.after) : before) << name << (ok ? " OK" : " Cancel");
             EXPECT_EQ(doc->isModified(), ok) << name;
+            // An element's row shows the value it now holds.
+            if (c.element && ok) {
+                EXPECT_EQ(widget->currentItem()->text(0), QString::fromUtf8(c.after).remove(QLatin1Char('"')))
+                    << name;
+            }
         }
     }
     ui->modalHandler = nullptr;
