@@ -342,10 +342,15 @@ TEST_F(LibraryProgram, AnObjectDroppedOnEmptyPaneSpaceJoinsTheWorld)
     const unsigned long palette = openPalette(red, XK_o, isRed);
     ASSERT_TRUE(palette) << "the object palette never showed its item";
     const int ink = treeInk(red.left());
+    // A drop selects where it went; the new rows may lie below the tree's
+    // visible part. Either shows that it took (a second drag would drop the
+    // box again).
+    const QRect selected = selectedTreeRow(red.left());
     // Below the box, in the pane, where nothing is drawn.
     const QPoint empty(red.center().x() + red.width() / 3, red.bottom() + 30);
-    EXPECT_TRUE(dragFromPreview(palette, isRed, empty, [&] { return treeInk(red.left()) > ink + 100; }))
-        << "the tree never showed the dropped item";
+    EXPECT_TRUE(dragFromPreview(palette, isRed, empty, [&] {
+        return treeInk(red.left()) > ink + 100 || selectedTreeRow(red.left()) != selected;
+    })) << "the tree never showed the dropped item";
     closeSavingChanges();
     EXPECT_EQ(savedWorld().count("geometry Box"), 2) << savedWorld().constData();
 }
