@@ -82,6 +82,11 @@ MwTimeSensor::~MwTimeSensor()
 
 SbBool MwTimeSensor::readInstance(SoInput *in, unsigned short flags)
 {
+    if (groupNamePending) {
+        groupNamePending = false;
+        if (getName().getLength() == 0 && animationGroup)
+            setName(SbName((std::string(animationGroup->name) + "-TIMER").c_str()));
+    }
     SbBool ok = MwNode<MwTimeSensor, SoNode>::readInstance(in, flags);
     if (animationGroup) {
         std::string name = getName().getString();
