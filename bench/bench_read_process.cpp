@@ -23,7 +23,6 @@
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
-#include <unistd.h>
 #include <string>
 
 namespace {
@@ -62,8 +61,12 @@ SoNode *readWorld(const char *path)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
-        return 2;
+    // Run without a world (make bench runs every benchmark with its own
+    // options), it only says what it is for.
+    if (argc < 2 || std::strncmp(argv[1], "--", 2) == 0) {
+        std::printf("usage: %s <world> [reads] (bench_peer runs it)\n", argv[0]);
+        return 0;
+    }
     const int reads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
 #ifdef QB_READ_OURS
     MwRegistration::init();
@@ -81,7 +84,6 @@ int main(int argc, char **argv)
         world->unref();
         const double releaseSeconds = secondsSince(t1);
         malloc_trim(0);
-        if (std::getenv("QB_MS")) { malloc_stats(); std::system((std::string("cat /proc/") + std::to_string(getpid()) + "/smaps > /tmp/mem/smaps.txt").c_str()); }
         std::printf("read %.4f release %.4f after %.1f\n", readSeconds, releaseSeconds, statusMb("VmRSS:"));
     }
     std::printf("peak %.1f\n", statusMb("VmHWM:"));
