@@ -74,5 +74,6 @@ private:
     SoFieldSensor *timeSensor = nullptr;
     SoFieldSensor *enabledSensor = nullptr;
     SoFieldSensor *startTimeSensor = nullptr;
-    SoFieldSensor *testModeSensor = nullptr;
+    // Starts or stops following the global field "MwTestMode".
+    void followTestMode(bool on);
 };
