@@ -30,3 +30,11 @@ void drainSensors();
 void checkAndFreeImage(unsigned char *pixels, int width, int height, int components);
 
 }  // namespace fuzz
+
+// A target's LLVMFuzzerInitialize that starts the engine.
+#define FUZZ_STARTS_ENGINE()                                                                                           \
+    extern "C" int LLVMFuzzerInitialize(int *, char ***)                                                               \
+    {                                                                                                                  \
+        fuzz::startEngine();                                                                                           \
+        return 0;                                                                                                      \
+    }

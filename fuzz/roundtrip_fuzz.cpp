@@ -51,11 +51,7 @@ std::string save(SoNode *root)
 // once the world has been saved.
 extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzz::startEngine();
-    return 0;
-}
+FUZZ_STARTS_ENGINE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -8,11 +8,7 @@
 #include <cstdint>
 #include <string>
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzz::startEngine();
-    return 0;
-}
+FUZZ_STARTS_ENGINE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
