@@ -4,9 +4,23 @@
 //
 //   class MwWorldInfo : public MwNode<MwWorldInfo, SoNode> {
 //   public:
-//       MwWorldInfo() { addMemberField(info, "info", MW_FIELD); ... finishConstruction(); }
+//       MwWorldInfo() { MW_ADD_FIELD(info, (""), MW_FIELD); ... finishConstruction(); }
 //   };
 //   MwWorldInfo::initClass("MwWorldInfo", "WorldInfo");
+//
+// A constructor adds its fields one a line, in the order they are written
+// and shown, each under its member's name. The value in parentheses is the
+// field's default: the arguments of setValue (of setValues for a list).
+//
+//   MW_ADD_FIELD(radius, (100), MW_EXPOSED_FIELD);
+//   MW_ADD_FIELD_VALUES(skyAngle, (0, 3, angles), MW_EXPOSED_FIELD);
+//   MW_ADD_EMPTY_FIELD(children, MW_EXPOSED_FIELD);        no values, no node
+//   MW_ADD_BASE_FIELD(diffuseColor, MW_EXPOSED_FIELD);     the library base's field
+//                                                          with the base's default
+//   MW_ADD_BASE_FIELD_DEFAULT(position, (0, 0, 10), MW_EXPOSED_FIELD);
+//                                                          the same with our own
+//
+// A field whose VRML name is not its member's name calls addMemberField itself.
 #pragma once
 
 #include "core/MwDataLink.h"
@@ -19,6 +33,14 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <atomic>
+
+#define MW_ADD_FIELD(name, value, kind) (this->name.setValue value, this->addMemberField(this->name, #name, kind))
+#define MW_ADD_FIELD_VALUES(name, values, kind) \
+    (this->name.setValues values, this->addMemberField(this->name, #name, kind))
+#define MW_ADD_EMPTY_FIELD(name, kind) this->addMemberField(this->name, #name, kind)
+#define MW_ADD_BASE_FIELD(name, kind) this->addBaseField(this->name, #name, kind)
+#define MW_ADD_BASE_FIELD_DEFAULT(name, value, kind) \
+    (this->name.setValue value, this->name.setDefault(TRUE), this->addBaseField(this->name, #name, kind))
 
 template <class Derived, class Base>
 class MwNode : public Base, public MwDataLink {

@@ -1,12 +1,15 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "core/MwCurrentFolder.h"
+#include "core/MwGzip.h"
 #include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoField.h>
+#include <Inventor/nodes/SoNode.h>
+#include <Inventor/sensors/SoSensorManager.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -45,6 +48,32 @@ void fuzz::startEngine()
         return true;
     }();
     (void)started;
+}
+
+bool fuzz::worldText(const uint8_t *data, size_t size, std::string &text)
+{
+    text.assign(reinterpret_cast<const char *>(data), size);
+    if (!mwIsGzipData(text.data(), text.size()))
+        return true;
+    std::string expanded;
+    if (!mwGunzip(text.data(), text.size(), expanded))
+        return false;
+    text.swap(expanded);
+    return true;
+}
+
+SoNode *fuzz::readWorld(const std::string &text)
+{
+    SoNode *root = MwRuntime::readBuffer(text.data(), static_cast<int>(text.size()));
+    if (root)
+        root->ref();
+    return root;
+}
+
+void fuzz::drainSensors()
+{
+    SoDB::getSensorManager()->processTimerQueue();
+    SoDB::getSensorManager()->processDelayQueue(TRUE);
 }
 
 void fuzz::checkAndFreeImage(unsigned char *pixels, int width, int height, int components)

@@ -5,13 +5,9 @@
 // field to its default value (a ROUTE's first event): that is written once.
 #include "fuzz/FuzzSupport.h"
 
-#include "core/MwGzip.h"
-#include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 
-#include <Inventor/SoDB.h>
 #include <Inventor/nodes/SoGroup.h>
-#include <Inventor/sensors/SoSensorManager.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,19 +18,12 @@
 
 namespace {
 
-void drain()
-{
-    SoDB::getSensorManager()->processTimerQueue();
-    SoDB::getSensorManager()->processDelayQueue(TRUE);
-}
-
-// The world read from `text`, referenced, or nullptr.
+// The world read from `text`, referenced, or nullptr; what reading
+// scheduled has run.
 SoNode *read(const std::string &text)
 {
-    SoNode *root = MwRuntime::readBuffer(text.data(), static_cast<int>(text.size()));
-    if (root)
-        root->ref();
-    drain();
+    SoNode *root = fuzz::readWorld(text);
+    fuzz::drainSensors();
     return root;
 }
 
@@ -62,21 +51,13 @@ std::string save(SoNode *root)
 // once the world has been saved.
 extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzz::startEngine();
-    return 0;
-}
+FUZZ_STARTS_ENGINE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string text(reinterpret_cast<const char *>(data), size);
-    if (mwIsGzipData(text.data(), text.size())) {
-        std::string expanded;
-        if (!mwGunzip(text.data(), text.size(), expanded))
-            return 0;
-        text.swap(expanded);
-    }
+    std::string text;
+    if (!fuzz::worldText(data, size, text))
+        return 0;
     SoNode *world = read(text);
     if (!world)
         return 0;
@@ -93,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (saved != previous)
         fail("the world read back saves differently", previous, saved);
-    drain();
+    fuzz::drainSensors();
     return 0;
 }

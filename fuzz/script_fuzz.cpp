@@ -87,11 +87,7 @@ constexpr int32_t Host::kThreeInts[3];
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzz::startEngine();
-    return 0;
-}
+FUZZ_STARTS_ENGINE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,22 +2,16 @@
 
 MwAnchor::MwAnchor()
 {
-    addMemberField(children, "children", MW_EXPOSED_FIELD);
-    bboxCenter.setValue(0, 0, 0);
-    addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
-    bboxSize.setValue(-1, -1, -1);
-    addMemberField(bboxSize, "bboxSize", MW_FIELD);
-    description.setValue("");
-    addMemberField(description, "description", MW_EXPOSED_FIELD);
-    parameter.setValue("");
-    addMemberField(parameter, "parameter", MW_EXPOSED_FIELD);
-    url.setValue("");
-    addMemberField(url, "url", MW_EXPOSED_FIELD);
-    parameters.setValue("");
-    addMemberField(parameters, "parameters", MW_INTERNAL);
+    MW_ADD_EMPTY_FIELD(children, MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(bboxCenter, (0, 0, 0), MW_FIELD);
+    MW_ADD_FIELD(bboxSize, (-1, -1, -1), MW_FIELD);
+    MW_ADD_FIELD(description, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(parameter, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(url, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(parameters, (""), MW_INTERNAL);
     startListSensor();
-    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
-    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(addChildren, MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(removeChildren, MW_EVENT_IN);
     finishConstruction();
 }
 

@@ -8,6 +8,13 @@
 
 // The VRML Anchor. "parameters" is accepted when reading as another name for
 // "parameter" (its values are appended) and is never written.
+//
+// children     []
+// bboxCenter   0 0 0
+// bboxSize     -1 -1 -1
+// description  ""
+// parameter    ""
+// url          ""
 class MwAnchor : public MwGroupingNode<MwAnchor> {
 public:
     static constexpr bool kMovesLightsFirst = false;

@@ -51,12 +51,9 @@ void MwAppearance::initClass(const char *privateName, const char *vrmlName)
 
 MwAppearance::MwAppearance()
 {
-    material.setValue(nullptr);
-    addMemberField(material, "material", MW_EXPOSED_FIELD);
-    textureTransform.setValue(nullptr);
-    addMemberField(textureTransform, "textureTransform", MW_EXPOSED_FIELD);
-    texture.setValue(nullptr);
-    addMemberField(texture, "texture", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(material, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(textureTransform, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(texture, (nullptr), MW_EXPOSED_FIELD);
 
     materialSensor = new SoFieldSensor(&MwAppearance::materialChangedCB, this);
     materialSensor->attach(&material);

@@ -12,6 +12,10 @@ class SoSensor;
 // VRML Appearance: material, texture transform and texture. Its three
 // library children mirror the fields; a missing material is stood in for by
 // a BASE_COLOR light model, the others by an empty group.
+//
+// material          NULL
+// textureTransform  NULL
+// texture           NULL
 class MwAppearance : public MwNode<MwAppearance, SoGroup> {
 public:
     MwAppearance();

@@ -62,24 +62,15 @@ void MwAudioClip::initClass(const char *privateName, const char *vrmlName)
 
 MwAudioClip::MwAudioClip()
 {
-    description.setValue("");
-    loop.setValue(FALSE);
-    pitch.setValue(1.0f);
-    startTime.setValue(SbTime(0.0));
-    stopTime.setValue(SbTime(0.0));
-    url.setValue("");
-    duration_changed.setValue(SbTime(0.0));
-    isActive.setValue(FALSE);
-    time.setValue(SbTime(0.0));
-    addMemberField(description, "description", MW_EXPOSED_FIELD);
-    addMemberField(loop, "loop", MW_EXPOSED_FIELD);
-    addMemberField(pitch, "pitch", MW_EXPOSED_FIELD);
-    addMemberField(startTime, "startTime", MW_EXPOSED_FIELD);
-    addMemberField(stopTime, "stopTime", MW_EXPOSED_FIELD);
-    addMemberField(url, "url", MW_EXPOSED_FIELD);
-    addMemberField(duration_changed, "duration_changed", MW_EVENT_OUT);
-    addMemberField(isActive, "isActive", MW_EVENT_OUT);
-    addMemberField(time, "time", MW_INTERNAL);
+    MW_ADD_FIELD(description, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(loop, (FALSE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(pitch, (1.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(startTime, (SbTime(0.0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(stopTime, (SbTime(0.0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(url, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(duration_changed, (SbTime(0.0)), MW_EVENT_OUT);
+    MW_ADD_FIELD(isActive, (FALSE), MW_EVENT_OUT);
+    MW_ADD_FIELD(time, (SbTime(0.0)), MW_INTERNAL);
     finishConstruction();
 
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));

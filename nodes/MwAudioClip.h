@@ -20,6 +20,12 @@ class SoFieldSensor;
 class SoSensor;
 class SoundTrack;
 
+// description  ""
+// loop         FALSE
+// pitch        1
+// startTime    0
+// stopTime     0
+// url          ""
 class MwAudioClip : public MwNode<MwAudioClip, SoNode>, public MciClip {
 public:
     MwAudioClip();

@@ -44,27 +44,22 @@ const float kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 
 MwBackground::MwBackground()
 {
-    groundAngle.setValues(0, 3, kGroundAngles);
-    addMemberField(groundAngle, "groundAngle", MW_EXPOSED_FIELD);
-    groundColor.setValues(0, 4, kGroundColors);
-    addMemberField(groundColor, "groundColor", MW_EXPOSED_FIELD);
-    SoMFString *urls[6] = {&backUrl, &bottomUrl, &frontUrl, &leftUrl, &rightUrl, &topUrl};
-    const char *urlNames[6] = {"backUrl", "bottomUrl", "frontUrl", "leftUrl", "rightUrl", "topUrl"};
-    for (int i = 0; i < 6; i++) {
-        urls[i]->setValue("");
-        addMemberField(*urls[i], urlNames[i], MW_EXPOSED_FIELD);
-    }
-    skyAngle.setValues(0, 3, kSkyAngles);
-    addMemberField(skyAngle, "skyAngle", MW_EXPOSED_FIELD);
-    skyColor.setValues(0, 4, kSkyColors);
-    addMemberField(skyColor, "skyColor", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD_VALUES(groundAngle, (0, 3, kGroundAngles), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD_VALUES(groundColor, (0, 4, kGroundColors), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(backUrl, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(bottomUrl, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(frontUrl, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(leftUrl, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(rightUrl, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(topUrl, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD_VALUES(skyAngle, (0, 3, kSkyAngles), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD_VALUES(skyColor, (0, 4, kSkyColors), MW_EXPOSED_FIELD);
     // A new Background's bands are not what a file means when it leaves
     // them out: they are written.
     for (SoField *f : {static_cast<SoField *>(&groundAngle), static_cast<SoField *>(&groundColor),
                        static_cast<SoField *>(&skyAngle), static_cast<SoField *>(&skyColor)})
         f->setDefault(FALSE);
-    set_bind.setValue(FALSE);
-    addMemberField(set_bind, "set_bind", MW_EVENT_IN);
+    MW_ADD_FIELD(set_bind, (FALSE), MW_EVENT_IN);
 
     updateRotationMatrix();
 

@@ -17,6 +17,20 @@ class SoSensor;
 // panorama images on the faces of a cube, drawn around the viewer's eye.
 // It draws nothing in the ordinary traversal; a viewer's KvsBackGroundSep
 // draws the bound Background at the start of each frame.
+//
+// groundAngle  [ ]
+// groundColor  [ ]
+// backUrl      ""
+// bottomUrl    ""
+// frontUrl     ""
+// leftUrl      ""
+// rightUrl     ""
+// topUrl       ""
+// skyAngle     [ ]
+// skyColor     0 0 0
+//
+// A new Background (not one read) has four sky and three ground bands,
+// and writes them.
 class MwBackground : public MwNode<MwBackground, SoNode> {
 public:
     MwBackground();

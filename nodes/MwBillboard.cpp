@@ -11,20 +11,17 @@
 
 MwBillboard::MwBillboard()
 {
-    axisOfRotation.setValue(0, 1, 0);
-    addMemberField(axisOfRotation, "axisOfRotation", MW_EXPOSED_FIELD);
-    bboxCenter.setValue(0, 0, 0);
-    addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
-    bboxSize.setValue(-1, -1, -1);
-    addMemberField(bboxSize, "bboxSize", MW_FIELD);
-    addMemberField(children, "children", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(axisOfRotation, (0, 1, 0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(bboxCenter, (0, 0, 0), MW_FIELD);
+    MW_ADD_FIELD(bboxSize, (-1, -1, -1), MW_FIELD);
+    MW_ADD_EMPTY_FIELD(children, MW_EXPOSED_FIELD);
     startListSensor();
     // What the children look like depends on the viewer: never cache them.
     renderCaching.setValue(SoSeparator::OFF);
     matrixSetter = new SoTransform;
     matrixSetter->ref();
-    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
-    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(addChildren, MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(removeChildren, MW_EVENT_IN);
     finishConstruction();
 }
 

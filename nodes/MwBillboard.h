@@ -11,6 +11,11 @@ class SoTransform;
 // The VRML Billboard: a group whose children turn towards the viewer each
 // time it is drawn. Picking, bounding boxes and the other traversals see the
 // children unrotated.
+//
+// axisOfRotation  0 1 0
+// bboxCenter      0 0 0
+// bboxSize        -1 -1 -1
+// children        []
 class MwBillboard : public MwGroupingNode<MwBillboard> {
 public:
     static constexpr bool kMovesLightsFirst = false;

@@ -12,8 +12,7 @@ void MwBox::initClass(const char *privateName, const char *vrmlName)
 
 MwBox::MwBox()
 {
-    size.setValue(2.0f, 2.0f, 2.0f);
-    addMemberField(size, "size", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(size, (2.0f, 2.0f, 2.0f), MW_EXPOSED_FIELD);
     finishConstruction();
 }
 

@@ -6,6 +6,8 @@
 #include <Inventor/nodes/SoCube.h>
 
 // VRML Box: the library cube whose width, height and depth follow `size`.
+//
+// size  2 2 2
 class MwBox : public MwNode<MwBox, SoCube> {
 public:
     MwBox();

@@ -35,18 +35,12 @@ public:
 protected:
     MwBoxSensor()
     {
-        center.setValue(0, 0, 0);
-        size.setValue(0, 0, 0);
-        enabled.setValue(TRUE);
-        isActive.setValue(FALSE);
-        enterTime.setValue(SbTime(0.0));
-        exitTime.setValue(SbTime(0.0));
-        this->addMemberField(center, "center", MW_EXPOSED_FIELD);
-        this->addMemberField(size, "size", MW_EXPOSED_FIELD);
-        this->addMemberField(enabled, "enabled", MW_EXPOSED_FIELD);
-        this->addMemberField(isActive, "isActive", MW_EVENT_OUT);
-        this->addMemberField(enterTime, "enterTime", MW_EVENT_OUT);
-        this->addMemberField(exitTime, "exitTime", MW_EVENT_OUT);
+        MW_ADD_FIELD(center, (0, 0, 0), MW_EXPOSED_FIELD);
+        MW_ADD_FIELD(size, (0, 0, 0), MW_EXPOSED_FIELD);
+        MW_ADD_FIELD(enabled, (TRUE), MW_EXPOSED_FIELD);
+        MW_ADD_FIELD(isActive, (FALSE), MW_EVENT_OUT);
+        MW_ADD_FIELD(enterTime, (SbTime(0.0)), MW_EVENT_OUT);
+        MW_ADD_FIELD(exitTime, (SbTime(0.0)), MW_EVENT_OUT);
     }
     ~MwBoxSensor() override {}
 

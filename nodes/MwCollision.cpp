@@ -2,20 +2,15 @@
 
 MwCollision::MwCollision()
 {
-    collide.setValue(TRUE);
-    addMemberField(collide, "collide", MW_EXPOSED_FIELD);
-    bboxCenter.setValue(0, 0, 0);
-    addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
-    bboxSize.setValue(-1, -1, -1);
-    addMemberField(bboxSize, "bboxSize", MW_FIELD);
-    proxy.setValue(nullptr);
-    addMemberField(proxy, "proxy", MW_FIELD);
-    addMemberField(children, "children", MW_EXPOSED_FIELD);
-    collideTime.setValue(0.0);
-    addMemberField(collideTime, "collideTime", MW_EVENT_OUT);
+    MW_ADD_FIELD(collide, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(bboxCenter, (0, 0, 0), MW_FIELD);
+    MW_ADD_FIELD(bboxSize, (-1, -1, -1), MW_FIELD);
+    MW_ADD_FIELD(proxy, (nullptr), MW_FIELD);
+    MW_ADD_EMPTY_FIELD(children, MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(collideTime, (0.0), MW_EVENT_OUT);
     startListSensor();
-    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
-    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(addChildren, MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(removeChildren, MW_EVENT_IN);
     finishConstruction();
 }
 

@@ -10,6 +10,12 @@
 // The VRML Collision: collide and proxy are held and written only (nothing
 // tests collisions, so collideTime is never sent); its children keep the
 // file's order.
+//
+// collide     TRUE
+// bboxCenter  0 0 0
+// bboxSize    -1 -1 -1
+// proxy       NULL
+// children    []
 class MwCollision : public MwGroupingNode<MwCollision> {
 public:
     static constexpr bool kMovesLightsFirst = false;

@@ -2,8 +2,7 @@
 
 MwColor::MwColor()
 {
-    color.setValue(0.8f, 0.8f, 0.8f);
-    addMemberField(color, "color", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(color, (0.8f, 0.8f, 0.8f), MW_EXPOSED_FIELD);
     rgb.connectFrom(&color);
     finishConstruction();
 }

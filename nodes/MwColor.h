@@ -5,6 +5,8 @@
 #include <Inventor/nodes/SoBaseColor.h>
 
 // Colours that geometry nodes refer to. The library's rgb follows `color`.
+//
+// color  0.8 0.8 0.8
 class MwColor : public MwNode<MwColor, SoBaseColor> {
 public:
     MwColor();

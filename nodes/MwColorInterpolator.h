@@ -6,6 +6,8 @@
 
 class SoSensor;
 
+// key       [ 0, 1 ]
+// keyValue  [ 0.7 0.7 0.7, 0.7 0.7 0.7 ]
 class MwColorInterpolator : public MwInterpolatorNode<MwColorInterpolator, MwMFColor, SoSFColor> {
 public:
     MwColorInterpolator();

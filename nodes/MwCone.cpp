@@ -24,12 +24,10 @@ void MwCone::initClass(const char *privateName, const char *vrmlName)
 
 MwCone::MwCone()
 {
-    addBaseField(bottomRadius, "bottomRadius", MW_FIELD);
-    addBaseField(height, "height", MW_FIELD);
-    side.setValue(TRUE);
-    addMemberField(side, "side", MW_FIELD);
-    bottom.setValue(TRUE);
-    addMemberField(bottom, "bottom", MW_FIELD);
+    MW_ADD_BASE_FIELD(bottomRadius, MW_FIELD);
+    MW_ADD_BASE_FIELD(height, MW_FIELD);
+    MW_ADD_FIELD(side, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(bottom, (TRUE), MW_FIELD);
     sideSensor = new SoFieldSensor(&MwCone::partChangedCB, this);
     sideSensor->attach(&side);
     bottomSensor = new SoFieldSensor(&MwCone::partChangedCB, this);

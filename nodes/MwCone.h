@@ -14,6 +14,11 @@ class SoState;
 
 // VRML Cone: the library cone (which picks and bounds it) drawn by its own
 // tessellation, made once at the first drawing.
+//
+// bottomRadius  1
+// height        2
+// side          TRUE
+// bottom        TRUE
 class MwCone : public MwNode<MwCone, SoCone> {
 public:
     MwCone();

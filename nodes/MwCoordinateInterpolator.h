@@ -6,6 +6,8 @@
 
 class SoSensor;
 
+// key       1
+// keyValue  0 0 0
 class MwCoordinateInterpolator : public MwInterpolatorNode<MwCoordinateInterpolator, MwMFVec3f, MwMFVec3f> {
 public:
     MwCoordinateInterpolator();

@@ -13,14 +13,11 @@ void MwCylinder::initClass(const char *privateName, const char *vrmlName)
 
 MwCylinder::MwCylinder()
 {
-    addBaseField(height, "height", MW_FIELD);
-    addBaseField(radius, "radius", MW_FIELD);
-    side.setValue(TRUE);
-    addMemberField(side, "side", MW_FIELD);
-    top.setValue(TRUE);
-    addMemberField(top, "top", MW_FIELD);
-    bottom.setValue(TRUE);
-    addMemberField(bottom, "bottom", MW_FIELD);
+    MW_ADD_BASE_FIELD(height, MW_FIELD);
+    MW_ADD_BASE_FIELD(radius, MW_FIELD);
+    MW_ADD_FIELD(side, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(top, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(bottom, (TRUE), MW_FIELD);
     SoSFBool *fields[3] = {&side, &top, &bottom};
     for (int i = 0; i < 3; i++) {
         sensors[i] = new SoFieldSensor(&MwCylinder::partChangedCB, this);

@@ -9,6 +9,12 @@ class SoFieldSensor;
 class SoSensor;
 
 // VRML Cylinder: the library cylinder whose parts follow side, top and bottom.
+//
+// height  2
+// radius  1
+// side    TRUE
+// top     TRUE
+// bottom  TRUE
 class MwCylinder : public MwNode<MwCylinder, SoCylinder> {
 public:
     MwCylinder();

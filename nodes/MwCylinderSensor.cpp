@@ -18,22 +18,14 @@ void MwCylinderSensor::initClass(const char *privateName, const char *vrmlName)
 
 MwCylinderSensor::MwCylinderSensor()
 {
-    autoOffset.setValue(TRUE);
-    diskAngle.setValue(0.262f);
-    enabled.setValue(TRUE);
-    maxAngle.setValue(-1.0f);
-    minAngle.setValue(0.0f);
-    offset.setValue(0.0f);
-    rotation_changed.setValue(SbVec3f(0, 1, 0), 0.0f);
-    trackPoint_changed.setValue(0, 0, 0);
-    addMemberField(autoOffset, "autoOffset", MW_EXPOSED_FIELD);
-    addMemberField(diskAngle, "diskAngle", MW_EXPOSED_FIELD);
-    addMemberField(enabled, "enabled", MW_EXPOSED_FIELD);
-    addMemberField(maxAngle, "maxAngle", MW_EXPOSED_FIELD);
-    addMemberField(minAngle, "minAngle", MW_EXPOSED_FIELD);
-    addMemberField(offset, "offset", MW_EXPOSED_FIELD);
-    addMemberField(rotation_changed, "rotation_changed", MW_EVENT_OUT);
-    addMemberField(trackPoint_changed, "trackPoint_changed", MW_EVENT_OUT);
+    MW_ADD_FIELD(autoOffset, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(diskAngle, (0.262f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(enabled, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(maxAngle, (-1.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(minAngle, (0.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(offset, (0.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(rotation_changed, (SbVec3f(0, 1, 0), 0.0f), MW_EVENT_OUT);
+    MW_ADD_FIELD(trackPoint_changed, (0, 0, 0), MW_EVENT_OUT);
     // The dragger's own field: found by name, neither written nor deleted.
     MwDataLink::addField(&isActive, "isActive", MW_EVENT_OUT, 2);
     owner = this;

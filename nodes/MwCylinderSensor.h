@@ -14,6 +14,12 @@
 class SoFieldSensor;
 class SoSensor;
 
+// autoOffset  TRUE
+// diskAngle   0.262
+// enabled     TRUE
+// maxAngle    -1
+// minAngle    0
+// offset      0
 class MwCylinderSensor : public MwNode<MwCylinderSensor, SoRotateCylindricalDragger> {
 public:
     MwCylinderSensor();

@@ -74,32 +74,19 @@ void MwElevationGrid::initClass(const char *privateName, const char *vrmlName)
 
 MwElevationGrid::MwElevationGrid()
 {
-    SoSFNode *nodes[3] = {&color, &normal, &texCoord};
-    const char *nodeNames[3] = {"color", "normal", "texCoord"};
-    for (int i = 0; i < 3; i++) {
-        nodes[i]->setValue(nullptr);
-        addMemberField(*nodes[i], nodeNames[i], MW_EXPOSED_FIELD);
-    }
-    ccw.setValue(TRUE);
-    addMemberField(ccw, "ccw", MW_FIELD);
-    colorPerVertex.setValue(TRUE);
-    addMemberField(colorPerVertex, "colorPerVertex", MW_FIELD);
-    creaseAngle.setValue(0.0f);
-    addMemberField(creaseAngle, "creaseAngle", MW_FIELD);
-    normalPerVertex.setValue(TRUE);
-    addMemberField(normalPerVertex, "normalPerVertex", MW_FIELD);
-    solid.setValue(TRUE);
-    addMemberField(solid, "solid", MW_FIELD);
-    xDimension.setValue(0);
-    addMemberField(xDimension, "xDimension", MW_FIELD);
-    xSpacing.setValue(0.0f);
-    addMemberField(xSpacing, "xSpacing", MW_FIELD);
-    zDimension.setValue(0);
-    addMemberField(zDimension, "zDimension", MW_FIELD);
-    zSpacing.setValue(0.0f);
-    addMemberField(zSpacing, "zSpacing", MW_FIELD);
-    height.setValue(0.0f);
-    addMemberField(height, "height", MW_FIELD);
+    MW_ADD_FIELD(color, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(normal, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(texCoord, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(ccw, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(colorPerVertex, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(creaseAngle, (0.0f), MW_FIELD);
+    MW_ADD_FIELD(normalPerVertex, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(solid, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(xDimension, (0), MW_FIELD);
+    MW_ADD_FIELD(xSpacing, (0.0f), MW_FIELD);
+    MW_ADD_FIELD(zDimension, (0), MW_FIELD);
+    MW_ADD_FIELD(zSpacing, (0.0f), MW_FIELD);
+    MW_ADD_FIELD(height, (0.0f), MW_FIELD);
 
     hints = new SoShapeHints;
     coords = new SoCoordinate3;

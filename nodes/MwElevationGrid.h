@@ -29,6 +29,22 @@ class SoShapeHints;
 // face set's order (per quad, or per coordIndex position for per-vertex
 // colours), so that materialIndex is the identity. Missing colours are grey
 // 0.801.
+//
+// color            NULL
+// normal           Normal { }
+// texCoord         NULL
+// ccw              TRUE
+// colorPerVertex   TRUE
+// creaseAngle      0
+// normalPerVertex  TRUE
+// solid            TRUE
+// xDimension       10
+// xSpacing         1
+// zDimension       10
+// zSpacing         1
+// height           [ 100 values ]
+//
+// These are a new grid's values too (flat, 10 x 10); they are written.
 class MwElevationGrid : public MwNode<MwElevationGrid, SoGroup> {
 public:
     MwElevationGrid();

@@ -69,34 +69,20 @@ void MwExtrusion::initClass(const char *privateName, const char *vrmlName)
 MwExtrusion::MwExtrusion()
 {
     const SbRotation noTurn(SbVec3f(0.0f, 0.0f, 1.0f), 0.0f);
-    beginCap.setValue(TRUE);
-    addMemberField(beginCap, "beginCap", MW_FIELD);
-    endCap.setValue(TRUE);
-    addMemberField(endCap, "endCap", MW_FIELD);
-    ccw.setValue(TRUE);
-    addMemberField(ccw, "ccw", MW_FIELD);
-    convex.setValue(TRUE);
-    addMemberField(convex, "convex", MW_FIELD);
-    creaseAngle.setValue(0.7f);
-    addMemberField(creaseAngle, "creaseAngle", MW_FIELD);
-    solid.setValue(FALSE);
-    addMemberField(solid, "solid", MW_FIELD);
-    crossSection.setValue(SbVec2f(1.0f, 1.0f));
-    addMemberField(crossSection, "crossSection", MW_FIELD);
-    orientation.setValue(noTurn);
-    addMemberField(orientation, "orientation", MW_FIELD);
-    scale.setValue(SbVec2f(1.0f, 1.0f));
-    addMemberField(scale, "scale", MW_FIELD);
-    spine.setValue(SbVec3f(0.0f, 0.0f, 0.0f));
-    addMemberField(spine, "spine", MW_FIELD);
-    set_crossSection.setValue(SbVec2f(0.0f, 0.0f));
-    addMemberField(set_crossSection, "set_crossSection", MW_EVENT_IN);
-    set_orientation.setValue(noTurn);
-    addMemberField(set_orientation, "set_orientation", MW_EVENT_IN);
-    set_scale.setValue(SbVec2f(1.0f, 1.0f));
-    addMemberField(set_scale, "set_scale", MW_EVENT_IN);
-    set_spine.setValue(SbVec3f(0.0f, 0.0f, 0.0f));
-    addMemberField(set_spine, "set_spine", MW_EVENT_IN);
+    MW_ADD_FIELD(beginCap, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(endCap, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(ccw, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(convex, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(creaseAngle, (0.7f), MW_FIELD);
+    MW_ADD_FIELD(solid, (FALSE), MW_FIELD);
+    MW_ADD_FIELD(crossSection, (SbVec2f(1.0f, 1.0f)), MW_FIELD);
+    MW_ADD_FIELD(orientation, (noTurn), MW_FIELD);
+    MW_ADD_FIELD(scale, (SbVec2f(1.0f, 1.0f)), MW_FIELD);
+    MW_ADD_FIELD(spine, (SbVec3f(0.0f, 0.0f, 0.0f)), MW_FIELD);
+    MW_ADD_FIELD(set_crossSection, (SbVec2f(0.0f, 0.0f)), MW_EVENT_IN);
+    MW_ADD_FIELD(set_orientation, (noTurn), MW_EVENT_IN);
+    MW_ADD_FIELD(set_scale, (SbVec2f(1.0f, 1.0f)), MW_EVENT_IN);
+    MW_ADD_FIELD(set_spine, (SbVec3f(0.0f, 0.0f, 0.0f)), MW_EVENT_IN);
 
     // A new extrusion is a unit box: the square swept one unit up.
     beginCap.setValue(TRUE);

@@ -23,6 +23,19 @@ class SoTextureCoordinate2;
 // begin-cap triangles, the side quads strip by strip and the end-cap
 // triangles. The ring always closes: a cross-section whose last point repeats
 // its first is held without the repeat and written with it.
+//
+// beginCap      TRUE
+// endCap        TRUE
+// ccw           TRUE
+// convex        TRUE
+// creaseAngle   0
+// solid         TRUE
+// crossSection  [ 1 1, 1 -1, -1 -1, -1 1 ]
+// orientation   [ 0 0 1 0, 0 0 1 0 ]
+// scale         [ 1 1, 1 1 ]
+// spine         [ 0 0 0, 0 1 0 ]
+//
+// These are a new extrusion's values too (a unit box); they are written.
 class MwExtrusion : public MwNode<MwExtrusion, SoGroup> {
 public:
     MwExtrusion();

@@ -7,16 +7,11 @@
 
 MwFog::MwFog()
 {
-    color.setValue(1, 1, 1);
-    addMemberField(color, "color", MW_EXPOSED_FIELD);
-    fogType.setValue("LINEAR");
-    addMemberField(fogType, "fogType", MW_EXPOSED_FIELD);
-    visibilityRange.setValue(0);
-    addMemberField(visibilityRange, "visibilityRange", MW_EXPOSED_FIELD);
-    set_bind.setValue(FALSE);
-    addMemberField(set_bind, "set_bind", MW_EVENT_IN);
-    isBound.setValue(FALSE);
-    addMemberField(isBound, "isBound", MW_EVENT_OUT);
+    MW_ADD_FIELD(color, (1, 1, 1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(fogType, ("LINEAR"), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(visibilityRange, (0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(set_bind, (FALSE), MW_EVENT_IN);
+    MW_ADD_FIELD(isBound, (FALSE), MW_EVENT_OUT);
 
     environment = new SoEnvironment;
     environment->ref();

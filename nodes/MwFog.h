@@ -13,6 +13,10 @@ class SoSensor;
 
 // VRML Fog: keeps an environment node (never in the scene) whose fog follows
 // the fields. A bound Fog's environment node goes into each viewer's fog group.
+//
+// color            1 1 1
+// fogType          "LINEAR"
+// visibilityRange  0
 class MwFog : public MwNode<MwFog, SoNode> {
 public:
     MwFog();

@@ -7,26 +7,21 @@ namespace {
 SoFieldData *g_vrmlFields = nullptr;
 }  // namespace
 
+// A VRML field with its default (the arguments of setValue), under its
+// member's name.
+#define MW_ADD_VRML_FIELD(name, value) (name.setValue value, addVrmlField(name, #name))
+
 MwFontStyle::MwFontStyle()
 {
-    family.setValue("SERIF");
-    addVrmlField(family, "family");
-    horizontal.setValue(TRUE);
-    addVrmlField(horizontal, "horizontal");
-    justify.setValue("BEGIN");
-    addVrmlField(justify, "justify");
-    language.setValue("");
-    addVrmlField(language, "language");
-    leftToRight.setValue(TRUE);
-    addVrmlField(leftToRight, "leftToRight");
-    size.setValue(1.0f);
-    addVrmlField(size, "size");
-    spacing.setValue(1.0f);
-    addVrmlField(spacing, "spacing");
-    style.setValue("PLAIN");
-    addVrmlField(style, "style");
-    topToBottom.setValue(TRUE);
-    addVrmlField(topToBottom, "topToBottom");
+    MW_ADD_VRML_FIELD(family, ("SERIF"));
+    MW_ADD_VRML_FIELD(horizontal, (TRUE));
+    MW_ADD_VRML_FIELD(justify, ("BEGIN"));
+    MW_ADD_VRML_FIELD(language, (""));
+    MW_ADD_VRML_FIELD(leftToRight, (TRUE));
+    MW_ADD_VRML_FIELD(size, (1.0f));
+    MW_ADD_VRML_FIELD(spacing, (1.0f));
+    MW_ADD_VRML_FIELD(style, ("PLAIN"));
+    MW_ADD_VRML_FIELD(topToBottom, (TRUE));
 
     familySensor = new SoFieldSensor(&MwFontStyle::familyChangedCB, this);
     familySensor->attach(&family);

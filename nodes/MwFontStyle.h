@@ -15,6 +15,16 @@ class SoSensor;
 // hide the library fields of those names (reach them as SoFontStyle::family,
 // SoFontStyle::size, SoFontStyle::style); the VRML values are mapped onto them.
 // Only the VRML fields are in the node's field data.
+//
+// family       "SERIF"
+// horizontal   TRUE
+// justify      "BEGIN"
+// language     ""
+// leftToRight  TRUE
+// size         1
+// spacing      1
+// style        "PLAIN"
+// topToBottom  TRUE
 class MwFontStyle : public MwNode<MwFontStyle, SoFontStyle> {
 public:
     MwFontStyle();

@@ -2,14 +2,12 @@
 
 MwGroup::MwGroup()
 {
-    bboxCenter.setValue(0, 0, 0);
-    addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
-    bboxSize.setValue(-1, -1, -1);
-    addMemberField(bboxSize, "bboxSize", MW_FIELD);
-    addMemberField(children, "children", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(bboxCenter, (0, 0, 0), MW_FIELD);
+    MW_ADD_FIELD(bboxSize, (-1, -1, -1), MW_FIELD);
+    MW_ADD_EMPTY_FIELD(children, MW_EXPOSED_FIELD);
     startListSensor();
-    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
-    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(addChildren, MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(removeChildren, MW_EVENT_IN);
     finishConstruction();
 }
 

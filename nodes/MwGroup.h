@@ -5,6 +5,10 @@
 #include <Inventor/fields/SoSFVec3f.h>
 
 // The VRML Group.
+//
+// bboxCenter  0 0 0
+// bboxSize    -1 -1 -1
+// children    []
 class MwGroup : public MwGroupingNode<MwGroup> {
 public:
     static constexpr bool kMovesLightsFirst = true;

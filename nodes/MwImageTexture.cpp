@@ -58,12 +58,9 @@ void MwImageTexture::initClass(const char *privateName, const char *vrmlName)
 
 MwImageTexture::MwImageTexture()
 {
-    url.setValue("");
-    addMemberField(url, "url", MW_EXPOSED_FIELD);
-    repeatS.setValue(TRUE);
-    addMemberField(repeatS, "repeatS", MW_FIELD);
-    repeatT.setValue(TRUE);
-    addMemberField(repeatT, "repeatT", MW_FIELD);
+    MW_ADD_FIELD(url, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(repeatS, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(repeatT, (TRUE), MW_FIELD);
     finishConstruction();
 
     urlSensor = new SoFieldSensor(&MwImageTexture::urlChangedCB, this);

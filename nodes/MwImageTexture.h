@@ -17,6 +17,10 @@ class SoSensor;
 // object of its own. GIF files are read by the program's GIF reader (their
 // transparent colour becomes alpha), BMP files by its BMP reader, everything
 // else by the library's image loaders.
+//
+// url      ""
+// repeatS  TRUE
+// repeatT  TRUE
 class MwImageTexture : public MwNode<MwImageTexture, SoTexture2> {
 public:
     MwImageTexture();

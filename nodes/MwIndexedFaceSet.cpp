@@ -302,32 +302,21 @@ void MwIndexedFaceSet::initClass(const char *privateName, const char *vrmlName)
 
 MwIndexedFaceSet::MwIndexedFaceSet()
 {
-    SoSFNode *nodes[4] = {&color, &coord, &normal, &texCoord};
-    const char *nodeNames[4] = {"color", "coord", "normal", "texCoord"};
-    for (int i = 0; i < 4; i++) {
-        nodes[i]->setValue(nullptr);
-        addMemberField(*nodes[i], nodeNames[i], MW_EXPOSED_FIELD);
-    }
-    ccw.setValue(TRUE);
-    addMemberField(ccw, "ccw", MW_FIELD);
-    colorPerVertex.setValue(TRUE);
-    addMemberField(colorPerVertex, "colorPerVertex", MW_FIELD);
-    convex.setValue(TRUE);
-    addMemberField(convex, "convex", MW_FIELD);
-    normalPerVertex.setValue(TRUE);
-    addMemberField(normalPerVertex, "normalPerVertex", MW_FIELD);
-    creaseAngle.setValue(0.0f);
-    addMemberField(creaseAngle, "creaseAngle", MW_FIELD);
-    solid.setValue(TRUE);
-    addMemberField(solid, "solid", MW_FIELD);
-    coordIndex.setValue(0);
-    addMemberField(coordIndex, "coordIndex", MW_FIELD);
-    SoMFInt32 *lists[4] = {&colorIndex, &normalIndex, &texCoordIndex, &textureCoordIndex};
-    const char *listNames[4] = {"colorIndex", "normalIndex", "texCoordIndex", "textureCoordIndex"};
-    for (int i = 0; i < 4; i++) {
-        lists[i]->setValue(-1);
-        addMemberField(*lists[i], listNames[i], MW_FIELD);
-    }
+    MW_ADD_FIELD(color, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(coord, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(normal, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(texCoord, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(ccw, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(colorPerVertex, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(convex, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(normalPerVertex, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(creaseAngle, (0.0f), MW_FIELD);
+    MW_ADD_FIELD(solid, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(coordIndex, (0), MW_FIELD);
+    MW_ADD_FIELD(colorIndex, (-1), MW_FIELD);
+    MW_ADD_FIELD(normalIndex, (-1), MW_FIELD);
+    MW_ADD_FIELD(texCoordIndex, (-1), MW_FIELD);
+    MW_ADD_FIELD(textureCoordIndex, (-1), MW_FIELD);
     finishConstruction();
 }
 

@@ -21,6 +21,22 @@ class MwTextureCoordinate;
 // VRML IndexedFaceSet. Builds, as its own children, shape hints, bindings,
 // its data nodes and a library face set whose index fields are connected to
 // its own; the build runs once and again only on request.
+//
+// color              NULL
+// coord              NULL
+// normal             NULL
+// texCoord           NULL
+// ccw                TRUE
+// colorPerVertex     TRUE
+// convex             TRUE
+// normalPerVertex    TRUE
+// creaseAngle        0
+// solid              TRUE
+// coordIndex         0
+// colorIndex         -1
+// normalIndex        -1
+// texCoordIndex      -1
+// textureCoordIndex  -1
 class MwIndexedFaceSet : public MwNode<MwIndexedFaceSet, SoSeparator> {
 public:
     MwIndexedFaceSet();

@@ -47,22 +47,16 @@ void MwIndexedLineSet::initClass(const char *privateName, const char *vrmlName)
 MwIndexedLineSet::MwIndexedLineSet()
 {
     // materialIndex is in the library field data only.
-    materialIndex.setValue(-1);
-    addMemberField(materialIndex, "materialIndex", MW_INTERNAL);
+    MW_ADD_FIELD(materialIndex, (-1), MW_INTERNAL);
     MwFieldLink *internal = entries.back();
     entries.pop_back();
     dropLink(internal);
 
-    color.setValue(nullptr);
-    addMemberField(color, "color", MW_EXPOSED_FIELD);
-    coord.setValue(nullptr);
-    addMemberField(coord, "coord", MW_EXPOSED_FIELD);
-    colorPerVertex.setValue(TRUE);
-    addMemberField(colorPerVertex, "colorPerVertex", MW_FIELD);
-    coordIndex.setValue(0);
-    addMemberField(coordIndex, "coordIndex", MW_FIELD);
-    colorIndex.setValue(-1);
-    addMemberField(colorIndex, "colorIndex", MW_FIELD);
+    MW_ADD_FIELD(color, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(coord, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(colorPerVertex, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(coordIndex, (0), MW_FIELD);
+    MW_ADD_FIELD(colorIndex, (-1), MW_FIELD);
 
     colorPerVertexSensor = new SoFieldSensor(&MwIndexedLineSet::colorPerVertexChangedCB, this);
     colorPerVertexSensor->attach(&colorPerVertex);

@@ -15,6 +15,12 @@ class SoSensor;
 
 // VRML IndexedLineSet: builds, once, a library line set (with its colour
 // binding and data nodes) as its own children.
+//
+// color           NULL
+// coord           NULL
+// colorPerVertex  TRUE
+// coordIndex      0
+// colorIndex      -1
 class MwIndexedLineSet : public MwNode<MwIndexedLineSet, SoSeparator> {
 public:
     MwIndexedLineSet();

@@ -45,12 +45,9 @@ struct ReadStateScope {
 
 MwInline::MwInline()
 {
-    url.setValue("");
-    addMemberField(url, "url", MW_EXPOSED_FIELD);
-    addBaseField(bboxCenter, "bboxCenter", MW_FIELD);
-    bboxSize.setValue(-1, -1, -1);
-    bboxSize.setDefault(TRUE);
-    addBaseField(bboxSize, "bboxSize", MW_FIELD);
+    MW_ADD_FIELD(url, (""), MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(bboxCenter, MW_FIELD);
+    MW_ADD_BASE_FIELD_DEFAULT(bboxSize, (-1, -1, -1), MW_FIELD);
 
     emptyGroup = new SoGroup;
     emptyGroup->ref();

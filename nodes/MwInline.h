@@ -13,6 +13,10 @@ class SoSensor;
 // The VRML Inline: reads the world its first url names whenever url changes
 // and keeps it in alternateRep. The world is shown only in test mode;
 // otherwise the node draws its bounding box.
+//
+// url         ""
+// bboxCenter  0 0 0
+// bboxSize    -1 -1 -1
 class MwInline : public MwNode<MwInline, SoWWWInline> {
 public:
     MwInline();

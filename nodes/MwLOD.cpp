@@ -10,11 +10,10 @@
 
 MwLOD::MwLOD()
 {
-    addMemberField(level, "level", MW_EXPOSED_FIELD);
-    addMemberField(levels, "levels", MW_INTERNAL);
-    range.setValue(0.0f);
-    addMemberField(range, "range", MW_EXPOSED_FIELD);
-    addBaseField(center, "center", MW_FIELD);
+    MW_ADD_EMPTY_FIELD(level, MW_EXPOSED_FIELD);
+    MW_ADD_EMPTY_FIELD(levels, MW_INTERNAL);
+    MW_ADD_FIELD(range, (0.0f), MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(center, MW_FIELD);
     SoGroup::addChild(new SoGroup);
     placeholderFlag = TRUE;
     SoLOD::range.setValue(0.0f);

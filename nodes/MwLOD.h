@@ -11,6 +11,10 @@ class SoSensor;
 // non-NULL entries, or an empty placeholder group when there are none (the
 // library LOD always needs a child). The library range receives `range`
 // scaled by the model scale before each drawing.
+//
+// level   []
+// range   0
+// center  0 0 0
 class MwLOD : public MwNode<MwLOD, SoLOD> {
 public:
     MwLOD();

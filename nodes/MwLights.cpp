@@ -237,33 +237,148 @@ void DirectionalLight::GLRender(SoGLRenderAction *action)
     glLightf(glLight, GL_SPOT_CUTOFF, 180.0f);
 }
 
+// --- The shared part -----------------------------------------------------------------
+
+// The two sensors of one tie; each side copies a change into the other.
+class MwLightTie {
+public:
+    template <class Field>
+    MwLightTie(Field &vrmlField, Field &manipField)
+        : vrml(&vrmlField), manip(&manipField), pushNow(&push<Field>)
+    {
+        vrmlSensor = watch(vrmlField, &toManipCB<Field>, this);
+        manipSensor = watch(manipField, &fromManipCB<Field>, this);
+    }
+    ~MwLightTie()
+    {
+        delete vrmlSensor;
+        delete manipSensor;
+    }
+    MwLightTie(const MwLightTie &) = delete;
+    MwLightTie &operator=(const MwLightTie &) = delete;
+
+    // Gives the manipulator the VRML value now (after reading).
+    void pushToManip() { pushNow(this); }
+
+private:
+    template <class Field>
+    static void push(MwLightTie *t)
+    {
+        static_cast<Field *>(t->manip)->setValue(static_cast<Field *>(t->vrml)->getValue());
+        t->manipSensor->unschedule();
+    }
+    template <class Field>
+    static void toManipCB(void *data, SoSensor *)
+    {
+        MwLightTie *t = static_cast<MwLightTie *>(data);
+        copyToManip(*static_cast<Field *>(t->vrml), *static_cast<Field *>(t->manip), t->manipSensor);
+    }
+    template <class Field>
+    static void fromManipCB(void *data, SoSensor *)
+    {
+        MwLightTie *t = static_cast<MwLightTie *>(data);
+        copyFromManip(*static_cast<Field *>(t->manip), *static_cast<Field *>(t->vrml), t->vrmlSensor);
+    }
+
+    SoField *vrml;
+    SoField *manip;
+    void (*pushNow)(MwLightTie *);
+    SoFieldSensor *vrmlSensor = nullptr;
+    SoFieldSensor *manipSensor = nullptr;
+};
+
+template <class D, class L, class M>
+void MwLightNode<D, L, M>::initClass(const char *privateName, const char *vrmlName)
+{
+    MwNode<D, SoSwitch>::initClass(privateName, vrmlName);
+    registerLight<D>(MwNode<D, SoSwitch>::getClassTypeId());
+}
+
+template <class D, class L, class M>
+void MwLightNode<D, L, M>::finishLight()
+{
+    addLight(this, light);
+    self()->followFields(nullptr);
+    showSensor = followShowLightDragger(self());
+    this->finishConstruction();
+}
+
+template <class D, class L, class M>
+void MwLightNode<D, L, M>::releaseLight()
+{
+    for (MwLightTie *t : ties)
+        delete t;
+    ties.clear();
+    delete showSensor;
+    showSensor = nullptr;
+    releaseChildren(this, light, manip);
+}
+
+template <class D, class L, class M>
+template <class Field>
+void MwLightNode<D, L, M>::tie(Field &vrmlField, Field &manipField)
+{
+    manipField.setValue(vrmlField.getValue());
+    ties.push_back(new MwLightTie(vrmlField, manipField));
+}
+
+template <class D, class L, class M>
+M *MwLightNode<D, L, M>::getManip()
+{
+    if (manip)
+        return manip;
+    manip = addManip<D, M>(self());
+    self()->tieManip();
+    return manip;
+}
+
+template <class D, class L, class M>
+void MwLightNode<D, L, M>::showLightDraggerCB(void *data, SoSensor *)
+{
+    chooseChild(static_cast<D *>(data));
+}
+
+template <class D, class L, class M>
+void MwLightNode<D, L, M>::notify(SoNotList *list)
+{
+    if (const SoField *f = changedField(list))
+        self()->followFields(f);
+    SoSwitch::notify(list);
+}
+
+template <class D, class L, class M>
+SbBool MwLightNode<D, L, M>::readInstance(SoInput *in, unsigned short flags)
+{
+    const SbBool ok = MwNode<D, SoSwitch>::readInstance(in, flags);
+    self()->followFields(nullptr);
+    for (MwLightTie *t : ties)
+        t->pushToManip();
+    showLightDraggerCB(this, nullptr);
+    return ok;
+}
+
+template <class D, class L, class M>
+void MwLightNode<D, L, M>::write(SoWriteAction *action)
+{
+    writeLight(this, this, action);
+}
+
 // --- MwDirectionalLight ------------------------------------------------------------
 
 void MwDirectionalLight::initClass(const char *privateName, const char *vrmlName)
 {
     DirectionalLight::initClass();
-    MwNode::initClass(privateName, vrmlName);
-    registerLight<MwDirectionalLight>(getClassTypeId());
+    MwLightNode::initClass(privateName, vrmlName);
 }
 
 MwDirectionalLight::MwDirectionalLight()
 {
-    ambientIntensity.setValue(0);
-    addMemberField(ambientIntensity, "ambientIntensity", MW_EXPOSED_FIELD);
-    color.setValue(1, 1, 1);
-    addMemberField(color, "color", MW_EXPOSED_FIELD);
-    direction.setValue(0, 0, -1);
-    addMemberField(direction, "direction", MW_EXPOSED_FIELD);
-    intensity.setValue(1);
-    addMemberField(intensity, "intensity", MW_EXPOSED_FIELD);
-    on.setValue(TRUE);
-    addMemberField(on, "on", MW_EXPOSED_FIELD);
-
-    addLight(this, light);
-    followFields(nullptr);
-
-    showSensor = followShowLightDragger(this);
-    finishConstruction();
+    MW_ADD_FIELD(ambientIntensity, (0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(color, (1, 1, 1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(direction, (0, 0, -1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(intensity, (1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(on, (TRUE), MW_EXPOSED_FIELD);
+    finishLight();
 }
 
 void MwDirectionalLight::followFields(const SoField *changed)
@@ -274,89 +389,20 @@ void MwDirectionalLight::followFields(const SoField *changed)
            changed);
 }
 
-void MwDirectionalLight::notify(SoNotList *list)
-{
-    if (const SoField *f = changedField(list))
-        followFields(f);
-    SoSwitch::notify(list);
-}
-
-SoDirectionalLightManip *MwDirectionalLight::getManip()
-{
-    if (manip)
-        return manip;
-    manip = addManip<MwDirectionalLight, SoDirectionalLightManip>(this);
-    manip->direction.setValue(direction.getValue());
-    directionSensor = watch(direction, &MwDirectionalLight::directionCB, this);
-    manipDirectionSensor = watch(manip->direction, &MwDirectionalLight::manipDirectionCB, this);
-    return manip;
-}
-
-MwDirectionalLight::~MwDirectionalLight()
-{
-    delete directionSensor;
-    delete manipDirectionSensor;
-    delete showSensor;
-    releaseChildren(this, light, manip);
-}
-
-void MwDirectionalLight::showLightDraggerCB(void *data, SoSensor *)
-{
-    chooseChild(static_cast<MwDirectionalLight *>(data));
-}
-
-void MwDirectionalLight::directionCB(void *data, SoSensor *)
-{
-    MwDirectionalLight *n = static_cast<MwDirectionalLight *>(data);
-    copyToManip(n->direction, n->manip->direction, n->manipDirectionSensor);
-}
-
-void MwDirectionalLight::manipDirectionCB(void *data, SoSensor *)
-{
-    MwDirectionalLight *n = static_cast<MwDirectionalLight *>(data);
-    copyFromManip(n->manip->direction, n->direction, n->directionSensor);
-}
-
-SbBool MwDirectionalLight::readInstance(SoInput *in, unsigned short flags)
-{
-    const SbBool ok = MwNode::readInstance(in, flags);
-    followFields(nullptr);
-    showLightDraggerCB(this, nullptr);
-    return ok;
-}
-
-void MwDirectionalLight::write(SoWriteAction *action) { writeLight(this, this, action); }
+void MwDirectionalLight::tieManip() { tie(direction, manip->direction); }
 
 // --- MwPointLight ------------------------------------------------------------------
 
-void MwPointLight::initClass(const char *privateName, const char *vrmlName)
-{
-    MwNode::initClass(privateName, vrmlName);
-    registerLight<MwPointLight>(getClassTypeId());
-}
-
 MwPointLight::MwPointLight()
 {
-    ambientIntensity.setValue(0);
-    addMemberField(ambientIntensity, "ambientIntensity", MW_EXPOSED_FIELD);
-    attenuation.setValue(1, 0, 0);
-    addMemberField(attenuation, "attenuation", MW_EXPOSED_FIELD);
-    color.setValue(1, 1, 1);
-    addMemberField(color, "color", MW_EXPOSED_FIELD);
-    intensity.setValue(1);
-    addMemberField(intensity, "intensity", MW_EXPOSED_FIELD);
-    location.setValue(0, 0, 0);
-    addMemberField(location, "location", MW_EXPOSED_FIELD);
-    on.setValue(TRUE);
-    addMemberField(on, "on", MW_EXPOSED_FIELD);
-    radius.setValue(100);
-    addMemberField(radius, "radius", MW_EXPOSED_FIELD);
-
-    addLight(this, light);
-    followFields(nullptr);
-
-    showSensor = followShowLightDragger(this);
-    finishConstruction();
+    MW_ADD_FIELD(ambientIntensity, (0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(attenuation, (1, 0, 0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(color, (1, 1, 1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(intensity, (1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(location, (0, 0, 0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(on, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(radius, (100), MW_EXPOSED_FIELD);
+    finishLight();
 }
 
 void MwPointLight::followFields(const SoField *changed)
@@ -366,103 +412,23 @@ void MwPointLight::followFields(const SoField *changed)
            changed);
 }
 
-void MwPointLight::notify(SoNotList *list)
-{
-    if (const SoField *f = changedField(list))
-        followFields(f);
-    SoSwitch::notify(list);
-}
-
-SoPointLightManip *MwPointLight::getManip()
-{
-    if (manip)
-        return manip;
-    manip = addManip<MwPointLight, SoPointLightManip>(this);
-    manip->location.setValue(location.getValue());
-    locationSensor = watch(location, &MwPointLight::locationCB, this);
-    manipLocationSensor = watch(manip->location, &MwPointLight::manipLocationCB, this);
-    return manip;
-}
-
-MwPointLight::~MwPointLight()
-{
-    delete locationSensor;
-    delete manipLocationSensor;
-    delete showSensor;
-    releaseChildren(this, light, manip);
-}
-
-void MwPointLight::showLightDraggerCB(void *data, SoSensor *)
-{
-    chooseChild(static_cast<MwPointLight *>(data));
-}
-
-void MwPointLight::locationCB(void *data, SoSensor *)
-{
-    MwPointLight *n = static_cast<MwPointLight *>(data);
-    copyToManip(n->location, n->manip->location, n->manipLocationSensor);
-}
-
-void MwPointLight::manipLocationCB(void *data, SoSensor *)
-{
-    MwPointLight *n = static_cast<MwPointLight *>(data);
-    copyFromManip(n->manip->location, n->location, n->locationSensor);
-}
-
-SbBool MwPointLight::readInstance(SoInput *in, unsigned short flags)
-{
-    const SbBool ok = MwNode::readInstance(in, flags);
-    followFields(nullptr);
-    if (manip) {
-        manip->location.setValue(location.getValue());
-        manipLocationSensor->unschedule();
-    }
-    showLightDraggerCB(this, nullptr);
-    return ok;
-}
-
-void MwPointLight::write(SoWriteAction *action) { writeLight(this, this, action); }
+void MwPointLight::tieManip() { tie(location, manip->location); }
 
 // --- MwSpotLight -------------------------------------------------------------------
 
-namespace {
-enum SpotSensor { DIRECTION, MANIP_DIRECTION, LOCATION, MANIP_LOCATION, CUT_OFF, MANIP_CUT_OFF, SHOW, SPOT_SENSORS };
-}
-
-void MwSpotLight::initClass(const char *privateName, const char *vrmlName)
-{
-    MwNode::initClass(privateName, vrmlName);
-    registerLight<MwSpotLight>(getClassTypeId());
-}
-
 MwSpotLight::MwSpotLight()
 {
-    ambientIntensity.setValue(0);
-    addMemberField(ambientIntensity, "ambientIntensity", MW_EXPOSED_FIELD);
-    attenuation.setValue(1, 0, 0);
-    addMemberField(attenuation, "attenuation", MW_EXPOSED_FIELD);
-    beamWidth.setValue(1.5707695f);
-    addMemberField(beamWidth, "beamWidth", MW_EXPOSED_FIELD);
-    color.setValue(1, 1, 1);
-    addMemberField(color, "color", MW_EXPOSED_FIELD);
-    cutOffAngle.setValue(0.785398f);
-    addMemberField(cutOffAngle, "cutOffAngle", MW_EXPOSED_FIELD);
-    direction.setValue(0, 0, -1);
-    addMemberField(direction, "direction", MW_EXPOSED_FIELD);
-    intensity.setValue(1);
-    addMemberField(intensity, "intensity", MW_EXPOSED_FIELD);
-    location.setValue(0, 0, 0);
-    addMemberField(location, "location", MW_EXPOSED_FIELD);
-    on.setValue(TRUE);
-    addMemberField(on, "on", MW_EXPOSED_FIELD);
-    radius.setValue(100);
-    addMemberField(radius, "radius", MW_EXPOSED_FIELD);
-
-    addLight(this, light);
-    followFields(nullptr);
-
-    sensors[SHOW] = followShowLightDragger(this);
-    finishConstruction();
+    MW_ADD_FIELD(ambientIntensity, (0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(attenuation, (1, 0, 0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(beamWidth, (1.5707695f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(color, (1, 1, 1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(cutOffAngle, (0.785398f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(direction, (0, 0, -1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(intensity, (1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(location, (0, 0, 0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(on, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(radius, (100), MW_EXPOSED_FIELD);
+    finishLight();
 }
 
 void MwSpotLight::followFields(const SoField *changed)
@@ -473,85 +439,13 @@ void MwSpotLight::followFields(const SoField *changed)
            changed);
 }
 
-void MwSpotLight::notify(SoNotList *list)
+void MwSpotLight::tieManip()
 {
-    if (const SoField *f = changedField(list))
-        followFields(f);
-    SoSwitch::notify(list);
+    tie(direction, manip->direction);
+    tie(location, manip->location);
+    tie(cutOffAngle, manip->cutOffAngle);
 }
 
-SoSpotLightManip *MwSpotLight::getManip()
-{
-    if (manip)
-        return manip;
-    manip = addManip<MwSpotLight, SoSpotLightManip>(this);
-    manip->direction.setValue(direction.getValue());
-    manip->location.setValue(location.getValue());
-    manip->cutOffAngle.setValue(cutOffAngle.getValue());
-    sensors[DIRECTION] = watch(direction, &MwSpotLight::directionCB, this);
-    sensors[MANIP_DIRECTION] = watch(manip->direction, &MwSpotLight::manipDirectionCB, this);
-    sensors[LOCATION] = watch(location, &MwSpotLight::locationCB, this);
-    sensors[MANIP_LOCATION] = watch(manip->location, &MwSpotLight::manipLocationCB, this);
-    sensors[CUT_OFF] = watch(cutOffAngle, &MwSpotLight::cutOffAngleCB, this);
-    sensors[MANIP_CUT_OFF] = watch(manip->cutOffAngle, &MwSpotLight::manipCutOffAngleCB, this);
-    return manip;
-}
-
-MwSpotLight::~MwSpotLight()
-{
-    for (SoFieldSensor *s : sensors)
-        delete s;
-    releaseChildren(this, light, manip);
-}
-
-void MwSpotLight::showLightDraggerCB(void *data, SoSensor *) { chooseChild(static_cast<MwSpotLight *>(data)); }
-
-void MwSpotLight::directionCB(void *data, SoSensor *)
-{
-    MwSpotLight *n = static_cast<MwSpotLight *>(data);
-    copyToManip(n->direction, n->manip->direction, n->sensors[MANIP_DIRECTION]);
-}
-
-void MwSpotLight::manipDirectionCB(void *data, SoSensor *)
-{
-    MwSpotLight *n = static_cast<MwSpotLight *>(data);
-    copyFromManip(n->manip->direction, n->direction, n->sensors[DIRECTION]);
-}
-
-void MwSpotLight::locationCB(void *data, SoSensor *)
-{
-    MwSpotLight *n = static_cast<MwSpotLight *>(data);
-    copyToManip(n->location, n->manip->location, n->sensors[MANIP_LOCATION]);
-}
-
-void MwSpotLight::manipLocationCB(void *data, SoSensor *)
-{
-    MwSpotLight *n = static_cast<MwSpotLight *>(data);
-    copyFromManip(n->manip->location, n->location, n->sensors[LOCATION]);
-}
-
-void MwSpotLight::cutOffAngleCB(void *data, SoSensor *)
-{
-    MwSpotLight *n = static_cast<MwSpotLight *>(data);
-    copyToManip(n->cutOffAngle, n->manip->cutOffAngle, n->sensors[MANIP_CUT_OFF]);
-}
-
-void MwSpotLight::manipCutOffAngleCB(void *data, SoSensor *)
-{
-    MwSpotLight *n = static_cast<MwSpotLight *>(data);
-    copyFromManip(n->manip->cutOffAngle, n->cutOffAngle, n->sensors[CUT_OFF]);
-}
-
-SbBool MwSpotLight::readInstance(SoInput *in, unsigned short flags)
-{
-    const SbBool ok = MwNode::readInstance(in, flags);
-    followFields(nullptr);
-    if (manip) {
-        manip->location.setValue(location.getValue());
-        sensors[MANIP_LOCATION]->unschedule();
-    }
-    showLightDraggerCB(this, nullptr);
-    return ok;
-}
-
-void MwSpotLight::write(SoWriteAction *action) { writeLight(this, this, action); }
+template class MwLightNode<MwDirectionalLight, DirectionalLight, SoDirectionalLightManip>;
+template class MwLightNode<MwPointLight, SoPointLight, SoPointLightManip>;
+template class MwLightNode<MwSpotLight, SoSpotLight, SoSpotLightManip>;

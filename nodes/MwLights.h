@@ -15,6 +15,8 @@
 #include <Inventor/nodes/SoSubNode.h>
 #include <Inventor/nodes/SoSwitch.h>
 
+#include <vector>
+
 class SoDirectionalLightManip;
 class SoFieldSensor;
 class SoPointLight;
@@ -40,7 +42,55 @@ protected:
     ~DirectionalLight() override;
 };
 
-class MwDirectionalLight : public MwNode<MwDirectionalLight, SoSwitch> {
+class MwLightTie;
+
+// What the three VRML lights share: the plain light and the manipulator as
+// the switch's two children, the fields the manipulator drags kept equal to
+// the VRML ones ("ties"), writing without the children. A light class adds
+// its fields, then calls finishLight; it gives followFields (which VRML
+// fields the plain light copies) and tieManip (which fields the manipulator
+// drags), and calls releaseLight from its destructor, while its fields are
+// still there.
+template <class Derived, class Light, class Manip>
+class MwLightNode : public MwNode<Derived, SoSwitch> {
+public:
+    static void initClass(const char *privateName, const char *vrmlName);
+
+    Light *getLight() const { return light; }
+    Manip *getManip();
+
+    static void showLightDraggerCB(void *data, SoSensor *sensor);
+
+    SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void write(SoWriteAction *action) override;
+    void notify(SoNotList *list) override;
+
+protected:
+    MwLightNode() = default;
+    ~MwLightNode() override = default;
+
+    void finishLight();
+    void releaseLight();
+    // Gives the manipulator's field the VRML field's value and keeps the two
+    // equal from then on.
+    template <class Field>
+    void tie(Field &vrmlField, Field &manipField);
+
+    Light *light = nullptr;
+    Manip *manip = nullptr;
+
+private:
+    Derived *self() { return static_cast<Derived *>(this); }
+    SoFieldSensor *showSensor = nullptr;
+    std::vector<MwLightTie *> ties;
+};
+
+// ambientIntensity  0
+// color             1 1 1
+// direction         0 0 -1
+// intensity         1
+// on                TRUE
+class MwDirectionalLight : public MwLightNode<MwDirectionalLight, DirectionalLight, SoDirectionalLightManip> {
 public:
     MwDirectionalLight();
     static void initClass(const char *privateName, const char *vrmlName);
@@ -51,34 +101,24 @@ public:
     SoSFFloat intensity;
     SoSFBool on;
 
-    DirectionalLight *getLight() const { return light; }
-    SoDirectionalLightManip *getManip();
-
-    static void showLightDraggerCB(void *data, SoSensor *sensor);
-    static void directionCB(void *data, SoSensor *sensor);
-    static void manipDirectionCB(void *data, SoSensor *sensor);
-
-    SbBool readInstance(SoInput *in, unsigned short flags) override;
-    void write(SoWriteAction *action) override;
-    void notify(SoNotList *list) override;
-
-protected:
-    ~MwDirectionalLight() override;
-
-private:
     // Copies the changed VRML field (nullptr: all) into the plain light.
     void followFields(const SoField *changed);
-    DirectionalLight *light = nullptr;
-    SoDirectionalLightManip *manip = nullptr;
-    SoFieldSensor *directionSensor = nullptr;
-    SoFieldSensor *manipDirectionSensor = nullptr;
-    SoFieldSensor *showSensor = nullptr;
+    void tieManip();
+
+protected:
+    ~MwDirectionalLight() override { releaseLight(); }
 };
 
-class MwPointLight : public MwNode<MwPointLight, SoSwitch> {
+// ambientIntensity  0
+// attenuation       1 0 0
+// color             1 1 1
+// intensity         1
+// location          0 0 0
+// on                TRUE
+// radius            100
+class MwPointLight : public MwLightNode<MwPointLight, SoPointLight, SoPointLightManip> {
 public:
     MwPointLight();
-    static void initClass(const char *privateName, const char *vrmlName);
 
     SoSFFloat ambientIntensity;
     SoSFVec3f attenuation;
@@ -88,34 +128,26 @@ public:
     SoSFBool on;
     SoSFFloat radius;
 
-    SoPointLight *getLight() const { return light; }
-    SoPointLightManip *getManip();
-
-    static void showLightDraggerCB(void *data, SoSensor *sensor);
-    static void locationCB(void *data, SoSensor *sensor);
-    static void manipLocationCB(void *data, SoSensor *sensor);
-
-    SbBool readInstance(SoInput *in, unsigned short flags) override;
-    void write(SoWriteAction *action) override;
-    void notify(SoNotList *list) override;
+    void followFields(const SoField *changed);
+    void tieManip();
 
 protected:
-    ~MwPointLight() override;
-
-private:
-    // Copies the changed VRML field (nullptr: all) into the plain light.
-    void followFields(const SoField *changed);
-    SoPointLight *light = nullptr;
-    SoPointLightManip *manip = nullptr;
-    SoFieldSensor *locationSensor = nullptr;
-    SoFieldSensor *manipLocationSensor = nullptr;
-    SoFieldSensor *showSensor = nullptr;
+    ~MwPointLight() override { releaseLight(); }
 };
 
-class MwSpotLight : public MwNode<MwSpotLight, SoSwitch> {
+// ambientIntensity  0
+// attenuation       1 0 0
+// beamWidth         1.5707695
+// color             1 1 1
+// cutOffAngle       0.785398
+// direction         0 0 -1
+// intensity         1
+// location          0 0 0
+// on                TRUE
+// radius            100
+class MwSpotLight : public MwLightNode<MwSpotLight, SoSpotLight, SoSpotLightManip> {
 public:
     MwSpotLight();
-    static void initClass(const char *privateName, const char *vrmlName);
 
     SoSFFloat ambientIntensity;
     SoSFVec3f attenuation;
@@ -128,28 +160,9 @@ public:
     SoSFBool on;
     SoSFFloat radius;
 
-    SoSpotLight *getLight() const { return light; }
-    SoSpotLightManip *getManip();
-
-    static void showLightDraggerCB(void *data, SoSensor *sensor);
-    static void directionCB(void *data, SoSensor *sensor);
-    static void manipDirectionCB(void *data, SoSensor *sensor);
-    static void locationCB(void *data, SoSensor *sensor);
-    static void manipLocationCB(void *data, SoSensor *sensor);
-    static void cutOffAngleCB(void *data, SoSensor *sensor);
-    static void manipCutOffAngleCB(void *data, SoSensor *sensor);
-
-    SbBool readInstance(SoInput *in, unsigned short flags) override;
-    void write(SoWriteAction *action) override;
-    void notify(SoNotList *list) override;
+    void followFields(const SoField *changed);
+    void tieManip();
 
 protected:
-    ~MwSpotLight() override;
-
-private:
-    // Copies the changed VRML field (nullptr: all) into the plain light.
-    void followFields(const SoField *changed);
-    SoSpotLight *light = nullptr;
-    SoSpotLightManip *manip = nullptr;
-    SoFieldSensor *sensors[7] = {};
+    ~MwSpotLight() override { releaseLight(); }
 };

@@ -5,13 +5,12 @@
 
 MwMaterial::MwMaterial()
 {
-    ambientIntensity.setValue(0.2f);
-    addMemberField(ambientIntensity, "ambientIntensity", MW_EXPOSED_FIELD);
-    addBaseField(diffuseColor, "diffuseColor", MW_EXPOSED_FIELD);
-    addBaseField(emissiveColor, "emissiveColor", MW_EXPOSED_FIELD);
-    addBaseField(shininess, "shininess", MW_EXPOSED_FIELD);
-    addBaseField(specularColor, "specularColor", MW_EXPOSED_FIELD);
-    addBaseField(transparency, "transparency", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(ambientIntensity, (0.2f), MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(diffuseColor, MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(emissiveColor, MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(shininess, MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(specularColor, MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(transparency, MW_EXPOSED_FIELD);
     // Found by name when reading and routing; never written.
     addField(&ambientColor, "ambientColor", MW_EXPOSED_FIELD, 2);
     owner = this;

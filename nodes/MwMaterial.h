@@ -10,6 +10,13 @@ class SoSensor;
 
 // VRML Material: the library material with an ambient intensity that drives
 // the library's ambient colour.
+//
+// ambientIntensity  0.2
+// diffuseColor      0.8 0.8 0.8
+// emissiveColor     0 0 0
+// shininess         0.2
+// specularColor     0 0 0
+// transparency      0
 class MwMaterial : public MwNode<MwMaterial, SoMaterial> {
 public:
     MwMaterial();

@@ -46,26 +46,16 @@ void MwMovieTexture::initClass(const char *privateName, const char *vrmlName)
 
 MwMovieTexture::MwMovieTexture()
 {
-    loop.setValue(FALSE);
-    speed.setValue(1.0f);
-    startTime.setValue(SbTime(0.0));
-    stopTime.setValue(SbTime(0.0));
-    url.setValue("");
-    repeatS.setValue(TRUE);
-    repeatT.setValue(TRUE);
-    duration_changed.setValue(SbTime(0.0));
-    isActive.setValue(FALSE);
-    time.setValue(SbTime(0.0));
-    addMemberField(loop, "loop", MW_EXPOSED_FIELD);
-    addMemberField(speed, "speed", MW_EXPOSED_FIELD);
-    addMemberField(startTime, "startTime", MW_EXPOSED_FIELD);
-    addMemberField(stopTime, "stopTime", MW_EXPOSED_FIELD);
-    addMemberField(url, "url", MW_EXPOSED_FIELD);
-    addMemberField(repeatS, "repeatS", MW_FIELD);
-    addMemberField(repeatT, "repeatT", MW_FIELD);
-    addMemberField(duration_changed, "duration_changed", MW_EVENT_OUT);
-    addMemberField(isActive, "isActive", MW_EVENT_OUT);
-    addMemberField(time, "time", MW_INTERNAL);
+    MW_ADD_FIELD(loop, (FALSE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(speed, (1.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(startTime, (SbTime(0.0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(stopTime, (SbTime(0.0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(url, (""), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(repeatS, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(repeatT, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(duration_changed, (SbTime(0.0)), MW_EVENT_OUT);
+    MW_ADD_FIELD(isActive, (FALSE), MW_EVENT_OUT);
+    MW_ADD_FIELD(time, (SbTime(0.0)), MW_INTERNAL);
     finishConstruction();
 
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));

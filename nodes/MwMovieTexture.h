@@ -21,6 +21,13 @@ class CMediaGraph;
 class SoFieldSensor;
 class SoSensor;
 
+// loop       FALSE
+// speed      1
+// startTime  0
+// stopTime   0
+// url        ""
+// repeatS    TRUE
+// repeatT    TRUE
 class MwMovieTexture : public MwNode<MwMovieTexture, SoTexture2> {
 public:
     MwMovieTexture();

@@ -8,20 +8,13 @@ const float kAvatarSize[3] = {0.25f, 1.6f, 0.75f};
 
 MwNavigationInfo::MwNavigationInfo()
 {
-    set_bind.setValue(FALSE);
-    addMemberField(set_bind, "set_bind", MW_EVENT_IN);
-    avatarSize.setValues(0, 3, kAvatarSize);
-    addMemberField(avatarSize, "avatarSize", MW_EXPOSED_FIELD);
-    headlight.setValue(TRUE);
-    addMemberField(headlight, "headlight", MW_EXPOSED_FIELD);
-    speed.setValue(1.0f);
-    addMemberField(speed, "speed", MW_EXPOSED_FIELD);
-    type.setValue("WALK");
-    addMemberField(type, "type", MW_EXPOSED_FIELD);
-    visibilityLimit.setValue(0);
-    addMemberField(visibilityLimit, "visibilityLimit", MW_EXPOSED_FIELD);
-    isBound.setValue(FALSE);
-    addMemberField(isBound, "isBound", MW_EVENT_OUT);
+    MW_ADD_FIELD(set_bind, (FALSE), MW_EVENT_IN);
+    MW_ADD_FIELD_VALUES(avatarSize, (0, 3, kAvatarSize), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(headlight, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(speed, (1.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(type, ("WALK"), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(visibilityLimit, (0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(isBound, (FALSE), MW_EVENT_OUT);
 
     bindSensor = new SoFieldSensor(&MwNavigationInfo::setBindCB, this);
     bindSensor->attach(&set_bind);

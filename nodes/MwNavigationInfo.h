@@ -10,6 +10,12 @@ class SoSensor;
 
 // VRML NavigationInfo: kept for reading, editing and writing; binding it only
 // sets isBound.
+//
+// avatarSize       [ 0.25, 1.6, 0.75 ]
+// headlight        TRUE
+// speed            1
+// type             [ "WALK", "ANY" ]
+// visibilityLimit  0
 class MwNavigationInfo : public MwNode<MwNavigationInfo, SoNode> {
 public:
     MwNavigationInfo();

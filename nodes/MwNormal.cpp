@@ -4,7 +4,7 @@
 
 MwNormal::MwNormal()
 {
-    addBaseField(vector, "vector", MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(vector, MW_EXPOSED_FIELD);
     finishConstruction();
 }
 

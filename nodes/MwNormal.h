@@ -5,6 +5,8 @@
 #include <Inventor/nodes/SoNormal.h>
 
 // Normal vectors that geometry nodes refer to (the library's own `vector`).
+//
+// vector  [ ]
 class MwNormal : public MwNode<MwNormal, SoNormal> {
 public:
     MwNormal();

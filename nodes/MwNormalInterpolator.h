@@ -7,6 +7,8 @@
 class SoInterpolateVec3f;
 class SoSensor;
 
+// key       [ 0, 1 ]
+// keyValue  [ 1 1 1, 1 1 1 ]
 class MwNormalInterpolator : public MwInterpolatorNode<MwNormalInterpolator, MwMFVec3f, SoSFVec3f> {
 public:
     MwNormalInterpolator();

@@ -6,6 +6,8 @@
 
 class SoSensor;
 
+// key       [ 0, 1 ]
+// keyValue  [ 0 0 1 0, 0 0 1 0 ]
 class MwOrientationInterpolator : public MwInterpolatorNode<MwOrientationInterpolator, MwMFRotation, SoSFRotation> {
 public:
     MwOrientationInterpolator();

@@ -23,11 +23,9 @@ void MwPixelTexture::initClass(const char *privateName, const char *vrmlName)
 
 MwPixelTexture::MwPixelTexture()
 {
-    repeatS.setValue(TRUE);
-    addMemberField(repeatS, "repeatS", MW_FIELD);
-    repeatT.setValue(TRUE);
-    addMemberField(repeatT, "repeatT", MW_FIELD);
-    addBaseField(image, "image", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(repeatS, (TRUE), MW_FIELD);
+    MW_ADD_FIELD(repeatT, (TRUE), MW_FIELD);
+    MW_ADD_BASE_FIELD(image, MW_EXPOSED_FIELD);
     finishConstruction();
 
     imageSensor = new SoFieldSensor(&MwPixelTexture::imageChangedCB, this);

@@ -11,6 +11,10 @@ class SoSensor;
 
 // The VRML PixelTexture: the image given in the node itself (the library
 // base's image field), uploaded with mipmaps into a texture object of its own.
+//
+// repeatS  TRUE
+// repeatT  TRUE
+// image    0 0 0
 class MwPixelTexture : public MwNode<MwPixelTexture, SoTexture2> {
 public:
     MwPixelTexture();

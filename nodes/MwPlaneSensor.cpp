@@ -30,20 +30,13 @@ void MwPlaneSensor::initClass(const char *privateName, const char *vrmlName)
 
 MwPlaneSensor::MwPlaneSensor()
 {
-    autoOffset.setValue(TRUE);
-    enabled.setValue(TRUE);
-    maxPosition.setValue(-1.0f, -1.0f);
-    minPosition.setValue(0.0f, 0.0f);
-    offset.setValue(0, 0, 0);
-    translation_changed.setValue(0, 0, 0);
-    trackPoint_changed.setValue(0, 0, 0);
-    addMemberField(autoOffset, "autoOffset", MW_EXPOSED_FIELD);
-    addMemberField(enabled, "enabled", MW_EXPOSED_FIELD);
-    addMemberField(maxPosition, "maxPosition", MW_EXPOSED_FIELD);
-    addMemberField(minPosition, "minPosition", MW_EXPOSED_FIELD);
-    addMemberField(offset, "offset", MW_EXPOSED_FIELD);
-    addMemberField(translation_changed, "translation_changed", MW_EVENT_OUT);
-    addMemberField(trackPoint_changed, "trackPoint_changed", MW_EVENT_OUT);
+    MW_ADD_FIELD(autoOffset, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(enabled, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(maxPosition, (-1.0f, -1.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(minPosition, (0.0f, 0.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(offset, (0, 0, 0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(translation_changed, (0, 0, 0), MW_EVENT_OUT);
+    MW_ADD_FIELD(trackPoint_changed, (0, 0, 0), MW_EVENT_OUT);
     // The dragger's own field: found by name, neither written nor deleted.
     MwDataLink::addField(&isActive, "isActive", MW_EVENT_OUT, 2);
     owner = this;

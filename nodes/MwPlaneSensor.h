@@ -14,6 +14,11 @@
 class SoFieldSensor;
 class SoSensor;
 
+// autoOffset   TRUE
+// enabled      TRUE
+// maxPosition  -1 -1
+// minPosition  0 0
+// offset       0 0 0
 class MwPlaneSensor : public MwNode<MwPlaneSensor, SoTranslate2Dragger> {
 public:
     MwPlaneSensor();

@@ -34,10 +34,8 @@ void MwPointSet::initClass(const char *privateName, const char *vrmlName)
 
 MwPointSet::MwPointSet()
 {
-    color.setValue(nullptr);
-    addMemberField(color, "color", MW_EXPOSED_FIELD);
-    coord.setValue(nullptr);
-    addMemberField(coord, "coord", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(color, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(coord, (nullptr), MW_EXPOSED_FIELD);
     // Set after the defaults: a new PointSet is written with both nodes.
     coord.setValue(new MwCoordinate);
     MwColor *white = new MwColor;

@@ -12,6 +12,11 @@ class SoPointSet;
 
 // VRML PointSet: one point per coordinate, coloured per point, drawn through
 // an internal library point set.
+//
+// color  NULL
+// coord  NULL
+//
+// A new PointSet (not one read) has a white Color and an empty Coordinate.
 class MwPointSet : public MwNode<MwPointSet, SoVertexShape> {
 public:
     MwPointSet();

@@ -6,6 +6,8 @@
 
 class SoSensor;
 
+// key       [ 0, 1 ]
+// keyValue  [ 1 1 1, 1 1 1 ]
 class MwPositionInterpolator : public MwInterpolatorNode<MwPositionInterpolator, MwMFVec3f, SoSFVec3f> {
 public:
     MwPositionInterpolator();

@@ -6,10 +6,8 @@
 
 MwProximitySensor::MwProximitySensor()
 {
-    position_changed.setValue(0, 0, 0);
-    orientation_changed.setValue(SbVec3f(0, 0, 1), 0);
-    addMemberField(position_changed, "position_changed", MW_EVENT_OUT);
-    addMemberField(orientation_changed, "orientation_changed", MW_EVENT_OUT);
+    MW_ADD_FIELD(position_changed, (0, 0, 0), MW_EVENT_OUT);
+    MW_ADD_FIELD(orientation_changed, (SbVec3f(0, 0, 1), 0), MW_EVENT_OUT);
     finishConstruction();
 }
 

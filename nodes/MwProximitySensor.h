@@ -8,6 +8,9 @@
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFVec3f.h>
 
+// center   0 0 0
+// size     0 0 0
+// enabled  TRUE
 class MwProximitySensor : public MwBoxSensor<MwProximitySensor> {
 public:
     MwProximitySensor();

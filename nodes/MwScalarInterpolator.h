@@ -6,6 +6,8 @@
 
 class SoSensor;
 
+// key       [ 0, 1 ]
+// keyValue  [ 1, 1 ]
 class MwScalarInterpolator : public MwInterpolatorNode<MwScalarInterpolator, MwMFFloat, SoSFFloat> {
 public:
     MwScalarInterpolator();

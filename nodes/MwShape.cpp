@@ -112,10 +112,8 @@ void MwShape::initClass(const char *privateName, const char *vrmlName)
 
 MwShape::MwShape()
 {
-    appearance.setValue(nullptr);
-    addMemberField(appearance, "appearance", MW_EXPOSED_FIELD);
-    geometry.setValue(nullptr);
-    addMemberField(geometry, "geometry", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(appearance, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(geometry, (nullptr), MW_EXPOSED_FIELD);
 
     attachSensors(TRUE);
 

@@ -14,6 +14,9 @@ class SoSensor;
 // VRML Shape: an appearance and one geometry node. The library children
 // mirror the two fields: child 0 holds the appearance or a placeholder,
 // child 1 the geometry or the placeholder.
+//
+// appearance  NULL
+// geometry    NULL
 class MwShape : public MwNode<MwShape, SoSeparator> {
 public:
     MwShape();

@@ -16,26 +16,16 @@ void MwSound::initClass(const char *privateName, const char *vrmlName)
 
 MwSound::MwSound()
 {
-    direction.setValue(0, 0, 1);
-    intensity.setValue(1);
-    location.setValue(0, 0, 0);
-    maxBack.setValue(10);
-    maxFront.setValue(10);
-    minBack.setValue(1);
-    minFront.setValue(1);
-    priority.setValue(0);
-    source.setValue(nullptr);
-    spatialize.setValue(TRUE);
-    addMemberField(direction, "direction", MW_EXPOSED_FIELD);
-    addMemberField(intensity, "intensity", MW_EXPOSED_FIELD);
-    addMemberField(location, "location", MW_EXPOSED_FIELD);
-    addMemberField(maxBack, "maxBack", MW_EXPOSED_FIELD);
-    addMemberField(maxFront, "maxFront", MW_EXPOSED_FIELD);
-    addMemberField(minBack, "minBack", MW_EXPOSED_FIELD);
-    addMemberField(minFront, "minFront", MW_EXPOSED_FIELD);
-    addMemberField(priority, "priority", MW_EXPOSED_FIELD);
-    addMemberField(source, "source", MW_EXPOSED_FIELD);
-    addMemberField(spatialize, "spatialize", MW_FIELD);
+    MW_ADD_FIELD(direction, (0, 0, 1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(intensity, (1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(location, (0, 0, 0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(maxBack, (10), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(maxFront, (10), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(minBack, (1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(minFront, (1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(priority, (0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(source, (nullptr), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(spatialize, (TRUE), MW_FIELD);
     finishConstruction();
 }
 

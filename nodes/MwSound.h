@@ -12,6 +12,16 @@
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/fields/SoSFVec3f.h>
 
+// direction   0 0 1
+// intensity   1
+// location    0 0 0
+// maxBack     10
+// maxFront    10
+// minBack     1
+// minFront    1
+// priority    0
+// source      NULL
+// spatialize  TRUE
 class MwSound : public MwNode<MwSound, SoNode> {
 public:
     MwSound();

@@ -13,7 +13,7 @@ void MwSphere::initClass(const char *privateName, const char *vrmlName)
 
 MwSphere::MwSphere()
 {
-    addBaseField(radius, "radius", MW_FIELD);
+    MW_ADD_BASE_FIELD(radius, MW_FIELD);
     finishConstruction();
 }
 

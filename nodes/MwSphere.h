@@ -5,6 +5,8 @@
 #include <Inventor/nodes/SoSphere.h>
 
 // VRML Sphere: the library sphere with the VRML interface.
+//
+// radius  1
 class MwSphere : public MwNode<MwSphere, SoSphere> {
 public:
     MwSphere();

@@ -11,16 +11,11 @@ void MwSphereSensor::initClass(const char *privateName, const char *vrmlName)
 
 MwSphereSensor::MwSphereSensor()
 {
-    autoOffset.setValue(TRUE);
-    enabled.setValue(TRUE);
-    offset.setValue(SbVec3f(0, 1, 0), 0.0f);
-    rotation_changed.setValue(SbVec3f(0, 1, 0), 0.0f);
-    trackPoint_changed.setValue(0, 0, 0);
-    addMemberField(autoOffset, "autoOffset", MW_EXPOSED_FIELD);
-    addMemberField(enabled, "enabled", MW_EXPOSED_FIELD);
-    addMemberField(offset, "offset", MW_EXPOSED_FIELD);
-    addMemberField(rotation_changed, "rotation_changed", MW_EVENT_OUT);
-    addMemberField(trackPoint_changed, "trackPoint_changed", MW_EVENT_OUT);
+    MW_ADD_FIELD(autoOffset, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(enabled, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(offset, (SbVec3f(0, 1, 0), 0.0f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(rotation_changed, (SbVec3f(0, 1, 0), 0.0f), MW_EVENT_OUT);
+    MW_ADD_FIELD(trackPoint_changed, (0, 0, 0), MW_EVENT_OUT);
     finishConstruction();
 
     isActiveSensor = MwSensorSupport::watchField(isActive, &MwSphereSensor::isActiveChangedCB, this);

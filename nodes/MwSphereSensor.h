@@ -13,6 +13,9 @@
 class SoFieldSensor;
 class SoSensor;
 
+// autoOffset  TRUE
+// enabled     TRUE
+// offset      0 0 1 0
 class MwSphereSensor : public MwNode<MwSphereSensor, SoRotateSphericalDragger> {
 public:
     MwSphereSensor();

@@ -6,9 +6,8 @@
 
 MwSwitch::MwSwitch()
 {
-    whichChoice.setValue(-1);
-    addMemberField(whichChoice, "whichChoice", MW_EXPOSED_FIELD);
-    addMemberField(choice, "choice", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(whichChoice, (-1), MW_EXPOSED_FIELD);
+    MW_ADD_EMPTY_FIELD(choice, MW_EXPOSED_FIELD);
     whichChild.setValue(-1);
     choiceSensor = new SoFieldSensor(&MwSwitch::choiceChangedCB, this);
     choiceSensor->attach(&choice);

@@ -11,6 +11,9 @@ class SoSensor;
 // The VRML Switch. The library switch's whichChild follows whichChoice
 // (through a sensor, from the delay queue); the library child list follows
 // choice.
+//
+// whichChoice  -1
+// choice       []
 class MwSwitch : public MwNode<MwSwitch, SoSwitch> {
 public:
     MwSwitch();

@@ -15,6 +15,10 @@ namespace {
 SoFieldData *g_vrmlFields = nullptr;
 }  // namespace
 
+// A VRML field of the class with its default (the arguments of setValue),
+// under its member's name.
+#define MW_ADD_VRML_FIELD(name, value) (name.setValue value, addVrmlField(name, #name, TRUE))
+
 void MwText::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode::initClass(privateName, vrmlName);
@@ -24,12 +28,9 @@ void MwText::initClass(const char *privateName, const char *vrmlName)
 MwText::MwText()
 {
     addVrmlField(string, "string", FALSE);
-    fontStyle.setValue(nullptr);
-    addVrmlField(fontStyle, "fontStyle", TRUE);
-    length.setValue(0.0f);
-    addVrmlField(length, "length", TRUE);
-    maxExtent.setValue(0.0f);
-    addVrmlField(maxExtent, "maxExtent", TRUE);
+    MW_ADD_VRML_FIELD(fontStyle, (nullptr));
+    MW_ADD_VRML_FIELD(length, (0.0f));
+    MW_ADD_VRML_FIELD(maxExtent, (0.0f));
     width.connectFrom(&length);
     finishConstruction();
 }

@@ -10,6 +10,11 @@
 // string field; length drives the library widths. A FontStyle in fontStyle
 // sets spacing and justification and puts its font into the traversal state
 // at every traversal. Only the VRML fields are in the node's field data.
+//
+// string     ""
+// fontStyle  NULL
+// length     0
+// maxExtent  0
 class MwText : public MwNode<MwText, SoAsciiText> {
 public:
     MwText();

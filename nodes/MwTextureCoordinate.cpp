@@ -2,7 +2,7 @@
 
 MwTextureCoordinate::MwTextureCoordinate()
 {
-    addBaseField(point, "point", MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(point, MW_EXPOSED_FIELD);
     finishConstruction();
 }
 

@@ -2,11 +2,10 @@
 
 MwTextureTransform::MwTextureTransform()
 {
-    addBaseField(center, "center", MW_EXPOSED_FIELD);
-    addBaseField(rotation, "rotation", MW_EXPOSED_FIELD);
-    scale.setValue(1.0f, 1.0f);
-    addMemberField(scale, "scale", MW_EXPOSED_FIELD);
-    addBaseField(translation, "translation", MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(center, MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(rotation, MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(scale, (1.0f, 1.0f), MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(translation, MW_EXPOSED_FIELD);
     scaleFactor.connectFrom(&scale);
     finishConstruction();
 }

@@ -92,24 +92,15 @@ MwTimeSensor::MwTimeSensor(AnimationGroup *group)
 
 void MwTimeSensor::construct(uint32_t priority)
 {
-    cycleInterval.setValue(SbTime(1.0));
-    enabled.setValue(TRUE);
-    loop.setValue(FALSE);
-    startTime.setValue(SbTime(0.0));
-    stopTime.setValue(SbTime(0.0));
-    cycleTime.setValue(SbTime(0.0));
-    fraction_changed.setValue(0.0f);
-    isActive.setValue(FALSE);
-    time.setValue(SbTime(0.0));
-    addMemberField(cycleInterval, "cycleInterval", MW_EXPOSED_FIELD);
-    addMemberField(enabled, "enabled", MW_EXPOSED_FIELD);
-    addMemberField(loop, "loop", MW_EXPOSED_FIELD);
-    addMemberField(startTime, "startTime", MW_EXPOSED_FIELD);
-    addMemberField(stopTime, "stopTime", MW_EXPOSED_FIELD);
-    addMemberField(cycleTime, "cycleTime", MW_EVENT_OUT);
-    addMemberField(fraction_changed, "fraction_changed", MW_EVENT_OUT);
-    addMemberField(isActive, "isActive", MW_EVENT_OUT);
-    addMemberField(time, "time", MW_EVENT_OUT);
+    MW_ADD_FIELD(cycleInterval, (SbTime(1.0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(enabled, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(loop, (FALSE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(startTime, (SbTime(0.0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(stopTime, (SbTime(0.0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(cycleTime, (SbTime(0.0)), MW_EVENT_OUT);
+    MW_ADD_FIELD(fraction_changed, (0.0f), MW_EVENT_OUT);
+    MW_ADD_FIELD(isActive, (FALSE), MW_EVENT_OUT);
+    MW_ADD_FIELD(time, (SbTime(0.0)), MW_EVENT_OUT);
     time.setIgnored(TRUE);
     finishConstruction();
 

@@ -13,6 +13,11 @@ class AnimationGroup;
 class SoFieldSensor;
 class SoSensor;
 
+// cycleInterval  1
+// enabled        TRUE
+// loop           FALSE
+// startTime      0
+// stopTime       0
 class MwTimeSensor : public MwNode<MwTimeSensor, SoNode> {
 public:
     MwTimeSensor();

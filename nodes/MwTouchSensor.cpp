@@ -30,20 +30,13 @@ bool pickedUnderParent(const SoPath *current, const SoPickedPoint *pp)
 
 MwTouchSensor::MwTouchSensor()
 {
-    enabled.setValue(TRUE);
-    hitNormal_changed.setValue(0, 0, 0);
-    hitPoint_changed.setValue(0, 0, 0);
-    hitTexCoord_changed.setValue(0, 0);
-    isActive.setValue(FALSE);
-    isOver.setValue(FALSE);
-    touchTime.setValue(SbTime(0.0));
-    addMemberField(enabled, "enabled", MW_EXPOSED_FIELD);
-    addMemberField(hitNormal_changed, "hitNormal_changed", MW_EVENT_OUT);
-    addMemberField(hitPoint_changed, "hitPoint_changed", MW_EVENT_OUT);
-    addMemberField(hitTexCoord_changed, "hitTexCoord_changed", MW_EVENT_OUT);
-    addMemberField(isActive, "isActive", MW_EVENT_OUT);
-    addMemberField(isOver, "isOver", MW_EVENT_OUT);
-    addMemberField(touchTime, "touchTime", MW_EVENT_OUT);
+    MW_ADD_FIELD(enabled, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(hitNormal_changed, (0, 0, 0), MW_EVENT_OUT);
+    MW_ADD_FIELD(hitPoint_changed, (0, 0, 0), MW_EVENT_OUT);
+    MW_ADD_FIELD(hitTexCoord_changed, (0, 0), MW_EVENT_OUT);
+    MW_ADD_FIELD(isActive, (FALSE), MW_EVENT_OUT);
+    MW_ADD_FIELD(isOver, (FALSE), MW_EVENT_OUT);
+    MW_ADD_FIELD(touchTime, (SbTime(0.0)), MW_EVENT_OUT);
     finishConstruction();
 }
 

@@ -10,6 +10,7 @@
 #include <Inventor/fields/SoSFVec2f.h>
 #include <Inventor/fields/SoSFVec3f.h>
 
+// enabled  TRUE
 class MwTouchSensor : public MwNode<MwTouchSensor, SoNode> {
 public:
     MwTouchSensor();

@@ -51,21 +51,14 @@ void MwTransform::initClass(const char *privateName, const char *vrmlName)
 
 MwTransform::MwTransform()
 {
-    bboxCenter.setValue(0, 0, 0);
-    addMemberField(bboxCenter, "bboxCenter", MW_FIELD);
-    bboxSize.setValue(-1, -1, -1);
-    addMemberField(bboxSize, "bboxSize", MW_FIELD);
-    translation.setValue(0, 0, 0);
-    addMemberField(translation, "translation", MW_EXPOSED_FIELD);
-    rotation.setValue(SbRotation(SbVec3f(0, 0, 1), 0));
-    addMemberField(rotation, "rotation", MW_EXPOSED_FIELD);
-    scale.setValue(1, 1, 1);
-    addMemberField(scale, "scale", MW_EXPOSED_FIELD);
-    scaleOrientation.setValue(SbRotation(SbVec3f(0, 0, 1), 0));
-    addMemberField(scaleOrientation, "scaleOrientation", MW_EXPOSED_FIELD);
-    center.setValue(0, 0, 0);
-    addMemberField(center, "center", MW_EXPOSED_FIELD);
-    addMemberField(children, "children", MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(bboxCenter, (0, 0, 0), MW_FIELD);
+    MW_ADD_FIELD(bboxSize, (-1, -1, -1), MW_FIELD);
+    MW_ADD_FIELD(translation, (0, 0, 0), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(rotation, (SbRotation(SbVec3f(0, 0, 1), 0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(scale, (1, 1, 1), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(scaleOrientation, (SbRotation(SbVec3f(0, 0, 1), 0)), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(center, (0, 0, 0), MW_EXPOSED_FIELD);
+    MW_ADD_EMPTY_FIELD(children, MW_EXPOSED_FIELD);
 
     transformNode = new SoTransform;
     transformNode->ref();
@@ -77,8 +70,8 @@ MwTransform::MwTransform()
     // The sensors that carry the other fields to a manipulator come with
     // it; the children sensor comes with an IS binding of children.
     lastBox.makeEmpty();
-    addMemberField(addChildren, "addChildren", MW_EVENT_IN);
-    addMemberField(removeChildren, "removeChildren", MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(addChildren, MW_EVENT_IN);
+    MW_ADD_EMPTY_FIELD(removeChildren, MW_EVENT_IN);
     finishConstruction();
 }
 

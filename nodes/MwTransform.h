@@ -21,6 +21,15 @@ class SbRotation;
 // do not override the library's const versions, which the library itself
 // calls to walk the real child list; the library list is changed only
 // through qualified SoGroup calls or the child list itself.
+//
+// bboxCenter        0 0 0
+// bboxSize          -1 -1 -1
+// translation       0 0 0
+// rotation          0 0 1 0
+// scale             1 1 1
+// scaleOrientation  0 0 1 0
+// center            0 0 0
+// children          []
 class MwTransform : public MwNode<MwTransform, SoSeparator> {
 public:
     MwTransform();

@@ -13,22 +13,15 @@
 
 MwViewpoint::MwViewpoint()
 {
-    set_bind.setValue(FALSE);
-    addMemberField(set_bind, "set_bind", MW_EVENT_IN);
-    fieldOfView.setValue(0.785398f);
-    addMemberField(fieldOfView, "fieldOfView", MW_EXPOSED_FIELD);
-    jump.setValue(TRUE);
-    addMemberField(jump, "jump", MW_EXPOSED_FIELD);
-    addBaseField(orientation, "orientation", MW_EXPOSED_FIELD);
-    position.setValue(0, 0, 10);
-    addBaseField(position, "position", MW_EXPOSED_FIELD);
-    position.setDefault(TRUE);
+    MW_ADD_FIELD(set_bind, (FALSE), MW_EVENT_IN);
+    MW_ADD_FIELD(fieldOfView, (0.785398f), MW_EXPOSED_FIELD);
+    MW_ADD_FIELD(jump, (TRUE), MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD(orientation, MW_EXPOSED_FIELD);
+    MW_ADD_BASE_FIELD_DEFAULT(position, (0, 0, 10), MW_EXPOSED_FIELD);
     cameraName.setValue("");
     addMemberField(cameraName, "description", MW_EXPOSED_FIELD);
-    bindTime.setValue(SbTime(0.0));
-    addMemberField(bindTime, "bindTime", MW_EVENT_OUT);
-    isBound.setValue(FALSE);
-    addMemberField(isBound, "isBound", MW_EVENT_OUT);
+    MW_ADD_FIELD(bindTime, (SbTime(0.0)), MW_EVENT_OUT);
+    MW_ADD_FIELD(isBound, (FALSE), MW_EVENT_OUT);
 
     bindSensor = new SoFieldSensor(&MwViewpoint::setBindCB, this);
     bindSensor->attach(&set_bind);

@@ -15,6 +15,12 @@ class SoTransform;
 // VRML Viewpoint: a bindable place and orientation. It has no effect on any
 // traversal; a viewer asks it for its world placement and lets it place the
 // viewer's camera when it is bound.
+//
+// fieldOfView  0.785398
+// jump         TRUE
+// orientation  0 0 1 0
+// position     0 0 10
+// description  ""
 class MwViewpoint : public MwNode<MwViewpoint, MwCamera> {
 public:
     MwViewpoint();

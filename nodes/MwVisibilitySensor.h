@@ -5,6 +5,9 @@
 
 #include "nodes/MwBoxSensor.h"
 
+// center   0 0 0
+// size     0 0 0
+// enabled  TRUE
 class MwVisibilitySensor : public MwBoxSensor<MwVisibilitySensor> {
 public:
     MwVisibilitySensor();

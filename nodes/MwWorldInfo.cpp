@@ -2,10 +2,8 @@
 
 MwWorldInfo::MwWorldInfo()
 {
-    info.setValue("");
-    addMemberField(info, "info", MW_FIELD);
-    title.setValue("");
-    addMemberField(title, "title", MW_FIELD);
+    MW_ADD_FIELD(info, (""), MW_FIELD);
+    MW_ADD_FIELD(title, (""), MW_FIELD);
     finishConstruction();
 }
 

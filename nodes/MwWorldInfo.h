@@ -6,6 +6,9 @@
 #include <Inventor/nodes/SoNode.h>
 
 // A title and free text about the world; draws nothing.
+//
+// info   ""
+// title  ""
 class MwWorldInfo : public MwNode<MwWorldInfo, SoNode> {
 public:
     MwWorldInfo();

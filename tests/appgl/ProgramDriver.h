@@ -233,7 +233,9 @@ constexpr const char *kTestModeLamp =
     "ROUTE Glow.value_changed TO Lamp.set_diffuseColor\n";
 
 // Types text into a window as key presses (ASCII; shifted characters with
-// the Shift state), a short pause after each.
+// the Shift state). Each key is in the window's queue when sendKey returns
+// (closing its connection waits for the server), so the keys arrive in
+// order and need no pause between them.
 inline void typeText(unsigned long window, const QString &text)
 {
     Display *d = XOpenDisplay(nullptr);
@@ -259,7 +261,6 @@ inline void typeText(unsigned long window, const QString &text)
         // Shifted when the key's unshifted symbol is another one.
         const bool shift = XkbKeycodeToKeysym(d, code, 0, 0) != plain;
         qbtest::sendKey(window, plain, shift ? ShiftMask : 0);
-        QThread::msleep(15);
     }
     XCloseDisplay(d);
 }

@@ -46,35 +46,54 @@ void fakeRightClick(QPoint at)
     XCloseDisplay(x);
 }
 
-// A user's drag with the left button: a few small steps first (a drag
-// starts once the pointer has moved a little inside the source), then on to
-// `to`, a short rest, and the release.
-void fakeDrag(QPoint from, QPoint to)
+// A user's drag with the left button from `from` to `to` in a window of
+// process `pid`. A drag starts once the pointer has moved a little inside the
+// source: a few small steps first, and the rest of the way once the program
+// shows its drag window (the drag has begun). The program takes the moves
+// and the release in the order they were sent; the drag is done when the
+// drag window has gone. Returns FALSE when the drag never began (the button
+// is let go where the pointer is) or never ended.
+bool fakeDrag(qint64 pid, QPoint from, QPoint to)
 {
     Display *x = XOpenDisplay(nullptr);
-    XTestFakeMotionEvent(x, -1, from.x(), from.y(), CurrentTime);
-    XTestFakeButtonEvent(x, 1, True, 20);
-    XFlush(x);
+    if (!x)
+        return false;
+    const auto moveTo = [x](QPoint at) {
+        XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
+        XSync(x, False);
+    };
+    const std::vector<unsigned long> before = windowsOfProcess(pid);
+    const auto dragWindowShown = [&] {
+        for (unsigned long w : windowsOfProcess(pid))
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                return true;
+        return false;
+    };
+    const auto waitUntil = [](auto done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 5000)
+            QThread::msleep(10);
+        return done();
+    };
+    moveTo(from);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XSync(x, False);
     const QPoint step = to - from;
     const int length = std::max(1, std::max(std::abs(step.x()), std::abs(step.y())));
-    for (int i = 1; i <= 4; ++i) {
-        QThread::msleep(40);
-        XTestFakeMotionEvent(x, -1, from.x() + step.x() * 2 * i / length, from.y() + step.y() * 2 * i / length,
-                             CurrentTime);
-        XFlush(x);
+    // 2, 4, 6, 8, then 20 pixels along the way (beyond the start distance).
+    for (int px : {2, 4, 6, 8, 20})
+        moveTo(from + QPoint(step.x() * std::min(px, length) / length, step.y() * std::min(px, length) / length));
+    const bool began = waitUntil(dragWindowShown);
+    if (began) {
+        for (int i = 1; i <= 20; ++i)
+            moveTo(from + QPoint(step.x() * i / 20, step.y() * i / 20));
+        moveTo(to + QPoint(1, 0));
     }
-    for (int i = 1; i <= 20; ++i) {
-        QThread::msleep(40);
-        XTestFakeMotionEvent(x, -1, from.x() + step.x() * i / 20, from.y() + step.y() * i / 20, CurrentTime);
-        XFlush(x);
-    }
-    QThread::msleep(200);
-    XTestFakeMotionEvent(x, -1, to.x() + 1, to.y(), CurrentTime);
-    XFlush(x);
-    QThread::msleep(200);
-    XTestFakeButtonEvent(x, 1, False, 20);
-    XFlush(x);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XSync(x, False);
     XCloseDisplay(x);
+    return began && waitUntil([&] { return !dragWindowShown(); });
 }
 
 // The tree's highlighted row: the rows of the screen left of xLimit where
@@ -203,7 +222,7 @@ protected:
         // A drop that did take may show slowly on a busy machine: a second
         // drag would drop the item twice, so each drag waits long for it.
         for (int attempt = 0; attempt < 3; attempt++) {
-            fakeDrag(preview.center(), to);
+            fakeDrag(p.processId(), preview.center(), to);
             if (waitFor(done, 10000))
                 return true;
         }

@@ -3,11 +3,8 @@
 // none of our classes) reads source and copy: both must hold the same
 // nodes, DEF names, ROUTEs and field values. What another browser makes of
 // the saved file is what it made of the world.
-#include "core/MwCurrentFolder.h"
-#include "core/MwRuntime.h"
+#include "tests/nodes/CorpusWorlds.h"
 #include "tests/support/QbTest.h"
-
-#include <Inventor/nodes/SoNode.h>
 
 #include <gtest/gtest.h>
 
@@ -64,27 +61,15 @@ std::vector<std::string> compareAll(const std::string &folder, const std::vector
 
 TEST(CorpusOtherReader, SavedWorldMeansWhatTheSourceMeant)
 {
-    const std::vector<std::string> worlds = qbtest::corpusWorlds();
-    if (worlds.empty())
-        GTEST_SKIP() << "no corpus at " << QB_CORPUS;
-    const std::string saved = MwCurrentFolder::get();
     const std::string folder = qbtest::makeTempFolder();
-    MwCurrentFolder::set(folder);
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const std::string &file : worlds) {
-        const std::string path = std::string(QB_CORPUS) + "/" + file;
-        SoNode *world = MwRuntime::readFile(path.c_str(), TRUE);
-        if (!world)
-            continue;
-        world->ref();
-        qbtest::drainSensors();
+    const bool haveCorpus = corpus::forEachWorld([&] { return folder; }, [&](const std::string &file, SoNode *world) {
         const std::string copy = folder + "/" + std::to_string(pairs.size()) + ".wrl";
         std::ofstream(copy, std::ios::binary) << "#VRML V2.0 utf8\n" << qbtest::writeChildren(world);
-        world->unref();
-        pairs.emplace_back(path, copy);
-    }
-    MwCurrentFolder::set(saved);
-    qbtest::clearMessages();
+        pairs.emplace_back(std::string(QB_CORPUS) + "/" + file, copy);
+    });
+    if (!haveCorpus)
+        GTEST_SKIP() << "no corpus at " << QB_CORPUS;
 
     const std::vector<std::string> verdicts = compareAll(folder, pairs);
     ASSERT_EQ(verdicts.size(), pairs.size()) << "the checker " << QB_VRML_CHECK << " stopped early";

@@ -2,11 +2,11 @@
 // and save gives the same bytes, and the world read back has the same nodes,
 // DEF names and ROUTEs as the world first read. Worlds the reader refuses
 // are skipped here (the reading test lists them).
-#include "core/MwCurrentFolder.h"
 #include "core/MwDataLink.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
+#include "tests/nodes/CorpusWorlds.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/lists/SbPList.h>
@@ -91,29 +91,21 @@ std::string listed(const std::multiset<std::string> &items)
 
 TEST(CorpusRoundTrip, OneSaveIsWhatEveryLaterSaveWrites)
 {
-    const std::vector<std::string> worlds = qbtest::corpusWorlds();
-    if (worlds.empty())
-        GTEST_SKIP() << "no corpus at " << QB_CORPUS;
-    const std::string saved = MwCurrentFolder::get();
+    std::string folder;
     int roundTrips = 0;
-    for (const std::string &file : worlds) {
-        const std::string folder = qbtest::makeTempFolder();
-        MwCurrentFolder::set(folder);
-        const std::string path = std::string(QB_CORPUS) + "/" + file;
-        SoNode *world = MwRuntime::readFile(path.c_str(), TRUE);
-        if (!world)
-            continue;
-        world->ref();
-        qbtest::drainSensors();
-        const std::string first = qbtest::writeChildren(world);
-        const Contents read = contentsOf(world);
+    const bool haveCorpus = corpus::forEachWorld(
+        [&] { return folder = qbtest::makeTempFolder(); },
+        [&](const std::string &file, SoNode *world) {
+            const std::string first = qbtest::writeChildren(world);
+            const Contents read = contentsOf(world);
 
-        // The saved world is opened from its own folder, as the user would.
-        const std::string copy = folder + "/saved.wrl";
-        std::ofstream(copy, std::ios::binary) << "#VRML V2.0 utf8\n" << first;
-        SoNode *again = MwRuntime::readFile(copy.c_str(), TRUE);
-        EXPECT_NE(again, nullptr) << file << ": the saved world does not read back";
-        if (again) {
+            // The saved world is opened from its own folder, as the user would.
+            const std::string copy = folder + "/saved.wrl";
+            std::ofstream(copy, std::ios::binary) << "#VRML V2.0 utf8\n" << first;
+            SoNode *again = MwRuntime::readFile(copy.c_str(), TRUE);
+            EXPECT_NE(again, nullptr) << file << ": the saved world does not read back";
+            if (!again)
+                return;
             again->ref();
             qbtest::drainSensors();
             const std::string second = qbtest::writeChildren(again);
@@ -122,8 +114,7 @@ TEST(CorpusRoundTrip, OneSaveIsWhatEveryLaterSaveWrites)
             if (known != knownToChange().end()) {
                 EXPECT_NE(first, second) << file << " now round-trips: take it off the list (" << known->second << ")";
             } else {
-                EXPECT_TRUE(first == second) << file << ": the second save differs at "
-                                             << firstDifference(first, second);
+                EXPECT_TRUE(first == second) << file << ": the second save differs at " << firstDifference(first, second);
                 EXPECT_TRUE(read.nodes == reread.nodes)
                     << file << ": nodes differ\n" << firstDifference(listed(read.nodes), listed(reread.nodes));
                 EXPECT_TRUE(read.routes == reread.routes)
@@ -131,11 +122,9 @@ TEST(CorpusRoundTrip, OneSaveIsWhatEveryLaterSaveWrites)
                 roundTrips++;
             }
             again->unref();
-        }
-        world->unref();
-    }
-    MwCurrentFolder::set(saved);
-    qbtest::clearMessages();
+        });
+    if (!haveCorpus)
+        GTEST_SKIP() << "no corpus at " << QB_CORPUS;
     std::printf("corpus: %d worlds round-trip after one save\n", roundTrips);
     EXPECT_GT(roundTrips, 0);
 }

@@ -2,6 +2,7 @@
 // synthetic keys and clicks sent to them. A window manager may run or not.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QThread>
 
@@ -126,7 +127,7 @@ inline void sendKey(unsigned long window, KeySym sym, unsigned int state = 0)
         e.keycode = XKeysymToKeycode(d, sym);
         XSendEvent(d, window, True, down ? KeyPressMask : KeyReleaseMask, reinterpret_cast<XEvent *>(&e));
     }
-    XFlush(d);
+    XSync(d, False);   // both events are in the window's queue
     XCloseDisplay(d);
 }
 
@@ -154,16 +155,31 @@ inline void clickAt(unsigned long window, int x, int y)
     XCloseDisplay(d);
 }
 
-// Gives a window the X input focus (there is no window manager).
-inline void focusWindow(unsigned long window)
+// Gives a window the X input focus (there is no window manager) and waits
+// until the server has put it there: a window that is not shown yet cannot
+// take it, and is asked again (for up to 5 s). Input sent after this reaches
+// the program after its focus event. FALSE when the focus never came.
+inline bool focusWindow(unsigned long window)
 {
     Display *d = XOpenDisplay(nullptr);
     if (!d)
-        return;
-    XSetInputFocus(d, window, RevertToParent, CurrentTime);
-    XFlush(d);
+        return false;
+    XSetErrorHandler(ignoreXError);
+    QElapsedTimer t;
+    t.start();
+    bool focused = false;
+    for (;;) {
+        XSetInputFocus(d, window, RevertToParent, CurrentTime);
+        Window now = None;
+        int revert = 0;
+        XGetInputFocus(d, &now, &revert);   // a round trip: the request above is done
+        focused = now == window;
+        if (focused || t.elapsed() > 5000)
+            break;
+        QThread::msleep(10);
+    }
     XCloseDisplay(d);
-    QThread::msleep(300);
+    return focused;
 }
 
 }  // namespace qbtest

@@ -18,6 +18,7 @@
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/sensors/SoSensorManager.h>
 
 #include <QOpenGLWidget>
 
@@ -40,6 +41,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/editors/display/PaintCounter.h"
 #include "tests/support/ui/RecordingUi.h"
 
 namespace {
@@ -136,29 +138,35 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
         ASSERT_EQ(scene->currentVertex(), vertex);
         const SbVec3f top = scene->grid()->getCoordinates()->point[vertex] + SbVec3f(0, 1.2f * scene->unit(), 0);
-        // The window may still be settling into its page on a busy machine:
-        // the arrow is found again until a press takes the dragger.
+        // The dragger takes its place and size on the vertex when it is
+        // drawn, and the window may still be settling into its page on a
+        // busy machine: each press comes after a new frame, the arrow found
+        // again, until one takes the dragger.
+        PaintCounter paints(w);
         for (int attempt = 0; attempt < 5 && !scene->draggerActive(); ++attempt) {
-            if (attempt) {
+            if (attempt)
                 QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
-                QTest::qWait(200);
-            }
+            ASSERT_TRUE(paints.next()) << "the editing window does not draw";
             const SbVec2s arrow = scene->toWindow(top);
             p = QPoint(arrow[0], arrow[1]);
-            QTest::qWait(20);
             QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
         }
         const SbVec2s vp = scene->viewport().getViewportSizePixels();
         ASSERT_TRUE(scene->draggerActive()) << "arrow at " << p.x() << "," << p.y() << " in " << w->width() << "x"
                                             << w->height() << ", scene " << vp[0] << "x" << vp[1];
+        // Each move is handled when sendEvent returns.
         for (int i = 0; i < 8; i++) {
             p.ry() -= 5;
             QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(w, &move);
-            QTest::qWait(15);
         }
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
-        QTest::qWait(50);
+        // The editor has taken the drag once it offers to undo it, and the
+        // grid has followed once what the drag scheduled has run.
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->elevationPage()->toolBar()->GetState(33783) != 0; }))
+            << "the drag was not taken";
+        ASSERT_TRUE(QTest::qWaitFor([] { return !SoDB::getSensorManager()->isDelaySensorPending(); }))
+            << "the scene's sensors never settled";
     }
 
     QTemporaryDir dir;

@@ -43,6 +43,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/editors/display/PaintCounter.h"
 #include "tests/support/ui/RecordingUi.h"
 
 namespace {
@@ -191,7 +192,8 @@ TEST_F(FaceSetWindowTest, ConeToolPaintedFaceSurvivesOkSaveAndReopen)
                        colors->OnPaintFaceTool();
                        colors->SetColor(SbColor(1, 0, 0));
                        FaceRenderingWindow *w = sheet->window();
-                       QTest::qWait(50);
+                       // Clicked where the page shows the scene once it has drawn.
+                       ASSERT_TRUE(PaintCounter(w).next());
                        const SbVec2s at = w->scene()->toWindow(frontSideCentre(node));
                        const QPoint p(at[0], at[1]);
                        ASSERT_TRUE(w->rect().contains(p));
@@ -257,7 +259,8 @@ TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
                        sheet->colorPage()->OnPaintFaceTool();
                        sheet->colorPage()->SetColor(SbColor(1, 0, 0));
                        FaceRenderingWindow *w = sheet->window();
-                       QTest::qWait(50);
+                       // Clicked where the page shows the scene once it has drawn.
+                       ASSERT_TRUE(PaintCounter(w).next());
                        const SbVec2s at = w->scene()->toWindow(SbVec3f(0.3f, 0.2f, 0));
                        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at[0], at[1]));
                    }),
