@@ -219,14 +219,8 @@ protected:
         if (!waitFor([&] { return !(preview = pixelsInWindow(palette, match)).isEmpty() &&
                                   preview.left() >= 1280 - 480; }, 5000))
             return false;
-        // A drop that did take may show slowly on a busy machine: a second
-        // drag would drop the item twice, so each drag waits long for it.
-        for (int attempt = 0; attempt < 3; attempt++) {
-            fakeDrag(p.processId(), preview.center(), to);
-            if (waitFor(done, 10000))
-                return true;
-        }
-        return false;
+        // One drag: it reports whether the drag began and ended.
+        return fakeDrag(p.processId(), preview.center(), to) && waitFor(done, 10000);
     }
     // Ends a program whose world has changed: Return answers the question
     // about saving it.
