@@ -125,19 +125,30 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
     state.counters["undo_paste_median_ms"] = medianOf(undoPaste) * 1000;
 }
 
-// Opening a world whose ROUTEs all name a node that is not there: the
-// time from the open to the end of the object tree's build.
+// Opening a world whose ROUTEs do not connect: the time from the open to
+// the end of the object tree's build (each such ROUTE item tries to connect).
+// Arg 0: each ROUTE names a node that is not there; arg 1: a field its node
+// does not have; arg 2: every ROUTE leaves one TimeSensor's real eventOut
+// for a field its Transform does not have.
 void BM_OpenWithUnconnectedRoutes(benchmark::State &state)
 {
     const int routes = static_cast<int>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
     QTemporaryDir dir;
     RecordingUi ui;
     Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-    std::string text = "#VRML V2.0 utf8\n";
+    std::string text = "#VRML V2.0 utf8\nDEF Clock TimeSensor { }\n";
     for (int i = 0; i < routes; i++)
         text += "DEF T" + std::to_string(i) + " Transform { }\n";
-    for (int i = 0; i < routes; i++)
-        text += "ROUTE Missing" + std::to_string(i) + ".value_changed TO T" + std::to_string(i) + ".set_translation\n";
+    for (int i = 0; i < routes; i++) {
+        const std::string t = "T" + std::to_string(i);
+        if (kind == 0)
+            text += "ROUTE Missing" + std::to_string(i) + ".value_changed TO " + t + ".set_translation\n";
+        else if (kind == 1)
+            text += "ROUTE " + t + ".nothing_changed TO " + t + ".set_translation\n";
+        else
+            text += "ROUTE Clock.fraction_changed TO " + t + ".set_nothing\n";
+    }
     const QString path = dir.filePath(QStringLiteral("unconnected.wrl"));
     {
         QFile f(path);
@@ -186,7 +197,10 @@ BENCHMARK(BM_UndoAndPasteWithRoutes)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OpenWithUnconnectedRoutes)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchworlds::small() ? b->Arg(1000) : b->Arg(1000)->Arg(4000); })
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        for (int kind = 0; kind < 3; kind++)
+            benchworlds::small() ? b->Args({1000, kind}) : b->Args({1000, kind})->Args({4000, kind})->Args({20000, kind});
+    })
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
