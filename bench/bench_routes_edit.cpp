@@ -12,7 +12,7 @@
 // QB_BENCH_SMALL=1 runs 1 000 ROUTEs only (a quick run for CI).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
-#include "bench/BenchEditor.h"
+#include "bench/BenchRun.h"
 #include "bench/BenchStats.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwRuntime.h"
@@ -27,7 +27,6 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -61,23 +60,15 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
     Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
     const std::string text = benchworlds::animationWorld(routes / 2);
     const QString path = dir.filePath(QStringLiteral("routes.wrl"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.data(), qint64(text.size()));
-    }
+    benchloop::writeFile(path, text);
     QbBuildApp app;
     benchloop::startEditor(app);
     std::vector<double> del, undoDelete, paste, undoPaste;
     for (auto _ : state) {
-        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        benchloop::runUntil([&] { return !doc || !doc->loading; });
-        if (!doc) {
-            state.SkipWithError("the world did not open");
+        QbBuildDoc *doc = benchloop::openWorldOrSkip(state, app, path);
+        if (!doc)
             return;
-        }
         TreeView *tree = doc->objectTree();
-        tree->FinishAttach();
         const std::string victim = "T" + std::to_string(routes / 4);
         for (int r = 0; r < rounds(); r++) {
             TreeItem *item = topItemNamed(tree, victim.c_str());
@@ -110,9 +101,7 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
             undoPaste.push_back(seconds(t0, t1));
         }
         state.SetIterationTime(minOf(undoDelete) + minOf(paste));
-        doc->setModifiedFlag(false);
-        doc->OnCloseDocument();
-        benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        benchloop::closeWorld(doc);
     }
     state.counters["routes"] = routes;
     state.counters["delete_min_ms"] = minOf(del) * 1000;
@@ -150,11 +139,7 @@ void BM_OpenWithUnconnectedRoutes(benchmark::State &state)
             text += "ROUTE Clock.fraction_changed TO " + t + ".set_nothing\n";
     }
     const QString path = dir.filePath(QStringLiteral("unconnected.wrl"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.data(), qint64(text.size()));
-    }
+    benchloop::writeFile(path, text);
     QbBuildApp app;
     benchloop::startEditor(app);
     std::vector<double> open;
@@ -168,9 +153,7 @@ void BM_OpenWithUnconnectedRoutes(benchmark::State &state)
                 state.SkipWithError("the world did not open");
                 return;
             }
-            doc->setModifiedFlag(false);
-            doc->OnCloseDocument();
-            benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+            benchloop::closeWorld(doc);
         }
         state.SetIterationTime(minOf(open));
     }
@@ -205,13 +188,4 @@ BENCHMARK(BM_OpenWithUnconnectedRoutes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MwRegistration::init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char **argv) { return benchloop::runBenchmarks(argc, argv, true); }

@@ -95,6 +95,16 @@ struct KitGl : ::testing::Test {
         viewers.push_back(viewer);
         return viewer;
     }
+    // A red cube in four panes, on the screen.
+    void showFourPanes()
+    {
+        scene = cubeScene(1, 0, 0);
+        scene->ref();
+        for (short kind = 0; kind < 4; kind++)
+            addPane(kind);
+        top->show();
+        settle();
+    }
     QImage grab(QbBuildViewer *v) { return v->window()->grabFramebuffer(); }
     // Until the window is on the screen with its panes laid out.
     void settle()
@@ -117,12 +127,7 @@ struct KitGl : ::testing::Test {
 
 TEST_F(KitGl, FourPanesShareOneGroupAndDrawTheScene)
 {
-    scene = cubeScene(1, 0, 0);
-    scene->ref();
-    for (short kind = 0; kind < 4; kind++)
-        addPane(kind);
-    top->show();
-    settle();
+    showFourPanes();
     for (auto *v : viewers) {
         v->VisibilityChanged();
         v->PlacePaneCamera();
@@ -281,12 +286,7 @@ TEST(KitGlBase, MemoryContextJoinsAndLeavesTheList)
 // the event loop, and every one of them comes to draw.
 TEST_F(KitGl, SlowPanesDrawInTurnsAndEveryOneDraws)
 {
-    scene = cubeScene(1, 0, 0);
-    scene->ref();
-    for (short kind = 0; kind < 4; kind++)
-        addPane(kind);
-    top->show();
-    settle();
+    showFourPanes();
     // The turns of the event loop, counted by a timer that fires on each.
     int turn = 0;
     QTimer turns;
