@@ -3,11 +3,19 @@
 #pragma once
 
 #include "app/QbBuildApp.h"
+#include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "app/SoMfcDoc.h"
+#include "tree/TreeView.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 #include <QTimer>
+
+#include <string>
 
 namespace benchloop {
 
@@ -36,6 +44,44 @@ inline void startEditor(QbBuildApp &app)
     o.showSplash = false;
     o.showWindow = false;
     app.InitInstance(o);
+}
+
+// Starts `app` with its main window and GL panes on the display.
+inline void startEditorWindow(QbBuildApp &app)
+{
+    StartOptions o;
+    o.screenDepth = 24;
+    o.showSplash = false;
+    o.showWindow = true;
+    app.InitInstance(o);
+}
+
+// Writes `text` to the file `path`.
+inline void writeFile(const QString &path, const std::string &text)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.data(), qint64(text.size()));
+}
+
+// Opens the world and runs the loop until it is read and attached, its
+// object tree built in full; nullptr when it did not open.
+inline QbBuildDoc *openWorld(QbBuildApp &app, const QString &path)
+{
+    QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+    runUntil([&] { return !doc || !doc->loading; });
+    if (doc)
+        doc->objectTree()->FinishAttach();
+    return doc;
+}
+
+// Closes the document without asking and runs the loop until it is gone.
+inline void closeWorld(QbBuildDoc *document)
+{
+    QPointer<QbBuildDoc> doc = document;
+    doc->setModifiedFlag(false);
+    doc->OnCloseDocument();
+    runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
 }
 
 }  // namespace benchloop

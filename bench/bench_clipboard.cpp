@@ -10,7 +10,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/SceneClipboard.h"
-#include "bench/BenchEditor.h"
+#include "bench/BenchRun.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
@@ -26,8 +26,6 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include "bench/BenchStats.h"
@@ -53,9 +51,7 @@ QString writeWorld(const QTemporaryDir &dir, int blocks)
                 " geometry Box { } } ] }\n";
     text += "] }\n";
     const QString path = dir.filePath(QStringLiteral("big.wrl"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(text.data(), qint64(text.size()));
+    benchloop::writeFile(path, text);
     return path;
 }
 
@@ -89,14 +85,10 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
     benchloop::startEditor(app);
     std::vector<double> copy, paste, undo, peerCopy, peerPaste;
     for (auto _ : state) {
-        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        benchloop::runUntil([&] { return !doc || !doc->loading; });
-        if (!doc) {
-            state.SkipWithError("the world did not open");
+        QbBuildDoc *doc = benchloop::openWorldOrSkip(state, app, path);
+        if (!doc)
             return;
-        }
         TreeView *tree = doc->objectTree();
-        tree->FinishAttach();
         TreeItem *big = tree->root()->GetChild(0);
         SoNode *bigNode = big->GetNode();
         for (int r = 0; r < rounds(); r++) {
@@ -135,9 +127,7 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
             big = tree->root()->GetChild(0);
         }
         state.SetIterationTime(minOf(copy) + minOf(paste) + minOf(undo));
-        doc->setModifiedFlag(false);
-        doc->OnCloseDocument();
-        benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        benchloop::closeWorld(doc);
     }
     state.counters["nodes"] = blocks * 5;
     state.counters["copy_min_ms"] = minOf(copy) * 1000;
@@ -156,13 +146,4 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
 
 BENCHMARK(BM_CopyPasteUndoOfALargeSubtree)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MwRegistration::init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char **argv) { return benchloop::runBenchmarks(argc, argv, true); }

@@ -11,7 +11,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
-#include "bench/BenchEditor.h"
+#include "bench/BenchRun.h"
 #include "bench/BenchStats.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwRuntime.h"
@@ -24,7 +24,6 @@
 #include "tree/TreeView.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -68,17 +67,9 @@ void BM_FreezesOnABigWorld(benchmark::State &state)
     Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
     const std::string text = benchworlds::faceSetWorld(benchworlds::small() ? 4 : 200);
     const QString path = dir.filePath(QStringLiteral("facesets.wrl"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.data(), qint64(text.size()));
-    }
+    benchloop::writeFile(path, text);
     QbBuildApp app;
-    StartOptions o;
-    o.screenDepth = 24;
-    o.showSplash = false;
-    o.showWindow = true;
-    app.InitInstance(o);
+    benchloop::startEditorWindow(app);
     std::vector<double> on, off, equalize;
     CommandRouter &commands = CommandRouter::instance();
     for (auto _ : state) {
@@ -98,9 +89,7 @@ void BM_FreezesOnABigWorld(benchmark::State &state)
             equalize.push_back(longestGap([&] { commands.execute(CmdEqualizeViews); }, settle));
         }
         state.SetIterationTime(medianOf(on) + medianOf(off) + medianOf(equalize));
-        doc->setModifiedFlag(false);
-        doc->OnCloseDocument();
-        benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        benchloop::closeWorld(doc);
     }
     state.counters["test_on_min_ms"] = minOf(on) * 1000;
     state.counters["test_on_median_ms"] = medianOf(on) * 1000;
@@ -114,11 +103,4 @@ void BM_FreezesOnABigWorld(benchmark::State &state)
 
 BENCHMARK(BM_FreezesOnABigWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    MwRegistration::init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char **argv) { return benchloop::runBenchmarks(argc, argv, false); }

@@ -7,7 +7,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
-#include "bench/BenchEditor.h"
+#include "bench/BenchRun.h"
 #include "nodes/MwRegistration.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
@@ -100,11 +100,7 @@ void BM_KeyFrameModeIdle(benchmark::State &state)
     f.close();
 
     QbBuildApp app;
-    StartOptions o;
-    o.screenDepth = 24;
-    o.showSplash = false;
-    o.showWindow = true;
-    app.InitInstance(o);
+    benchloop::startEditorWindow(app);
     app.mainFrame()->resize(900, 700);
     auto *doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
     benchloop::runUntil([&] { return !doc || !doc->loading; });
@@ -153,9 +149,5 @@ int main(int argc, char **argv)
         return 0;
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    MwRegistration::init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchloop::runBenchmarks(argc, argv, false);
 }

@@ -12,7 +12,7 @@
 // QB_BENCH_SMALL=1 runs 1 000 ROUTEs only (a quick run for CI).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
-#include "bench/BenchEditor.h"
+#include "bench/BenchRun.h"
 #include "bench/BenchStats.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwRuntime.h"
@@ -27,7 +27,6 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -61,23 +60,15 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
     Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
     const std::string text = benchworlds::animationWorld(routes / 2);
     const QString path = dir.filePath(QStringLiteral("routes.wrl"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.data(), qint64(text.size()));
-    }
+    benchloop::writeFile(path, text);
     QbBuildApp app;
     benchloop::startEditor(app);
     std::vector<double> del, undoDelete, paste, undoPaste;
     for (auto _ : state) {
-        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        benchloop::runUntil([&] { return !doc || !doc->loading; });
-        if (!doc) {
-            state.SkipWithError("the world did not open");
+        QbBuildDoc *doc = benchloop::openWorldOrSkip(state, app, path);
+        if (!doc)
             return;
-        }
         TreeView *tree = doc->objectTree();
-        tree->FinishAttach();
         const std::string victim = "T" + std::to_string(routes / 4);
         for (int r = 0; r < rounds(); r++) {
             TreeItem *item = topItemNamed(tree, victim.c_str());
@@ -110,9 +101,7 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
             undoPaste.push_back(seconds(t0, t1));
         }
         state.SetIterationTime(minOf(undoDelete) + minOf(paste));
-        doc->setModifiedFlag(false);
-        doc->OnCloseDocument();
-        benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        benchloop::closeWorld(doc);
     }
     state.counters["routes"] = routes;
     state.counters["delete_min_ms"] = minOf(del) * 1000;
@@ -125,25 +114,32 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
     state.counters["undo_paste_median_ms"] = medianOf(undoPaste) * 1000;
 }
 
-// Opening a world whose ROUTEs all name a node that is not there: the
-// time from the open to the end of the object tree's build.
+// Opening a world whose ROUTEs do not connect: the time from the open to
+// the end of the object tree's build (each such ROUTE item tries to connect).
+// Arg 0: each ROUTE names a node that is not there; arg 1: a field its node
+// does not have; arg 2: every ROUTE leaves one TimeSensor's real eventOut
+// for a field its Transform does not have.
 void BM_OpenWithUnconnectedRoutes(benchmark::State &state)
 {
     const int routes = static_cast<int>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
     QTemporaryDir dir;
     RecordingUi ui;
     Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-    std::string text = "#VRML V2.0 utf8\n";
+    std::string text = "#VRML V2.0 utf8\nDEF Clock TimeSensor { }\n";
     for (int i = 0; i < routes; i++)
         text += "DEF T" + std::to_string(i) + " Transform { }\n";
-    for (int i = 0; i < routes; i++)
-        text += "ROUTE Missing" + std::to_string(i) + ".value_changed TO T" + std::to_string(i) + ".set_translation\n";
-    const QString path = dir.filePath(QStringLiteral("unconnected.wrl"));
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.data(), qint64(text.size()));
+    for (int i = 0; i < routes; i++) {
+        const std::string t = "T" + std::to_string(i);
+        if (kind == 0)
+            text += "ROUTE Missing" + std::to_string(i) + ".value_changed TO " + t + ".set_translation\n";
+        else if (kind == 1)
+            text += "ROUTE " + t + ".nothing_changed TO " + t + ".set_translation\n";
+        else
+            text += "ROUTE Clock.fraction_changed TO " + t + ".set_nothing\n";
     }
+    const QString path = dir.filePath(QStringLiteral("unconnected.wrl"));
+    benchloop::writeFile(path, text);
     QbBuildApp app;
     benchloop::startEditor(app);
     std::vector<double> open;
@@ -157,9 +153,7 @@ void BM_OpenWithUnconnectedRoutes(benchmark::State &state)
                 state.SkipWithError("the world did not open");
                 return;
             }
-            doc->setModifiedFlag(false);
-            doc->OnCloseDocument();
-            benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+            benchloop::closeWorld(doc);
         }
         state.SetIterationTime(minOf(open));
     }
@@ -186,18 +180,12 @@ BENCHMARK(BM_UndoAndPasteWithRoutes)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OpenWithUnconnectedRoutes)
-    ->Apply([](benchmark::internal::Benchmark *b) { benchworlds::small() ? b->Arg(1000) : b->Arg(1000)->Arg(4000); })
+    ->Apply([](benchmark::internal::Benchmark *b) {
+        for (int kind = 0; kind < 3; kind++)
+            benchworlds::small() ? b->Args({1000, kind}) : b->Args({1000, kind})->Args({4000, kind})->Args({20000, kind});
+    })
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    MwRegistration::init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char **argv) { return benchloop::runBenchmarks(argc, argv, true); }

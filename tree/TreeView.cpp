@@ -53,6 +53,7 @@ void TreeView::OnInitialUpdate()
 void TreeView::SetRootNode(SoNode *rootGroup)
 {
     m_pending = false;
+    m_attachRoutes.reset();
     m_root->DeleteAllChildren();
     m_nodes.clear();
     m_root->SetNode(rootGroup);
@@ -89,6 +90,13 @@ bool TreeView::ContinueAttach(double budgetMs)
     // lays its rows out once.
     if (rootGroup && rootGroup->isOfType(SoGroup::getClassTypeId())) {
         auto *group = static_cast<SoGroup *>(rootGroup);
+        // One lookup serves every step: gathering the world's nodes for
+        // each step would cost a world's walk per few items.
+        if (!m_attachRoutes)
+            m_attachRoutes = std::make_unique<RouteLookup>(m_root, true);
+        RouteLookup *outer = RouteLookup::building;
+        if (!outer)
+            RouteLookup::building = m_attachRoutes.get();
         TreeBuilder builder(m_root);
         std::vector<TreeItem *> added;
         if (m_control)
@@ -103,10 +111,13 @@ bool TreeView::ContinueAttach(double budgetMs)
             m_control->EndUpdate();
         for (TreeItem *item : added)
             item->Expand(3);
+        if (!outer)
+            RouteLookup::building = nullptr;
         if (m_nextTopLevel < group->getNumChildren())
             return false;
     }
     m_pending = false;
+    m_attachRoutes.reset();
     m_root->Expand(0);
     m_root->SetLabel(m_pendingLabel);
     suppressSelection = false;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "tree/TreeControl.h"
 
 class NodeItem;
+class RouteLookup;
 class SoNode;
 class SoSeparator;
 class TreeHost;
@@ -140,4 +142,7 @@ private:
     bool m_pending = false;
     int m_nextTopLevel = 0;
     QString m_pendingLabel;
+    // The world's nodes by name for the ROUTE items of an attach, kept from
+    // one step of it to the next.
+    std::unique_ptr<RouteLookup> m_attachRoutes;
 };
