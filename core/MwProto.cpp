@@ -238,17 +238,21 @@ SbBool MwProto::readInstance(SoInput *in, unsigned short)
     SbName word;
     if (!in->read(word, FALSE))
         return FALSE;
+    // The name ends where a character no name may hold begins ("[", "{"):
+    // what follows is read on.
     std::string name = word.getString();
-    const size_t bracket = name.find('[');
-    if (bracket != std::string::npos) {
-        in->putBack(name.c_str() + bracket);
-        name.erase(bracket);
+    const size_t length = MwReader::nameLength(name.c_str());
+    if (length < name.size()) {
+        in->putBack(name.c_str() + length);
+        name.erase(length);
     }
     protoName = name.c_str();
 
     char c = 0;
-    if (!in->read(c) || c != '[')
+    if (!in->read(c) || c != '[') {
+        SoReadError::post(in, "PROTO %s: \"[\" expected after the name", name.c_str());
         return FALSE;
+    }
 
     // Declarations: each keyword is one of the template fields, which reads
     // the declaration as its "value".

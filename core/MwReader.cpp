@@ -894,6 +894,14 @@ namespace {
 thread_local std::vector<SoNode *> t_openBodies;
 }  // namespace
 
+size_t MwReader::nameLength(const char *text)
+{
+    size_t n = 0;
+    while (text[n] && isIdRest(static_cast<unsigned char>(text[n])))
+        n++;
+    return n;
+}
+
 bool MwReader::stackNearlyFull()
 {
     // The bounds of this thread's stack, taken once per thread.

@@ -51,6 +51,9 @@ public:
     // nested node: whatever a build's frames take, the parse stops there
     // and fails with a read error (node bodies check it as they begin).
     static bool stackNearlyFull();
+    // How many characters at the start of `text` can stand in a VRML name
+    // after its first ("Mo" of "Mo{").
+    static size_t nameLength(const char *text);
     // The library knows types of its own under names no VRML node has
     // ("Separator", "Cube"): a type name that is neither a VRML node nor a
     // PROTO gets this prefix, so that the library refuses it as unknown.

@@ -472,6 +472,8 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
         {"Script { field SFInt32 n " + std::string(32000, '9') + " }", "a number of 1024 characters"},
         // A name the saved text could not give back.
         {"PROTO T [ eventOut SFBool out\" ] { Script { } }", "Invalid name \"out\"\""},
+        // A PROTO's name ends at the first character no name may hold.
+        {"PROTO Mo{{ver [ ] { Group { } }", "PROTO Mo: \"[\" expected after the name"},
     };
     const std::string folder = qbtest::makeTempFolder();
     const std::string saved = MwCurrentFolder::get();
