@@ -148,11 +148,15 @@ SoNode *mwReadBodyCopy(MwProto *proto, MwProto *bodyOwner, bool &empty)
     empty = text.find_first_not_of(" \t\r\n") == std::string::npos;
     if (empty)
         return nullptr;
+    // A read inside a file read keeps that read's once-per-file message.
+    const bool nested = MwRuntime::readState.load() != 0;
+    if (!nested)
+        MwRuntime::errorShown = 0;
     MwProto::protoStack.push_back(bodyOwner);
-    SoNode *root = MwRuntime::readRewrittenBuffer(rewritten);
+    SoGroup *root = MwReader::readRewrittenNodes(rewritten);
     MwProto::protoStack.pop_back();
-    if (root)
-        root->ref();
+    if (!root && !nested)
+        MwRuntime::errorShown = 0;
     return root;
 }
 

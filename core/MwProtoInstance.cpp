@@ -41,10 +41,11 @@ MwProtoInstance::MwProtoInstance()
 
 MwProtoInstance::~MwProtoInstance()
 {
-    if (inTable(proto)) {
-        auto &list = proto->instances;
+    if (inTable(listedIn)) {
+        auto &list = listedIn->instances;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
+    listedIn = nullptr;
     clearSavedRoutes();
     clearInterface();
 }
@@ -68,9 +69,14 @@ SoType MwProtoInstance::getTypeId() const
 
 void MwProtoInstance::setProto(MwProto *p)
 {
-    if (proto != p && inTable(proto)) {
-        auto &list = proto->instances;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // A definition being destroyed (no longer in the table) has let go of
+    // its list already.
+    if (listedIn && listedIn != p) {
+        if (inTable(listedIn)) {
+            auto &list = listedIn->instances;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
+        listedIn = nullptr;
     }
     proto = p;
     ownType = p ? p->nodeType : SoType::badType();
@@ -86,7 +92,7 @@ SoField *MwProtoInstance::getField(const SbName &name) const
 
 SbBool MwProtoInstance::isListedIn(const MwProto *p) const
 {
-    return p && std::find(p->instances.begin(), p->instances.end(), this) != p->instances.end();
+    return p && listedIn == p;
 }
 
 // --- interface -------------------------------------------------------------------------------
@@ -154,8 +160,14 @@ MwProto *MwProtoInstance::buildInterface()
             f->setDefault(TRUE);
         }
         SoNode::enableNotify(notify);
-        if (!isListedIn(p))
+        if (!isListedIn(p)) {
+            if (inTable(listedIn)) {
+                auto &list = listedIn->instances;
+                list.erase(std::remove(list.begin(), list.end(), this), list.end());
+            }
             p->instances.push_back(this);
+            listedIn = p;
+        }
     }
     reconnectRoutes();
     clearSavedRoutes();

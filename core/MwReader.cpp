@@ -688,6 +688,17 @@ SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
     return parse.finish();
 }
 
+SoGroup *MwReader::readRewrittenNodes(std::string text)
+{
+    MwWorldParse parse(std::move(text), std::string(), true);
+    while (parse.step(1e12) == MwWorldParse::Running) {
+    }
+    SoNode *result = parse.finish();
+    if (result)
+        result->ref();
+    return static_cast<SoGroup *>(result);
+}
+
 void MwReader::moveTopLightsFirst(SoNode *root)
 {
     if (!root || !root->isOfType(SoGroup::getClassTypeId()))
@@ -963,12 +974,17 @@ SoBase *MwInput::findReference(const SbName &name) const
 // --- phases (b) and (c) -----------------------------------------------------------
 
 MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath)
-    : text_(std::move(rewrittenText)), path_(std::move(worldPath))
+    : MwWorldParse(std::move(rewrittenText), std::move(worldPath), false)
+{
+}
+
+MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath, bool plainGroup)
+    : text_(std::move(rewrittenText)), path_(std::move(worldPath)), plainGroup_(plainGroup)
 {
     report_.path = path_;
     in_ = new MwInput(path_);
     in_->setBuffer(text_.data(), text_.size());
-    root_ = new SoSeparator;
+    root_ = plainGroup ? new SoGroup : new SoSeparator;
     root_->ref();
 }
 
@@ -1053,6 +1069,11 @@ SoNode *MwWorldParse::finish()
     }
     SoNode *result = root_;
     root_ = nullptr;
+    if (plainGroup_) {
+        MwReader::resolveRoutes(result);
+        result->unrefNoDelete();
+        return result;
+    }
     SoSeparator *sep = static_cast<SoSeparator *>(result);
     if (sep->getNumChildren() == 1 && sep->getChild(0)->isOfType(SoSeparator::getClassTypeId())) {
         SoNode *child = sep->getChild(0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class SbPList;
+class SoGroup;
 class SoInput;
 class SoNode;
 class SoSeparator;
@@ -97,6 +98,10 @@ public:
 
     // Phases (b) and (c) at once, on already rewritten text.
     static SoNode *readRewritten(std::string text, const std::string &worldPath);
+    // Memory text read into a plain group of its top-level nodes (routes
+    // connected, nothing reordered), referenced; nullptr when it fails.
+    // PROTO instances copy their bodies this way.
+    static SoGroup *readRewrittenNodes(std::string text);
 
     static void moveTopLightsFirst(SoNode *root);
     static void resolveRoutes(SoNode *root);
@@ -160,6 +165,9 @@ public:
     enum State { Running, Done, Failed };
 
     MwWorldParse(std::string rewrittenText, std::string worldPath);
+    // `plainGroup`: the nodes go into a plain group that finish() hands back
+    // as it is (no separator around them, no lights moved).
+    MwWorldParse(std::string rewrittenText, std::string worldPath, bool plainGroup);
     ~MwWorldParse();
     MwWorldParse(const MwWorldParse &) = delete;
     MwWorldParse &operator=(const MwWorldParse &) = delete;
@@ -181,7 +189,8 @@ private:
     size_t released_ = 0;   // text_[0, released_) is no longer needed
     std::string path_;
     MwInput *in_ = nullptr;
-    SoSeparator *root_ = nullptr;
+    SoGroup *root_ = nullptr;
+    bool plainGroup_ = false;
     State state_ = Running;
     MwReadReport report_;
 };
