@@ -8,6 +8,7 @@
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFInt32.h>
 #include <Inventor/lists/SoNodeList.h>
@@ -482,4 +483,48 @@ TEST(ProtoInstance, EachInstanceHasItsOwnBodyCopy)
     EXPECT_FALSE(collide(3));
     EXPECT_TRUE(collide(1));
     EXPECT_NE(w.as<SoGroup>(1)->getChild(0), w.as<SoGroup>(3)->getChild(0));
+}
+
+// ROUTEs of the body join the nodes of the instance's own copy: an event in
+// one instance reaches its own target only, with bodies of one node (the
+// route inside it) and of several top-level nodes.
+TEST(ProtoInstance, BodyRoutesStayInsideEachInstance)
+{
+    struct Case {
+        const char *body;
+        int target;   // top-level body node that holds the target (B)
+    };
+    const Case cases[] = {
+        {"DEF A Switch { whichChoice IS n }\nDEF B Switch { }\nROUTE A.whichChoice TO B.set_whichChoice", 1},
+        {"Transform { children [ DEF A Switch { whichChoice IS n } DEF B Switch { } ]\n"
+         "  ROUTE A.whichChoice TO B.set_whichChoice }",
+         0},
+    };
+    SoSFBool *testMode = static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"));
+    ASSERT_NE(testMode, nullptr);
+    testMode->setValue(TRUE);   // routes carry events in test mode only
+    for (const Case &c : cases) {
+        World w(std::string("PROTO Relay [ exposedField SFInt32 n -1 ] {\n") + c.body + "\n}\nRelay { }\nRelay { }\n");
+        ASSERT_NE(w.root, nullptr) << c.body;
+        auto target = [&](int i) {
+            SoNode *node = w.as<SoGroup>(i)->getChild(c.target);
+            if (c.target == 0) {   // B inside the Transform
+                const SoMFNode *kids =
+                    static_cast<const SoMFNode *>(MwRuntime::getDataLink(node)->findLinkByName("children")->field);
+                node = (*kids)[1];
+            }
+            return static_cast<SoSFInt32 *>(MwRuntime::getDataLink(node)->findLinkByName("whichChoice")->field)
+                ->getValue();
+        };
+        static_cast<SoSFInt32 *>(w.as<MwProtoInstance>(2)->getField("n"))->setValue(4);
+        qbtest::drainSensors();
+        EXPECT_EQ(target(2), 4) << c.body;
+        EXPECT_EQ(target(1), -1) << c.body;
+        static_cast<SoSFInt32 *>(w.as<MwProtoInstance>(1)->getField("n"))->setValue(2);
+        qbtest::drainSensors();
+        EXPECT_EQ(target(1), 2) << c.body;
+        EXPECT_EQ(target(2), 4) << c.body;
+    }
+    testMode->setValue(FALSE);
+    qbtest::drainSensors();
 }
