@@ -141,6 +141,8 @@ public:
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
     SoBase *findReference(const SbName &name) const override;
+    // Lets go of the DEF names' nodes (as deleting the input does).
+    void releaseHeld();
 
 private:
     std::string path_;
