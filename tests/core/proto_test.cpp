@@ -528,3 +528,30 @@ TEST(ProtoInstance, BodyRoutesStayInsideEachInstance)
     testMode->setValue(FALSE);
     qbtest::drainSensors();
 }
+
+// An IS inside a node given as a nested instance's field value names the
+// interface of the PROTO whose body holds it, in every instance.
+TEST(ProtoInstance, BindingsInsideNestedInstanceValues)
+{
+    World w("PROTO Inner [ exposedField MFNode parts [ ] ] { Group { children IS parts } }\n"
+            "PROTO Outer [ exposedField SFBool on TRUE ] { Inner { parts [ Collision { collide IS on } ] } }\n"
+            "Outer { on FALSE }\nOuter { }\n");
+    ASSERT_NE(w.root, nullptr);
+    auto collision = [&](int i) {
+        SoNode *inner = w.as<SoGroup>(i)->getChild(0);
+        const SoMFNode *parts =
+            static_cast<const SoMFNode *>(MwRuntime::getDataLink(inner)->findLinkByName("parts")->field);
+        EXPECT_EQ(parts->getNum(), 1) << i;
+        return parts->getNum() == 1 ? (*parts)[0] : nullptr;
+    };
+    ASSERT_NE(collision(2), nullptr);
+    ASSERT_NE(collision(3), nullptr);
+    EXPECT_NE(collision(2), collision(3));
+    EXPECT_FALSE(boolOf(collision(2), "collide"));
+    EXPECT_TRUE(boolOf(collision(3), "collide"));
+    static_cast<SoSFBool *>(w.as<MwProtoInstance>(3)->getField("on"))->setValue(FALSE);
+    EXPECT_FALSE(boolOf(collision(3), "collide"));
+    static_cast<SoSFBool *>(w.as<MwProtoInstance>(2)->getField("on"))->setValue(TRUE);
+    EXPECT_TRUE(boolOf(collision(2), "collide"));
+    EXPECT_FALSE(boolOf(collision(3), "collide"));
+}
