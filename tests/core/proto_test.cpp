@@ -555,3 +555,19 @@ TEST(ProtoInstance, BindingsInsideNestedInstanceValues)
     EXPECT_TRUE(boolOf(collision(2), "collide"));
     EXPECT_FALSE(boolOf(collision(3), "collide"));
 }
+
+// A body copy keeps the body's order (a light after other nodes stays
+// there) and its IS bindings.
+TEST(ProtoInstance, BodyCopyKeepsOrderAndBindings)
+{
+    World w("PROTO Lamp [ exposedField SFBool lit TRUE ] { Group { } DirectionalLight { on IS lit } }\n"
+            "Lamp { lit FALSE }\n");
+    ASSERT_NE(w.root, nullptr);
+    MwProtoInstance *lamp = w.as<MwProtoInstance>(1);
+    ASSERT_EQ(lamp->getNumChildren(), 2);
+    EXPECT_EQ(lamp->getChild(0)->getTypeId(), lamp->getProto()->body[0]->getTypeId());
+    SoNode *light = lamp->getChild(1);
+    EXPECT_FALSE(boolOf(light, "on"));
+    static_cast<SoSFBool *>(lamp->getField("lit"))->setValue(TRUE);
+    EXPECT_TRUE(boolOf(light, "on"));
+}
