@@ -695,6 +695,8 @@ void MwDataLink::writeValueLine(SoOutput *out, const SbName &name, SoField *fiel
     }
     if (field->isOfType(SoSFNode::getClassTypeId())) {
         SoNode *n = static_cast<SoSFNode *>(field)->getValue();
+        if (MwOutput::writesNothing(n))
+            n = nullptr;
         if (!field->shouldWrite())
             return;
         out->indent();
@@ -790,6 +792,8 @@ void MwDataLink::writeDeclaration(SoOutput *out, const char *keyword, MwFieldLin
     }
     if (f->isOfType(SoSFNode::getClassTypeId())) {
         SoNode *n = static_cast<SoSFNode *>(f)->getValue();
+        if (MwOutput::writesNothing(n))
+            n = nullptr;
         out->write(entry->name.getString());
         if (text)
             out->write(' ');

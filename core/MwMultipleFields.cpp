@@ -475,15 +475,15 @@ void MwChildren::setValue(SoNode *node)
 namespace {
 enum class ListEntry { Skip, Write, Hidden };
 
-// How one value of a node list is written: ROUTE statements and NULL are never
-// written inside a list; a PROTO instance without its PROTO, or a PROTO
+// How one value of a node list is written: ROUTE statements, label nodes and
+// NULL are never written inside a list; a PROTO instance without its PROTO, or a PROTO
 // without a name, writes nothing.
 ListEntry classify(const SoNode *node, SbBool &ownLine)
 {
     ownLine = FALSE;
     if (!node)
         return ListEntry::Skip;
-    if (MwRuntime::isRoute(node))
+    if (MwRuntime::isRoute(node) || MwOutput::writesNothing(node))
         return ListEntry::Skip;
     const char *vrml = MwRuntime::vrmlNameOf(node->getTypeId());
     if (vrml && strcmp(vrml, "PROTO") == 0) {

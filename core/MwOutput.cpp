@@ -5,6 +5,7 @@
 
 #include <Inventor/SbString.h>
 #include <Inventor/actions/SoWriteAction.h>
+#include <Inventor/nodes/SoLabel.h>
 #include <Inventor/nodes/SoNode.h>
 
 #include <algorithm>
@@ -96,11 +97,16 @@ void MwOutput::writeHeader(const char *text)
         write(text);
 }
 
+bool MwOutput::writesNothing(const SoNode *node)
+{
+    return node && node->isOfType(SoLabel::getClassTypeId());
+}
+
 void MwOutput::writeNodes(SoNode *const *nodes, int count)
 {
     MwRuntime::clearWrittenNodes();
     for (int i = 0; i < count; i++) {
-        if (!nodes[i])
+        if (!nodes[i] || writesNothing(nodes[i]))
             continue;
         SoWriteAction wa(this);
         wa.apply(nodes[i]);

@@ -33,6 +33,10 @@ public:
     // Writes nodes in order, DEF and USE decided over the whole write (the
     // written-node list is cleared before and after).
     void writeNodes(SoNode *const *nodes, int count);
+    // A label node has no VRML 2.0 counterpart (the editor keeps one where a
+    // USE has no target yet): it is written as nothing, or as NULL in a
+    // single-node field, so that the world can be read again.
+    static bool writesNothing(const SoNode *node);
 
 private:
     int captured = -1;   // blanks the library's indentation wrote; -1: not capturing

@@ -555,9 +555,10 @@ void FaceSetScene::Hover(int x, int y)
     const SoDetail *d = pick(x, y, first);
     if (d && (d->isOfType(SoCubeDetail::getClassTypeId()) || d->isOfType(SoCylinderDetail::getClassTypeId())))
         return;
+    // As a click there: a corner's marker before the edges that meet there.
     SoRayPickAction again(m_viewport);
     SbVec3f p;
-    const SoDetail *d2 = pick(x, y, again, &p);
+    const SoDetail *d2 = pick(x, y, again, &p, true);
     const SoFaceDetail *remembered = nullptr;
     MwCoordinate *points = m_model.pointSource();
     if (d2 && d2->isOfType(SoPointDetail::getClassTypeId())) {

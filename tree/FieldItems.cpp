@@ -21,6 +21,8 @@
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoGroup.h>
 
+#include "core/MwProto.h"
+#include "core/MwProtoInstance.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwAppearance.h"
 #include "nodes/MwShape.h"
@@ -776,6 +778,12 @@ void SFNodeItem::RemoveChildNode(SoNode *, bool deleteItems)
         else
             sf->setValue(nullptr);
     }
+    // Emptied, a node's own field holds its default again and is saved as
+    // if it had never been filled. A PROTO's declared field, or an
+    // instance's, keeps NULL written: its default may be a node.
+    if (!sf->getValue() && !node->isOfType(MwProto::getClassTypeId()) &&
+        !node->isOfType(MwProtoInstance::getClassTypeId()))
+        sf->setDefault(TRUE);
     if (deleteItems)
         DeleteAllChildren();
 }

@@ -1,7 +1,6 @@
 #include "tree/UndoRecord.h"
 
 #include <Inventor/fields/SoSFBool.h>
-#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
 
@@ -126,7 +125,6 @@ bool UndoRecord::Undo(TreeView *view)
     case UndoKindInsert: UndoInsert(view); return true;
     case UndoKindDelete:
     case UndoKindCut: UndoDelete(view); return true;
-    case UndoKindUseEdit: UndoReplace(view); return true;
     case UndoKindTransform: UndoTransformValues(view); return true;
     default: return false;
     }
@@ -197,20 +195,6 @@ void UndoRecord::UndoDelete(TreeView *view)
                     static_cast<SoSFBool *>(bind)->setValue(TRUE);
             RebindNode(view, node);
         }
-    }
-    sceneEdited(view);
-}
-
-void UndoRecord::UndoReplace(TreeView *view)
-{
-    TreeItem *item = FindItem(view, 0);
-    SoNode *savedNode = saved->getNumChildren() ? saved->getChild(0) : nullptr;
-    SoNode *node = item ? item->GetNode() : nullptr;
-    if (node && savedNode && node == m_expected) {
-        node->copyFieldValues(savedNode, FALSE);
-        if (node->isOfType(SoGroup::getClassTypeId()))
-            MwRuntime::syncChildren(node);
-        RebindNode(view, node);
     }
     sceneEdited(view);
 }

@@ -17,7 +17,7 @@ enum UndoKind {
     UndoKindDelete = 2,      // re-insert the saved node
     UndoKindCut = 3,         // re-insert the saved node
     UndoKindInsert = 4,      // remove the inserted item
-    UndoKindUseEdit = 7,     // copy the saved field values back
+    UndoKindUseEdit = 7,     // a USE edit or a geometry editor's OK: the record's own Undo
     UndoKindTransform = 8    // put the saved transform values back
 };
 
@@ -31,7 +31,8 @@ public:
     void SaveNode(TreeItem *item);
     void SaveTransform(TreeItem *transformItem);
     void SetCount(TreeItem *item, int count);
-    // Reverses the record; false for a kind it does not know.
+    // Reverses the record; false for a kind it does not know. Records of
+    // kind 7 reverse themselves (they override this).
     virtual bool Undo(TreeView *view);
     void RecordPath(TreeItem *item);
     TreeItem *FindItem(TreeView *view, int keep);
@@ -50,7 +51,6 @@ private:
     SoNode *m_expected = nullptr;   // referenced
     void UndoInsert(TreeView *view);
     void UndoDelete(TreeView *view);
-    void UndoReplace(TreeView *view);
     void UndoTransformValues(TreeView *view);
 };
 

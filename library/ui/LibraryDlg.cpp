@@ -323,7 +323,7 @@ void LibraryDlg::OnDelete()
         delete m_list->takeItem(row);
     }
     deletedFiles << QString::fromStdString(item->filePath);
-    library->items.RemoveAt(row);
+    library->RemoveItem(row);
     if (library->currentItem == item) {
         library->currentItem = nullptr;
         library->currentIndex = -1;

@@ -4,10 +4,13 @@
 #include "app/KeyFrameView.h"
 #include "dialogs/PositionEditorDlg.h"
 #include "keyframe/AnimationChannel.h"
+#include "keyframe/AnimationFieldList.h"
 #include "nodes/MwPositionInterpolator.h"
 #include "keyframe/AnimationGroup.h"
+#include "keyframe/ui/AnimationFieldListWidget.h"
 #include "keyframe/ui/KeyFrameTimeLineWidget.h"
 #include "keyframe/ui/TimeBar.h"
+#include "nodes/MwTimeSensor.h"
 #include "nodes/MwTransform.h"
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
@@ -19,6 +22,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+
 
 #include <Inventor/actions/SoSearchAction.h>
 
@@ -86,6 +90,82 @@ TEST_F(KeyFraming, RampEvenThenUndoSavesTheSameWorld)
     const QString after = dir.filePath(QStringLiteral("after.wrl"));
     ASSERT_TRUE(doc->OnSaveDocument(after));
     EXPECT_EQ(readFile(after), readFile(before));
+    app->mainFrame()->OnKeyFrameMode();
+}
+
+// Frames added with a click on the time line's axis or, for one row only,
+// with a click in a field's row are undone from the Edit menu one at a time,
+// the last first; each Undo selects the frame that the undo before it
+// added, and the world is saved as it was.
+TEST_F(KeyFraming, UndoOfAddedFramesSelectsTheFrameAddedBefore)
+{
+    QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"),
+                                      "#VRML V2.0 utf8\n"
+                                      "DEF Mover Transform { children Shape { geometry Box { } } }\n"));
+    ASSERT_TRUE(doc);
+    app->mainFrame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view && view->animationGroup);
+    auto *mover = static_cast<MwTransform *>(SoNode::getByName("Mover"));
+    ASSERT_TRUE(mover);
+    view->AnimateField(&mover->translation, false);
+    view->AnimateField(&mover->scale, false);
+    const QString before = dir.filePath(QStringLiteral("before.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(before));
+
+    TimeBar *bar = app->mainFrame()->timeBar();
+    KeyFrameTimeLine &line = bar->timeLine();
+    KeyFrameTimeLineWidget *widget = bar->timeLineWidget();
+    AnimationFieldList &rows = bar->fieldList();
+    QWidget *rowsWidget = bar->fieldListWidget();
+    ASSERT_TRUE(pumpUntil([&] { return widget->isVisible() && widget->width() > 200 && rowsWidget->isVisible(); }));
+    ASSERT_EQ(rows.rowCount(), 2);
+    const int y = widget->height() / 2 + 2;
+    auto xOf = [&](float t) { return static_cast<int>(line.TimeToX(t)); };
+    auto times = [&] {
+        std::vector<float> t;
+        for (const KeyFrameKey &f : line.frames)
+            t.push_back(f.time);
+        return t;
+    };
+    // A frame on the axis at 0.2; a key in the second row only, about the
+    // middle; then the last frame's dot is clicked.
+    click(widget, QPoint(xOf(0.2f), y));
+    ASSERT_EQ(line.frames.size(), 3u);
+    const float first = line.frames[1].time;
+    click(rowsWidget, QPoint((rows.trackLeft + rows.trackRight) / 2, rows.rowHeight() + rows.rowHeight() / 2));
+    ASSERT_EQ(line.frames.size(), 4u);
+    const float second = line.frames[2].time;
+    ASSERT_GT(second, first);
+    EXPECT_EQ(rows.row(0).keys.size(), 3u);
+    EXPECT_EQ(rows.row(1).keys.size(), 4u);
+    click(widget, QPoint(xOf(1.0f) - 2, y));
+    ASSERT_EQ(line.currentFrame, 3);
+
+    const struct {
+        std::vector<float> left;
+        int selected;
+    } steps[] = {
+        {{0, first, 1}, 1},   // the row's key goes, its frame with it; the frame at 0.2 is selected
+        {{0, 1}, 0},          // 0.2 goes; no added frame is left: the first
+    };
+    for (const auto &step : steps) {
+        CommandRouter::instance().updateAction(CmdEditUndo);
+        QAction *undo = CommandRouter::instance().action(CmdEditUndo);
+        ASSERT_TRUE(undo->isEnabled());
+        undo->trigger();
+        EXPECT_EQ(times(), step.left);
+        EXPECT_EQ(line.currentFrame, step.selected);
+        for (size_t i = 0; i < line.frames.size(); i++)
+            EXPECT_EQ(line.frames[i].selected != 0, int(i) == step.selected) << i;
+        EXPECT_NEAR(view->animationGroup->timer->fraction_changed.getValue(), line.frames[size_t(step.selected)].time,
+                    1e-5f);
+        for (int r = 0; r < 2; r++)
+            EXPECT_EQ(rows.row(r).keys.size(), step.left.size()) << "row " << r;
+    }
+    const QString after = dir.filePath(QStringLiteral("after.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(after));
+    EXPECT_EQ(readFile(after).toStdString(), readFile(before).toStdString());
     app->mainFrame()->OnKeyFrameMode();
 }
 

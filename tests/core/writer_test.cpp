@@ -11,9 +11,12 @@
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/fields/SoSFNode.h>
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFVec3f.h>
+#include <Inventor/nodes/SoLabel.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/sensors/SoNodeSensor.h>
 
@@ -298,5 +301,32 @@ TEST(Writer, AFailedSaveLeavesTheOldFileWhole)
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    root->unref();
+}
+
+// Label nodes stand where a USE has no target yet: VRML 2.0 has no such
+// node, so they are written as nothing, in a list, in a single-node field
+// (as NULL) and at the top level, and the saved world reads again.
+TEST(Writer, LabelNodesAreWrittenAsNothing)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\nGroup { children [ WorldInfo { } ] }\nShape { }\n");
+    ASSERT_NE(root, nullptr);
+    auto *children = static_cast<SoMFNode *>(root->getChild(0)->getField("children"));
+    auto *geometry = static_cast<SoSFNode *>(root->getChild(1)->getField("geometry"));
+    ASSERT_TRUE(children && geometry);
+    children->set1Value(1, new SoLabel);
+    geometry->setValue(new SoLabel);
+    const std::string path = qbtest::makeTempFolder() + "/saved.wrl";
+    std::vector<SoNode *> nodes{new SoLabel, root->getChild(0), root->getChild(1)};
+    nodes[0]->ref();
+    ASSERT_TRUE(MwRuntime::writeFile(path.c_str(), "#VRML V2.0 utf8\n", nodes.data(), 3));
+    const std::string text = qbtest::readFile(path);
+    EXPECT_EQ(text.find("Label"), std::string::npos) << text;
+    EXPECT_NE(text.find("WorldInfo"), std::string::npos) << text;
+    SoSeparator *again = qbtest::parse(text);
+    ASSERT_NE(again, nullptr) << text;
+    EXPECT_EQ(again->getNumChildren(), 2);
+    again->unref();
+    nodes[0]->unref();
     root->unref();
 }

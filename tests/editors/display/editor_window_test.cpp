@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+
+#include <cmath>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -272,4 +274,60 @@ TEST_F(ElevationPanesTest, OkShowsTheNewHeightInThePanes)
         return n;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return changed() > 100; }, 3000)) << changed() << " pixels changed";
+}
+
+// The Stretch Parameters typed on the page reach the drag: with radius 0
+// only the dragged vertex moves; with a radius each ring around it follows,
+// every vertex of a ring alike and each ring by less than the one inside
+// it. The dragged vertex is in the front row, which has no row below: its
+// rings are open to the front. Cancel takes every height back.
+TEST_F(EditorWindowTest, TheTypedRadiusSpreadsADragOverTheRingsAroundTheVertex)
+{
+    QFile f(path("hills.wrl"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kWorld);
+    f.close();
+    ASSERT_TRUE(open(path("hills.wrl")));
+    MwElevationGrid *grid = hills();
+    ASSERT_TRUE(grid);
+    // The front middle vertex of the 5 x 5 grid, its first ring, its second
+    // and the two back rows beyond them.
+    const int dragged = 22;
+    const std::vector<int> rings[] = {{16, 17, 18, 21, 23}, {10, 11, 12, 13, 14, 15, 19, 20, 24},
+                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    // A side within the tolerance of its running value is not written: a
+    // tolerance above the dragged height keeps every ring where it was.
+    const struct {
+        const char *radius, *tolerance;
+        int rings;
+    } cases[] = {{"0", "0.001", 0}, {"1", "0.001", 1}, {"2", "0.001", 2}, {"2", "50", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << " tolerance " << c.tolerance);
+        EXPECT_EQ(edit(grid, false,
+                       [&](ElevationGrdPropertySheet *sheet) {
+                           for (const auto &[id, text] : {std::pair{33804, c.radius}, std::pair{33813, c.tolerance}}) {
+                               QLineEdit *typed = sheet->elevationPage()->edit(id);
+                               ASSERT_TRUE(typed);
+                               typed->setFocus();
+                               typed->selectAll();
+                               QTest::keyClicks(typed, QLatin1String(text));
+                           }
+                           dragVertexUp(sheet, dragged);
+                           float inside = grid->height[dragged];
+                           ASSERT_GT(inside, 0.1f);
+                           for (int r = 1; r <= 3; r++) {
+                               const float ring = grid->height[rings[r - 1].front()];
+                               if (r <= c.rings)
+                                   EXPECT_TRUE(ring > 0 && ring < inside) << "ring " << r << ": " << ring;
+                               else
+                                   EXPECT_EQ(ring, 0.0f) << "ring " << r;
+                               for (int v : rings[r - 1])
+                                   EXPECT_FLOAT_EQ(grid->height[v], ring) << "ring " << r << " vertex " << v;
+                               inside = ring;
+                           }
+                       }),
+                  IdCancel);
+        for (int v = 0; v < grid->height.getNum(); v++)
+            EXPECT_EQ(grid->height[v], 0.0f) << "vertex " << v << " after Cancel";
+    }
 }

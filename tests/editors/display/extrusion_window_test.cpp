@@ -144,3 +144,101 @@ TEST_F(ExtrusionEditorTest, CircleFromTheTreeShowsInAllPanesAndSurvivesCloseBoxS
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<SbVec3f> pointsOf(const MwExtrusion *node, bool spine)
+{
+    std::vector<SbVec3f> out;
+    if (spine)
+        for (int i = 0; i < node->spine.getNum(); i++)
+            out.push_back(node->spine[i]);
+    else
+        for (int i = 0; i < node->crossSection.getNum(); i++)
+            out.push_back(SbVec3f(node->crossSection[i][0], node->crossSection[i][1], 0));
+    return out;
+}
+
+bool samePoints(const std::vector<SbVec3f> &a, const std::vector<SbVec3f> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (!a[i].equals(b[i], 1e-5f))
+            return false;
+    return true;
+}
+
+std::string text(const std::vector<SbVec3f> &points)
+{
+    std::string s;
+    for (const SbVec3f &p : points)
+        s += "(" + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + ") ";
+    return s;
+}
+
+// The vertex commands of both curve pages, each clicked on its tool-bar
+// button, change the curve as they say; "Undo changes" brings back the
+// curve the sheet was opened on, scale and orientation of the spine too.
+TEST_F(ExtrusionEditorTest, VertexCommandsEditTheCurvesAndUndoChangesBringsThemBack)
+{
+    QbBuildDoc *doc = openWorld(write(QStringLiteral("tube.wrl"),
+                                      "#VRML V2.0 utf8\n"
+                                      "Shape { geometry DEF TUBE Extrusion {\n"
+                                      "  spine [0 -1 0, 0 1 0] scale [1 1, 2 2] orientation [0 1 0 0, 0 1 0 1]\n"
+                                      "} }\n"));
+    ASSERT_TRUE(doc);
+    MwExtrusion *node = tube();
+    ASSERT_TRUE(node);
+    const auto *items = doc->objectTree()->ItemsOfNode(node);
+    ASSERT_TRUE(items && !items->empty());
+    doc->objectTree()->OnDoubleClick(items->front());
+    QPointer<CPSExtrusion> sheet = CPSExtrusion::openSheet;
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+
+    const std::vector<SbVec3f> square{{1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, 1, 0}};
+    const std::vector<SbVec3f> originalSection = pointsOf(node, false), originalSpine = pointsOf(node, true);
+    const struct {
+        CPPCrossSection *page;
+        int command;
+        std::vector<SbVec3f> after;
+    } steps[] = {
+        // Cross Section: a square, a vertex in every side (the closing one
+        // too), every other one away again, then the selected first point.
+        {sheet->crossSectionPage(), 57401, square},
+        {sheet->crossSectionPage(), 57402,
+         {{1, 1, 0}, {1, 0, 0}, {1, -1, 0}, {0, -1, 0}, {-1, -1, 0}, {-1, 0, 0}, {-1, 1, 0}, {0, 1, 0}}},
+        {sheet->crossSectionPage(), 57403, square},
+        {sheet->crossSectionPage(), 57405, {{1, -1, 0}, {-1, -1, 0}, {-1, 1, 0}}},
+        {sheet->crossSectionPage(), 57406, originalSection},
+        // Spine: a line with a vertex inserted and removed again, a closed
+        // triangle whose first point goes with its closing copy.
+        {sheet->spinePage(), 57414, {{0, 0, 0}, {0, 1, 0}}},
+        {sheet->spinePage(), 57416, {{0, 0, 0}, {0, 0.5f, 0}, {0, 1, 0}}},
+        {sheet->spinePage(), 57417, {{0, 0, 0}, {0, 1, 0}}},
+        {sheet->spinePage(), 57410, {{0, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}},
+        {sheet->spinePage(), 57419, {{-1, -1, 0}, {1, -1, 0}}},
+        {sheet->spinePage(), 57420, originalSpine},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.command);
+        sheet->tabs()->setCurrentWidget(step.page);
+        EditorToolBarCtrl *bar = step.page->toolBar();
+        auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->action(step.command)));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(qbtest::pumpUntil([button] { return button->isVisible(); }, 5000));
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool spine = step.page == sheet->spinePage();
+        EXPECT_TRUE(samePoints(pointsOf(node, spine), step.after)) << text(pointsOf(node, spine));
+    }
+    // The spine's own values are back with it.
+    ASSERT_EQ(node->scale.getNum(), 2);
+    EXPECT_EQ(SbVec2f(node->scale[1]), SbVec2f(2, 2));
+    ASSERT_EQ(node->orientation.getNum(), 2);
+    EXPECT_TRUE(SbRotation(node->orientation[1]).equals(SbRotation(SbVec3f(0, 1, 0), 1), 1e-5f));
+    sheet->close();
+    ASSERT_TRUE(qbtest::pumpUntil([&] { return sheet.isNull(); }, 5000));
+}
+
+}  // namespace

@@ -5,24 +5,34 @@
 // on a second edit leaves the saved world byte-identical.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QFile>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoIndexedLineSet.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
 #include "app/QbMainFrame.h"
 #include "app/SoMfcDoc.h"
+#include "editors/EditorToolBarCtrl.h"
 #include "editors/FaceRenderingWindow.h"
+#include "editors/FaceSetScene.h"
 #include "editors/IFSEditorColorPage.h"
 #include "editors/IFSFacePage.h"
 #include "editors/IFSPropSheet.h"
@@ -254,4 +264,129 @@ TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
               IdOk);
     doc->InvalidateSceneViews();
     EXPECT_TRUE(QTest::qWaitFor([&] { return grabRed() > 200; }, 3000)) << grabRed();
+}
+
+namespace {
+
+// A tool-bar button of a page, clicked as the user clicks it.
+void clickTool(RenderingPropPage *page, int id)
+{
+    EditorToolBarCtrl *bar = page->toolBar();
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->action(id)));
+    ASSERT_TRUE(button) << id;
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible() && button->isEnabled(); }, 5000)) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+}  // namespace
+
+// The pointer, moved over the window without a button, shows what a click
+// there would take: with the Select tool an edge or a point marker, with
+// the Cut tool the outline of a face. Each in turn gives back the colours
+// of the one before, and away from the face set nothing is shown.
+TEST_F(FaceSetWindowTest, ThePointerShowsTheFaceEdgeOrPointUnderIt)
+{
+    QbBuildDoc *doc = openWorld("square.wrl");
+    ASSERT_TRUE(doc);
+    MwIndexedFaceSet *node = faces();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(edit(doc, node, false,
+                   [&](IFSPropSheet *sheet) {
+                       FaceRenderingWindow *w = sheet->window();
+                       FaceSetScene *scene = w->scene();
+                       const SbColor edgeColour(0.8f, 0, 0), markerColour(0.8f, 0.8f, 0.1f);
+                       const int select = 33761, cut = 33764;
+                       const struct {
+                           const char *what;
+                           int tool;
+                           SbVec3f at;
+                           int kind, index;
+                       } cases[] = {
+                           {"bottom edge", select, SbVec3f(0, -1, 0), 2, -2},   // the index of its segment
+                           {"top right point", select, SbVec3f(1, 1, 0), 0, 2},
+                           {"left edge", select, SbVec3f(-1, 0.3f, 0), 2, -2},
+                           {"outside", select, SbVec3f(0.3f, 1.3f, 0), -1, -1},
+                           {"face", cut, SbVec3f(0.3f, 0.2f, 0), 3, 0},
+                           {"outside", cut, SbVec3f(-0.3f, -1.3f, 0), -1, -1},
+                       };
+                       int tool = 0, lastKind = -1, lastIndex = -1;
+                       for (const auto &c : cases) {
+                           SCOPED_TRACE(c.what);
+                           if (c.tool != tool) {
+                               clickTool(sheet->facePage(), tool = c.tool);
+                               ASSERT_EQ(scene->mode(), tool == select ? FaceSetScene::ModeSelect : FaceSetScene::ModeCut);
+                           }
+                           const SbVec2s at = scene->toWindow(c.at);
+                           ASSERT_TRUE(w->rect().contains(QPoint(at[0], at[1])));
+                           // The real pointer, moved by the window system.
+                           QCursor::setPos(w->mapToGlobal(QPoint(at[0], at[1])));
+                           ASSERT_TRUE(QTest::qWaitFor(
+                               [&] {
+                                   return c.kind < 0 ? scene->hoverIndex() == -1
+                                                     : scene->hoverKind() == c.kind && scene->hoverIndex() >= 0 &&
+                                                           (c.index < 0 || scene->hoverIndex() == c.index);
+                               },
+                               5000))
+                               << "kind " << scene->hoverKind() << " index " << scene->hoverIndex();
+                           // The element before shows its own colour again.
+                           if (lastKind == 2)
+                               EXPECT_EQ(SbColor(scene->edgeColors()->rgb[lastIndex]), edgeColour);
+                           if (lastKind == 0)
+                               EXPECT_EQ(SbColor(scene->markerColors()->rgb[lastIndex]), markerColour);
+                           const SoMFInt32 &outline = scene->outlineLines()->coordIndex;
+                           if (c.kind == 3) {
+                               // Corners of the face, closed.
+                               ASSERT_GE(outline.getNum(), 4);
+                               EXPECT_EQ(outline[0], outline[outline.getNum() - 1]);
+                               for (int i = 0; i < outline.getNum(); i++)
+                                   EXPECT_TRUE(outline[i] >= 0 && outline[i] <= 3) << outline[i];
+                           } else {
+                               EXPECT_EQ(outline.getNum(), 0);
+                           }
+                           if (c.kind == 2)
+                               EXPECT_NE(SbColor(scene->edgeColors()->rgb[scene->hoverIndex()]), edgeColour);
+                           if (c.kind == 0)
+                               EXPECT_NE(SbColor(scene->markerColors()->rgb[c.index]), markerColour);
+                           lastKind = c.kind;
+                           lastIndex = scene->hoverIndex();
+                       }
+                   }),
+              IdCancel);
+}
+
+// A face painted, then undone with the colour page's Undo: OK keeps the
+// face grey; Redo after the Undo paints it again, and OK keeps it red.
+TEST_F(FaceSetWindowTest, RedoPaintsAnUndoneFaceAgain)
+{
+    const SbColor red(1, 0, 0);
+    for (bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "Undo, Redo" : "Undo");
+        QbBuildDoc *doc = openWorld(redo ? "redo.wrl" : "undo.wrl");
+        ASSERT_TRUE(doc);
+        MwIndexedFaceSet *node = faces();
+        ASSERT_TRUE(node);
+        EXPECT_EQ(edit(doc, node, true,
+                       [&](IFSPropSheet *sheet) {
+                           sheet->tabs()->setCurrentIndex(1);
+                           IFSEditorColorPage *colors = sheet->colorPage();
+                           clickTool(colors, 33786);   // Paint Face
+                           colors->SetColor(red);
+                           FaceRenderingWindow *w = sheet->window();
+                           const SbVec2s at = w->scene()->toWindow(SbVec3f(0.3f, 0.2f, 0));
+                           QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at[0], at[1]));
+                           auto *painted = static_cast<MwColor *>(node->color.getValue());
+                           ASSERT_TRUE(painted);
+                           bool shown = false;
+                           for (int i = 0; i < painted->color.getNum(); i++)
+                               shown = shown || SbColor(painted->color[i]) == red;
+                           ASSERT_TRUE(shown) << "the click painted nothing";
+                           clickTool(colors, 33791);   // Undo
+                           if (redo)
+                               clickTool(colors, 33792);
+                       }),
+                  IdOk);
+        auto *c = static_cast<MwColor *>(node->color.getValue());
+        const bool isRed = c && node->colorIndex.getNum() > 0 && SbColor(c->color[node->colorIndex[0]]) == red;
+        EXPECT_EQ(isRed, redo);
+    }
 }

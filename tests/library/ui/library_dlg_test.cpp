@@ -2,6 +2,9 @@
 // editing items, and files outside the base folder.
 #include <QComboBox>
 #include <QListWidget>
+#include <QTest>
+
+#include <memory>
 
 #include <Inventor/nodes/SoMaterial.h>
 
@@ -153,6 +156,48 @@ TEST_F(EditLibraryTest, DeletingTheLastItemSelectsTheNewLastAndRenamingRewritesT
     EXPECT_NE(libraryFile.find(std::string("\x06\0Apple\0\x06\0Apple\0", 16)), std::string::npos);
     EXPECT_NE(libraryFile.find(std::string("\x02\0B\0\x02\0B\0", 8)), std::string::npos);
     EXPECT_EQ(libraryFile.find(std::string("\x02\0A\0", 4)), std::string::npos);
+}
+
+// An item deleted in the dialog, with its row clicked and then Delete and
+// OK, is gone from the library file: a library read anew from it has the
+// others only, and the item's own file is gone too.
+TEST_F(EditLibraryTest, ADeletedItemIsGoneWhenTheLibraryIsReadAgain)
+{
+    MaterialLibrary materials;
+    ObjectLibrary objects;
+    TransformLibrary transforms;
+    for (Library *lib : std::initializer_list<Library *>{&materials, &objects, &transforms}) {
+        SCOPED_TRACE(lib->categoryIndex());
+        fillLibrary(*lib, {"Apple", "Banana", "Cherry"});
+        std::string bananaFile;
+        then([&](QDialog *d) {
+            auto *dlg = static_cast<LibraryDlg *>(d);
+            QListWidget *list = dlg->itemList();
+            ASSERT_EQ(list->count(), 3);
+            bananaFile = LibraryPaths::onDisk(base + "/" + lib->items.GetAt(1)->filePath);
+            const auto rows = list->findItems(QStringLiteral("Banana"), Qt::MatchExactly);
+            ASSERT_EQ(rows.size(), 1);
+            list->scrollToItem(rows.first());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(rows.first()).center());
+            ASSERT_EQ(list->currentRow(), 1);
+            QTest::mouseClick(control<QAbstractButton>(dlg, 1371), Qt::LeftButton);
+            QTest::mouseClick(control<QAbstractButton>(dlg, 1), Qt::LeftButton);
+        });
+        EXPECT_EQ(EditLibrary(lib), 1);
+        EXPECT_FALSE(bananaFile.empty());
+        EXPECT_FALSE(exists(bananaFile));
+
+        // The library as the next start reads it.
+        std::unique_ptr<Library> again(lib == &materials  ? static_cast<Library *>(new MaterialLibrary)
+                                       : lib == &objects ? static_cast<Library *>(new ObjectLibrary)
+                                                         : static_cast<Library *>(new TransformLibrary));
+        again->LoadCategory();
+        ASSERT_TRUE(again->Read());
+        std::vector<std::string> left;
+        for (int i = 0; i < again->items.GetCount(); i++)
+            left.push_back(again->items.GetAt(i)->description);
+        EXPECT_EQ(left, (std::vector<std::string>{"Apple", "Cherry"}));
+    }
 }
 
 TEST_F(EditLibraryTest, NothingOutsideTheBaseFolderIsDeleted)

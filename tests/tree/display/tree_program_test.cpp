@@ -2,7 +2,8 @@
 // world of the corpus: the keyboard walks the tree pane to a top-level
 // light's colour field, Enter opens the colour editor, OK turns the light
 // red in the main pane; Delete on a node item takes its geometry out of the
-// picture and Undo brings it back.
+// picture and Undo brings it back; Delete from the tree's context menu takes
+// it out again.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -158,6 +159,20 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     sendKey(main, XK_z, ControlMask);
     EXPECT_TRUE(waitFor([&] { return pictureOf(pid).red > redLit / 2; }, 10000))
         << "red pixels after Undo " << pictureOf(pid).red;
+
+    // The same Transform deleted from the tree's context menu: Undo left the
+    // root selected, the Transform is seven rows down (the light's item and
+    // its five fields first); the menu key opens the menu, D takes Delete.
+    for (int i = 0; i < 7; i++)
+        sendKey(main, XK_Down);
+    sendKey(main, XK_Menu);
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
+        << "the context menu did not open\n" << state().toStdString();
+    const unsigned long menu = windowsOfProcess(pid).back();
+    sendKey(menu, XK_d);
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the menu stayed open";
+    EXPECT_TRUE(waitFor([&] { return pictureOf(pid).red < redLit / 10; }, 10000))
+        << "red pixels after Delete from the menu " << pictureOf(pid).red;
     EXPECT_EQ(p.state(), QProcess::Running);
 }
 

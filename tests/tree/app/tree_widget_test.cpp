@@ -1,0 +1,264 @@
+// The tree pane as the user works it with the mouse and keys: a right click
+// opens the tree's context menu and its commands act on the clicked item;
+// renaming a row (F2, typing, Enter) gives the node its DEF name, saved; a
+// library object dragged over the pane and dropped on an item goes there.
+#include <Inventor/fields/SoSFNode.h>
+#include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/AppGlobals.h"
+#include "platform/Commands.h"
+#include "res/CommandIds.h"
+#include "tests/app/WorldEditFixture.h"
+#include "tree/ObjectTreeWidget.h"
+
+namespace {
+
+const char kWorld[] =
+    "DEF Box1 Transform { children [\n"
+    "  DEF First Shape { appearance Appearance { material DEF Red Material { diffuseColor 1 0 0 } } geometry Box { } }\n"
+    "  DEF Last Shape { geometry Sphere { } }\n"
+    "] }\n";
+
+// What a context menu showed, and the entry taken from it.
+struct MenuChoice {
+    QString take;          // the entry's text ("&Delete")
+    QStringList shown;     // every entry, "(off)" after a disabled one
+    bool stop = false;
+};
+
+// Once the context menu shows (the event loop of its exec runs this), the
+// entry is highlighted and taken with Enter as from the keyboard.
+void takeWhenShown(const std::shared_ptr<MenuChoice> &choice)
+{
+    QTimer::singleShot(0, [choice] {
+        if (choice->stop)
+            return;
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            takeWhenShown(choice);
+            return;
+        }
+        QAction *take = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            choice->shown << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            if (a->text() == choice->take)
+                take = a;
+        }
+        if (take)
+            menu->setActiveAction(take);
+        QTest::keyClick(menu, take ? Qt::Key_Return : Qt::Key_Escape);
+    });
+}
+
+// Rows below `row` (and itself) that have children and are not open.
+int closedBelow(QTreeWidgetItem *row)
+{
+    int closed = row->childCount() > 0 && !row->isExpanded() ? 1 : 0;
+    for (int i = 0; i < row->childCount(); i++)
+        closed += closedBelow(row->child(i));
+    return closed;
+}
+
+class TreeWidget : public WorldEditTest {
+protected:
+    void SetUp() override
+    {
+        WorldEditTest::SetUp();
+        doc = openWorld(kWorld);
+        ASSERT_TRUE(doc);
+        w = qobject_cast<ObjectTreeWidget *>(doc->GetTreeView());
+        ASSERT_TRUE(w);
+        QWidget *window = w->window();
+        window->resize(1000, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void TearDown() override
+    {
+        theLibraryDrag.Clear();
+        WorldEditTest::TearDown();
+    }
+    // The row of an item, its branch opened and in sight.
+    QTreeWidgetItem *rowOf(TreeItem *item)
+    {
+        TreeItem *was = doc->objectTree()->GetSelectedItem();
+        item->Select();
+        QTreeWidgetItem *row = w->currentItem();
+        if (was)
+            was->Select();
+        if (row) {
+            w->scrollToItem(row);
+            pumpUntil([this, row] { return w->viewport()->rect().contains(w->visualItemRect(row)); });
+        }
+        return row;
+    }
+    QPoint centreOf(TreeItem *item)
+    {
+        QTreeWidgetItem *row = rowOf(item);
+        return row ? w->visualItemRect(row).center() : QPoint(-1, -1);
+    }
+    // A right click on the item's row through the window, as the window
+    // system delivers it (press, release and the context menu request).
+    QStringList rightClick(TreeItem *item, const QString &take)
+    {
+        auto choice = std::make_shared<MenuChoice>();
+        choice->take = take;
+        const QPoint at = centreOf(item);
+        takeWhenShown(choice);
+        QWindow *window = w->window()->windowHandle();
+        QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, w->viewport()->mapTo(w->window(), at));
+        choice->stop = true;
+        return choice->shown;
+    }
+    TreeItem *nodeItem(const char *name)
+    {
+        const std::vector<NodeItem *> *items = doc->objectTree()->ItemsOfNode(SoNode::getByName(name));
+        return items && !items->empty() ? items->front() : nullptr;
+    }
+    QbBuildDoc *doc = nullptr;
+    ObjectTreeWidget *w = nullptr;
+};
+
+TEST_F(TreeWidget, RightClickOpensTheContextMenuAndItsCommandsActOnTheItem)
+{
+    // Delete, taken from the menu of the Material's row.
+    TreeItem *red = nodeItem("Red");
+    ASSERT_TRUE(red);
+    TreeItem *material = red->parent;
+    const QStringList shown = rightClick(red, QStringLiteral("&Delete"));
+    EXPECT_EQ(shown, (QStringList{"&Delete", "&Edit", "&Hide", "&Show (off)", "Add To &Library",
+                                  "&Collapse All Children", "E&xpand All Children", "Show &PROTO Children (off)",
+                                  "&IS  (off)"}));
+    auto *appearance = material->parent->GetNode();
+    EXPECT_EQ(material->ChildCount(), 0);
+    EXPECT_EQ(static_cast<SoSFNode *>(appearance->getField("material"))->getValue(), nullptr);
+    EXPECT_TRUE(doc->isModified());
+    ASSERT_TRUE(canRun(doc, CmdEditUndo));
+    run(doc, CmdEditUndo);
+    ASSERT_EQ(material->ChildCount(), 1);
+
+    // Edit on a field's row opens its dialog.
+    TreeItem *colour = field(nodeItem("Red"), "diffuseColor");
+    ASSERT_TRUE(colour);
+    ui->modalDialogs.clear();
+    rightClick(colour, QStringLiteral("&Edit"));
+    EXPECT_EQ(ui->modalDialogs.size(), 1);
+
+    // Expand All Children opens every branch below the Transform's row.
+    TreeItem *box = nodeItem("Box1");
+    rightClick(box, QStringLiteral("E&xpand All Children"));
+    QTreeWidgetItem *row = rowOf(box);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(closedBelow(row), 0);
+}
+
+TEST_F(TreeWidget, RenamingARowGivesTheNodeItsDefNameAndSavesIt)
+{
+    TreeItem *last = nodeItem("Last");
+    ASSERT_TRUE(last);
+    QTreeWidgetItem *row = rowOf(last);
+    last->Select();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_F2);
+    QLineEdit *edit = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                edit = e;
+        return edit != nullptr;
+    }));
+    EXPECT_EQ(edit->text(), QStringLiteral("Last"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Round ball"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The edit ends once the event loop has taken the key.
+    EXPECT_TRUE(pumpUntil([last] { return last->label == QLatin1String("Round_ball"); }));
+    EXPECT_EQ(row->text(0), QStringLiteral("Round_ball"));
+    EXPECT_EQ(last->label, QStringLiteral("Round_ball"));
+    EXPECT_TRUE(doc->isModified());
+    const QString path = dir.filePath(QStringLiteral("renamed.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    EXPECT_TRUE(saved.contains("DEF Round_ball Shape")) << saved.constData();
+
+    // A field's row is not renamed.
+    TreeItem *geometry = field(last, "geometry");
+    rowOf(geometry);
+    geometry->Select();
+    QTest::keyClick(w, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    for (QLineEdit *e : w->findChildren<QLineEdit *>())
+        EXPECT_FALSE(e->isVisible());
+    EXPECT_EQ(geometry->label, QStringLiteral("geometry"));
+}
+
+TEST_F(TreeWidget, ALibraryObjectDraggedOverThePaneGoesWhereItIsDropped)
+{
+    const QString object = write(QStringLiteral("lamp.wrl"), "#VRML V2.0 utf8\nDEF Lamp PointLight { }\n");
+    theLibraryDrag.Set(nullptr, LibDragObject, 1);
+    theLibraryDrag.path = object;
+    QMimeData data;
+    data.setData(QLatin1String(ObjectTreeWidget::libraryMimeType()), QByteArray("object"));
+    QWidget *port = w->viewport();
+
+    // Over a field that holds no node the drop is refused; over the
+    // Transform's children it is taken, and that row is selected.
+    TreeItem *colour = field(nodeItem("Red"), "diffuseColor");
+    TreeItem *children = field(nodeItem("Box1"), "children");
+    ASSERT_TRUE(colour && children);
+    QDragEnterEvent enter(centreOf(colour), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent overColour(centreOf(colour), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &overColour);
+    EXPECT_FALSE(overColour.isAccepted());
+    EXPECT_EQ(theLibraryDrag.overTarget, 0);
+    const QPoint at = centreOf(children);
+    QDragMoveEvent overChildren(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &overChildren);
+    EXPECT_TRUE(overChildren.isAccepted());
+    EXPECT_EQ(theLibraryDrag.overTarget, 1);
+    EXPECT_TRUE(children->selected);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &drop);
+    EXPECT_FALSE(theLibraryDrag.active);
+
+    SoNode *lamp = SoNode::getByName("Lamp");
+    ASSERT_TRUE(lamp);
+    auto *transform = static_cast<SoGroup *>(SoNode::getByName("Box1"));
+    SoField *kids = transform->getField("children");
+    SbString text;
+    kids->get(text);
+    // A light goes first among the children.
+    EXPECT_EQ(children->GetChild(0)->GetNode(), lamp);
+    const QByteArray kidsText(text.getString());
+    EXPECT_LT(kidsText.indexOf("DEF Lamp PointLight"), kidsText.indexOf("DEF First")) << text.getString();
+    ASSERT_TRUE(canRun(doc, CmdEditUndo));
+    run(doc, CmdEditUndo);
+    EXPECT_EQ(children->ChildCount(), 2);
+}
+
+}  // namespace
+
