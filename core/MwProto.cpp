@@ -135,6 +135,38 @@ SoNode *readBodyText(const std::string &text, MwProto *bodyOwner, bool &empty)
     return root;
 }
 
+// The text less the blanks that start its lines (outside quoted strings):
+// each instance reads it again, and the writer's indents are a good part
+// of it. Line breaks stay, so lines in messages stay right.
+std::string withoutIndents(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool quoted = false, lineStart = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        if (lineStart && (c == ' ' || c == '\t'))
+            continue;
+        lineStart = false;
+        out += c;
+        if (quoted) {
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '#') {
+            // A comment to the end of its line, quotes in it included.
+            while (i + 1 < text.size() && text[i + 1] != '\n')
+                out += text[++i];
+        } else if (c == '\n') {
+            lineStart = true;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // Shared with MwProtoInstance.cpp.
@@ -184,7 +216,7 @@ const std::string &MwProto::rewrittenBodyText()
     // has come or gone since (one declared in the body, say) rewrites it.
     const unsigned generation = MwRuntime::vrmlNamesGeneration();
     if (!rewrittenValid || generation != rewrittenGeneration) {
-        rewrittenCache = MwReader::rewriteText(text.data(), text.size());
+        rewrittenCache = withoutIndents(MwReader::rewriteText(text.data(), text.size()));
         rewrittenGeneration = generation;
         rewrittenValid = true;
     }

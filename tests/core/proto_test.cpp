@@ -571,3 +571,25 @@ TEST(ProtoInstance, BodyCopyKeepsOrderAndBindings)
     static_cast<SoSFBool *>(lamp->getField("lit"))->setValue(TRUE);
     EXPECT_TRUE(boolOf(light, "on"));
 }
+
+// Text in the body's strings reaches every copy as it is: line breaks,
+// blanks after them, escaped quotes and backslashes.
+TEST(ProtoInstance, BodyStringsReachTheCopiesUnchanged)
+{
+    World w("PROTO Note [ ] { WorldInfo { title \"one\n    two \\\" \\\\\n\tthree\" info [ \"  a\", \"b\n  c\" ] } }\n"
+            "Note { }\n");
+    ASSERT_NE(w.root, nullptr);
+    MwProtoInstance *note = w.as<MwProtoInstance>(1);
+    ASSERT_EQ(note->getNumChildren(), 1);
+    MwDataLink *copy = MwRuntime::getDataLink(note->getChild(0));
+    MwDataLink *body = MwRuntime::getDataLink(note->getProto()->body[0]);
+    for (const char *name : {"title", "info"}) {
+        SbString got, want;
+        copy->findLinkByName(name)->field->get(got);
+        body->findLinkByName(name)->field->get(want);
+        EXPECT_EQ(std::string(got.getString()), std::string(want.getString())) << name;
+    }
+    SbString title;
+    body->findLinkByName("title")->field->get(title);
+    EXPECT_NE(std::string(title.getString()).find("\n    two"), std::string::npos) << title.getString();
+}
