@@ -813,7 +813,7 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
 {
     // A quoted token becomes a name too: refuse one the library's name
     // table cannot hold (bare tokens that long never reach here).
-    if (!validIdent && !isBinary()) {
+    if (!validIdent && !ownText_ && !isBinary()) {
         char c = 0;
         if (!SoInput::read(c))
             return FALSE;
@@ -1029,6 +1029,7 @@ MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath, boo
     in_ = plainGroup_ && path_.empty() ? takeSpareInput() : nullptr;
     if (!in_)
         in_ = new MwInput(path_);
+    in_->setOwnText(plainGroup_);
     in_->setBuffer(text_.data(), text_.size());
     root_ = plainGroup ? new SoGroup : new SoSeparator;
     root_->ref();

@@ -98,9 +98,9 @@ public:
 
     // Phases (b) and (c) at once, on already rewritten text.
     static SoNode *readRewritten(std::string text, const std::string &worldPath);
-    // Memory text read into a plain group of its top-level nodes (routes
-    // connected, nothing reordered), referenced; nullptr when it fails.
-    // PROTO instances copy their bodies this way.
+    // Text the program wrote itself, read into a plain group of its
+    // top-level nodes (routes connected, nothing reordered), referenced;
+    // nullptr when it fails. PROTO instances copy their bodies this way.
     static SoGroup *readRewrittenNodes(std::string text);
 
     static void moveTopLightsFirst(SoNode *root);
@@ -143,6 +143,9 @@ public:
     SoBase *findReference(const SbName &name) const override;
     // Lets go of the DEF names' nodes (as deleting the input does).
     void releaseHeld();
+    // The text was written by the program (a PROTO body for its instances):
+    // its names need no check for length.
+    void setOwnText(bool own) { ownText_ = own; }
 
 private:
     std::string path_;
@@ -150,6 +153,7 @@ private:
     const char *buffer_ = nullptr;
     size_t bufferSize_ = 0;
     int skippedLines_ = 0;   // line breaks taken by skipScanned, which the library does not count
+    bool ownText_ = false;
 };
 
 // What went wrong in one read of a world file (the first problem is what the
