@@ -5,6 +5,8 @@
 
 #include <Inventor/SbViewVolume.h>
 #include <Inventor/SoPickedPoint.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/lists/SoPickedPointList.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/details/SoFaceDetail.h>
@@ -33,6 +35,12 @@
 #include <cmath>
 
 namespace {
+// How far the grid is turned towards the viewer when the view is reset: a
+// grid lies in the x-z plane, and looked at straight along z it would show
+// only its edge.
+const float kOpeningTilt = 1.0f;
+// The part of the window's width or height the grid takes after ViewAll.
+const float kFill = 0.8f;
 // The most vertices that get markers (a grid of 64 by 64).
 const int64_t kMostMarkers = 64 * 64;
 const SbColor kMarker(0.8f, 0.8f, 0.1f);
@@ -283,7 +291,7 @@ void ElevationGridScene::ResetViewer()
     m_modelTransform->scaleOrientation = fresh->scaleOrientation.getValue();
     m_modelTransform->center = fresh->center.getValue();
     fresh->unref();
-    m_trackball->rotation = SbRotation::identity();
+    m_trackball->rotation = SbRotation(SbVec3f(1, 0, 0), kOpeningTilt);
     m_camera->position = SbVec3f(0, 0, 3);
     m_camera->nearDistance = 0.1f;
     m_camera->farDistance = 20000000.0f;
@@ -306,10 +314,60 @@ void ElevationGridScene::ViewAll()
     if (!b.isEmpty())
         m_modelTransform->center = b.getCenter();
     m_camera->viewAll(m_root, m_viewport, 1.0f);
+    if (!b.isEmpty())
+        fitCamera(b);
     m_maxCameraDistance = m_camera->position.getValue().length() * 5.0f;
     m_modelSwitch->whichChild = shown;
     m_surround->invalidate();
     updateClippingPlanes();
+}
+
+// viewAll frames the grid's bounding sphere, which leaves a flat grid small:
+// the camera is moved, keeping its direction, until the grid's box as drawn
+// takes kFill of the window and sits in its middle.
+void ElevationGridScene::fitCamera(const SbBox3f &box)
+{
+    SbMatrix model;
+    model.setTransform(m_modelTransform->translation.getValue(), m_modelTransform->rotation.getValue(),
+                       m_modelTransform->scaleFactor.getValue(), m_modelTransform->scaleOrientation.getValue(),
+                       m_modelTransform->center.getValue());
+    SbVec3f corners[8];
+    const SbVec3f lo = box.getMin(), hi = box.getMax();
+    for (int i = 0; i < 8; i++)
+        model.multVecMatrix(SbVec3f(i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]), corners[i]);
+    SbVec3f centre;
+    model.multVecMatrix(box.getCenter(), centre);
+    const float aspect = m_viewport.getViewportAspectRatio();
+    for (int step = 0; step < 12; step++) {
+        const SbViewVolume vv = m_camera->getViewVolume(aspect);
+        const SbVec3f eye = m_camera->position.getValue();
+        SbVec3f look;
+        m_camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), look);
+        const float depth = (centre - eye).dot(look);
+        if (!(depth > 0))
+            return;
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const SbVec3f &c : corners) {
+            if ((c - eye).dot(look) <= 0)
+                return;
+            SbVec3f s;
+            vv.projectToScreen(c, s);
+            x0 = std::min(x0, s[0]);
+            x1 = std::max(x1, s[0]);
+            y0 = std::min(y0, s[1]);
+            y1 = std::max(y1, s[1]);
+        }
+        const float extent = std::max(x1 - x0, y1 - y0);
+        if (!(extent > 0))
+            return;
+        // Across: the box's middle as drawn goes to the window's middle.
+        const SbVec3f off = vv.getPlanePoint(depth, SbVec2f((x0 + x1) / 2, (y0 + y1) / 2)) -
+                            vv.getPlanePoint(depth, SbVec2f(0.5f, 0.5f));
+        // Along the view: the drawn size goes with one over the distance.
+        const float closer = depth - depth * extent / kFill;
+        m_camera->position = eye + off + look * closer;
+        m_camera->focalDistance = depth - closer;
+    }
 }
 
 void ElevationGridScene::updateClippingPlanes()
@@ -478,9 +536,21 @@ bool ElevationGridScene::rayPick(int x, int y, SbVec3f &point, const SoDetail **
     const short h = m_viewport.getViewportSizePixels()[1];
     pick.setPoint(SbVec2s(short(x), short(h - y)));
     pick.setRadius(3.0f);
-    pick.setPickAll(FALSE);
+    // The nearest point of the grid, its frame or its markers. A press on
+    // the height dragger is the dragger's own: it picks nothing (its points
+    // are not in the grid's space, and read as such they would name some
+    // other vertex).
+    pick.setPickAll(TRUE);
     pick.apply(m_root);
-    const SoPickedPoint *pp = pick.getPickedPoint();
+    const SoPickedPoint *pp = nullptr;
+    const SoPickedPointList &all = pick.getPickedPointList();
+    for (int i = 0; i < all.getLength() && !pp; i++) {
+        const SoFullPath *path = static_cast<const SoFullPath *>(all[i]->getPath());
+        if (path->containsNode(m_draggerSwitch))
+            return false;
+        if (!path->containsNode(m_trackball))
+            pp = all[i];
+    }
     if (!pp)
         return false;
     point = pp->getObjectPoint();
@@ -595,6 +665,67 @@ void ElevationGridScene::Zoom(bool in)
 // ---------------------------------------------------------------------------
 // Mouse
 
+// The height under a window point along the vertical through the current
+// vertex, in the grid's space; FALSE when the view cannot tell.
+bool ElevationGridScene::heightUnderPointer(int x, int y, float &height) const
+{
+    const SoMFVec3f &points = m_grid->getCoordinates()->point;
+    if (m_currentVertex < 0 || m_currentVertex >= points.getNum())
+        return false;
+    SbMatrix model, inverse;
+    model.setTransform(m_modelTransform->translation.getValue(), m_modelTransform->rotation.getValue(),
+                       m_modelTransform->scaleFactor.getValue(), m_modelTransform->scaleOrientation.getValue(),
+                       m_modelTransform->center.getValue());
+    inverse = model.inverse();
+    SbVec3f base, up;
+    model.multVecMatrix(points[m_currentVertex], base);
+    model.multDirMatrix(SbVec3f(0, 1, 0), up);
+    const SbVec2s size = m_viewport.getViewportSizePixels();
+    if (size[0] < 1 || size[1] < 1 || up.length() <= 0)
+        return false;
+    SbLine ray;
+    m_camera->getViewVolume(m_viewport.getViewportAspectRatio())
+        .projectPointToLine(SbVec2f(float(x) / size[0], 1.0f - float(y) / size[1]), ray);
+    // Seen straight along the vertical the pointer says nothing of height.
+    if (std::fabs(ray.getDirection().dot(up) / up.length()) > 0.999f)
+        return false;
+    SbVec3f onAxis, onRay;
+    if (!SbLine(base, base + up).getClosestPoints(ray, onAxis, onRay))
+        return false;
+    SbVec3f inGrid;
+    inverse.multVecMatrix(onAxis, inGrid);
+    height = inGrid[1];
+    return true;
+}
+
+// A press of the select tool takes hold of the current vertex's height: the
+// drag moves it with the pointer whether or not the press fell on the
+// dragger's own handle, which on a big grid is a few pixels long.
+void ElevationGridScene::startPointerDrag(int x, int y)
+{
+    m_pointerDrag = false;
+    if (!m_built || m_currentVertex < 0 || m_currentVertex >= m_grid->getCoordinates()->point.getNum())
+        return;
+    float h;
+    if (!heightUnderPointer(x, y, h))
+        return;
+    m_pointerDrag = true;
+    m_dragStartPointer = h;
+    m_dragStartHeight = m_grid->getCoordinates()->point[m_currentVertex][1];
+}
+
+void ElevationGridScene::followPointer(int x, int y)
+{
+    if (!m_pointerDrag || !m_built || m_dragger->isActive.getValue())
+        return;
+    float h;
+    if (!heightUnderPointer(x, y, h))
+        return;
+    SbVec3f t = m_dragger->translation.getValue();
+    t[0] = m_dragStartHeight + (h - m_dragStartPointer);
+    m_dragger->translation = t;
+}
+
 void ElevationGridScene::ApplyAtCurrent()
 {
     if ((m_subMode == 0 ? m_currentVertex : m_currentElement) == -1)
@@ -644,6 +775,7 @@ void ElevationGridScene::LeftDown(int x, int y, bool control)
         } else {
             PickVertex(x, y);
         }
+        startPointerDrag(x, y);
         break;
     case ModeModel:
         changed(CursorChanged);
@@ -675,6 +807,7 @@ void ElevationGridScene::LeftUp()
     if (m_mode == ModeSelect)
         ApplyAtCurrent();
     m_dragging = false;
+    m_pointerDrag = false;
     changed(CursorChanged);
 }
 
@@ -702,6 +835,7 @@ void ElevationGridScene::MouseMove(int x, int y)
         ApplyAtCurrent();
         break;
     case ModeSelect:
+        followPointer(x, y);
         ApplyAtCurrent();
         break;
     default:

@@ -131,6 +131,10 @@ private:
     void clearSelection();
     void setDraggerTranslations(float y);
     void updateClippingPlanes();
+    void fitCamera(const class SbBox3f &box);
+    bool heightUnderPointer(int x, int y, float &height) const;
+    void startPointerDrag(int x, int y);
+    void followPointer(int x, int y);
     bool rayPick(int x, int y, SbVec3f &point, const class SoDetail **detail, class SoRayPickAction &pick);
     void changed(Event e)
     {
@@ -147,6 +151,10 @@ private:
     int m_currentVertex = -1;
     int m_currentElement = -1;
     bool m_dragging = false;
+    // A select-tool drag that moves the current vertex with the pointer.
+    bool m_pointerDrag = false;
+    float m_dragStartPointer = 0.0f;
+    float m_dragStartHeight = 0.0f;
     float m_unit = 1.0f;
     float m_maxCameraDistance = 0.0f;
     SbViewportRegion m_viewport;

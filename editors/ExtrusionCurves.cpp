@@ -296,6 +296,17 @@ void SpineCurve::CloseCurve()
     closedFlag = 1;
     if (count() >= 3) {
         insertValue(m_node->spine, count(), point(0));
+        // Where every point had its own scale and orientation, the closing
+        // copy takes those of the first point.
+        const int n = count();
+        if (m_node->scale.getNum() == n - 1) {
+            const SbVec2f first = m_node->scale[0];
+            m_node->scale.set1Value(n - 1, first);
+        }
+        if (m_node->orientation.getNum() == n - 1) {
+            const SbRotation first = m_node->orientation[0];
+            m_node->orientation.set1Value(n - 1, first);
+        }
         afterChange();
     }
 }
@@ -349,8 +360,10 @@ void SpineCurve::InsertPoint(int index, const SbVec3f &p)
 {
     index = std::clamp(index, 0, count());
     insertValue(m_node->spine, index, p);
-    afterChange();
+    // The new point takes its neighbour's scale and orientation; then the
+    // lists are cut to the spine, so no value is left over past its end.
     insertValuesFrom(index > 0 ? index - 1 : 0, index);
+    afterChange();
     currentIndex = index;
 }
 

@@ -297,6 +297,14 @@ void MwImageTexture::GLRender(SoGLRenderAction *action)
         setParameters();
     }
     applyAlpha(state, c);
+    // A colour image gives the surface its colour in place of the material's
+    // diffuse colour, which would otherwise tint it (a red material turns a
+    // green image black); lighting still shades it. A grey-scale image
+    // modulates the diffuse colour.
+    if (c >= 3) {
+        static const SbColor white(1.0f, 1.0f, 1.0f);
+        SoLazyElement::setDiffuse(state, this, 1, &white, &whitePacker);
+    }
     glEnable(GL_TEXTURE_2D);
     SoGLTextureEnabledElement::set(state, this, TRUE);
 }

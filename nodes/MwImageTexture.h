@@ -3,6 +3,7 @@
 #include "core/MwNodeClass.h"
 #include "nodes/MwTextureGL.h"
 
+#include <Inventor/elements/SoLazyElement.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoTexture2.h>
 
@@ -65,4 +66,6 @@ private:
     int numComponents = 3;
     SbBool scaled = FALSE;
     std::vector<unsigned char> scaledImage;
+    // Packs the white that a colour image puts in place of the diffuse colour.
+    SoColorPacker whitePacker;
 };

@@ -203,8 +203,10 @@ void ObjectTreeWidget::dragMoveEvent(QDragMoveEvent *event)
     }
     TreeItem *item = itemAt(event->position().toPoint());
     if (!item) {
-        theLibraryDrag.overTarget = 1;
-        event->acceptProposedAction();
+        // Letting go over empty space drops nothing: the cursor says so.
+        theLibraryDrag.overTarget = 0;
+        m_lastDragItem = nullptr;
+        event->ignore();
         return;
     }
     if (item != m_lastDragItem) {

@@ -4,7 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <Inventor/SoDB.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/VRMLnodes/SoVRMLGroup.h>
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTexture2.h>
 
 #include "core/MwRuntime.h"
 
@@ -15,6 +20,8 @@
 #include "tests/appgl/ProgramDriver.h"
 #include "tests/library/LibraryFill.h"
 
+#include <X11/extensions/Xfixes.h>
+
 namespace {
 
 using namespace qbprogram;
@@ -22,6 +29,22 @@ using namespace qbprogram;
 const char kRedBox[] = "#VRML V2.0 utf8\n"
                        "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
                        " geometry Box { size 2 2 2 } }\n";
+
+// A box lit red, not glowing, so that a texture drawn on it shows.
+const char kLitRedBox[] = "#VRML V2.0 utf8\n"
+                          "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
+                          " geometry Box { size 2 2 2 } }\n";
+
+// A click of the right button.
+void fakeRightClick(QPoint at)
+{
+    Display *x = XOpenDisplay(nullptr);
+    XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
+    XTestFakeButtonEvent(x, 3, True, CurrentTime);
+    XTestFakeButtonEvent(x, 3, False, CurrentTime);
+    XFlush(x);
+    XCloseDisplay(x);
+}
 
 // A user's drag with the left button: a few small steps first (a drag
 // starts once the pointer has moved a little inside the source), then on to
@@ -319,12 +342,187 @@ TEST_F(LibraryProgram, AnObjectDroppedOnEmptyPaneSpaceJoinsTheWorld)
     const unsigned long palette = openPalette(red, XK_o, isRed);
     ASSERT_TRUE(palette) << "the object palette never showed its item";
     const int ink = treeInk(red.left());
+    // A drop selects where it went; the new rows may lie below the tree's
+    // visible part. Either shows that it took (a second drag would drop the
+    // box again).
+    const QRect selected = selectedTreeRow(red.left());
     // Below the box, in the pane, where nothing is drawn.
     const QPoint empty(red.center().x() + red.width() / 3, red.bottom() + 30);
-    EXPECT_TRUE(dragFromPreview(palette, isRed, empty, [&] { return treeInk(red.left()) > ink + 100; }))
-        << "the tree never showed the dropped item";
+    EXPECT_TRUE(dragFromPreview(palette, isRed, empty, [&] {
+        return treeInk(red.left()) > ink + 100 || selectedTreeRow(red.left()) != selected;
+    })) << "the tree never showed the dropped item";
     closeSavingChanges();
     EXPECT_EQ(savedWorld().count("geometry Box"), 2) << savedWorld().constData();
+}
+
+// A texture dragged from the texture palette onto the box in the main pane
+// goes into the world; the panes draw without textures until the pane's
+// "Rendering" > "Still" > "Default" is chosen, and then the box shows the
+// texture's green.
+TEST_F(LibraryProgram, ADroppedTextureShowsOnceThePaneDrawsTextures)
+{
+    const QString saved = Profile::app().path();
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const std::string base = dir.path().toStdString();
+    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
+    LibraryCategories().Save();
+    QDir().mkpath(dir.filePath(QStringLiteral("Texture")));
+    QImage leaf(16, 16, QImage::Format_RGB32);
+    leaf.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(leaf.save(dir.filePath(QStringLiteral("Texture/leaf.png"))));
+    TextureLibrary library;
+    const QByteArray image = dir.filePath(QStringLiteral("Texture/leaf.png")).toLocal8Bit();
+    fillLibrary(library, {"Leaf"}, [&] {
+        auto *texture = new SoTexture2;
+        texture->filename.setValue(image.constData());
+        return texture;
+    });
+    Profile::app().setPath(saved);
+
+    start(write(QStringLiteral("red.wrl"), kLitRedBox));
+    const qint64 pid = p.processId();
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const unsigned long palette = openPalette(red, XK_t, isGreen);
+    ASSERT_TRUE(palette) << "the texture palette never showed its item";
+    // The tree opens on the new texture: its rows' text shows.
+    const QRect main = windowRectOf(pid);
+    const QRect tree(main.left() + 40, red.top() - 20, red.left() - main.left() - 60, red.height() + 40);
+    const auto ink = [&] {
+        const QImage img = grabScreen(tree);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qGray(img.pixel(x, y)) < 90;
+        return n;
+    };
+    const int before = ink();
+    ASSERT_TRUE(dragFromPreview(palette, isGreen, red.center(), [&] { return ink() > before + 100; }))
+        << "the tree never showed the dropped texture";
+    // The panes draw without textures: the box stays red.
+    ASSERT_TRUE(pixelsInWindowOf(pid, isGreen, red).isEmpty()) << "textures are drawn from the start";
+
+    // The main pane's context menu: "&Rendering", "&Still", "&Default".
+    const QPoint beside(red.right() + 20, red.center().y());
+    ASSERT_TRUE(tryUntil([&] { fakeRightClick(beside); }, [&] { return windowAreasOf(pid).size() >= 2; }))
+        << "no context menu";
+    ASSERT_TRUE(keyOpensSubmenu(beside, XK_r));
+    ASSERT_TRUE(keyOpensSubmenu(beside, XK_s));
+    fakeKeys(beside, 0, {XK_d});
+    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isGreen, red).width() > red.width() / 2; }, 10000))
+        << "the box does not show the texture";
+    closeSavingChanges();
+    EXPECT_TRUE(savedWorld().contains("ImageTexture")) << savedWorld().constData();
+}
+
+// A world whose box lies in a Group; the object item is a bigger green box
+// that hides the red one once it is in the world.
+const char kGroupedRedBox[] = "#VRML V2.0 utf8\n"
+                              "Group { children [ Shape { appearance Appearance { material Material {"
+                              " diffuseColor 1 0 0 emissiveColor 1 0 0 } } geometry Box { size 2 2 2 } } ] }\n";
+const char kGreenBox[] = "#VRML V2.0 utf8\n"
+                         "Shape { appearance Appearance { material Material { diffuseColor 0 1 0 emissiveColor 0 1 0 } }"
+                         " geometry Box { size 2.4 2.4 2.4 } }\n";
+
+// An object dropped on a grouping node's "children" item goes into that
+// field; over the tree's empty space the drag shows the cursor of a refused
+// drop, and releasing there adds nothing.
+TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
+{
+    const QString saved = Profile::app().path();
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const std::string base = dir.path().toStdString();
+    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
+    LibraryCategories().Save();
+    ObjectLibrary library;
+    const QByteArray item = write(QStringLiteral("item.wrl"), kGreenBox).toLocal8Bit();
+    fillLibrary(library, {"Crate"}, [&] { return MwRuntime::readFile(item.constData(), TRUE); });
+    Profile::app().setPath(saved);
+
+    start(write(QStringLiteral("red.wrl"), kGroupedRedBox));
+    const qint64 pid = p.processId();
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    QRect root;
+    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }, 10000));
+    // The tree as the world opens it, a row each: the world, Group,
+    // bboxCenter, bboxSize, children, Shape, appearance, Appearance,
+    // geometry, Box; then empty space.
+    const auto row = [&](int i) { return QPoint(root.left() + 60, root.center().y() + i * root.height()); };
+    const QPoint children = row(4), empty = row(14);
+    ASSERT_LT(empty.y(), windowRectOf(pid).bottom() - 40);
+
+    // The menus are reached with a click beside the box: a click on it would
+    // select it, and the tree would show more rows.
+    const unsigned long palette = openPalette(QRect(red.right() + 10, red.top(), 20, 20), XK_o, isGreen);
+    ASSERT_TRUE(palette) << "the object palette never showed its item";
+    QRect preview;
+    ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isGreen)).isEmpty() &&
+                                     preview.left() >= 1280 - 480; }, 5000));
+
+    // A drag held over the tree: over the children item the library's
+    // cursor offers the drop; over empty space the cursor refuses it, as it
+    // does over the palette itself, and letting go there adds nothing.
+    Display *x = XOpenDisplay(nullptr);
+    ASSERT_TRUE(x);
+    int fixesEvent = 0, fixesError = 0;
+    ASSERT_TRUE(XFixesQueryExtension(x, &fixesEvent, &fixesError));
+    const auto cursor = [x] {
+        QByteArray pixels;
+        if (XFixesCursorImage *c = XFixesGetCursorImage(x)) {
+            for (int i = 0; i < c->width * c->height; i++) {
+                const quint32 v = quint32(c->pixels[i]);
+                pixels.append(reinterpret_cast<const char *>(&v), 4);
+            }
+            XFree(c);
+        }
+        return pixels;
+    };
+    const auto moveTo = [x](QPoint at) {
+        XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
+        XFlush(x);
+    };
+    const QByteArray before = cursor();
+    moveTo(preview.center());
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XFlush(x);
+    // A drag starts once the pointer has moved a little.
+    QByteArray refused;
+    for (int i = 1; i <= 10 && refused.isEmpty(); i++) {
+        moveTo(preview.center() + QPoint(-3 * i, 0));
+        if (waitFor([&] { return cursor() != before; }, 500))
+            refused = cursor();
+    }
+    ASSERT_FALSE(refused.isEmpty()) << "no drag started";
+    moveTo(children);
+    QByteArray offered;
+    EXPECT_TRUE(waitFor([&] { return (offered = cursor()) != refused; }, 5000))
+        << "the children item does not take the drop";
+    moveTo(empty);
+    EXPECT_TRUE(waitFor([&] { return cursor() == refused; }, 5000))
+        << "over empty space the cursor offers a drop that does nothing";
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+    XCloseDisplay(x);
+
+    // Dropped on the children item, the green box goes into the Group.
+    EXPECT_TRUE(dragFromPreview(palette, isGreen, children, [&] {
+        return pixelsInWindowOf(pid, isGreen, red).width() > red.width() / 2;
+    })) << "the dropped box never showed";
+    EXPECT_TRUE(selectedTreeRow(red.left()).contains(children)) << "the children item is not selected";
+    closeSavingChanges();
+    const QByteArray world = savedWorld();
+    EXPECT_EQ(world.count("geometry Box"), 2) << world.constData();
+    SoInput in;
+    in.setBuffer(world.constData(), size_t(world.size()));
+    SoSeparator *scene = SoDB::readAll(&in);
+    ASSERT_TRUE(scene) << "the scene library cannot read the saved world";
+    scene->ref();
+    // One Group at the top, holding both boxes.
+    ASSERT_EQ(scene->getNumChildren(), 1);
+    ASSERT_TRUE(scene->getChild(0)->isOfType(SoVRMLGroup::getClassTypeId()));
+    EXPECT_EQ(static_cast<SoVRMLGroup *>(scene->getChild(0))->getNumChildren(), 2);
+    scene->unref();
 }
 
 }  // namespace

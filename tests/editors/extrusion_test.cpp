@@ -472,3 +472,24 @@ TEST_F(ExtrusionSheetValues, TenPointSpineKeepsOneScaleAndOrientationPerPoint)
         again->unref();
     }
 }
+
+// Each shape the spine tools make gives every spine point its own scale and
+// orientation, and no value past the last point.
+TEST_F(ExtrusionShapes, SpineShapesHaveOneScaleAndOrientationPerPoint)
+{
+    const std::pair<const char *, void (ExtrusionCurve::*)()> shapes[] = {
+        {"semicircle", &ExtrusionCurve::MakeDefaultSemicircle}, {"circle", &ExtrusionCurve::MakeDefaultCircle},
+        {"line", &ExtrusionCurve::MakeLine}, {"triangle", &ExtrusionCurve::MakeTriangle},
+        {"square", &ExtrusionCurve::MakeSquare}};
+    for (const auto &[name, make] : shapes) {
+        SCOPED_TRACE(name);
+        SpineCurve spine(node);
+        (spine.*make)();
+        EXPECT_GE(node->spine.getNum(), 2);
+        EXPECT_EQ(node->scale.getNum(), node->spine.getNum());
+        EXPECT_EQ(node->orientation.getNum(), node->spine.getNum());
+        spine.InsertMidpoints();
+        EXPECT_EQ(node->scale.getNum(), node->spine.getNum());
+        EXPECT_EQ(node->orientation.getNum(), node->spine.getNum());
+    }
+}

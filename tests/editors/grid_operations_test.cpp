@@ -1,7 +1,9 @@
 // The ElevationGrid editor's operations on real grid nodes, without widgets.
 #include <gtest/gtest.h>
 
+#include <Inventor/draggers/SoTranslate1Dragger.h>
 #include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoPointSet.h>
@@ -376,6 +378,35 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
     EXPECT_TRUE(scene.stretchTool()->selection().empty());
     EXPECT_EQ(scene.markerColours()->rgb[18], SbColor(0.8f, 0.8f, 0.1f));
     EXPECT_EQ(scene.currentVertex(), 12);
+    // A click on another vertex takes it, and the height dragger moves
+    // onto it; a click on the dragger's handle leaves the vertex as it is
+    // (the press is the dragger's).
+    for (int v : {8, 16, 4}) {
+        click(v);
+        EXPECT_EQ(scene.currentVertex(), v);
+        const SbVec3f t = scene.heightDragger()->translation.getValue();
+        EXPECT_EQ(SbVec2f(-t[1], t[2]), SbVec2f(float(v % 5), float(v / 5))) << v;
+        const SbVec2s handle = scene.toWindow(g->getCoordinates()->point[v] + SbVec3f(0, 0.9f, 0));
+        scene.LeftDown(handle[0], handle[1], false);
+        scene.LeftUp();
+        EXPECT_EQ(scene.currentVertex(), v);
+    }
+    // Dragged upwards, the vertex under the pointer rises with it; the
+    // others stay (radius 0).
+    {
+        const SbVec2s from = scene.vertexToWindow(13);
+        scene.LeftDown(from[0], from[1], false);
+        for (int dy = 5; dy <= 40; dy += 5)
+            scene.MouseMove(from[0], from[1] - dy);
+        scene.LeftUp();
+        EXPECT_GT(g->height[13], 0.3f);
+        for (int i = 0; i < 25; i++)
+            if (i != 13)
+                EXPECT_EQ(g->height[i], 0.0f) << i;
+        // The dragger stands where the pointer left it.
+        const SbVec2s to = scene.toWindow(SbVec3f(3, g->height[13], 2));
+        EXPECT_LE(std::abs(to[1] - (from[1] - 40)), 2);
+    }
 
     // Zoom moves the camera towards the picked vertex, and back out.
     scene.SetMode(ElevationGridScene::ModeZoom);
@@ -461,9 +492,10 @@ TEST(GridFields, DimensionChangesKeepEachHeightAtItsRowAndColumn)
     g->unref();
 }
 
-// The editor opens on the whole grid in the middle of the window, whatever
-// its size; a big grid shows no vertex markers.
-TEST(GridScene, OpensOnTheWholeGridInTheMiddle)
+// The editor opens on the whole grid seen from above at a slant, filling the
+// window about its middle, whatever its size; a big grid shows no vertex
+// markers.
+TEST(GridScene, OpensOnTheWholeGridSeenFromAboveInTheMiddle)
 {
     for (int n : {5, 256}) {
         SCOPED_TRACE(n);
@@ -484,7 +516,10 @@ TEST(GridScene, OpensOnTheWholeGridInTheMiddle)
             EXPECT_LE(right, 400);
             EXPECT_GE(top, 0);
             EXPECT_LE(bottom, 300);
-            EXPECT_GT(right - left, 150) << "drawn small: " << left << ".." << right << " x " << top << ".." << bottom;
+            EXPECT_GT(right - left, 250) << "drawn small: " << left << ".." << right << " x " << top << ".." << bottom;
+            EXPECT_GT(bottom - top, 100) << "seen edge-on";
+            // The far row is drawn above the near one: seen from above.
+            EXPECT_LT(scene.vertexToWindow(0)[1], scene.vertexToWindow(n * (n - 1))[1]);
             EXPECT_LT(std::abs((left + right) / 2 - 200), 40) << "off-centre across";
             EXPECT_LT(std::abs((top + bottom) / 2 - 150), 40) << "off-centre up and down";
             // 65,536 markers would hide the surface: a big grid gets none.

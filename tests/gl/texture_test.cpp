@@ -316,3 +316,41 @@ TEST_F(TextureDraw, PanoramaFacesKeepLargeImagesAndFilterSmoothly)
         scene->unref();
     }
 }
+
+// A colour image stands for the material's diffuse colour: on a red lit
+// material a green image draws green, not black. A grey-scale image still
+// modulates it; without a texture the material shows as it is.
+TEST_F(TextureDraw, AColourImageTakesThePlaceOfTheDiffuseColour)
+{
+    struct Case {
+        const char *what;
+        int nc;
+        Bytes texel;
+        QColor want;
+    } cases[] = {{"rgb", 3, {0, 255, 0, 255}, QColor(0, 255, 0)},
+                 {"rgba", 4, {0, 255, 0, 255}, QColor(0, 255, 0)},
+                 {"grey", 1, {255, 0, 0, 0}, QColor(255, 0, 0)},
+                 {"none", 0, {}, QColor(255, 0, 0)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SoSeparator *scene = new SoSeparator;
+        scene->ref();
+        auto *model = new SoLightModel;
+        model->model = SoLightModel::BASE_COLOR;
+        scene->addChild(model);
+        auto *material = new SoMaterial;
+        material->diffuseColor.setValue(1, 0, 0);
+        scene->addChild(material);
+        if (c.nc) {
+            auto *tex = new MwImageTexture;
+            setImage(tex, 4, 4, c.nc, c.texel);
+            scene->addChild(tex);
+        }
+        scene->addChild(new SoCube);
+        const QRgb mid = draw(scene).pixel(64, 64);
+        EXPECT_NEAR(qRed(mid), c.want.red(), 20) << std::hex << mid;
+        EXPECT_NEAR(qGreen(mid), c.want.green(), 20) << std::hex << mid;
+        EXPECT_NEAR(qBlue(mid), c.want.blue(), 20) << std::hex << mid;
+        scene->unref();
+    }
+}
