@@ -32,6 +32,10 @@ struct ProtoType {
     SoType type;
     int factory = -1;                      // index in g_factories, -1: none
     std::vector<MwProto *> definitions;    // registered, oldest first
+    // The program's own type the name stood for before the PROTO took it
+    // ("Transform", "ROUTE"), given the name back when the last definition
+    // goes: worlds read later would lose that node type otherwise.
+    SoType shadowed = SoType::badType();
 };
 
 // The creation functions behind the types: plain functions without data,
@@ -400,6 +404,12 @@ bool MwProto::registerNodeType()
         factoryOwners()[entry.factory] = &entry;
         SoType::overrideType(entry.type, g_factories[entry.factory]);
     }
+    if (entry.definitions.empty()) {
+        const SoType before = MwRuntime::typeFromVrmlName(name.c_str());
+        entry.shadowed = before != entry.type && !before.isDerivedFrom(MwProtoInstance::getClassTypeId())
+                             ? before
+                             : SoType::badType();
+    }
     entry.definitions.push_back(this);
     nodeType = entry.type;
     registeredName = protoName;
@@ -423,6 +433,10 @@ void MwProto::releaseNodeType()
     // The last definition of the name: the type stays (for the next world
     // that defines it) but creates nothing, and the name is no node type.
     MwRuntime::unregisterVrmlName(entry.type);
+    if (entry.shadowed != SoType::badType()) {
+        MwRuntime::registerVrmlName(entry.shadowed, it->first.c_str());
+        entry.shadowed = SoType::badType();
+    }
     SoType::overrideType(entry.type, nullptr);
     if (entry.factory >= 0) {
         factoryOwners()[entry.factory] = nullptr;

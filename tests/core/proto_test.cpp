@@ -593,3 +593,25 @@ TEST(ProtoInstance, BodyStringsReachTheCopiesUnchanged)
     body->findLinkByName("title")->field->get(title);
     EXPECT_NE(std::string(title.getString()).find("\n    two"), std::string::npos) << title.getString();
 }
+
+// A PROTO named like one of the program's own node types (or ROUTE) stands
+// for it in its world only: once that world is gone the name reads as the
+// program's type again.
+TEST(ProtoTypes, ANameTakenFromTheProgramIsGivenBack)
+{
+    for (const char *name : {"ROUTE", "Transform", "Box"}) {
+        {
+            World taken(std::string("PROTO ") + name + " [ ] { Group { } }\n");
+            ASSERT_NE(taken.root, nullptr) << name;
+        }
+        World w("DEF T TimeSensor { }\nDEF S Transform { children Shape { geometry Box { } } }\n"
+                "ROUTE T.isActive TO S.set_children\n");
+        ASSERT_NE(w.root, nullptr) << name;
+        ASSERT_EQ(w.root->getNumChildren(), 3) << name;
+        EXPECT_EQ(w.child(1)->getTypeId(), MwRuntime::typeFromVrmlName("Transform")) << name;
+        EXPECT_FALSE(w.child(1)->isOfType(MwProtoInstance::getClassTypeId())) << name;
+        ASSERT_TRUE(MwRuntime::isRoute(w.child(2))) << name;
+        const std::string all = flat(mwWriteVrml(reinterpret_cast<SoNode *const *>(&w.root), 1));
+        EXPECT_NE(all.find("geometry Box"), std::string::npos) << name << ": " << all;
+    }
+}
