@@ -429,8 +429,10 @@ bool SoMfcDoc::ReleasePending() { return !g_releases.empty(); }
 void SoMfcDoc::FinishReleases()
 {
     while (!g_releases.empty()) {
+        // In slices as in the background: each ends by running the sensors
+        // it woke, which one long slice would pile up in the delay queue.
         ReleaseTask *task = g_releases.front();
-        if (releaseSlice(task, 1e12)) {
+        if (releaseSlice(task, kReleaseSliceMs)) {
             g_releases.pop_front();
             delete task;
         }

@@ -7,11 +7,20 @@
 // neither inherits the other's heap. Last, the longest gap between two ticks
 // of the event loop while the editor opens the 120 000-node world.
 //
+// Then the whole-process figures: each side reads in a program of its own
+// (bench_read_ours links only the engine, bench_read_peer only the library),
+// alternately: its peak resident memory, the release of what it read, the
+// memory left after that, and twelve reads of one world in one process
+// (the last read's time against the first, and how much the memory after
+// a release grows from the first to the twelfth). The editor's release of
+// a closed world is timed against the library's unref.
+//
 // QB_BENCH_SMALL=1 makes every world small (a quick run for CI). Arguments
 // are ignored (make bench passes Google Benchmark's).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "app/SoMfcDoc.h"
 #include "bench/BenchChild.h"
 #include "bench/BenchEditor.h"
 #include "bench/BenchWorlds.h"
@@ -247,6 +256,137 @@ void compareSaves(const char *name, const std::string &path)
     compare(name, ours, peer);
 }
 
+// The editor's release of a closed world (in slices, here run to the end at
+// once) against the library's unref, each with the world already read.
+void compareReleases(const char *name, const std::string &path)
+{
+    SoNode *held = nullptr;
+    Side ours{[&] { return (held = readOurs(path)) != nullptr; },
+              [&] {
+                  SoMfcDoc::ReleaseScene(held);
+                  held->unref();
+                  SoMfcDoc::FinishReleases();
+                  return true;
+              }};
+    Side peer{[&] { return (held = readPeer(path)) != nullptr; }, [&] {
+                  held->unref();
+                  return true;
+              }};
+    compare(name, ours, peer);
+}
+
+// --- whole processes -------------------------------------------------------------------
+
+std::string g_programs;   // the folder of this program and the readers
+
+// What one run of a reader program printed (see bench_read_process.cpp).
+struct ReaderRun {
+    double start = -1, peak = -1;
+    std::vector<double> read, release, after;
+    bool ok() const { return start >= 0 && peak >= 0 && !read.empty(); }
+};
+
+ReaderRun runReader(const char *side, const std::string &path, int reads)
+{
+    ReaderRun run;
+    const std::string command =
+        "'" + g_programs + "/bench_read_" + side + "' '" + path + "' " + std::to_string(reads);
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return run;
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) {
+        double a, b, c;
+        if (std::sscanf(line, "start %lf", &a) == 1)
+            run.start = a;
+        else if (std::sscanf(line, "peak %lf", &a) == 1)
+            run.peak = a;
+        else if (std::sscanf(line, "read %lf release %lf after %lf", &a, &b, &c) == 3) {
+            run.read.push_back(a);
+            run.release.push_back(b);
+            run.after.push_back(c);
+        }
+    }
+    if (pclose(p) != 0 || int(run.read.size()) != reads)
+        run.start = -1;
+    return run;
+}
+
+bool selected(const char *name)
+{
+    const char *only = std::getenv("QB_PEER_ONLY");
+    return !only || std::strstr(name, only);
+}
+
+// Reader programs of both sides run alternately, `reads` reads each.
+bool alternateReaders(const std::string &path, int reads, std::vector<ReaderRun> &ours, std::vector<ReaderRun> &peer)
+{
+    for (int i = 0; i < repetitions(); i++) {
+        ours.push_back(runReader("ours", path, reads));
+        peer.push_back(runReader("peer", path, reads));
+        if (!ours.back().ok() || !peer.back().ok())
+            return false;
+    }
+    return true;
+}
+
+template <class F>
+std::vector<double> each(const std::vector<ReaderRun> &runs, F f)
+{
+    std::vector<double> v;
+    for (const ReaderRun &r : runs)
+        v.push_back(f(r));
+    return v;
+}
+
+void printProcessHeader()
+{
+    std::printf("%-30s %9s %9s %7s | %9s %9s %9s %9s | %7s %7s\n", "reader process", "ours MB", "peer MB", "ratio",
+                "ours rel", "peer rel", "ours min", "peer min", "ours+MB", "peer+MB");
+}
+
+// Whole-process peak (median), release time (median, minimum) and the
+// memory left after the release above the process's start (median).
+void compareProcesses(const char *name, const std::string &path)
+{
+    if (!selected(name))
+        return;
+    std::vector<ReaderRun> o, p;
+    if (!alternateReaders(path, 1, o, p)) {
+        std::printf("%-30s failed\n", name);
+        return;
+    }
+    auto peak = [](const ReaderRun &r) { return r.peak; };
+    auto release = [](const ReaderRun &r) { return r.release[0]; };
+    auto left = [](const ReaderRun &r) { return r.after[0] - r.start; };
+    const double om = median(each(o, peak)), pm = median(each(p, peak));
+    std::printf("%-30s %9.1f %9.1f %7.2f | %8.3fs %8.3fs %8.3fs %8.3fs | %7.1f %7.1f\n", name, om, pm,
+                pm > 0 ? om / pm : 0.0, median(each(o, release)), median(each(p, release)), minimum(each(o, release)),
+                minimum(each(p, release)), median(each(o, left)), median(each(p, left)));
+    std::fflush(stdout);
+}
+
+// Twelve reads in one process: the last read's time over the first's, and
+// the growth of the memory after a release from the first to the last.
+void compareRepeatedReads(const char *name, const std::string &path)
+{
+    if (!selected(name))
+        return;
+    constexpr int kReads = 12;
+    std::vector<ReaderRun> o, p;
+    if (!alternateReaders(path, kReads, o, p)) {
+        std::printf("%-30s failed\n", name);
+        return;
+    }
+    auto slowdown = [](const ReaderRun &r) { return r.read.back() / std::max(1e-6, r.read.front()); };
+    auto growth = [](const ReaderRun &r) { return r.after.back() - r.after.front(); };
+    std::printf("%-30s last/first read: ours %.2f (min %.2f), peer %.2f (min %.2f); "
+                "memory after release, 12th - 1st: ours %.1f MB, peer %.1f MB (median)\n",
+                name, median(each(o, slowdown)), minimum(each(o, slowdown)), median(each(p, slowdown)),
+                minimum(each(p, slowdown)), median(each(o, growth)), median(each(p, growth)));
+    std::fflush(stdout);
+}
+
 // --- the editor's attach -----------------------------------------------------------------
 
 using benchloop::runUntil;
@@ -305,6 +445,12 @@ Gaps openGaps(QbBuildApp &app, const QString &path)
 
 int main(int argc, char **argv)
 {
+    {
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        g_programs = n > 0 ? std::string(self, size_t(n)) : std::string("./bench_peer");
+        g_programs = g_programs.substr(0, g_programs.rfind('/'));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     MwRegistration::init();
@@ -330,8 +476,22 @@ int main(int argc, char **argv)
                  writeWorld("grouplights.wrl", benchworlds::lightsInGroupWorld(tiny ? 100 : 20000)));
     compareReads(tiny ? "read Transforms" : "read 20,000 Transforms",
                  writeWorld("transforms.wrl", benchworlds::transformsWorld(tiny ? 200 : 20000)));
-    compareReads(tiny ? "read animation chains" : "read 10,000 anim. chains",
-                 writeWorld("animation.wrl", benchworlds::animationWorld(tiny ? 100 : 10000)));
+    const std::string chains = writeWorld("animation.wrl", benchworlds::animationWorld(tiny ? 100 : 10000));
+    compareReads(tiny ? "read animation chains" : "read 10,000 anim. chains", chains);
+    const std::string document = writeWorld("document.wrl", benchworlds::documentWorld(tiny ? 500 : 20000));
+    const std::string half = writeWorld("facesets-half.wrl", benchworlds::faceSetWorld(tiny ? 2 : 100));
+    compareReads(tiny ? "read 3,000 nodes" : "read 120,000 nodes", document);
+    compareReleases(tiny ? "editor's release, 3,000 nodes" : "editor's release, 120,000 n.", document);
+    compareReleases(tiny ? "editor's release, chains" : "editor's release, 10,000 ch.", chains);
+
+    std::printf("Each side in a program of its own: whole-process peak (MB), release (s, median and minimum), "
+                "memory left after the release above the start (MB).\n");
+    printProcessHeader();
+    compareProcesses(tiny ? "face sets" : "45 MB face sets", big);
+    compareProcesses(tiny ? "half the face sets" : "22 MB face sets", half);
+    compareProcesses(tiny ? "3,000 nodes" : "120,000 nodes", document);
+    compareProcesses(tiny ? "animation chains" : "10,000 anim. chains", chains);
+    compareRepeatedReads(tiny ? "12 reads, chains" : "12 reads, 10,000 chains", chains);
 
     // The editor: opening the 120 000-node world.
     QApplication qapp(argc, argv);
@@ -340,8 +500,7 @@ int main(int argc, char **argv)
     {
         QbBuildApp app;
         benchloop::startEditor(app);
-        const std::string doc = writeWorld("document.wrl", benchworlds::documentWorld(tiny ? 500 : 20000));
-        const Gaps gaps = openGaps(app, QString::fromStdString(doc));
+        const Gaps gaps = openGaps(app, QString::fromStdString(document));
         std::printf("Opening the %s-node world in the editor: the longest gap between two 10 ms ticks (min, median).\n",
                     tiny ? "3,000" : "120,000");
         if (gaps.read.empty()) {

@@ -52,23 +52,25 @@ private:
     std::vector<SoNode *> *routes = nullptr;
 };
 
+// Every node has one of these for each of its fields: the small members
+// come last, so that they share one word.
 class MwFieldLink {
 public:
-    int kind = MW_FIELD;
-    // 1: the class's own field; 0: a declared entry the table owns;
-    // 2: found by name only, never written nor deleted.
-    int own = 1;
-    SoType type;
     SoField *field = nullptr;
     SoField *isTarget = nullptr;
     // Copies of the empty name: making a name looks it up in the library's table.
     SbName isName{SbName::empty()};
     SbName name{SbName::empty()};
+    MwRouteList outgoing;   // ROUTEs leaving this field
+    MwRouteList incoming;   // ROUTEs entering this field
+    SoType type;
+    short kind = MW_FIELD;
+    // 1: the class's own field; 0: a declared entry the table owns;
+    // 2: found by name only, never written nor deleted.
+    short own = 1;
     // What the field holds: 1 one node, 2 a list of nodes, 0 no node.
     signed char holdsNodes = 0;
     bool pooled = false;    // lives in its table's block (see MwDataLink::reserveLinks)
-    MwRouteList outgoing;   // ROUTEs leaving this field
-    MwRouteList incoming;   // ROUTEs entering this field
 };
 
 // Route connections are made and broken by the ROUTE class; the table only

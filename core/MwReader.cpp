@@ -543,6 +543,8 @@ namespace {
 thread_local MwInput *t_parseInput = nullptr;
 }  // namespace
 
+bool MwReader::parsing() { return t_parseInput != nullptr; }
+
 int MwReader::lineOfTypeName(const std::string &typeName, int reportedLine)
 {
     const MwInput *in = t_parseInput;

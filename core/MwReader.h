@@ -73,6 +73,9 @@ public:
     static int lineOfTypeName(const std::string &typeName, int reportedLine);
     // TRUE while a file read is collecting problems on this thread.
     static bool collectingProblems();
+    // TRUE while a parse runs on this thread (the nodes made now are the
+    // reader's: each gets its DEF name, if any, before its body is read).
+    static bool parsing();
 
     // A node body holds fields and, between them, ROUTE and PROTO
     // statements. TRUE when `token` (read where a field name may stand)

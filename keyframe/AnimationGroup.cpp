@@ -1,6 +1,7 @@
 #include "keyframe/AnimationGroup.h"
 
 #include "core/MwProto.h"
+#include "core/MwReader.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "keyframe/AnimationChannel.h"
@@ -42,7 +43,10 @@ void AnimationGroup::nameAfterTimer(int number)
         setName((std::string(timer->getName().getString()) + "-AniGroup").c_str());
     } else {
         setName(("AniGroup-" + std::to_string(number)).c_str());
-        timer->setName(SbName((std::string(name) + "-TIMER").c_str()));
+        if (MwReader::parsing())
+            timer->deferGroupName();
+        else
+            timer->setName(SbName((std::string(name) + "-TIMER").c_str()));
     }
 }
 

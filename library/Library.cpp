@@ -319,6 +319,33 @@ void Library::updatePreview()
     previewNode = node;
 }
 
+void TextureLibrary::updatePreview()
+{
+    Library::updatePreview();
+    // Items name their image from the base folder with the stored separators
+    // ("Texture\\leaf.gif"). The preview shows, and a drag carries, a copy
+    // of the item's texture that names the file as found on disk; the item
+    // keeps its name as stored.
+    if (!previewRoot || !previewNode || !previewNode->isOfType(SoTexture2::getClassTypeId()))
+        return;
+    const std::string stored = static_cast<SoTexture2 *>(previewNode)->filename.getValue().getString();
+    if (stored.empty() || stored[0] == '/')
+        return;
+    std::string disk;
+    {
+        LibraryDirectory atBase(this);
+        disk = LibraryPaths::onDisk(stored);
+    }
+    if (!LibraryPaths::fileExists(disk))
+        return;
+    auto *shown = static_cast<SoTexture2 *>(previewNode->copy());
+    shown->filename.setValue(disk.c_str());
+    const int at = previewRoot->findChild(previewNode);
+    if (at >= 0)
+        previewRoot->replaceChild(at, shown);
+    previewNode = shown;
+}
+
 void MaterialLibrary::updatePreview()
 {
     // The material preview follows only while its node is still in the scene.

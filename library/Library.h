@@ -107,6 +107,9 @@ public:
     int categoryIndex() const override { return LibCatTexture; }
     LibraryItem *createItem() const override { return new TextureLibraryItem; }
     SoNode *newEmptyNode() const override;
+
+protected:
+    void updatePreview() override;
 };
 
 class MaterialLibrary : public Library {

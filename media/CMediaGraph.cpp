@@ -57,7 +57,7 @@ void CMediaGraph::SetFrameState(uint32_t state)
 bool CMediaGraph::CreateGraph()
 {
     m_duration = -1;
-    m_graph.reset(new (std::nothrow) MovieDecoder);
+    m_graph.reset(MovieDecoder::Create());
     if (!m_graph) {
         ReleaseGraph();
         return false;

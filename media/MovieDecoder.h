@@ -4,66 +4,38 @@
 // through the CAudioCalls operations. It never touches the scene graph.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include "media/AudioRendererLink.h"
 #include "media/WaveFormat.h"
 
-class MovieDecoder final : public AudioRendererLink {
+class MovieDecoder : public AudioRendererLink {
 public:
-    MovieDecoder();
-    ~MovieDecoder();
-    MovieDecoder(const MovieDecoder &) = delete;
-    MovieDecoder &operator=(const MovieDecoder &) = delete;
+    // A decoder of the movie module, which is loaded on the first call (a
+    // program that plays no movie never maps the decoding libraries);
+    // nullptr when the module cannot be loaded.
+    static MovieDecoder *Create();
+    virtual ~MovieDecoder() = default;
 
-    bool Open(const char *path);
-    bool IsOpen() const;
-    double Duration() const;              // seconds; -2 when unknown
-    int VideoStreams() const;
-    int AudioStreams() const;
-    int VideoWidth() const;
-    int VideoHeight() const;
+    virtual bool Open(const char *path) = 0;
+    virtual bool IsOpen() const = 0;
+    virtual double Duration() const = 0;              // seconds; -2 when unknown
+    virtual int VideoStreams() const = 0;
+    virtual int AudioStreams() const = 0;
+    virtual int VideoWidth() const = 0;
+    virtual int VideoHeight() const = 0;
 
     // The video renderer: frames go into `buffer` (state word at its start).
-    bool ConnectVideo();
-    bool SetDestination(uint8_t *buffer, int bytes);
+    virtual bool ConnectVideo() = 0;
+    virtual bool SetDestination(uint8_t *buffer, int bytes) = 0;
     // The audio renderer's interface: the callbacks get the PCM; connecting
     // announces the format (CheckFormat).
-    int SetExchangeFunctionsTable(CAudioCalls *calls) override;
     int TestThisInterface(int a, int b) override { return a + b; }
-    bool ConnectAudio();
+    virtual bool ConnectAudio() = 0;
 
-    bool Run();
-    bool Pause();
-    bool Stop();          // ends the thread and goes back to the start
+    virtual bool Run() = 0;
+    virtual bool Pause() = 0;
+    virtual bool Stop() = 0;          // ends the thread and goes back to the start
     // TRUE once after the whole movie has been played.
-    bool TakeCompletion();
-
-private:
-    struct Impl;
-    void ThreadMain();
-    void EndThread();
-    bool WaitUntil(double seconds);
-    void Present(const void *frame);
-    void DeliverAudio(const void *frame);
-    bool SeekStart();
-
-    std::unique_ptr<Impl> d;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_quit = false;
-    bool m_paused = false;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_completed{false};
-    std::atomic<CAudioCalls *> m_calls{nullptr};
-    bool m_videoConnected = false;
-    bool m_audioConnected = false;
-    uint8_t *m_frameBuffer = nullptr;
-    int m_frameBufferSize = 0;
+    virtual bool TakeCompletion() = 0;
 };

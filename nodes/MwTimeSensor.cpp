@@ -8,12 +8,70 @@
 #include <Inventor/sensors/SoFieldSensor.h>
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 double seconds(const SbTime &t) { return static_cast<double>(t.getValue()); }
 double seconds(const SoSFTime &f) { return seconds(f.getValue()); }
+
+// One sensor on "MwTestMode" serves every time sensor, in the order they
+// were made: a sensor each would make the global field's list of auditors
+// as long as the world has timers, and each timer's detach from it costs
+// the whole list.
+struct TestModeFollowers {
+    std::map<uint64_t, MwTimeSensor *> timers;
+    std::unordered_map<const MwTimeSensor *, uint64_t> keys;
+    uint64_t next = 0;
+    SoFieldSensor *sensor = nullptr;
+};
+
+TestModeFollowers &testModeFollowers()
+{
+    static TestModeFollowers *f = new TestModeFollowers;   // lives to the end of the program
+    return *f;
+}
+
+void testModeChanged(void *, SoSensor *)
+{
+    TestModeFollowers &f = testModeFollowers();
+    std::vector<uint64_t> order;
+    order.reserve(f.timers.size());
+    for (const auto &t : f.timers)
+        order.push_back(t.first);
+    // A timer that an earlier one's change let go is no longer listed.
+    for (uint64_t key : order) {
+        auto it = f.timers.find(key);
+        if (it != f.timers.end())
+            MwTimeSensor::testModeChangedCB(it->second, nullptr);
+    }
+}
 }  // namespace
+
+void MwTimeSensor::followTestMode(bool on)
+{
+    TestModeFollowers &f = testModeFollowers();
+    if (on) {
+        if (!testMode || f.keys.count(this))
+            return;
+        if (!f.sensor) {
+            f.sensor = new SoFieldSensor(&testModeChanged, nullptr);
+            f.sensor->attach(testMode);
+        }
+        const uint64_t key = f.next++;
+        f.keys.emplace(this, key);
+        f.timers.emplace(key, this);
+        return;
+    }
+    auto it = f.keys.find(this);
+    if (it == f.keys.end())
+        return;
+    f.timers.erase(it->second);
+    f.keys.erase(it);
+}
 
 void MwTimeSensor::initClass(const char *privateName, const char *vrmlName)
 {
@@ -64,9 +122,7 @@ void MwTimeSensor::construct(uint32_t priority)
     startTimeSensor = new SoFieldSensor(&MwTimeSensor::startTimeChangedCB, this);
     startTimeSensor->setPriority(priority);
     startTimeSensor->attach(&startTime);
-    testModeSensor = new SoFieldSensor(&MwTimeSensor::testModeChangedCB, this);
-    if (testMode)
-        testModeSensor->attach(testMode);
+    followTestMode(true);
 }
 
 MwTimeSensor::~MwTimeSensor()
@@ -74,7 +130,7 @@ MwTimeSensor::~MwTimeSensor()
     delete timeSensor;
     delete enabledSensor;
     delete startTimeSensor;
-    delete testModeSensor;
+    followTestMode(false);
     AnimationGroup *g = animationGroup;
     animationGroup = nullptr;
     delete g;
@@ -82,6 +138,11 @@ MwTimeSensor::~MwTimeSensor()
 
 SbBool MwTimeSensor::readInstance(SoInput *in, unsigned short flags)
 {
+    if (groupNamePending) {
+        groupNamePending = false;
+        if (getName().getLength() == 0 && animationGroup)
+            setName(SbName((std::string(animationGroup->name) + "-TIMER").c_str()));
+    }
     SbBool ok = MwNode<MwTimeSensor, SoNode>::readInstance(in, flags);
     if (animationGroup) {
         std::string name = getName().getString();

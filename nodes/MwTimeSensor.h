@@ -37,6 +37,11 @@ public:
     AnimationGroup *animationGroup = nullptr;   // owned
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
+    // A time sensor the reader makes takes the name its group gives it
+    // ("AniGroup-n-TIMER") only when its body is read without a DEF name:
+    // a name made for every timer of every read would stay in the library's
+    // name table for the rest of the run.
+    void deferGroupName() { groupNamePending = true; }
 
     void addRouteTo(const char *fromFieldName, SoField *toField);
     // Runs the timer from now, looping or not (and lets go of a hold).
@@ -65,8 +70,10 @@ private:
 
     SoSFBool *testMode = nullptr;
     bool held = false;
+    bool groupNamePending = false;
     SoFieldSensor *timeSensor = nullptr;
     SoFieldSensor *enabledSensor = nullptr;
     SoFieldSensor *startTimeSensor = nullptr;
-    SoFieldSensor *testModeSensor = nullptr;
+    // Starts or stops following the global field "MwTestMode".
+    void followTestMode(bool on);
 };

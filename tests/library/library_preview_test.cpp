@@ -83,6 +83,38 @@ TEST_F(LibraryPreviewTest, SelectingATextureItemTexturesTheSphere)
     EXPECT_EQ(lib.previewRoot->getNumChildren(), 13);
 }
 
+// The texture Add dialog names an item's image from the base folder with the
+// separators the library files use ("Texture\\leaf.tga"), and it may be
+// spelt in another case than on disk: the preview still shows the image, and
+// a drag still carries a path that finds it.
+TEST_F(LibraryPreviewTest, ATextureItemNamedFromTheBaseFolderShowsItsImage)
+{
+    // A 2 x 2 uncompressed true-colour TGA, all green.
+    Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+    for (int i = 0; i < 4; ++i)
+        tga.insert(tga.end(), {0, 255, 0});
+    write(at("Texture/leaf.tga"), tga);
+    write(at("Texture/leaf.wrl"),
+          std::string("#VRML V2.0 utf8\nSeparator { Texture2 { filename \"Texture\\\\LEAF.tga\" } }\n"));
+    write(at("Texture/T.LIB"), LibraryBytes().header(1, 200).record(102, "Leaf", "L", "Texture\\leaf.wrl").bytes);
+    TextureLibrary lib;
+    lib.fileName = at("Texture/T.LIB");
+    ASSERT_TRUE(lib.Read());
+    lib.BuildPreviewScene();
+    lib.SelectItem(0);
+    auto *shown = static_cast<SoTexture2 *>(lib.GetPreviewNode());
+    ASSERT_TRUE(shown && shown->isOfType(SoTexture2::getClassTypeId()));
+    EXPECT_EQ(lib.previewRoot->getChild(9), shown);
+    SbVec2s size;
+    int components = 0;
+    shown->image.getValue(size, components);
+    EXPECT_EQ(size, SbVec2s(2, 2)) << shown->filename.getValue().getString();
+    EXPECT_TRUE(exists(shown->filename.getValue().getString()));
+    // The item keeps its name as stored.
+    EXPECT_STREQ(static_cast<SoTexture2 *>(lib.items.GetAt(0)->getNode())->filename.getValue().getString(),
+                 "Texture\\LEAF.tga");
+}
+
 TEST_F(LibraryPreviewTest, SelectingAnObjectRefitsTheCamera)
 {
     write(at("Object/small.wrl"), std::string("#VRML V2.0 utf8\nShape { geometry Box { size 0.1 0.1 0.1 } }\n"));

@@ -113,6 +113,31 @@ TEST_F(TimeSensorTest, LoopingCycles)
     EXPECT_EQ(log->take(), (Events{}));
 }
 
+// Every timer follows the test mode through one shared sensor: timers made
+// and let go before and after this one leave it following.
+TEST_F(TimeSensorTest, FollowsTestModeWhileOthersComeAndGo)
+{
+    std::vector<MwTimeSensor *> others;
+    for (int i = 0; i < 3; i++) {
+        others.push_back(new MwTimeSensor);
+        others.back()->ref();
+    }
+    others[0]->unref();
+    others[2]->unref();
+    timer->loop.setValue(TRUE);
+    log->take();
+    setTestMode(TRUE);
+    EXPECT_EQ(log->take(), (Events{"active 0", "cycle 104", "active 1", "fraction 0"}));
+    setNow(101.0);
+    EXPECT_EQ(log->take(), (Events{"fraction 0.25"}));
+    setTestMode(FALSE);
+    others[1]->unref();
+    log->take();
+    setTestMode(TRUE);
+    setNow(102.0);
+    EXPECT_EQ(log->take(), (Events{"active 0", "cycle 105", "active 1", "fraction 0", "fraction 0.25"}));
+}
+
 TEST_F(TimeSensorTest, WaitsOrNeverStarts)
 {
     setTestMode(TRUE);   // loop FALSE, startTime 0, stopTime 0
@@ -228,6 +253,15 @@ TEST(TimeSensorGroup, NamesAndUse)
     AnimationGroup::releaseUser(t);
     EXPECT_EQ(t->animationGroup, nullptr);
     t->unref();
+
+    // Read without a DEF name, a timer keeps the name its group gave it.
+    const std::string m = std::to_string(AnimationGroup::groupCount + 1);
+    SoNode *unnamed = qbtest::parseOne("#VRML V2.0 utf8\nTimeSensor { }");
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(std::string(unnamed->getName().getString()), "AniGroup-" + m + "-TIMER");
+    EXPECT_EQ(std::string(static_cast<MwTimeSensor *>(unnamed)->animationGroup->name),
+              "AniGroup-" + m + "-TIMER-Animation-Grp");
+    unnamed->unref();
 
     SoNode *read = qbtest::parseOne("#VRML V2.0 utf8\nDEF Clock TimeSensor { loop TRUE }");
     ASSERT_NE(read, nullptr);

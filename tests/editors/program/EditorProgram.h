@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <Inventor/SoDB.h>
+#include <Inventor/SoFullPath.h>
+#include <Inventor/SoInput.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/nodes/SoSeparator.h>
+
 #include "tests/support/ProgramProcess.h"
 #include "tests/support/X11Windows.h"
 
@@ -135,6 +141,40 @@ Found find(const QImage &picture, QRect area, Match match)
     return f;
 }
 
+// A saved world as the scene library's own reader reads it: no root when
+// it cannot.
+class CoinReading {
+public:
+    explicit CoinReading(const QString &path)
+    {
+        SoInput in;
+        if (in.openFile(path.toLocal8Bit().constData()))
+            root = SoDB::readAll(&in);
+        if (root)
+            root->ref();
+    }
+    ~CoinReading()
+    {
+        if (root)
+            root->unref();
+    }
+    CoinReading(const CoinReading &) = delete;
+    CoinReading &operator=(const CoinReading &) = delete;
+    // The first node of a type, searched through node fields too.
+    template <class Node>
+    Node *first() const
+    {
+        if (!root)
+            return nullptr;
+        SoSearchAction search;
+        search.setType(Node::getClassTypeId());
+        search.apply(root);
+        SoNode *tail = search.getPath() ? static_cast<SoFullPath *>(search.getPath())->getTail() : nullptr;
+        return tail && tail->isOfType(Node::getClassTypeId()) ? static_cast<Node *>(tail) : nullptr;
+    }
+    SoSeparator *root = nullptr;
+};
+
 class EditorProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -248,6 +288,14 @@ protected:
         XFlush(d);
         XCloseDisplay(d);
         return waitFor(has, 5000);
+    }
+    // OK in the editor's window at `ok`, Ctrl+S in the main window, and the
+    // program's end.
+    void okSaveAndQuit(unsigned long main, unsigned long sheet, QPoint ok, const QString &world)
+    {
+        ASSERT_TRUE(clickUntil(sheet, ok, [&] { return editorClosed(); })) << "OK did not close";
+        ASSERT_TRUE(save(main, world)) << "nothing was saved";
+        quit();
     }
     void quit()
     {

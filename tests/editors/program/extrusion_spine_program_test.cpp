@@ -34,15 +34,6 @@ const QPoint kXEdit(390, 186);
 
 bool isBlue(QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; }
 
-SoVRMLExtrusion *extrusionIn(SoNode *root)
-{
-    SoSearchAction search;
-    search.setType(SoVRMLExtrusion::getClassTypeId());
-    search.apply(root);
-    SoNode *tail = search.getPath() ? static_cast<SoFullPath *>(search.getPath())->getTail() : nullptr;
-    return tail && tail->isOfType(SoVRMLExtrusion::getClassTypeId()) ? static_cast<SoVRMLExtrusion *>(tail) : nullptr;
-}
-
 class ExtrusionSpineProgram : public EditorProgram {};
 
 }  // namespace
@@ -112,16 +103,13 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }, 10000))
         << "the cross section did not change";
 
-    ASSERT_TRUE(clickUntil(sheet, kOk, [&] { return editorClosed(); })) << "OK did not close";
-    ASSERT_TRUE(save(main, world)) << "nothing was saved";
-    quit();
+    okSaveAndQuit(main, sheet, kOk, world);
+    if (HasFatalFailure())
+        return;
 
-    SoInput in;
-    ASSERT_TRUE(in.openFile(world.toLocal8Bit().constData()));
-    SoSeparator *root = SoDB::readAll(&in);
-    ASSERT_TRUE(root) << "the scene library cannot read the saved world";
-    root->ref();
-    SoVRMLExtrusion *extrusion = extrusionIn(root);
+    const CoinReading saved(world);
+    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
+    auto *extrusion = saved.first<SoVRMLExtrusion>();
     ASSERT_TRUE(extrusion);
     // The semicircle: ten points on the unit circle from the right end,
     // round below, to the left end.
@@ -141,5 +129,4 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     }
     const int turns = extrusion->orientation.getNum();
     EXPECT_TRUE(turns == 1 || turns == 10) << turns << " orientation values";
-    root->unref();
 }

@@ -39,29 +39,6 @@ const QRect kCcwBox(413, 213, 14, 14);
 // The editing window.
 const QRect kWindow(23, 63, 366, 316);
 
-// The saved world as the scene library reads it; referenced.
-SoSeparator *readWithCoin(const QString &path)
-{
-    SoInput in;
-    if (!in.openFile(path.toLocal8Bit().constData()))
-        return nullptr;
-    SoSeparator *root = SoDB::readAll(&in);
-    if (root)
-        root->ref();
-    return root;
-}
-
-SoVRMLIndexedFaceSet *faceSetIn(SoNode *root)
-{
-    SoSearchAction search;
-    search.setType(SoVRMLIndexedFaceSet::getClassTypeId());
-    search.apply(root);
-    // The face set lies in a Shape's field: the full path reaches it.
-    SoNode *tail = search.getPath() ? static_cast<SoFullPath *>(search.getPath())->getTail() : nullptr;
-    return tail && tail->isOfType(SoVRMLIndexedFaceSet::getClassTypeId()) ? static_cast<SoVRMLIndexedFaceSet *>(tail)
-                                                                         : nullptr;
-}
-
 class FaceSetProgram : public EditorProgram {};
 
 }  // namespace
@@ -136,13 +113,13 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
     ASSERT_TRUE(waitFor([&] { return picture() != beforeDrag; }, 5000));
 
     // OK, then Save.
-    ASSERT_TRUE(clickUntil(sheet, kOk, [&] { return editorClosed(); })) << "OK did not close";
-    ASSERT_TRUE(save(main, world)) << "nothing was saved";
-    quit();
+    okSaveAndQuit(main, sheet, kOk, world);
+    if (HasFatalFailure())
+        return;
 
-    SoSeparator *root = readWithCoin(world);
-    ASSERT_TRUE(root) << "the scene library cannot read the saved world";
-    SoVRMLIndexedFaceSet *faces = faceSetIn(root);
+    const CoinReading saved(world);
+    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
+    auto *faces = saved.first<SoVRMLIndexedFaceSet>();
     ASSERT_TRUE(faces);
     auto *coord = static_cast<SoVRMLCoordinate *>(faces->coord.getValue());
     ASSERT_TRUE(coord && coord->isOfType(SoVRMLCoordinate::getClassTypeId()));
@@ -171,5 +148,4 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
         red += c[0] > 0.8f && c[1] < 0.3f && c[2] < 0.3f;
     }
     EXPECT_EQ(red, 2);
-    root->unref();
 }

@@ -54,21 +54,14 @@ TEST_F(GridProgram, GrowingXDimensionKeepsEveryHeightAtItsRowAndColumn)
     // The grid grows in the editing window.
     ASSERT_TRUE(waitFor([&] { return pictureOf(sheet) != shown; }, 10000)) << "the grid did not change";
 
-    ASSERT_TRUE(clickUntil(sheet, kOk, [&] { return editorClosed(); })) << "OK did not close";
-    ASSERT_TRUE(save(main, world)) << "nothing was saved";
-    quit();
+    okSaveAndQuit(main, sheet, kOk, world);
+    if (HasFatalFailure())
+        return;
 
-    SoInput in;
-    ASSERT_TRUE(in.openFile(world.toLocal8Bit().constData()));
-    SoSeparator *root = SoDB::readAll(&in);
-    ASSERT_TRUE(root) << "the scene library cannot read the saved world";
-    root->ref();
-    SoSearchAction search;
-    search.setType(SoVRMLElevationGrid::getClassTypeId());
-    search.apply(root);
-    SoNode *tail = search.getPath() ? static_cast<SoFullPath *>(search.getPath())->getTail() : nullptr;
-    ASSERT_TRUE(tail && tail->isOfType(SoVRMLElevationGrid::getClassTypeId()));
-    auto *grid = static_cast<SoVRMLElevationGrid *>(tail);
+    const CoinReading saved(world);
+    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
+    auto *grid = saved.first<SoVRMLElevationGrid>();
+    ASSERT_TRUE(grid);
     ASSERT_EQ(grid->xDimension.getValue(), 12);
     ASSERT_EQ(grid->zDimension.getValue(), 3);
     ASSERT_EQ(grid->height.getNum(), 36);
@@ -76,5 +69,4 @@ TEST_F(GridProgram, GrowingXDimensionKeepsEveryHeightAtItsRowAndColumn)
         for (int column = 0; column < 12; column++)
             EXPECT_FLOAT_EQ(grid->height[row * 12 + column], column < 10 ? heightAt(row, column) : 0.0f)
                 << "row " << row << " column " << column;
-    root->unref();
 }

@@ -176,21 +176,14 @@ TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
     drag(originOf(sheet) + at, originOf(sheet) + at + QPoint(0, -40));
     ASSERT_TRUE(waitFor([&] { return picture() != shown; }, 10000)) << "nothing moved";
 
-    ASSERT_TRUE(clickUntil(sheet, kOk, [&] { return editorClosed(); })) << "OK did not close";
-    ASSERT_TRUE(save(main, world)) << "nothing was saved";
-    quit();
+    okSaveAndQuit(main, sheet, kOk, world);
+    if (HasFatalFailure())
+        return;
 
-    SoInput in;
-    ASSERT_TRUE(in.openFile(world.toLocal8Bit().constData()));
-    SoSeparator *root = SoDB::readAll(&in);
-    ASSERT_TRUE(root) << "the scene library cannot read the saved world";
-    root->ref();
-    SoSearchAction search;
-    search.setType(SoVRMLElevationGrid::getClassTypeId());
-    search.apply(root);
-    SoNode *tail = search.getPath() ? static_cast<SoFullPath *>(search.getPath())->getTail() : nullptr;
-    ASSERT_TRUE(tail && tail->isOfType(SoVRMLElevationGrid::getClassTypeId()));
-    auto *grid = static_cast<SoVRMLElevationGrid *>(tail);
+    const CoinReading saved(world);
+    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
+    auto *grid = saved.first<SoVRMLElevationGrid>();
+    ASSERT_TRUE(grid);
     ASSERT_EQ(grid->height.getNum(), n * n);
     // One vertex rose (the stretch radius is 0): the one under the pointer.
     std::vector<int> raised;
@@ -204,7 +197,6 @@ TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
     const int slack = n <= 64 ? 0 : 2;
     EXPECT_LE(std::abs(raised[0] / n - row), slack) << "row " << raised[0] / n << ", wanted " << row;
     EXPECT_LE(std::abs(raised[0] % n - column), slack) << "column " << raised[0] % n << ", wanted " << column;
-    root->unref();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GridViewProgram, ::testing::Values(10, 256));

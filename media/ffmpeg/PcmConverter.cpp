@@ -1,4 +1,4 @@
-#include "media/PcmConverter.h"
+#include "media/ffmpeg/PcmConverter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -7,7 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "media/PcmConverter.h"
+#include "media/ffmpeg/PcmConverter.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ void put32(std::vector<uint8_t> &v, size_t at, uint32_t x) { std::memcpy(v.data(
 
 }  // namespace
 
-bool AudioFileDecoder::DecodeToWav(const char *path, std::vector<uint8_t> *wavImage)
+// The module's entry point (see AudioFileDecoder::DecodeToWav).
+extern "C" bool qbMediaDecodeToWav(const char *path, std::vector<uint8_t> *wavImage)
 {
     if (!path || !*path || !wavImage)
         return false;

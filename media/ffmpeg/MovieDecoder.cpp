@@ -1,5 +1,12 @@
 #include "media/MovieDecoder.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -12,7 +19,7 @@ extern "C" {
 }
 
 #include "media/CAudioCalls.h"
-#include "media/PcmConverter.h"
+#include "media/ffmpeg/PcmConverter.h"
 
 namespace {
 
@@ -30,7 +37,60 @@ constexpr int kPixelOffset = 64;   // frame pixels start here in the shared buff
 
 }  // namespace
 
-struct MovieDecoder::Impl {
+class FfmpegMovieDecoder final : public MovieDecoder {
+public:
+    FfmpegMovieDecoder();
+    ~FfmpegMovieDecoder() override;
+    FfmpegMovieDecoder(const FfmpegMovieDecoder &) = delete;
+    FfmpegMovieDecoder &operator=(const FfmpegMovieDecoder &) = delete;
+
+    bool Open(const char *path) override;
+    bool IsOpen() const override;
+    double Duration() const override;              // seconds; -2 when unknown
+    int VideoStreams() const override;
+    int AudioStreams() const override;
+    int VideoWidth() const override;
+    int VideoHeight() const override;
+
+    // The video renderer: frames go into `buffer` (state word at its start).
+    bool ConnectVideo() override;
+    bool SetDestination(uint8_t *buffer, int bytes) override;
+    // The audio renderer's interface: the callbacks get the PCM; connecting
+    // announces the format (CheckFormat).
+    int SetExchangeFunctionsTable(CAudioCalls *calls) override;
+    bool ConnectAudio() override;
+
+    bool Run() override;
+    bool Pause() override;
+    bool Stop() override;          // ends the thread and goes back to the start
+    // TRUE once after the whole movie has been played.
+    bool TakeCompletion() override;
+
+private:
+    struct Impl;
+    void ThreadMain();
+    void EndThread();
+    bool WaitUntil(double seconds);
+    void Present(const void *frame);
+    void DeliverAudio(const void *frame);
+    bool SeekStart();
+
+    std::unique_ptr<Impl> d;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    bool m_paused = false;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_completed{false};
+    std::atomic<CAudioCalls *> m_calls{nullptr};
+    bool m_videoConnected = false;
+    bool m_audioConnected = false;
+    uint8_t *m_frameBuffer = nullptr;
+    int m_frameBufferSize = 0;
+};
+
+struct FfmpegMovieDecoder::Impl {
     AVFormatContext *format = nullptr;
     AVCodecContext *video = nullptr;
     AVCodecContext *audio = nullptr;
@@ -58,9 +118,9 @@ struct MovieDecoder::Impl {
     }
 };
 
-MovieDecoder::MovieDecoder() : d(new Impl) {}
+FfmpegMovieDecoder::FfmpegMovieDecoder() : d(new Impl) {}
 
-MovieDecoder::~MovieDecoder()
+FfmpegMovieDecoder::~FfmpegMovieDecoder()
 {
     EndThread();
 }
@@ -80,7 +140,7 @@ static AVCodecContext *openDecoder(AVStream *stream)
     return ctx;
 }
 
-bool MovieDecoder::Open(const char *path)
+bool FfmpegMovieDecoder::Open(const char *path)
 {
     if (!path || d->format)
         return false;
@@ -115,20 +175,20 @@ bool MovieDecoder::Open(const char *path)
     return d->packet && d->frame;
 }
 
-bool MovieDecoder::IsOpen() const { return d->format != nullptr; }
-int MovieDecoder::VideoStreams() const { return d->videoStreams; }
-int MovieDecoder::AudioStreams() const { return d->audioStreams; }
-int MovieDecoder::VideoWidth() const { return d->video ? d->video->width : 0; }
-int MovieDecoder::VideoHeight() const { return d->video ? d->video->height : 0; }
+bool FfmpegMovieDecoder::IsOpen() const { return d->format != nullptr; }
+int FfmpegMovieDecoder::VideoStreams() const { return d->videoStreams; }
+int FfmpegMovieDecoder::AudioStreams() const { return d->audioStreams; }
+int FfmpegMovieDecoder::VideoWidth() const { return d->video ? d->video->width : 0; }
+int FfmpegMovieDecoder::VideoHeight() const { return d->video ? d->video->height : 0; }
 
-double MovieDecoder::Duration() const
+double FfmpegMovieDecoder::Duration() const
 {
     if (!d->format || d->format->duration == AV_NOPTS_VALUE || d->format->duration < 0)
         return -2.0;
     return double(d->format->duration) / AV_TIME_BASE;
 }
 
-bool MovieDecoder::ConnectVideo()
+bool FfmpegMovieDecoder::ConnectVideo()
 {
     if (!d->video || d->videoStreams != 1)
         return false;
@@ -136,7 +196,7 @@ bool MovieDecoder::ConnectVideo()
     return true;
 }
 
-bool MovieDecoder::SetDestination(uint8_t *buffer, int bytes)
+bool FfmpegMovieDecoder::SetDestination(uint8_t *buffer, int bytes)
 {
     if (!m_videoConnected || !buffer || bytes < kPixelOffset || m_running)
         return false;
@@ -145,7 +205,7 @@ bool MovieDecoder::SetDestination(uint8_t *buffer, int bytes)
     return true;
 }
 
-bool MovieDecoder::ConnectAudio()
+bool FfmpegMovieDecoder::ConnectAudio()
 {
     if (!d->audio || !d->pcmReady)
         return false;
@@ -153,7 +213,7 @@ bool MovieDecoder::ConnectAudio()
     return true;
 }
 
-int MovieDecoder::SetExchangeFunctionsTable(CAudioCalls *calls)
+int FfmpegMovieDecoder::SetExchangeFunctionsTable(CAudioCalls *calls)
 {
     m_calls = calls;
     if (calls && m_audioConnected)
@@ -161,7 +221,7 @@ int MovieDecoder::SetExchangeFunctionsTable(CAudioCalls *calls)
     return 0;
 }
 
-bool MovieDecoder::Run()
+bool FfmpegMovieDecoder::Run()
 {
     if (!d->format)
         return false;
@@ -184,7 +244,7 @@ bool MovieDecoder::Run()
     return true;
 }
 
-bool MovieDecoder::Pause()
+bool FfmpegMovieDecoder::Pause()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread.joinable())
@@ -193,7 +253,7 @@ bool MovieDecoder::Pause()
     return true;
 }
 
-void MovieDecoder::EndThread()
+void FfmpegMovieDecoder::EndThread()
 {
     if (!m_thread.joinable())
         return;
@@ -211,7 +271,7 @@ void MovieDecoder::EndThread()
     m_running = false;
 }
 
-bool MovieDecoder::SeekStart()
+bool FfmpegMovieDecoder::SeekStart()
 {
     if (!d->format)
         return false;
@@ -223,19 +283,19 @@ bool MovieDecoder::SeekStart()
     return true;
 }
 
-bool MovieDecoder::Stop()
+bool FfmpegMovieDecoder::Stop()
 {
     EndThread();
     m_completed = false;
     return SeekStart();
 }
 
-bool MovieDecoder::TakeCompletion()
+bool FfmpegMovieDecoder::TakeCompletion()
 {
     return m_completed.exchange(false);
 }
 
-bool MovieDecoder::WaitUntil(double seconds)
+bool FfmpegMovieDecoder::WaitUntil(double seconds)
 {
     // Sleeps until the movie clock reaches `seconds`; the clock stands still
     // while paused. FALSE when the thread is to end.
@@ -258,7 +318,7 @@ bool MovieDecoder::WaitUntil(double seconds)
     }
 }
 
-void MovieDecoder::Present(const void *p)
+void FfmpegMovieDecoder::Present(const void *p)
 {
     const AVFrame *frame = static_cast<const AVFrame *>(p);
     if (!m_frameBuffer)
@@ -289,7 +349,7 @@ void MovieDecoder::Present(const void *p)
     state->store(3, std::memory_order_release);
 }
 
-void MovieDecoder::DeliverAudio(const void *p)
+void FfmpegMovieDecoder::DeliverAudio(const void *p)
 {
     CAudioCalls *calls = m_calls.load();
     if (!calls || !m_audioConnected)
@@ -300,7 +360,7 @@ void MovieDecoder::DeliverAudio(const void *p)
         calls->DeliverData(d->pcmOut.data(), unsigned(d->pcmOut.size()), 0);
 }
 
-void MovieDecoder::ThreadMain()
+void FfmpegMovieDecoder::ThreadMain()
 {
     if (CAudioCalls *calls = m_calls.load(); calls && m_audioConnected)
         calls->BeginPlay();
@@ -374,3 +434,6 @@ void MovieDecoder::ThreadMain()
     }
     m_running = false;
 }
+
+// The module's entry point (see MovieDecoder::Create).
+extern "C" MovieDecoder *qbMediaCreateMovieDecoder() { return new (std::nothrow) FfmpegMovieDecoder; }
