@@ -89,6 +89,22 @@ SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
     return TRUE;
 }
 
+namespace {
+// The library's node-list assignment keeps a reference to each node past
+// the new length when the list gets shorter (a list bound to a shorter one,
+// say an instance's field given fewer nodes than its default): those nodes
+// would never be freed. The list lets go of them first.
+void mwShrinkBeforeCopy(SoMFNode &to, const SoMFNode &from)
+{
+    if (&to != &from && from.getNum() < to.getNum())
+        to.deleteValues(from.getNum());
+}
+template <class F>
+void mwShrinkBeforeCopy(F &, const F &)
+{
+}
+}  // namespace
+
 #define MW_MFIELD_COMMON_SOURCE(cls, base)                                             \
     SoType cls::classTypeId STATIC_SOTYPE_INIT;                                        \
     cls::cls() {}                                                                      \
@@ -104,6 +120,7 @@ SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
     SoType cls::getTypeId() const { return classTypeId; }                              \
     void cls::copyFrom(const SoField &field)                                           \
     {                                                                                  \
+        mwShrinkBeforeCopy(static_cast<base &>(*this), static_cast<const base &>(field)); \
         base::operator=(static_cast<const base &>(field));                             \
     }                                                                                  \
     SbBool cls::isSame(const SoField &field) const                                     \

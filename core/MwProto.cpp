@@ -32,6 +32,10 @@ struct ProtoType {
     SoType type;
     int factory = -1;                      // index in g_factories, -1: none
     std::vector<MwProto *> definitions;    // registered, oldest first
+    // The program's own type the name stood for before the PROTO took it
+    // ("Transform", "ROUTE"), given the name back when the last definition
+    // goes: worlds read later would lose that node type otherwise.
+    SoType shadowed = SoType::badType();
 };
 
 // The creation functions behind the types: plain functions without data,
@@ -135,6 +139,38 @@ SoNode *readBodyText(const std::string &text, MwProto *bodyOwner, bool &empty)
     return root;
 }
 
+// The text less the blanks that start its lines (outside quoted strings):
+// each instance reads it again, and the writer's indents are a good part
+// of it. Line breaks stay, so lines in messages stay right.
+std::string withoutIndents(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool quoted = false, lineStart = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        if (lineStart && (c == ' ' || c == '\t'))
+            continue;
+        lineStart = false;
+        out += c;
+        if (quoted) {
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '#') {
+            // A comment to the end of its line, quotes in it included.
+            while (i + 1 < text.size() && text[i + 1] != '\n')
+                out += text[++i];
+        } else if (c == '\n') {
+            lineStart = true;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // Shared with MwProtoInstance.cpp.
@@ -148,11 +184,15 @@ SoNode *mwReadBodyCopy(MwProto *proto, MwProto *bodyOwner, bool &empty)
     empty = text.find_first_not_of(" \t\r\n") == std::string::npos;
     if (empty)
         return nullptr;
+    // A read inside a file read keeps that read's once-per-file message.
+    const bool nested = MwRuntime::readState.load() != 0;
+    if (!nested)
+        MwRuntime::errorShown = 0;
     MwProto::protoStack.push_back(bodyOwner);
-    SoNode *root = MwRuntime::readRewrittenBuffer(rewritten);
+    SoGroup *root = MwReader::readRewrittenNodes(rewritten);
     MwProto::protoStack.pop_back();
-    if (root)
-        root->ref();
+    if (!root && !nested)
+        MwRuntime::errorShown = 0;
     return root;
 }
 
@@ -180,7 +220,7 @@ const std::string &MwProto::rewrittenBodyText()
     // has come or gone since (one declared in the body, say) rewrites it.
     const unsigned generation = MwRuntime::vrmlNamesGeneration();
     if (!rewrittenValid || generation != rewrittenGeneration) {
-        rewrittenCache = MwReader::rewriteText(text.data(), text.size());
+        rewrittenCache = withoutIndents(MwReader::rewriteText(text.data(), text.size()));
         rewrittenGeneration = generation;
         rewrittenValid = true;
     }
@@ -368,6 +408,12 @@ bool MwProto::registerNodeType()
         factoryOwners()[entry.factory] = &entry;
         SoType::overrideType(entry.type, g_factories[entry.factory]);
     }
+    if (entry.definitions.empty()) {
+        const SoType before = MwRuntime::typeFromVrmlName(name.c_str());
+        entry.shadowed = before != entry.type && !before.isDerivedFrom(MwProtoInstance::getClassTypeId())
+                             ? before
+                             : SoType::badType();
+    }
     entry.definitions.push_back(this);
     nodeType = entry.type;
     registeredName = protoName;
@@ -391,6 +437,10 @@ void MwProto::releaseNodeType()
     // The last definition of the name: the type stays (for the next world
     // that defines it) but creates nothing, and the name is no node type.
     MwRuntime::unregisterVrmlName(entry.type);
+    if (entry.shadowed != SoType::badType()) {
+        MwRuntime::registerVrmlName(entry.shadowed, it->first.c_str());
+        entry.shadowed = SoType::badType();
+    }
     SoType::overrideType(entry.type, nullptr);
     if (entry.factory >= 0) {
         factoryOwners()[entry.factory] = nullptr;

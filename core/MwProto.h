@@ -68,7 +68,8 @@ public:
     void updateInstances();
     // The body as VRML text, as instances are built from it.
     const std::string &bodyText();
-    // That text as the reader rewrites it (empty if it refuses it).
+    // That text as the reader rewrites it, less its indents (empty if the
+    // reader refuses it).
     const std::string &rewrittenBodyText();
 
 protected:

@@ -10,6 +10,7 @@
 #include <Inventor/fields/SoSFNode.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,10 +42,11 @@ MwProtoInstance::MwProtoInstance()
 
 MwProtoInstance::~MwProtoInstance()
 {
-    if (inTable(proto)) {
-        auto &list = proto->instances;
+    if (inTable(listedIn)) {
+        auto &list = listedIn->instances;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
+    listedIn = nullptr;
     clearSavedRoutes();
     clearInterface();
 }
@@ -68,9 +70,14 @@ SoType MwProtoInstance::getTypeId() const
 
 void MwProtoInstance::setProto(MwProto *p)
 {
-    if (proto != p && inTable(proto)) {
-        auto &list = proto->instances;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    // A definition being destroyed (no longer in the table) has let go of
+    // its list already.
+    if (listedIn && listedIn != p) {
+        if (inTable(listedIn)) {
+            auto &list = listedIn->instances;
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        }
+        listedIn = nullptr;
     }
     proto = p;
     ownType = p ? p->nodeType : SoType::badType();
@@ -86,7 +93,7 @@ SoField *MwProtoInstance::getField(const SbName &name) const
 
 SbBool MwProtoInstance::isListedIn(const MwProto *p) const
 {
-    return p && std::find(p->instances.begin(), p->instances.end(), this) != p->instances.end();
+    return p && listedIn == p;
 }
 
 // --- interface -------------------------------------------------------------------------------
@@ -154,8 +161,14 @@ MwProto *MwProtoInstance::buildInterface()
             f->setDefault(TRUE);
         }
         SoNode::enableNotify(notify);
-        if (!isListedIn(p))
+        if (!isListedIn(p)) {
+            if (inTable(listedIn)) {
+                auto &list = listedIn->instances;
+                list.erase(std::remove(list.begin(), list.end(), this), list.end());
+            }
             p->instances.push_back(this);
+            listedIn = p;
+        }
     }
     reconnectRoutes();
     clearSavedRoutes();
@@ -202,6 +215,57 @@ void MwProtoInstance::clearSavedRoutes()
     savedOutgoing.deleteValues(0);
 }
 
+namespace {
+
+// Walks a body copy beside the body it was read from, node for node through
+// the node-valued fields, each node once.
+struct IsBinder {
+    MwProtoInstance *instance;
+    std::unordered_set<const SoNode *> done;
+
+    void bind(SoNode *copy, SoNode *bodyNode)
+    {
+        if (!copy || !bodyNode || copy->getTypeId() != bodyNode->getTypeId() || !done.insert(copy).second)
+            return;
+        // A PROTO declared in the body: its IS names name its own interface.
+        if (MwDataLink::isProtoNode && MwDataLink::isProtoNode(copy))
+            return;
+        MwDataLink *copyLink = MwRuntime::getDataLink(copy);
+        MwDataLink *bodyLink = MwRuntime::getDataLink(bodyNode);
+        if (!copyLink || !bodyLink)
+            return;
+        for (MwFieldLink *e : bodyLink->entries) {
+            if (e->isName.getLength() == 0)
+                continue;
+            if (MwFieldLink *c = copyLink->findLinkByName(e->name.getString()))
+                c->isName = e->isName;
+        }
+        copyLink->connectIsFields(instance);
+        // The nodes of the copy's fields (of a nested instance: its own
+        // field values, not its body copy, which is bound to it). A field
+        // bound by IS holds the instance's nodes, not the body's.
+        const size_t n = std::min(copyLink->entries.size(), bodyLink->entries.size());
+        for (size_t i = 0; i < n; i++) {
+            const MwFieldLink *c = copyLink->entries[i];
+            const MwFieldLink *b = bodyLink->entries[i];
+            if (c->holdsNodes == 0 || c->holdsNodes != b->holdsNodes || c->name != b->name ||
+                c->isName.getLength() > 0)
+                continue;
+            if (c->holdsNodes == 1) {
+                bind(static_cast<SoSFNode *>(c->field)->getValue(), static_cast<SoSFNode *>(b->field)->getValue());
+            } else {
+                const SoMFNode *cm = static_cast<const SoMFNode *>(c->field);
+                const SoMFNode *bm = static_cast<const SoMFNode *>(b->field);
+                if (cm->getNum() == bm->getNum())
+                    for (int k = 0; k < cm->getNum(); k++)
+                        bind((*cm)[k], (*bm)[k]);
+            }
+        }
+    }
+};
+
+}  // namespace
+
 // --- body ------------------------------------------------------------------------------------
 
 SbBool MwProtoInstance::buildBody()
@@ -224,9 +288,10 @@ SbBool MwProtoInstance::buildBody()
         for (MwFieldLink *e : entries)
             defaults.push_back(e->field->isDefault());
         SoGroup *g = static_cast<SoGroup *>(root);
+        IsBinder binder{this, {}};
         for (int i = 0; i < p->body.getLength() && i < g->getNumChildren(); i++) {
             SoNode *copy = g->getChild(i);
-            bindIsLinks(copy, p->body[i], p);
+            binder.bind(copy, p->body[i]);
             addChild(copy);
         }
         for (size_t i = 0; i < entries.size() && i < defaults.size(); i++)
@@ -240,33 +305,10 @@ SbBool MwProtoInstance::buildBody()
     return bodyOk;
 }
 
-void MwProtoInstance::bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *p)
+void MwProtoInstance::bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *)
 {
-    if (!copy || !bodyNode || copy->getTypeId() != bodyNode->getTypeId())
-        return;
-    MwRuntime::syncChildren(copy);
-    MwDataLink *copyLink = MwRuntime::getDataLink(copy);
-    MwDataLink *bodyLink = MwRuntime::getDataLink(bodyNode);
-    if (copyLink && bodyLink) {
-        for (MwFieldLink *e : bodyLink->entries) {
-            if (e->isName.getLength() == 0)
-                continue;
-            if (MwFieldLink *c = copyLink->findLinkByName(e->name.getString()))
-                c->isName = e->isName;
-        }
-        copyLink->connectIsFields(this);
-    }
-    // The children of an instance nested in the body are its own body copy,
-    // bound to that instance when it was built: their IS names name its
-    // interface, not this one's.
-    if (copy->isOfType(SoGroup::getClassTypeId()) && bodyNode->isOfType(SoGroup::getClassTypeId()) &&
-        !copy->isOfType(MwProtoInstance::getClassTypeId())) {
-        SoGroup *cg = static_cast<SoGroup *>(copy);
-        SoGroup *bg = static_cast<SoGroup *>(bodyNode);
-        if (cg->getNumChildren() == bg->getNumChildren())
-            for (int i = 0; i < cg->getNumChildren(); i++)
-                bindIsLinks(cg->getChild(i), bg->getChild(i), p);
-    }
+    IsBinder binder{this, {}};
+    binder.bind(copy, bodyNode);
 }
 
 // --- copies ----------------------------------------------------------------------------------

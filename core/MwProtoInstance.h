@@ -64,6 +64,8 @@ protected:
 
 private:
     SoType ownType;
+    // The definition whose instance list holds this instance (nullptr: none).
+    MwProto *listedIn = nullptr;
     SbBool bodyOk = TRUE;
     bool bodyDeferred = false;
 };

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -690,6 +691,17 @@ SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
     return parse.finish();
 }
 
+SoGroup *MwReader::readRewrittenNodes(std::string text)
+{
+    MwWorldParse parse(std::move(text), std::string(), true);
+    while (parse.step(1e12) == MwWorldParse::Running) {
+    }
+    SoNode *result = parse.finish();
+    if (result)
+        result->ref();
+    return static_cast<SoGroup *>(result);
+}
+
 void MwReader::moveTopLightsFirst(SoNode *root)
 {
     if (!root || !root->isOfType(SoGroup::getClassTypeId()))
@@ -803,7 +815,7 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
 {
     // A quoted token becomes a name too: refuse one the library's name
     // table cannot hold (bare tokens that long never reach here).
-    if (!validIdent && !isBinary()) {
+    if (!validIdent && !ownText_ && !isBinary()) {
         char c = 0;
         if (!SoInput::read(c))
             return FALSE;
@@ -939,9 +951,13 @@ bool MwReader::NodeBody::isOpen(const SoBase *node)
 
 SoNode *MwReader::NodeBody::innermost() { return t_openBodies.empty() ? nullptr : t_openBodies.back(); }
 
-MwInput::~MwInput()
+MwInput::~MwInput() { releaseHeld(); }
+
+void MwInput::releaseHeld()
 {
-    for (SoBase *base : held_)
+    std::vector<SoBase *> held;
+    held.swap(held_);
+    for (SoBase *base : held)
         base->unref();
 }
 
@@ -973,12 +989,59 @@ SoBase *MwInput::findReference(const SbName &name) const
 // --- phases (b) and (c) -----------------------------------------------------------
 
 MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath)
-    : text_(std::move(rewrittenText)), path_(std::move(worldPath))
+    : MwWorldParse(std::move(rewrittenText), std::move(worldPath), false)
+{
+}
+
+namespace {
+// Inputs of memory reads done with (PROTO body copies), kept for the next
+// such read: a new input sets up a file of its own before it takes the
+// text. Kept to the end of the program (deleting one needs the library).
+struct SpareInputs {
+    std::mutex mutex;
+    std::vector<MwInput *> inputs;
+};
+constexpr size_t kSpareInputs = 8;
+
+SpareInputs &spareInputs()
+{
+    static SpareInputs *spare = new SpareInputs;
+    return *spare;
+}
+
+MwInput *takeSpareInput()
+{
+    SpareInputs &spare = spareInputs();
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (spare.inputs.empty())
+        return nullptr;
+    MwInput *in = spare.inputs.back();
+    spare.inputs.pop_back();
+    return in;
+}
+
+// FALSE when there are spares enough (the caller deletes it).
+bool keepSpareInput(MwInput *in)
+{
+    SpareInputs &spare = spareInputs();
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (spare.inputs.size() >= kSpareInputs)
+        return false;
+    spare.inputs.push_back(in);
+    return true;
+}
+}  // namespace
+
+MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath, bool plainGroup)
+    : text_(std::move(rewrittenText)), path_(std::move(worldPath)), plainGroup_(plainGroup)
 {
     report_.path = path_;
-    in_ = new MwInput(path_);
+    in_ = plainGroup_ && path_.empty() ? takeSpareInput() : nullptr;
+    if (!in_)
+        in_ = new MwInput(path_);
+    in_->setOwnText(plainGroup_);
     in_->setBuffer(text_.data(), text_.size());
-    root_ = new SoSeparator;
+    root_ = plainGroup ? new SoGroup : new SoSeparator;
     root_->ref();
 }
 
@@ -1049,7 +1112,13 @@ SoNode *MwWorldParse::finish()
 {
     // The input lets go of its DEF names while the root still holds the
     // scene.
-    delete in_;
+    if (plainGroup_ && path_.empty()) {
+        in_->releaseHeld();
+        if (!keepSpareInput(in_))
+            delete in_;
+    } else {
+        delete in_;
+    }
     in_ = nullptr;
     report_.opened = state_ == Done;
     tellUser(report_);
@@ -1063,6 +1132,11 @@ SoNode *MwWorldParse::finish()
     }
     SoNode *result = root_;
     root_ = nullptr;
+    if (plainGroup_) {
+        MwReader::resolveRoutes(result);
+        result->unrefNoDelete();
+        return result;
+    }
     SoSeparator *sep = static_cast<SoSeparator *>(result);
     if (sep->getNumChildren() == 1 && sep->getChild(0)->isOfType(SoSeparator::getClassTypeId())) {
         SoNode *child = sep->getChild(0);

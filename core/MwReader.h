@@ -14,6 +14,7 @@
 #include <vector>
 
 class SbPList;
+class SoGroup;
 class SoInput;
 class SoNode;
 class SoSeparator;
@@ -103,6 +104,10 @@ public:
 
     // Phases (b) and (c) at once, on already rewritten text.
     static SoNode *readRewritten(std::string text, const std::string &worldPath);
+    // Text the program wrote itself, read into a plain group of its
+    // top-level nodes (routes connected, nothing reordered), referenced;
+    // nullptr when it fails. PROTO instances copy their bodies this way.
+    static SoGroup *readRewrittenNodes(std::string text);
 
     static void moveTopLightsFirst(SoNode *root);
     static void resolveRoutes(SoNode *root);
@@ -142,6 +147,11 @@ public:
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
     SoBase *findReference(const SbName &name) const override;
+    // Lets go of the DEF names' nodes (as deleting the input does).
+    void releaseHeld();
+    // The text was written by the program (a PROTO body for its instances):
+    // its names need no check for length.
+    void setOwnText(bool own) { ownText_ = own; }
 
 private:
     std::string path_;
@@ -149,6 +159,7 @@ private:
     const char *buffer_ = nullptr;
     size_t bufferSize_ = 0;
     int skippedLines_ = 0;   // line breaks taken by skipScanned, which the library does not count
+    bool ownText_ = false;
 };
 
 // What went wrong in one read of a world file (the first problem is what the
@@ -166,6 +177,9 @@ public:
     enum State { Running, Done, Failed };
 
     MwWorldParse(std::string rewrittenText, std::string worldPath);
+    // `plainGroup`: the nodes go into a plain group that finish() hands back
+    // as it is (no separator around them, no lights moved).
+    MwWorldParse(std::string rewrittenText, std::string worldPath, bool plainGroup);
     ~MwWorldParse();
     MwWorldParse(const MwWorldParse &) = delete;
     MwWorldParse &operator=(const MwWorldParse &) = delete;
@@ -187,7 +201,8 @@ private:
     size_t released_ = 0;   // text_[0, released_) is no longer needed
     std::string path_;
     MwInput *in_ = nullptr;
-    SoSeparator *root_ = nullptr;
+    SoGroup *root_ = nullptr;
+    bool plainGroup_ = false;
     State state_ = Running;
     MwReadReport report_;
 };

@@ -45,12 +45,6 @@ std::string save(SoNode *root)
 
 }  // namespace
 
-// Leaks are the world target's business. Here one is known and not yet
-// mended: a PROTO whose node-list default holds two or more nodes, with an
-// instance giving the list another value, keeps its copies of the default
-// once the world has been saved.
-extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
-
 FUZZ_STARTS_ENGINE()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

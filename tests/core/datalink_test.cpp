@@ -1,5 +1,6 @@
 #include "TestNodes.h"
 #include "core/KvsRoot.h"
+#include "core/MwMultipleFields.h"
 #include "nodes/MwColor.h"
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwWorldInfo.h"
@@ -11,6 +12,8 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(InterfaceTable, LookupByNameFindsSecondNamesAfterFullNames)
 {
@@ -155,6 +158,38 @@ TEST(Dispatch, ProgramFieldsConnectToLibraryFieldsOfTheSameValueType)
     t->unref();
     coord->unref();
     c->unref();
+}
+
+// A node list bound to another takes its nodes; when it gets fewer nodes
+// than it had, the ones it let go of are freed (held by nobody else).
+TEST(Dispatch, BoundNodeListLetsGoOfTheNodesItDrops)
+{
+    struct Case {
+        int before, after;
+    };
+    for (const Case c : {Case{2, 1}, Case{3, 0}, Case{1, 1}, Case{1, 3}}) {
+        std::vector<SoNode *> nodes;
+        for (int i = 0; i < 6; i++) {
+            nodes.push_back(new MwWorldInfo);
+            nodes.back()->ref();
+        }
+        MwChildren master, slave;
+        for (int i = 0; i < c.before; i++)
+            master.set1Value(i, nodes[i]);
+        ASSERT_TRUE(slave.connectFrom(&master));
+        ASSERT_EQ(slave.getNum(), c.before);
+        master.setNum(0);
+        for (int i = 0; i < c.after; i++)
+            master.set1Value(i, nodes[3 + i]);
+        EXPECT_EQ(slave.getNum(), c.after);
+        slave.disconnect();
+        master.setNum(0);
+        slave.setNum(0);
+        for (SoNode *n : nodes) {
+            EXPECT_EQ(n->getRefCount(), 1) << c.before << " then " << c.after;
+            n->unref();
+        }
+    }
 }
 
 // --- node collection and release over cycles ----------------------------------------

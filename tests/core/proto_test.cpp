@@ -8,6 +8,7 @@
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFInt32.h>
 #include <Inventor/lists/SoNodeList.h>
@@ -482,4 +483,135 @@ TEST(ProtoInstance, EachInstanceHasItsOwnBodyCopy)
     EXPECT_FALSE(collide(3));
     EXPECT_TRUE(collide(1));
     EXPECT_NE(w.as<SoGroup>(1)->getChild(0), w.as<SoGroup>(3)->getChild(0));
+}
+
+// ROUTEs of the body join the nodes of the instance's own copy: an event in
+// one instance reaches its own target only, with bodies of one node (the
+// route inside it) and of several top-level nodes.
+TEST(ProtoInstance, BodyRoutesStayInsideEachInstance)
+{
+    struct Case {
+        const char *body;
+        int target;   // top-level body node that holds the target (B)
+    };
+    const Case cases[] = {
+        {"DEF A Switch { whichChoice IS n }\nDEF B Switch { }\nROUTE A.whichChoice TO B.set_whichChoice", 1},
+        {"Transform { children [ DEF A Switch { whichChoice IS n } DEF B Switch { } ]\n"
+         "  ROUTE A.whichChoice TO B.set_whichChoice }",
+         0},
+    };
+    SoSFBool *testMode = static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"));
+    ASSERT_NE(testMode, nullptr);
+    testMode->setValue(TRUE);   // routes carry events in test mode only
+    for (const Case &c : cases) {
+        World w(std::string("PROTO Relay [ exposedField SFInt32 n -1 ] {\n") + c.body + "\n}\nRelay { }\nRelay { }\n");
+        ASSERT_NE(w.root, nullptr) << c.body;
+        auto target = [&](int i) {
+            SoNode *node = w.as<SoGroup>(i)->getChild(c.target);
+            if (c.target == 0) {   // B inside the Transform
+                const SoMFNode *kids =
+                    static_cast<const SoMFNode *>(MwRuntime::getDataLink(node)->findLinkByName("children")->field);
+                node = (*kids)[1];
+            }
+            return static_cast<SoSFInt32 *>(MwRuntime::getDataLink(node)->findLinkByName("whichChoice")->field)
+                ->getValue();
+        };
+        static_cast<SoSFInt32 *>(w.as<MwProtoInstance>(2)->getField("n"))->setValue(4);
+        qbtest::drainSensors();
+        EXPECT_EQ(target(2), 4) << c.body;
+        EXPECT_EQ(target(1), -1) << c.body;
+        static_cast<SoSFInt32 *>(w.as<MwProtoInstance>(1)->getField("n"))->setValue(2);
+        qbtest::drainSensors();
+        EXPECT_EQ(target(1), 2) << c.body;
+        EXPECT_EQ(target(2), 4) << c.body;
+    }
+    testMode->setValue(FALSE);
+    qbtest::drainSensors();
+}
+
+// An IS inside a node given as a nested instance's field value names the
+// interface of the PROTO whose body holds it, in every instance.
+TEST(ProtoInstance, BindingsInsideNestedInstanceValues)
+{
+    World w("PROTO Inner [ exposedField MFNode parts [ ] ] { Group { children IS parts } }\n"
+            "PROTO Outer [ exposedField SFBool on TRUE ] { Inner { parts [ Collision { collide IS on } ] } }\n"
+            "Outer { on FALSE }\nOuter { }\n");
+    ASSERT_NE(w.root, nullptr);
+    auto collision = [&](int i) {
+        SoNode *inner = w.as<SoGroup>(i)->getChild(0);
+        const SoMFNode *parts =
+            static_cast<const SoMFNode *>(MwRuntime::getDataLink(inner)->findLinkByName("parts")->field);
+        EXPECT_EQ(parts->getNum(), 1) << i;
+        return parts->getNum() == 1 ? (*parts)[0] : nullptr;
+    };
+    ASSERT_NE(collision(2), nullptr);
+    ASSERT_NE(collision(3), nullptr);
+    EXPECT_NE(collision(2), collision(3));
+    EXPECT_FALSE(boolOf(collision(2), "collide"));
+    EXPECT_TRUE(boolOf(collision(3), "collide"));
+    static_cast<SoSFBool *>(w.as<MwProtoInstance>(3)->getField("on"))->setValue(FALSE);
+    EXPECT_FALSE(boolOf(collision(3), "collide"));
+    static_cast<SoSFBool *>(w.as<MwProtoInstance>(2)->getField("on"))->setValue(TRUE);
+    EXPECT_TRUE(boolOf(collision(2), "collide"));
+    EXPECT_FALSE(boolOf(collision(3), "collide"));
+}
+
+// A body copy keeps the body's order (a light after other nodes stays
+// there) and its IS bindings.
+TEST(ProtoInstance, BodyCopyKeepsOrderAndBindings)
+{
+    World w("PROTO Lamp [ exposedField SFBool lit TRUE ] { Group { } DirectionalLight { on IS lit } }\n"
+            "Lamp { lit FALSE }\n");
+    ASSERT_NE(w.root, nullptr);
+    MwProtoInstance *lamp = w.as<MwProtoInstance>(1);
+    ASSERT_EQ(lamp->getNumChildren(), 2);
+    EXPECT_EQ(lamp->getChild(0)->getTypeId(), lamp->getProto()->body[0]->getTypeId());
+    SoNode *light = lamp->getChild(1);
+    EXPECT_FALSE(boolOf(light, "on"));
+    static_cast<SoSFBool *>(lamp->getField("lit"))->setValue(TRUE);
+    EXPECT_TRUE(boolOf(light, "on"));
+}
+
+// Text in the body's strings reaches every copy as it is: line breaks,
+// blanks after them, escaped quotes and backslashes.
+TEST(ProtoInstance, BodyStringsReachTheCopiesUnchanged)
+{
+    World w("PROTO Note [ ] { WorldInfo { title \"one\n    two \\\" \\\\\n\tthree\" info [ \"  a\", \"b\n  c\" ] } }\n"
+            "Note { }\n");
+    ASSERT_NE(w.root, nullptr);
+    MwProtoInstance *note = w.as<MwProtoInstance>(1);
+    ASSERT_EQ(note->getNumChildren(), 1);
+    MwDataLink *copy = MwRuntime::getDataLink(note->getChild(0));
+    MwDataLink *body = MwRuntime::getDataLink(note->getProto()->body[0]);
+    for (const char *name : {"title", "info"}) {
+        SbString got, want;
+        copy->findLinkByName(name)->field->get(got);
+        body->findLinkByName(name)->field->get(want);
+        EXPECT_EQ(std::string(got.getString()), std::string(want.getString())) << name;
+    }
+    SbString title;
+    body->findLinkByName("title")->field->get(title);
+    EXPECT_NE(std::string(title.getString()).find("\n    two"), std::string::npos) << title.getString();
+}
+
+// A PROTO named like one of the program's own node types (or ROUTE) stands
+// for it in its world only: once that world is gone the name reads as the
+// program's type again.
+TEST(ProtoTypes, ANameTakenFromTheProgramIsGivenBack)
+{
+    for (const char *name : {"ROUTE", "Transform", "Box"}) {
+        {
+            World taken(std::string("PROTO ") + name + " [ ] { Group { } }\n");
+            ASSERT_NE(taken.root, nullptr) << name;
+        }
+        World w("DEF T TimeSensor { }\nDEF S Transform { children Shape { geometry Box { } } }\n"
+                "ROUTE T.isActive TO S.set_children\n");
+        ASSERT_NE(w.root, nullptr) << name;
+        ASSERT_EQ(w.root->getNumChildren(), 3) << name;
+        EXPECT_EQ(w.child(1)->getTypeId(), MwRuntime::typeFromVrmlName("Transform")) << name;
+        EXPECT_FALSE(w.child(1)->isOfType(MwProtoInstance::getClassTypeId())) << name;
+        ASSERT_TRUE(MwRuntime::isRoute(w.child(2))) << name;
+        const std::string all = flat(mwWriteVrml(reinterpret_cast<SoNode *const *>(&w.root), 1));
+        EXPECT_NE(all.find("geometry Box"), std::string::npos) << name << ": " << all;
+    }
 }
