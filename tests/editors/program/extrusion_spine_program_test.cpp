@@ -47,9 +47,12 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     // Insert > Geometry > Extrusion, which the tree then selects; Enter edits it.
     ASSERT_TRUE(focus(main));
     const QImage before = pictureOf(main);
+    const std::vector<unsigned long> beforeMenu = windows();
     keys(XK_Alt_L, {XK_i});
     keys(0, {XK_e, XK_x});
-    ASSERT_TRUE(waitFor([&] { return pictureOf(main) != before; })) << "nothing was inserted";
+    // The menus have closed and the world shows the new node.
+    ASSERT_TRUE(waitFor([&] { return windows() == beforeMenu && pictureOf(main) != before; }))
+        << "nothing was inserted";
     editorBefore = windows();
     keys(0, {XK_Return});
     const unsigned long sheet = opened(editorBefore);
