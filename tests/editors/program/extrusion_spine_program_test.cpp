@@ -48,8 +48,12 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     ASSERT_TRUE(focus(main));
     const QImage before = pictureOf(main);
     const std::vector<unsigned long> beforeMenu = windows();
+    // Each key once its menu shows: a key sent earlier goes elsewhere.
     keys(XK_Alt_L, {XK_i});
-    keys(0, {XK_e, XK_x});
+    ASSERT_TRUE(waitFor([&] { return windows().size() == beforeMenu.size() + 1; })) << "no Insert menu";
+    keys(0, {XK_e});
+    ASSERT_TRUE(waitFor([&] { return windows().size() == beforeMenu.size() + 2; })) << "no Geometry menu";
+    keys(0, {XK_x});
     // The menus have closed and the world shows the new node.
     ASSERT_TRUE(waitFor([&] { return windows() == beforeMenu && pictureOf(main) != before; }))
         << "nothing was inserted";
