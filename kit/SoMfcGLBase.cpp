@@ -3,11 +3,8 @@
 #include <Inventor/elements/SoGLCacheContextElement.h>
 #include <Inventor/misc/SoContextHandler.h>
 
-#include <QElapsedTimer>
 #include <QOffscreenSurface>
-#include <QPointer>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
@@ -40,30 +37,6 @@ QOffscreenSurface *cleanupSurface(const QSurfaceFormat &format)
     return surface;
 }
 
-// A big world takes long to draw, with the software renderer above all:
-// the panes of one window drawing one after the other in one paint of that
-// window would hold the event loop for all of them. So once the GL windows
-// of a top-level window have drawn for kPassBudgetMs in one paint of it,
-// those that want to draw as well wait for the next paints, oldest first,
-// and show their last frame meanwhile.
-constexpr qint64 kPassBudgetMs = 40;
-
-struct PaintTurns {
-    // The GL windows waiting to draw, oldest first.
-    std::vector<QPointer<SoMfcGLWidget>> waiting;
-    // The top-level windows painted in the present pass of the event loop,
-    // and those of them in which GL windows drew, with the time they took.
-    std::vector<QWidget *> painted;
-    std::vector<std::pair<QWidget *, qint64>> drew;
-    bool endPosted = false;
-};
-
-PaintTurns &turns()
-{
-    static PaintTurns t;
-    return t;
-}
-
 }  // namespace
 
 // --- SoMfcGLWidget ----------------------------------------------------------
@@ -71,8 +44,6 @@ PaintTurns &turns()
 SoMfcGLWidget::SoMfcGLWidget(QWidget *parent, SoMfcGLBase *client) : QOpenGLWidget(parent), m_client(client)
 {
     setFormat(defaultFormat());
-    // A paint that waits for its turn leaves the last frame on show.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     connect(this, &QOpenGLWidget::resized, this, [this] { m_framebufferSize = size() * devicePixelRatioF(); });
 }
 
@@ -119,102 +90,12 @@ void SoMfcGLWidget::resizeGL(int w, int h)
     }
 }
 
-void SoMfcGLWidget::paintEvent(QPaintEvent *event)
-{
-    m_inPaintEvent = true;
-    QOpenGLWidget::paintEvent(event);
-    m_inPaintEvent = false;
-}
-
-void SoMfcGLWidget::hideEvent(QHideEvent *event)
-{
-    auto &list = turns().waiting;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    QOpenGLWidget::hideEvent(event);
-}
-
-bool SoMfcGLWidget::takeTurn()
-{
-    // A grab of the framebuffer (outside a paint) always draws.
-    if (!m_inPaintEvent)
-        return true;
-    PaintTurns &t = turns();
-    QWidget *top = window();
-    auto &list = t.waiting;
-    auto self = std::find(list.begin(), list.end(), this);
-    auto first = std::find_if(list.begin(), list.end(),
-                              [top](const QPointer<SoMfcGLWidget> &w) { return w && w->window() == top; });
-    auto drew = std::find_if(t.drew.begin(), t.drew.end(), [top](const auto &d) { return d.first == top; });
-    const bool spent = drew != t.drew.end() && drew->second >= kPassBudgetMs;
-    const bool now = !spent && (first == list.end() || first == self);
-    if (now) {
-        if (self != list.end())
-            list.erase(self);
-        if (drew == t.drew.end())
-            t.drew.emplace_back(top, 0);
-    } else if (self == list.end()) {
-        list.emplace_back(this);
-    }
-    if (std::find(t.painted.begin(), t.painted.end(), top) == t.painted.end())
-        t.painted.push_back(top);
-    if (!t.endPosted) {
-        t.endPosted = true;
-        QTimer::singleShot(0, &SoMfcGLWidget::nextTurn);
-    }
-    return now;
-}
-
-void SoMfcGLWidget::nextTurn()
-{
-    PaintTurns &t = turns();
-    t.endPosted = false;
-    auto &list = t.waiting;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [](const QPointer<SoMfcGLWidget> &w) {
-                                  return !w || !w->isVisible() || w->size().isEmpty();
-                              }),
-               list.end());
-    // A window painted without a draw: the GL window whose turn it was did
-    // not paint when asked, and leaves the line.
-    for (QWidget *top : t.painted) {
-        if (std::find_if(t.drew.begin(), t.drew.end(), [top](const auto &d) { return d.first == top; }) !=
-            t.drew.end())
-            continue;
-        auto first = std::find_if(list.begin(), list.end(),
-                                  [top](const QPointer<SoMfcGLWidget> &w) { return w->window() == top; });
-        if (first != list.end())
-            list.erase(first);
-    }
-    t.painted.clear();
-    t.drew.clear();
-    for (const QPointer<SoMfcGLWidget> &w : list)
-        w->update();
-}
-
 void SoMfcGLWidget::paintGL()
 {
-    if (!takeTurn()) {
-        // Until its turn comes the window shows its last frame; a
-        // framebuffer made new by a resize is cleared meanwhile.
-        if (m_drawnSize != size() * devicePixelRatioF() && context()) {
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        return;
-    }
-    QElapsedTimer clock;
-    clock.start();
     SoMfcGLBase *client = m_client;
     if (client)
         client->m_painting = true;
     paintFrame();
-    m_drawnSize = size() * devicePixelRatioF();
-    if (m_inPaintEvent) {
-        QWidget *top = window();
-        for (auto &d : turns().drew)
-            if (d.first == top)
-                d.second += clock.elapsed();
-    }
     if (client && client == m_client)
         client->m_painting = false;
 }

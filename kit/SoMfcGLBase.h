@@ -34,25 +34,15 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     // Marks the client as painting and runs paintFrame.
     void paintGL() final;
     // One paint with the context current: the client's Render by default.
     virtual void paintFrame();
 
 private:
-    // Whether the window's paint may draw now: one GL window draws per turn
-    // of the event loop, the others wait their turn in order.
-    bool takeTurn();
-    static void nextTurn();
-
     SoMfcGLBase *m_client;
     // The size of the framebuffer the widget draws into (device pixels).
     QSize m_framebufferSize;
-    // The framebuffer size of the last drawn frame.
-    QSize m_drawnSize;
-    bool m_inPaintEvent = false;
 };
 
 class SoMfcGLBase {

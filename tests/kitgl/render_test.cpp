@@ -20,14 +20,12 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -37,12 +35,9 @@ public:
     void RenderScene() override
     {
         draws++;
-        if (onDraw)
-            onDraw();
         QbBuildViewer::RenderScene();
     }
     int draws = 0;
-    std::function<void()> onDraw;
 };
 
 // A coloured, unlit cube turned so that three faces show.
@@ -280,39 +275,6 @@ TEST(KitGlBase, MemoryContextJoinsAndLeavesTheList)
     EXPECT_TRUE(base.firstFrame());
     base.DeleteContext();
     EXPECT_EQ(std::find(list.begin(), list.end(), &base), list.end());
-}
-
-// Panes whose draws take longer than one paint may spend draw in turns of
-// the event loop, and every one of them comes to draw.
-TEST_F(KitGl, SlowPanesDrawInTurnsAndEveryOneDraws)
-{
-    showFourPanes();
-    // The turns of the event loop, counted by a timer that fires on each.
-    int turn = 0;
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&turn] { turn++; });
-    turns.start();
-    std::vector<int> drawnIn(viewers.size(), -1);
-    for (size_t i = 0; i < viewers.size(); i++) {
-        viewers[i]->onDraw = [&drawnIn, &turn, i] {
-            drawnIn[i] = turn;
-            QElapsedTimer busy;
-            busy.start();
-            while (busy.elapsed() < 60) {
-            }
-        };
-    }
-    for (auto *v : viewers)
-        v->window()->update();
-    ASSERT_TRUE(qbtest::pumpUntil([&] {
-        return std::count(drawnIn.begin(), drawnIn.end(), -1) == 0;
-    }, 10000)) << "a pane never drew";
-    std::vector<int> sorted = drawnIn;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two slow panes drew in one turn";
-    for (auto *v : viewers)
-        v->onDraw = nullptr;
 }
 
 }  // namespace
