@@ -1,7 +1,9 @@
 #include "core/MwRoute.h"
+
 #include "core/MwNameCache.h"
 
 #include "core/MwReader.h"
+#include "core/MwTestModeFollowers.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
@@ -31,37 +33,6 @@ MwRouteEnds *routeEndsOf(SoNode *node)
     return nullptr;
 }
 
-// One sensor on "MwTestMode" serves every route, in the order the routes
-// were made (a sensor per route would make releasing a world's routes
-// quadratic: each detach searches the global field's list of auditors).
-struct TestModeFollowers {
-    std::map<uint64_t, MwRoute *> routes;
-    std::unordered_map<const MwRoute *, uint64_t> keys;
-    uint64_t next = 0;
-    SoFieldSensor *sensor = nullptr;
-};
-
-TestModeFollowers &testModeFollowers()
-{
-    static TestModeFollowers *f = new TestModeFollowers;   // lives to the end of the program
-    return *f;
-}
-
-void testModeChanged(void *, SoSensor *)
-{
-    TestModeFollowers &f = testModeFollowers();
-    std::vector<uint64_t> order;
-    order.reserve(f.routes.size());
-    for (const auto &r : f.routes)
-        order.push_back(r.first);
-    // A route let go by an earlier one's copy is no longer listed.
-    for (uint64_t key : order) {
-        auto it = f.routes.find(key);
-        if (it != f.routes.end())
-            MwRoute::testModeChangedCB(it->second, nullptr);
-    }
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Splits "node.field" at its first dot; false when there is no dot or it
@@ -81,24 +52,10 @@ bool splitEnd(const char *text, std::string &node, std::string &field)
 
 void MwRoute::followTestMode(MwRoute *route, bool on)
 {
-    TestModeFollowers &f = testModeFollowers();
-    if (on) {
-        if (f.keys.count(route))
-            return;
-        if (!f.sensor) {
-            f.sensor = new SoFieldSensor(&testModeChanged, nullptr);
-            f.sensor->attach(route->testMode);
-        }
-        const uint64_t key = f.next++;
-        f.keys.emplace(route, key);
-        f.routes.emplace(key, route);
-        return;
-    }
-    auto it = f.keys.find(route);
-    if (it == f.keys.end())
-        return;
-    f.routes.erase(it->second);
-    f.keys.erase(it);
+    if (on)
+        MwTestModeFollowers<MwRoute>::of().join(route, route->testMode);
+    else
+        MwTestModeFollowers<MwRoute>::of().leave(route);
 }
 
 void MwRoute::initClass(const char *privateName, const char *vrmlName)

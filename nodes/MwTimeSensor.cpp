@@ -1,5 +1,7 @@
 #include "nodes/MwTimeSensor.h"
 
+#include "core/MwTestModeFollowers.h"
+
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationGroup.h"
 #include "nodes/MwInterpolator.h"
@@ -8,69 +10,21 @@
 #include <Inventor/sensors/SoFieldSensor.h>
 
 #include <cmath>
-#include <cstdint>
-#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 double seconds(const SbTime &t) { return static_cast<double>(t.getValue()); }
 double seconds(const SoSFTime &f) { return seconds(f.getValue()); }
 
-// One sensor on "MwTestMode" serves every time sensor, in the order they
-// were made: a sensor each would make the global field's list of auditors
-// as long as the world has timers, and each timer's detach from it costs
-// the whole list.
-struct TestModeFollowers {
-    std::map<uint64_t, MwTimeSensor *> timers;
-    std::unordered_map<const MwTimeSensor *, uint64_t> keys;
-    uint64_t next = 0;
-    SoFieldSensor *sensor = nullptr;
-};
-
-TestModeFollowers &testModeFollowers()
-{
-    static TestModeFollowers *f = new TestModeFollowers;   // lives to the end of the program
-    return *f;
-}
-
-void testModeChanged(void *, SoSensor *)
-{
-    TestModeFollowers &f = testModeFollowers();
-    std::vector<uint64_t> order;
-    order.reserve(f.timers.size());
-    for (const auto &t : f.timers)
-        order.push_back(t.first);
-    // A timer that an earlier one's change let go is no longer listed.
-    for (uint64_t key : order) {
-        auto it = f.timers.find(key);
-        if (it != f.timers.end())
-            MwTimeSensor::testModeChangedCB(it->second, nullptr);
-    }
-}
 }  // namespace
 
 void MwTimeSensor::followTestMode(bool on)
 {
-    TestModeFollowers &f = testModeFollowers();
-    if (on) {
-        if (!testMode || f.keys.count(this))
-            return;
-        if (!f.sensor) {
-            f.sensor = new SoFieldSensor(&testModeChanged, nullptr);
-            f.sensor->attach(testMode);
-        }
-        const uint64_t key = f.next++;
-        f.keys.emplace(this, key);
-        f.timers.emplace(key, this);
-        return;
-    }
-    auto it = f.keys.find(this);
-    if (it == f.keys.end())
-        return;
-    f.timers.erase(it->second);
-    f.keys.erase(it);
+    if (on)
+        MwTestModeFollowers<MwTimeSensor>::of().join(this, testMode);
+    else
+        MwTestModeFollowers<MwTimeSensor>::of().leave(this);
 }
 
 void MwTimeSensor::initClass(const char *privateName, const char *vrmlName)
