@@ -234,6 +234,20 @@ protected:
         ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
         EXPECT_EQ(p.exitCode(), 0);
     }
+    // The library of a kind as an earlier run left it, in this test's base
+    // folder and settings file.
+    template <class Kind, class Make>
+    void leaveLibrary(std::initializer_list<const char *> descriptions, Make make)
+    {
+        const QString saved = Profile::app().path();
+        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        const std::string base = dir.path().toStdString();
+        LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
+        LibraryCategories().Save();
+        Kind library;
+        fillLibrary(library, descriptions, make);
+        Profile::app().setPath(saved);
+    }
     QByteArray savedWorld()
     {
         QFile world(dir.filePath(QStringLiteral("red.wrl")));
@@ -244,19 +258,12 @@ protected:
 TEST_F(LibraryProgram, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
 {
     // The library as an earlier run left it: one green material.
-    const QString saved = Profile::app().path();
-    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-    const std::string base = dir.path().toStdString();
-    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
-    LibraryCategories().Save();
-    MaterialLibrary library;
-    fillLibrary(library, {"Leaf"}, [] {
+    leaveLibrary<MaterialLibrary>({"Leaf"}, [] {
         auto *green = new SoMaterial;
         green->diffuseColor.setValue(0, 1, 0);
         green->emissiveColor.setValue(0, 1, 0);
         return green;
     });
-    Profile::app().setPath(saved);
 
     start(write(QStringLiteral("red.wrl"), kRedBox));
     const qint64 pid = p.processId();
@@ -339,15 +346,8 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
 TEST_F(LibraryProgram, AnObjectDroppedOnEmptyPaneSpaceJoinsTheWorld)
 {
     // The object library as an earlier run left it: the red box.
-    const QString saved = Profile::app().path();
-    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-    const std::string base = dir.path().toStdString();
-    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
-    LibraryCategories().Save();
-    ObjectLibrary library;
     const QByteArray item = write(QStringLiteral("item.wrl"), kRedBox).toLocal8Bit();
-    fillLibrary(library, {"Crate"}, [&] { return MwRuntime::readFile(item.constData(), TRUE); });
-    Profile::app().setPath(saved);
+    leaveLibrary<ObjectLibrary>({"Crate"}, [&] { return MwRuntime::readFile(item.constData(), TRUE); });
 
     start(write(QStringLiteral("red.wrl"), kRedBox));
     const QRect red = settledRedBox();
@@ -374,23 +374,16 @@ TEST_F(LibraryProgram, AnObjectDroppedOnEmptyPaneSpaceJoinsTheWorld)
 // texture's green.
 TEST_F(LibraryProgram, ADroppedTextureShowsOnceThePaneDrawsTextures)
 {
-    const QString saved = Profile::app().path();
-    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-    const std::string base = dir.path().toStdString();
-    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
-    LibraryCategories().Save();
     QDir().mkpath(dir.filePath(QStringLiteral("Texture")));
     QImage leaf(16, 16, QImage::Format_RGB32);
     leaf.fill(QColor(0, 255, 0));
     ASSERT_TRUE(leaf.save(dir.filePath(QStringLiteral("Texture/leaf.png"))));
-    TextureLibrary library;
     const QByteArray image = dir.filePath(QStringLiteral("Texture/leaf.png")).toLocal8Bit();
-    fillLibrary(library, {"Leaf"}, [&] {
+    leaveLibrary<TextureLibrary>({"Leaf"}, [&] {
         auto *texture = new SoTexture2;
         texture->filename.setValue(image.constData());
         return texture;
     });
-    Profile::app().setPath(saved);
 
     start(write(QStringLiteral("red.wrl"), kLitRedBox));
     const qint64 pid = p.processId();
@@ -442,15 +435,8 @@ const char kGreenBox[] = "#VRML V2.0 utf8\n"
 // drop, and releasing there adds nothing.
 TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
 {
-    const QString saved = Profile::app().path();
-    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-    const std::string base = dir.path().toStdString();
-    LibraryPaths::setFolders(base, base + "/Texture/", base + "/Material/", base + "/Object/", base + "/XForm/");
-    LibraryCategories().Save();
-    ObjectLibrary library;
     const QByteArray item = write(QStringLiteral("item.wrl"), kGreenBox).toLocal8Bit();
-    fillLibrary(library, {"Crate"}, [&] { return MwRuntime::readFile(item.constData(), TRUE); });
-    Profile::app().setPath(saved);
+    leaveLibrary<ObjectLibrary>({"Crate"}, [&] { return MwRuntime::readFile(item.constData(), TRUE); });
 
     start(write(QStringLiteral("red.wrl"), kGroupedRedBox));
     const qint64 pid = p.processId();
