@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <Inventor/actions/SoSearchAction.h>
+
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
@@ -26,6 +28,17 @@
 #include "tests/support/gl/QbGl.h"
 
 namespace qbtest {
+
+// The first node of a name below root, in node fields too.
+inline SoNode *findNamed(SoNode *root, const char *name)
+{
+    SoSearchAction search;
+    search.setName(SbName(name));
+    search.setInterest(SoSearchAction::FIRST);
+    search.setSearchingAll(TRUE);
+    search.apply(root);
+    return search.getPath() ? search.getPath()->getTail() : nullptr;
+}
 
 class AppWindowTest : public ::testing::Test {
 protected:

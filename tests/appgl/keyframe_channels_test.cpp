@@ -27,16 +27,6 @@ namespace {
 
 using namespace qbtest;
 
-SoNode *named(SoNode *root, const char *name)
-{
-    SoSearchAction search;
-    search.setName(SbName(name));
-    search.setInterest(SoSearchAction::FIRST);
-    search.setSearchingAll(TRUE);
-    search.apply(root);
-    return search.getPath() ? search.getPath()->getTail() : nullptr;
-}
-
 void setKey(AnimationChannel *c, int index, const void *value)
 {
     c->setKeyEditing(TRUE);
@@ -57,8 +47,8 @@ protected:
                               "  appearance Appearance { material DEF Paint Material { diffuseColor 1 0 0 } }\n"
                               "  geometry Box { } } }\n"));
         ASSERT_TRUE(doc);
-        mover = static_cast<MwTransform *>(named(doc->root(), "Mover"));
-        paint = static_cast<MwMaterial *>(named(doc->root(), "Paint"));
+        mover = static_cast<MwTransform *>(findNamed(doc->root(), "Mover"));
+        paint = static_cast<MwMaterial *>(findNamed(doc->root(), "Paint"));
         ASSERT_TRUE(mover && paint);
         app->mainFrame()->OnKeyFrameMode();
         view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);

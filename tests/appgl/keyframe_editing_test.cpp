@@ -46,20 +46,33 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class KeyFraming : public AppWindowTest {};
+class KeyFraming : public AppWindowTest {
+protected:
+    // A Box world in key-frame mode, its Transform "Mover" animated in
+    // translation.
+    void openMoverInKeyFrameMode()
+    {
+        doc = openWorld(write(QStringLiteral("box.wrl"),
+                              "#VRML V2.0 utf8\n"
+                              "DEF Mover Transform { children Shape { geometry Box { } } }\n"));
+        ASSERT_TRUE(doc);
+        app->mainFrame()->OnKeyFrameMode();
+        view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+        ASSERT_TRUE(view && view->animationGroup);
+        mover = static_cast<MwTransform *>(SoNode::getByName("Mover"));
+        ASSERT_TRUE(mover);
+        view->AnimateField(&mover->translation, false);
+    }
+    QbBuildDoc *doc = nullptr;
+    KeyFrameView *view = nullptr;
+    MwTransform *mover = nullptr;
+};
 
 TEST_F(KeyFraming, RampEvenThenUndoSavesTheSameWorld)
 {
-    QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"),
-                                      "#VRML V2.0 utf8\n"
-                                      "DEF Mover Transform { children Shape { geometry Box { } } }\n"));
-    ASSERT_TRUE(doc);
-    app->mainFrame()->OnKeyFrameMode();
-    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
-    ASSERT_TRUE(view && view->animationGroup);
-    auto *mover = static_cast<MwTransform *>(SoNode::getByName("Mover"));
-    ASSERT_TRUE(mover);
-    view->AnimateField(&mover->translation, false);
+    openMoverInKeyFrameMode();
+    if (HasFatalFailure())
+        return;
 
     TimeBar *bar = app->mainFrame()->timeBar();
     KeyFrameTimeLine &line = bar->timeLine();
@@ -99,16 +112,9 @@ TEST_F(KeyFraming, RampEvenThenUndoSavesTheSameWorld)
 // added, and the world is saved as it was.
 TEST_F(KeyFraming, UndoOfAddedFramesSelectsTheFrameAddedBefore)
 {
-    QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"),
-                                      "#VRML V2.0 utf8\n"
-                                      "DEF Mover Transform { children Shape { geometry Box { } } }\n"));
-    ASSERT_TRUE(doc);
-    app->mainFrame()->OnKeyFrameMode();
-    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
-    ASSERT_TRUE(view && view->animationGroup);
-    auto *mover = static_cast<MwTransform *>(SoNode::getByName("Mover"));
-    ASSERT_TRUE(mover);
-    view->AnimateField(&mover->translation, false);
+    openMoverInKeyFrameMode();
+    if (HasFatalFailure())
+        return;
     view->AnimateField(&mover->scale, false);
     const QString before = dir.filePath(QStringLiteral("before.wrl"));
     ASSERT_TRUE(doc->OnSaveDocument(before));
@@ -218,16 +224,6 @@ TEST_F(KeyFraming, OptionsOutliveTheProgram)
 namespace {
 
 using namespace qbtest;
-
-SoNode *findNamed(SoNode *root, const char *name)
-{
-    SoSearchAction search;
-    search.setName(SbName(name));
-    search.setInterest(SoSearchAction::FIRST);
-    search.setSearchingAll(TRUE);
-    search.apply(root);
-    return search.getPath() ? search.getPath()->getTail() : nullptr;
-}
 
 // A Box animated by key frames plays in the editor, and the saved world
 // moves it again in test mode after it was opened anew.
