@@ -128,6 +128,24 @@ inline std::vector<long> windowAreasOf(qint64 pid)
 // The process's main window in root-window coordinates.
 inline QRect windowRectOf(qint64 pid) { return qbtest::rootRectOf(windowOfProcess(pid)); }
 
+// What a window shows now: null when it cannot be grabbed, and also when it
+// is one flat colour (nothing painted in it yet).
+inline QImage drawnPicture(unsigned long window)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || !window)
+        return QImage();
+    const QImage img = screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32);
+    if (img.isNull())
+        return img;
+    const QRgb first = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            if (img.pixel(x, y) != first)
+                return img;
+    return QImage();
+}
+
 // TRUE while the keyboard focus is in `main` or one of its descendants.
 inline bool windowHasFocus(unsigned long main)
 {
@@ -656,9 +674,25 @@ protected:
                     found = w;
             return found != 0;
         }, ms);
+        // It takes input once the program has shown and painted it.
         if (found)
-            QThread::msleep(600);   // until it takes input
+            windowSettled(found, 5000);
         return found;
+    }
+    // Waits until `window` shows a painted picture that two grabs in a row
+    // agree on; FALSE after `ms`.
+    bool windowSettled(unsigned long window, int ms)
+    {
+        QImage last;
+        return qbtest::waitWhileRunning(
+            p,
+            [&] {
+                const QImage now = drawnPicture(window);
+                const bool still = !now.isNull() && now == last;
+                last = now;
+                return still;
+            },
+            ms, 50);
     }
     bool windowGone(unsigned long window, int ms = 10000)
     {
@@ -693,7 +727,10 @@ protected:
                 },
                 menuOpen))
                 << "the View menu never opened";
-            QThread::msleep(200);
+            // Keys reach the menu once it has been shown and painted.
+            const std::vector<unsigned long> shown = qbtest::windowsOfProcess(pid);
+            if (shown.size() >= 2)
+                windowSettled(shown[1], 3000);
             fakeKeys(box.center(), 0, {XK_Up, XK_Return});
             ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the menu stayed open";
             waitFor(runs, 10000);
@@ -730,7 +767,16 @@ protected:
         const qint64 pid = p.processId();
         if (!waitFor([pid] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
             return QRect();
-        QThread::msleep(300);
+        // Settled: two grabs in a row find it in the same place.
+        QRect last;
+        waitFor(
+            [&] {
+                const QRect now = pixelsInWindowOf(pid, isRed);
+                const bool still = !now.isEmpty() && now == last;
+                last = now;
+                return still;
+            },
+            5000);
         return pixelsInWindowOf(pid, isRed);
     }
     QRect startOnRed(const QString &name, const QByteArray &text)

@@ -149,9 +149,8 @@ inline void clickAt(unsigned long window, int x, int y)
         e.button = Button1;
         e.state = down ? 0 : Button1Mask;
         XSendEvent(d, window, True, down ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent *>(&e));
-        XFlush(d);
-        QThread::msleep(60);
     }
+    XSync(d, False);   // both events are in the window's queue
     XCloseDisplay(d);
 }
 
