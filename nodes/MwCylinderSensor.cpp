@@ -2,7 +2,6 @@
 #include "nodes/MwSensorSupport.h"
 
 #include <Inventor/SbLine.h>
-#include <Inventor/SoDB.h>
 #include <Inventor/SbPlane.h>
 #include <Inventor/SbViewVolume.h>
 #include <Inventor/sensors/SoFieldSensor.h>
@@ -33,8 +32,6 @@ MwCylinderSensor::MwCylinderSensor()
 
     isActiveSensor = MwSensorSupport::watchField(isActive, &MwCylinderSensor::isActiveChangedCB, this);
     rotationSensor = MwSensorSupport::watchField(rotation, &MwCylinderSensor::rotationChangedCB, this);
-    if (SoField *mode = SoDB::getGlobalField(SbName("MwTestMode")))
-        testModeSensor = MwSensorSupport::watchField(*mode, &MwCylinderSensor::testModeChangedCB, this);
     // After the library's own motion callback (taking that out of the
     // dragger's list corrupts it).
     addMotionCallback(&MwCylinderSensor::motionDiskCB, this);
@@ -91,24 +88,6 @@ MwCylinderSensor::~MwCylinderSensor()
 {
     delete isActiveSensor;
     delete rotationSensor;
-    delete testModeSensor;
-}
-
-void MwCylinderSensor::testModeChangedCB(void *data, SoSensor *)
-{
-    auto *self = static_cast<MwCylinderSensor *>(data);
-    if (MwSensorSupport::testModeOn()) {
-        self->offsetBeforeTest = self->offset.getValue();
-        self->offsetWasDefault = self->offset.isDefault();
-        self->testStarted = true;
-        return;
-    }
-    if (self->testStarted && (self->offset.getValue() != self->offsetBeforeTest ||
-                              self->offset.isDefault() != self->offsetWasDefault)) {
-        self->offset.setValue(self->offsetBeforeTest);
-        self->offset.setDefault(self->offsetWasDefault);
-    }
-    self->testStarted = false;
 }
 
 void MwCylinderSensor::setSensedGeometry(SoNode *node)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/MwNodeClass.h"
+#include "nodes/MwTestRunOffset.h"
 
 #include <Inventor/draggers/SoRotateCylindricalDragger.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -39,7 +40,6 @@ public:
 
     static void isActiveChangedCB(void *data, SoSensor *sensor);
     static void rotationChangedCB(void *data, SoSensor *sensor);
-    static void testModeChangedCB(void *data, SoSensor *sensor);
 
 protected:
     ~MwCylinderSensor() override;
@@ -54,10 +54,5 @@ private:
 
     SoFieldSensor *isActiveSensor = nullptr;
     SoFieldSensor *rotationSensor = nullptr;
-    SoFieldSensor *testModeSensor = nullptr;
-    // `offset` as test mode found it: put back when the mode ends, as the
-    // routes put back what they changed.
-    float offsetBeforeTest = 0.0f;
-    bool offsetWasDefault = true;
-    bool testStarted = false;   // seen to start since this sensor was made
+    MwTestRunOffset testRunOffset{offset};
 };

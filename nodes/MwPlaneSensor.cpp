@@ -71,6 +71,12 @@ void MwPlaneSensor::motionGuardCB(void *, SoDragger *dragger)
 void MwPlaneSensor::dragStartCB(void *, SoDragger *dragger)
 {
     auto *self = static_cast<MwPlaneSensor *>(dragger);
+    if (MwSensorSupport::testModeOn()) {
+        SbMatrix move;
+        move.setTranslate(self->offset.getValue());
+        self->setMotionMatrix(move);
+        self->saveStartParameters();
+    }
     self->m_lastGoodMotion = self->getStartMotionMatrix();
 }
 

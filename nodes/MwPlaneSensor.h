@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/MwNodeClass.h"
+#include "nodes/MwTestRunOffset.h"
 
 #include <Inventor/SbMatrix.h>
 #include <Inventor/draggers/SoTranslate2Dragger.h>
@@ -45,10 +46,13 @@ protected:
     // The dragger's motion, unless the pointer's ray runs along the plane:
     // it would meet the plane far away or nowhere and throw the value off.
     static void motionGuardCB(void *data, SoDragger *dragger);
+    // In test mode a drag moves from `offset`, not from where the dragger
+    // was left (leaving test mode puts `offset` back, not the dragger).
     static void dragStartCB(void *data, SoDragger *dragger);
 
 private:
     SoFieldSensor *isActiveSensor = nullptr;
     SoFieldSensor *translationSensor = nullptr;
     SbMatrix m_lastGoodMotion;
+    MwTestRunOffset testRunOffset{offset};
 };

@@ -20,6 +20,21 @@ MwSphereSensor::MwSphereSensor()
 
     isActiveSensor = MwSensorSupport::watchField(isActive, &MwSphereSensor::isActiveChangedCB, this);
     rotationSensor = MwSensorSupport::watchField(rotation, &MwSphereSensor::rotationChangedCB, this);
+    // After the library's own start callback.
+    addStartCallback(&MwSphereSensor::startFromOffsetCB, this);
+}
+
+void MwSphereSensor::startFromOffsetCB(void *, SoDragger *dragger)
+{
+    auto *self = static_cast<MwSphereSensor *>(dragger);
+    if (!MwSensorSupport::testModeOn())
+        return;
+    SbMatrix turn;
+    turn.setRotate(self->offset.getValue());
+    self->setMotionMatrix(turn);
+    self->saveStartParameters();
+    // The library turns on from the matrix it took at its own start.
+    self->prevMotionMatrix = turn;
 }
 
 MwSphereSensor::~MwSphereSensor()

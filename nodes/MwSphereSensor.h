@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/MwNodeClass.h"
+#include "nodes/MwTestRunOffset.h"
 
 #include <Inventor/draggers/SoRotateSphericalDragger.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -35,8 +36,12 @@ public:
 
 protected:
     ~MwSphereSensor() override;
+    // In test mode a drag turns from `offset`, not from where the dragger
+    // was left (leaving test mode puts `offset` back, not the dragger).
+    static void startFromOffsetCB(void *data, SoDragger *dragger);
 
 private:
     SoFieldSensor *isActiveSensor = nullptr;
     SoFieldSensor *rotationSensor = nullptr;
+    MwTestRunOffset testRunOffset{offset};
 };

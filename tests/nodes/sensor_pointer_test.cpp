@@ -13,6 +13,9 @@
 #include <Inventor/events/SoLocation2Event.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
 #include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/fields/SoSFRotation.h>
+#include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoOrthographicCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -276,25 +279,66 @@ TEST_F(SensorPointerTest, CylinderSensorClampsToMaxAngle)
     EXPECT_NEAR(s->offset.getValue(), yAngle(s->rotation.getValue()), 1e-4);
 }
 
-// Ending test mode puts offset back; the next run's drag turns from there,
-// not from where the last run left the dragger.
-TEST_F(SensorPointerTest, CylinderSensorStartsEachTestRunFromItsOffset)
+// A drag sensor's offset or output as a point: a turn (an angle being one
+// about y) turns a probe point, so equal turns compare equal whichever way
+// the axis points.
+SbVec3f asPoint(SoField &f)
 {
-    PointerWorld w(inGroup("CylinderSensor { }"));
-    MwCylinderSensor *s = findNode<MwCylinderSensor>(w.root);
-    ASSERT_NE(s, nullptr);
-    float turns[2];
-    for (float &turn : turns) {
-        setTestMode(TRUE);
-        w.drag(kCorner, kCorner + SbVec2f(2, 0));
-        turn = yAngle(s->rotation_changed.getValue());
-        EXPECT_NEAR(s->offset.getValue(), turn, 1e-4);
-        setTestMode(FALSE);
-        EXPECT_TRUE(s->offset.isDefault());
-        EXPECT_EQ(s->offset.getValue(), 0.0f);
+    SbRotation turn;
+    if (f.isOfType(SoSFRotation::getClassTypeId()))
+        turn = static_cast<SoSFRotation &>(f).getValue();
+    else if (f.isOfType(SoSFFloat::getClassTypeId()))
+        turn.setValue(SbVec3f(0, 1, 0), static_cast<SoSFFloat &>(f).getValue());
+    else
+        return static_cast<SoSFVec3f &>(f).getValue();
+    SbVec3f p;
+    turn.multVec(SbVec3f(1, 2, 3), p);
+    return p;
+}
+
+struct TestRunCase {
+    const char *sensor;
+    const char *output;
+};
+
+// Ending test mode puts offset back (a default staying default); the next
+// run's drag moves from there, not from where the last run left the dragger.
+TEST_F(SensorPointerTest, DragSensorsStartEachTestRunFromTheirOffset)
+{
+    const TestRunCase cases[] = {
+        {"PlaneSensor { }", "translation_changed"},
+        {"PlaneSensor { offset 1 0.5 0 }", "translation_changed"},
+        {"SphereSensor { }", "rotation_changed"},
+        {"SphereSensor { offset 1 0 0 0.5 }", "rotation_changed"},
+        {"CylinderSensor { }", "rotation_changed"},
+        {"CylinderSensor { offset 0.5 }", "rotation_changed"},
+    };
+    for (const TestRunCase &c : cases) {
+        SCOPED_TRACE(c.sensor);
+        PointerWorld w(inGroup(c.sensor));
+        SoNode *s = findNode<MwPlaneSensor>(w.root);
+        if (!s)
+            s = findNode<MwSphereSensor>(w.root);
+        if (!s)
+            s = findNode<MwCylinderSensor>(w.root);
+        ASSERT_NE(s, nullptr);
+        SoField &offset = *s->getField("offset");
+        SoField &output = *s->getField(c.output);
+        const SbVec3f before = asPoint(offset);
+        const bool wasDefault = offset.isDefault();
+        SbVec3f outputs[2];
+        for (SbVec3f &out : outputs) {
+            setTestMode(TRUE);
+            w.drag(kCorner, kCorner + SbVec2f(2, 1));
+            out = asPoint(output);
+            EXPECT_LT((asPoint(offset) - out).length(), 1e-3);
+            EXPECT_GT((asPoint(offset) - before).length(), 0.1f);
+            setTestMode(FALSE);
+            EXPECT_EQ(offset.isDefault(), wasDefault);
+            EXPECT_LT((asPoint(offset) - before).length(), 1e-5);
+        }
+        EXPECT_LT((outputs[1] - outputs[0]).length(), 1e-3);
     }
-    EXPECT_GT(std::fabs(turns[0]), 0.1f);
-    EXPECT_NEAR(turns[1], turns[0], 1e-3);
 }
 
 TEST_F(SensorPointerTest, PlaneSensorClampsOnlyLimitedAxes)
