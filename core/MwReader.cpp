@@ -841,19 +841,8 @@ void MwInput::getLocationString(SbString &string) const
     std::string text = string.getString();
     if (skippedLines_ > 0) {
         const size_t at = text.find("line ");
-        if (at != std::string::npos) {
-            size_t digits = at + 5;
-            while (digits < text.size() && text[digits] == ' ')
-                digits++;
-            size_t end = digits;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-                end++;
-            if (end > digits) {
-                char number[16];
-                std::snprintf(number, sizeof number, "%3d", std::atoi(text.c_str() + digits) + skippedLines_);
-                text.replace(at + 5, end - at - 5, number);
-            }
-        }
+        if (at != std::string::npos)
+            MwReader::changeLineNumber(text, at + 5, [this](int line) { return line + skippedLines_; });
     }
     if (!path_.empty()) {
         const size_t at = text.find("<memory>");
@@ -905,6 +894,21 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
 namespace {
 thread_local std::vector<SoNode *> t_openBodies;
 }  // namespace
+
+void MwReader::changeLineNumber(std::string &text, size_t at, const std::function<int(int)> &change)
+{
+    size_t digits = at;
+    while (digits < text.size() && text[digits] == ' ')
+        digits++;
+    size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        end++;
+    if (end == digits)
+        return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%3d", change(std::atoi(text.c_str() + digits)));
+    text.replace(at, end - at, number);
+}
 
 size_t MwReader::nameLength(const char *text)
 {

@@ -7,6 +7,8 @@
 // thread; (c) finish: lights to the front, ROUTEs connected.
 #pragma once
 
+#include <functional>
+
 #include <Inventor/SbBasic.h>
 #include <Inventor/SoInput.h>
 
@@ -52,6 +54,10 @@ public:
     // nested node: whatever a build's frames take, the parse stops there
     // and fails with a read error (node bodies check it as they begin).
     static bool stackNearlyFull();
+    // Rewrites the line number that a library message gives at `at` (blanks,
+    // then digits) as `change` of it, written the library's way ("%3d");
+    // leaves the text alone when no number stands there.
+    static void changeLineNumber(std::string &text, size_t at, const std::function<int(int)> &change);
     // How many characters at the start of `text` can stand in a VRML name
     // after its first ("Mo" of "Mo{").
     static size_t nameLength(const char *text);

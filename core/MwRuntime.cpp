@@ -252,20 +252,10 @@ void MwRuntime::readErrorCB(const SoError *error, void *)
             unknownType = text.substr(open + 12, close - open - 12);
         static const std::string marker = "Occurred at line ";
         const size_t line = text.find(marker);
-        if (!unknownType.empty() && line != std::string::npos) {
-            size_t digits = line + marker.size();
-            while (digits < text.size() && text[digits] == ' ')
-                digits++;
-            size_t end = digits;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
-                end++;
-            if (end > digits) {
-                const int reported = std::atoi(text.c_str() + digits);
-                char number[16];
-                std::snprintf(number, sizeof number, "%3d", MwReader::lineOfTypeName(unknownType, reported));
-                text.replace(line + marker.size(), end - line - marker.size(), number);
-            }
-        }
+        if (!unknownType.empty() && line != std::string::npos)
+            MwReader::changeLineNumber(text, line + marker.size(), [&unknownType](int reported) {
+                return MwReader::lineOfTypeName(unknownType, reported);
+            });
     }
 
     if (text.find("EXTERNPROT") != std::string::npos) {

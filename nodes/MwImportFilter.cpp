@@ -1,14 +1,13 @@
 #include "nodes/MwImportFilter.h"
 
 #include "core/MwCurrentFolder.h"
+#include "core/MwModule.h"
 #include "core/MwRuntime.h"
 
 #include <algorithm>
 #include <cctype>
 #include <dlfcn.h>
-#include <limits.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -30,19 +29,8 @@ using ReadSceneFn = SoNode *(*)(const char *path, std::string *error);
 
 ReadSceneFn loadReader()
 {
-    // Built beside the program; QB_IMPORT_MODULE names where the build put it.
-    std::string beside;
-    char exe[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        beside.assign(exe, static_cast<size_t>(n));
-        beside = beside.substr(0, beside.rfind('/') + 1) + "libqbassimp.so";
-    }
-    for (const std::string &path : {std::string(QB_IMPORT_MODULE), beside})
-        if (!path.empty())
-            if (void *h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-                return reinterpret_cast<ReadSceneFn>(::dlsym(h, "qbImportReadScene"));
-    return nullptr;
+    void *module = MwModule::open(QB_IMPORT_MODULE, "libqbassimp.so");
+    return module ? reinterpret_cast<ReadSceneFn>(::dlsym(module, "qbImportReadScene")) : nullptr;
 }
 
 }  // namespace
