@@ -289,17 +289,7 @@ void CPropertyGridElevation::OnCreaseAngleChanged()
 {
     if (!readControls())
         return;
-    const double v = gridops::textToFloat(text(creaseAngle));
-    SpinButton *s = spin(33810);
-    if (v > 3.14 || v < 0) {
-        creaseAngle = v > 3.14 ? QStringLiteral("3.14") : QStringLiteral("0.0");
-        s->SetValue(v > 3.14 ? 3.14f : 0.0f);
-        UpdateData(false);
-        s->StopRepeat();
-        showMessage(QStringLiteral("Valid values are 0 to 3.14"), MsgIcon::Exclamation, MsgOk);
-    } else {
-        s->SetValue(float(v));
-    }
+    checkCreaseAngle(creaseAngle, spin(33810));
     GridChangeRequest r = request();
     r.creaseAngle = text(creaseAngle);
     send(r);

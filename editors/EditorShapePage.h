@@ -4,8 +4,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
+#include "dialogs/SpinButton.h"
+#include "editors/GridOperations.h"
 #include "editors/RenderingPropPage.h"
+#include "platform/Ui.h"
 
 template <class Window>
 class EditorShapePage : public RenderingPropPage {
@@ -31,6 +35,24 @@ protected:
             return false;
         UpdateData(true);
         return true;
+    }
+
+    // The crease angle read from the controls, shown by its spin button.
+    // Outside 0 to 3.14 it is put back at the nearer end and the user told.
+    void checkCreaseAngle(QString &crease, SpinButton *spin)
+    {
+        const double v = gridops::textToFloat(crease.toStdString());
+        if (v > 3.14 || v < 0) {
+            crease = v > 3.14 ? QStringLiteral("3.14") : QStringLiteral("0.0");
+            if (spin) {
+                spin->SetValue(v > 3.14 ? 3.14f : 0.0f);
+                spin->StopRepeat();
+            }
+            UpdateData(false);
+            showMessage(QStringLiteral("Valid values are 0 to 3.14"), MsgIcon::Exclamation, MsgOk);
+        } else if (spin) {
+            spin->SetValue(float(v));
+        }
     }
 
     QPointer<Window> m_window;

@@ -248,19 +248,7 @@ void IFSFacePage::OnCreaseAngleChanged()
     if (!readControls())
         return;
     WaitCursor wait;
-    const double v = gridops::textToFloat(creaseAngle.toStdString());
-    SpinButton *s = spin();
-    if (v > 3.14 || v < 0) {
-        creaseAngle = v > 3.14 ? QStringLiteral("3.14") : QStringLiteral("0.0");
-        if (s) {
-            s->SetValue(v > 3.14 ? 3.14f : 0.0f);
-            s->StopRepeat();
-        }
-        UpdateData(false);
-        showMessage(QStringLiteral("Valid values are 0 to 3.14"), MsgIcon::Exclamation, MsgOk);
-    } else if (s) {
-        s->SetValue(float(v));
-    }
+    checkCreaseAngle(creaseAngle, spin());
     sendProperties(creaseAngle);
 }
 
