@@ -1,12 +1,26 @@
 #include "editors/EditorScene.h"
 
 #include <Inventor/SbViewVolume.h>
+#include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <algorithm>
 #include <cmath>
+
+const SbColor EditorScene::kMarker(0.8f, 0.8f, 0.1f);
+
+void EditorScene::resetMarkerColours(SoBaseColor *colours, int n, bool force)
+{
+    if (!force && colours->rgb.getNum() > n)
+        return;
+    colours->rgb.setNum(n);
+    SbColor *c = colours->rgb.startEditing();
+    std::fill(c, c + n, kMarker);
+    colours->rgb.finishEditing();
+}
 
 void EditorScene::SetViewport(const SbViewportRegion &viewport)
 {

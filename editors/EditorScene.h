@@ -4,11 +4,13 @@
 // tells its window that something changed.
 #pragma once
 
+#include <Inventor/SbColor.h>
 #include <Inventor/SbLinear.h>
 #include <Inventor/SbViewportRegion.h>
 
 #include <functional>
 
+class SoBaseColor;
 class SoPerspectiveCamera;
 class SoSeparator;
 
@@ -45,6 +47,11 @@ protected:
     // The cursor resource of a paint, eyedropper, model or zoom tool (0 the
     // arrow); `pressed` while a button is held.
     int toolCursor(bool pressed) const;
+    // The yellow of a marker not marked.
+    static const SbColor kMarker;
+    // Every one of `n` markers back to that yellow; without `force`
+    // nothing changes while there are more colours than markers.
+    static void resetMarkerColours(SoBaseColor *colours, int n, bool force);
 
     bool m_built = false;
     int m_mode = 0;

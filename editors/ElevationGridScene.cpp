@@ -41,7 +41,6 @@ const float kOpeningTilt = 1.0f;
 const float kFill = 0.8f;
 // The most vertices that get markers (a grid of 64 by 64).
 const int64_t kMostMarkers = 64 * 64;
-const SbColor kMarker(0.8f, 0.8f, 0.1f);
 const SbColor kSelected(0.0f, 1.0f, 1.0f);
 }  // namespace
 
@@ -205,12 +204,7 @@ void ElevationGridScene::setMarkerColours(bool force)
             m_markers->numPoints = drawn;
     }
     const int n = std::max(m_grid->getFaceSet()->coordIndex.getNum(), m_grid->getCoordinates()->point.getNum());
-    if (!force && m_markerColours->rgb.getNum() > n)
-        return;
-    m_markerColours->rgb.setNum(n);
-    SbColor *c = m_markerColours->rgb.startEditing();
-    std::fill(c, c + n, kMarker);
-    m_markerColours->rgb.finishEditing();
+    resetMarkerColours(m_markerColours, n, force);
 }
 
 void ElevationGridScene::clearSelection()

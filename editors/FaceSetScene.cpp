@@ -35,7 +35,6 @@
 
 namespace {
 const SbColor kEdge(0.8f, 0, 0);
-const SbColor kMarker(0.8f, 0.8f, 0.1f);
 const SbColor kMarked(0, 1, 1);
 const SbColor kHover(0, 0.2f, 8.0f);
 
@@ -790,13 +789,7 @@ void FaceSetScene::ResetMarkerColors(bool force)
 {
     if (!m_built)
         return;
-    const int n = faceset::pointCount(node());
-    if (n < m_markerColors->rgb.getNum() && !force)
-        return;
-    m_markerColors->rgb.setNum(n);
-    SbColor *c = m_markerColors->rgb.startEditing();
-    std::fill(c, c + n, kMarker);
-    m_markerColors->rgb.finishEditing();
+    resetMarkerColours(m_markerColors, faceset::pointCount(node()), force);
 }
 
 void FaceSetScene::ClearMarks()
