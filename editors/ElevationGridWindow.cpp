@@ -38,7 +38,7 @@ void ElevationGridWindow::mouseReleaseEvent(QMouseEvent *e)
 void ElevationGridWindow::mouseMoveEvent(QMouseEvent *e)
 {
     if (m_scene) {
-        m_scene->paintColor = paintColor;
+        scenePaintColor() = paintColor;
         const QPoint p = e->position().toPoint();
         m_scene->MouseMove(p.x(), p.y());
     }

@@ -67,7 +67,7 @@ void FaceRenderingWindow::mouseReleaseEvent(QMouseEvent *e)
 void FaceRenderingWindow::mouseMoveEvent(QMouseEvent *e)
 {
     if (m_scene) {
-        m_scene->model().paintColor = paintColor;
+        scenePaintColor() = paintColor;
         const QPoint p = e->position().toPoint();
         m_scene->MouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
     }
