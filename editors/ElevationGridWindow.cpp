@@ -3,13 +3,6 @@
 
 #include "kit/SoMfcRenderArea.h"
 #include "nodes/MwElevationGrid.h"
-#include "res/Art.h"
-
-#include <Inventor/nodes/SoSeparator.h>
-
-#include <QCursor>
-#include <QMouseEvent>
-#include <QTimer>
 
 ElevationGridWindow::ElevationGridWindow(QWidget *parent) : SceneEditorWindow(parent) {}
 
@@ -22,27 +15,6 @@ bool ElevationGridWindow::Create(QWidget *parent, MwElevationGrid *grid)
     m_scene = std::make_unique<ElevationGridScene>(grid);
     adopt(parent);
     return true;
-}
-
-void ElevationGridWindow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        if (e->button() == Qt::LeftButton)
-            m_scene->LeftUp();
-        else if (e->button() == Qt::RightButton)
-            m_scene->RightUp();
-    }
-    EditorWindow::mouseReleaseEvent(e);
-}
-
-void ElevationGridWindow::mouseMoveEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        scenePaintColor() = paintColor;
-        const QPoint p = e->position().toPoint();
-        m_scene->MouseMove(p.x(), p.y());
-    }
-    EditorWindow::mouseMoveEvent(e);
 }
 
 void ElevationGridWindow::SetMode(int mode)

@@ -11,7 +11,6 @@
 #include "editors/ElevationGridScene.h"
 
 class MwElevationGrid;
-class QTimer;
 
 class ElevationGridWindow : public SceneEditorWindow<ElevationGridScene> {
     Q_OBJECT
@@ -33,7 +32,7 @@ public:
     MwElevationGrid *grid() const { return m_scene ? m_scene->grid() : nullptr; }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
     SbColor &scenePaintColor() override { return m_scene->paintColor; }
+    void leftUp(const QPoint &) override { m_scene->LeftUp(); }
+    void moveTo(const QPoint &p, bool) override { m_scene->MouseMove(p.x(), p.y()); }
 };

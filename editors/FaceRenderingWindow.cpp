@@ -4,13 +4,6 @@
 #include "editors/RenderingPropPage.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "platform/Ui.h"
-#include "res/Art.h"
-
-#include <Inventor/nodes/SoSeparator.h>
-
-#include <QCursor>
-#include <QMouseEvent>
-#include <QTimer>
 
 FaceRenderingWindow::FaceRenderingWindow(QWidget *parent) : SceneEditorWindow(parent) {}
 
@@ -50,28 +43,6 @@ void FaceRenderingWindow::sceneShown()
     // A page shown before the first paint could not set its tool yet.
     if (RenderingPropPage *p = page())
         p->ActivateTools();
-}
-
-void FaceRenderingWindow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        const QPoint p = e->position().toPoint();
-        if (e->button() == Qt::LeftButton)
-            m_scene->LeftUp(p.x(), p.y());
-        else if (e->button() == Qt::RightButton)
-            m_scene->RightUp();
-    }
-    EditorWindow::mouseReleaseEvent(e);
-}
-
-void FaceRenderingWindow::mouseMoveEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        scenePaintColor() = paintColor;
-        const QPoint p = e->position().toPoint();
-        m_scene->MouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
-    }
-    EditorWindow::mouseMoveEvent(e);
 }
 
 void FaceRenderingWindow::SetMode(int mode)

@@ -11,7 +11,6 @@
 #include "editors/FaceSetScene.h"
 
 class MwIndexedFaceSet;
-class QTimer;
 
 class FaceRenderingWindow : public SceneEditorWindow<FaceSetScene> {
     Q_OBJECT
@@ -47,9 +46,9 @@ signals:
     void windowPlacedReply();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
     bool buildScene() override;
     void sceneShown() override;
     SbColor &scenePaintColor() override { return m_scene->model().paintColor; }
+    void leftUp(const QPoint &p) override { m_scene->LeftUp(p.x(), p.y()); }
+    void moveTo(const QPoint &p, bool leftHeld) override { m_scene->MouseMove(p.x(), p.y(), leftHeld); }
 };

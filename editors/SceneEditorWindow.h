@@ -110,6 +110,9 @@ protected:
     virtual void sceneShown() {}
     // The scene's paint colour, which the window's follows.
     virtual SbColor &scenePaintColor() = 0;
+    // The scene's own forms of a left-button release and of a move.
+    virtual void leftUp(const QPoint &p) = 0;
+    virtual void moveTo(const QPoint &p, bool leftHeld) = 0;
 
     // What the scene reports: undo state, a picked colour, cursor, redraw.
     void onSceneEvent(typename Scene::Event e)
@@ -146,6 +149,24 @@ protected:
             UpdateCursor();
         }
         EditorWindow::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (m_scene) {
+            if (e->button() == Qt::LeftButton)
+                leftUp(e->position().toPoint());
+            else if (e->button() == Qt::RightButton)
+                m_scene->RightUp();
+        }
+        EditorWindow::mouseReleaseEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (m_scene) {
+            scenePaintColor() = paintColor;
+            moveTo(e->position().toPoint(), e->buttons() & Qt::LeftButton);
+        }
+        EditorWindow::mouseMoveEvent(e);
     }
 
     void paintFrame() override
