@@ -43,6 +43,7 @@ private:
     SoMfcGLBase *m_client;
     // The size of the framebuffer the widget draws into (device pixels).
     QSize m_framebufferSize;
+    bool m_inResize = false;
 };
 
 class SoMfcGLBase {

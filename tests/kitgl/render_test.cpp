@@ -35,9 +35,11 @@ public:
     void RenderScene() override
     {
         draws++;
+        drawnWidth = surfaceWidth();
         QbBuildViewer::RenderScene();
     }
     int draws = 0;
+    int drawnWidth = 0;
 };
 
 // A coloured, unlit cube turned so that three faces show.
@@ -219,6 +221,27 @@ TEST_F(KitGl, PaintingLeavesTheClockAlone)
     EXPECT_EQ(v->draws, 1);
     EXPECT_EQ(realTime->getValue(), past);
     realTime->setValue(SbTime::getTimeOfDay());
+}
+
+// A layout that sizes a pane in steps (rows, then columns) within one turn
+// of the event loop draws it once, at its last size.
+TEST_F(KitGl, ResizeInStepsDrawsOnceAtTheLastSize)
+{
+    showFourPanes();
+    CountingViewer *v = viewers[0];
+    QWidget *w = v->window();
+    ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }, 5000));
+    QApplication::processEvents();
+    const QRect place = w->geometry();
+    v->draws = 0;
+    w->setGeometry(QRect(place.topLeft(), QSize(place.width() + 40, place.height() - 30)));
+    w->setGeometry(QRect(place.topLeft(), QSize(place.width() - 30, place.height() - 20)));
+    EXPECT_EQ(v->draws, 0);   // not inside the resizes
+    ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(v->draws, 1);
+    EXPECT_EQ(v->drawnWidth, qRound((place.width() - 30) * w->devicePixelRatioF()));
+    EXPECT_GT(qbgl::countPixels(grab(v), Qt::red, 40), 200);
 }
 
 TEST_F(KitGl, HiddenWindowDrawsNothing)
