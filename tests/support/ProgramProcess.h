@@ -26,15 +26,19 @@ inline bool startProgram(QProcess &p, const QString &program, const QString &fol
 }
 
 // Waits up to `ms` milliseconds for `done` while the process runs, looking
-// every `stepMs`.
+// every `stepMs`. The answer is that of the last look: a condition that
+// compares one look with the one before holds when it was seen to hold.
 template <class Done>
 bool waitWhileRunning(const QProcess &p, Done done, int ms, int stepMs = 100)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
+    bool ok = done();
+    while (!ok && t.elapsed() < ms && p.state() == QProcess::Running) {
         QThread::msleep(stepMs);
-    return done();
+        ok = done();
+    }
+    return ok;
 }
 
 // Kills a program that a test left running.
