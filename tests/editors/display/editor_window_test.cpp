@@ -139,18 +139,20 @@ protected:
         ASSERT_EQ(scene->currentVertex(), vertex);
         const SbVec3f top = scene->grid()->getCoordinates()->point[vertex] + SbVec3f(0, 1.2f * scene->unit(), 0);
         // The dragger takes its place and size on the vertex when it is
-        // drawn, and the window may still be settling into its page on a
-        // busy machine: each press comes after a new frame, the arrow found
-        // again, until one takes the dragger.
+        // drawn, and the window may still be settling into its page: the
+        // arrow is pressed once a frame has been drawn over the window's
+        // whole size.
         PaintCounter paints(w);
-        for (int attempt = 0; attempt < 5 && !scene->draggerActive(); ++attempt) {
-            if (attempt)
-                QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
-            ASSERT_TRUE(paints.next()) << "the editing window does not draw";
-            const SbVec2s arrow = scene->toWindow(top);
-            p = QPoint(arrow[0], arrow[1]);
-            QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
-        }
+        ASSERT_TRUE(paints.next()) << "the editing window does not draw";
+        const auto filled = [scene, w] {
+            const SbVec2s size = scene->viewport().getViewportSizePixels();
+            const qreal dpr = w->devicePixelRatioF();
+            return size[0] == qRound(w->width() * dpr) && size[1] == qRound(w->height() * dpr);
+        };
+        ASSERT_TRUE(QTest::qWaitFor(filled, 5000)) << "the editing window never drew at its size";
+        const SbVec2s arrow = scene->toWindow(top);
+        p = QPoint(arrow[0], arrow[1]);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
         const SbVec2s vp = scene->viewport().getViewportSizePixels();
         ASSERT_TRUE(scene->draggerActive()) << "arrow at " << p.x() << "," << p.y() << " in " << w->width() << "x"
                                             << w->height() << ", scene " << vp[0] << "x" << vp[1];
