@@ -7,6 +7,7 @@
 #include "nodes/MwNormal.h"
 #include "nodes/MwTextureCoordinate.h"
 #include "nodes/MwWorldInfo.h"
+#include "tests/support/InTempFolder.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SoDB.h>
@@ -104,21 +105,12 @@ TEST(Runtime, VrmlTextMakesProgramNodesLibraryTextMakesLibraryNodes)
 
 // --- error log and messages ----------------------------------------------------
 
-class ErrorLog : public ::testing::Test {
+class ErrorLog : public qbtest::InTempFolder {
 protected:
     void SetUp() override
     {
-        saved = MwCurrentFolder::get();
-        folder = qbtest::makeTempFolder();
-        MwCurrentFolder::set(folder);
-        qbtest::clearMessages();
+        InTempFolder::SetUp();
         MwRuntime::errorShown = 0;
-    }
-    void TearDown() override
-    {
-        MwRuntime::readState = 0;
-        MwRuntime::errorShown = 0;
-        MwCurrentFolder::set(saved);
     }
     std::string log() { return qbtest::readFile(folder + "/error.log"); }
     int boxes(const char *start)
@@ -129,7 +121,6 @@ protected:
                 n++;
         return n;
     }
-    std::string saved, folder;
 };
 
 static const char kTwoErrors[] = "#VRML V2.0 utf8\n"
