@@ -112,15 +112,6 @@ protected:
         InTempFolder::SetUp();
         MwRuntime::errorShown = 0;
     }
-    std::string log() { return qbtest::readFile(folder + "/error.log"); }
-    int boxes(const char *start)
-    {
-        int n = 0;
-        for (const MwMessage &m : qbtest::messages())
-            if (m.text.rfind(start, 0) == 0)
-                n++;
-        return n;
-    }
 };
 
 static const char kTwoErrors[] = "#VRML V2.0 utf8\n"

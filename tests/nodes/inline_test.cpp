@@ -74,15 +74,6 @@ protected:
             n->ref();
         return n;
     }
-    int boxes(const char *start)
-    {
-        int n = 0;
-        for (const MwMessage &m : qbtest::messages())
-            if (m.text.rfind(start, 0) == 0)
-                n++;
-        return n;
-    }
-    std::string log() { return qbtest::readFile(folder + "/error.log"); }
 
 };
 

@@ -28,6 +28,17 @@ protected:
         MwRuntime::errorShown = 0;
         MwCurrentFolder::set(saved);
     }
+    // The error log written in the folder.
+    std::string log() { return readFile(folder + "/error.log"); }
+    // The messages posted so far whose text starts with `start`.
+    static int boxes(const char *start)
+    {
+        int n = 0;
+        for (const MwMessage &m : messages())
+            if (m.text.rfind(start, 0) == 0)
+                n++;
+        return n;
+    }
     std::string saved, folder;
 };
 

@@ -31,6 +31,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace editorprogram {
@@ -318,6 +319,19 @@ protected:
         ASSERT_TRUE(save(main, world)) << "nothing was saved";
         quit();
     }
+    // OK, Save and the program's end as okSaveAndQuit, then the saved world
+    // as the scene library reads it: its first `Node` (null, after a
+    // failure, when any step failed).
+    template <class Node>
+    Node *okSaveQuitAndRead(unsigned long main, unsigned long sheet, QPoint ok, const QString &world)
+    {
+        okSaveAndQuit(main, sheet, ok, world);
+        if (HasFatalFailure())
+            return nullptr;
+        saved = std::make_unique<CoinReading>(world);
+        EXPECT_TRUE(saved->root) << "the scene library cannot read the saved world";
+        return saved->first<Node>();
+    }
     void quit()
     {
         ::kill(pid_t(p.processId()), SIGTERM);
@@ -329,6 +343,7 @@ protected:
     QTemporaryDir dir;
     QProcess p;
     std::vector<unsigned long> editorBefore;
+    std::unique_ptr<CoinReading> saved;
 };
 
 }  // namespace editorprogram

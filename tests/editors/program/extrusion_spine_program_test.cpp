@@ -110,13 +110,9 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }, 10000))
         << "the cross section did not change";
 
-    okSaveAndQuit(main, sheet, kOk, world);
+    auto *extrusion = okSaveQuitAndRead<SoVRMLExtrusion>(main, sheet, kOk, world);
     if (HasFatalFailure())
         return;
-
-    const CoinReading saved(world);
-    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
-    auto *extrusion = saved.first<SoVRMLExtrusion>();
     ASSERT_TRUE(extrusion);
     // The semicircle: ten points on the unit circle from the right end,
     // round below, to the left end.

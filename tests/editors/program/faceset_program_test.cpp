@@ -113,13 +113,9 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
     ASSERT_TRUE(waitFor([&] { return picture() != beforeDrag; }, 5000));
 
     // OK, then Save.
-    okSaveAndQuit(main, sheet, kOk, world);
+    auto *faces = okSaveQuitAndRead<SoVRMLIndexedFaceSet>(main, sheet, kOk, world);
     if (HasFatalFailure())
         return;
-
-    const CoinReading saved(world);
-    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
-    auto *faces = saved.first<SoVRMLIndexedFaceSet>();
     ASSERT_TRUE(faces);
     auto *coord = static_cast<SoVRMLCoordinate *>(faces->coord.getValue());
     ASSERT_TRUE(coord && coord->isOfType(SoVRMLCoordinate::getClassTypeId()));
