@@ -26,13 +26,14 @@ inline bool startProgram(QProcess &p, const QString &program, const QString &fol
 }
 
 // Waits up to `ms` milliseconds for `done` while the process runs, looking
-// every `stepMs`. The answer is that of the last look: a condition that
-// compares one look with the one before holds when it was seen to hold.
+// every `stepMs`.
 template <class Done>
 bool waitWhileRunning(const QProcess &p, Done done, int ms, int stepMs = 100)
 {
     QElapsedTimer t;
     t.start();
+    // The last answer stands: a condition that compares one picture with the
+    // one before can say yes once and no on a second asking.
     bool ok = done();
     while (!ok && t.elapsed() < ms && p.state() == QProcess::Running) {
         QThread::msleep(stepMs);
