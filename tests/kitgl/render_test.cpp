@@ -221,7 +221,7 @@ TEST_F(KitGl, PaintingLeavesTheClockAlone)
 // of the event loop draws it once, at its last size.
 TEST_F(KitGl, ResizeInStepsDrawsOnceAtTheLastSize)
 {
-    showFourPanes();
+    showCube(1, 0, 0, 4);   // in four panes
     CountingViewer *v = viewers[0];
     QWidget *w = v->window();
     ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }, 5000));
