@@ -209,8 +209,26 @@ const std::string &MwProto::bodyText()
         bodyTextKey = std::move(key);
         bodyTextValid = true;
         rewrittenValid = false;
+        bodyTextVersion++;
     }
     return bodyTextCache;
+}
+
+int MwProto::nodeCopyVerdict()
+{
+    bodyText();
+    // The names the text's node types go by may have changed meaning too.
+    const unsigned generation = MwRuntime::vrmlNamesGeneration();
+    if (verdictVersion != bodyTextVersion || verdictGeneration != generation)
+        copyVerdict = 0;
+    return copyVerdict;
+}
+
+void MwProto::setNodeCopyVerdict(int verdict)
+{
+    copyVerdict = verdict;
+    verdictVersion = bodyTextVersion;
+    verdictGeneration = MwRuntime::vrmlNamesGeneration();
 }
 
 const std::string &MwProto::rewrittenBodyText()
