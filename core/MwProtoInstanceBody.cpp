@@ -316,6 +316,10 @@ void mwInstallBodyCopier() { MwDataLink::bodyFromNode = &bodyFromNode; }
 
 SoGroup *mwCopyBodyNodes(MwProto *proto)
 {
+    // The copies give what the body's text gives: writing it settles what
+    // the writers settle first (a Transform's scale of 1 1 1 left out as
+    // its default).
+    proto->bodyText();
     CopyRun run;
     CopyRun *outerRun = t_run;
     const SoNode *outerSource = t_source;
