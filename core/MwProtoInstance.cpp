@@ -299,7 +299,7 @@ SoNode *copyBody(MwProto *p, bool &empty)
         // The first copy of a body is made both ways: what the copy made
         // node by node would not write as the text's copy writes goes the
         // text's way, now and for the next instances.
-        SoGroup *copies = root ? mwCopyBodyNodes(p) : nullptr;
+        SoGroup *copies = root ? mwCopyBodyNodes(p, true) : nullptr;
         const bool same = copies && writtenChildren(copies) == writtenChildren(static_cast<SoGroup *>(root));
         p->setNodeCopyVerdict(same ? 1 : -1);
         if (copies)

@@ -33,13 +33,21 @@ namespace {
 struct CopyRun {
     // Named nodes copied so far: the text would USE them again.
     std::unordered_map<const SoNode *, SoNode *> named;
-    // ROUTEs copied, each beside the route it copies.
-    std::vector<std::pair<MwRoute *, MwRoute *>> routes;
+    // ROUTE copies, and the named nodes among the copies (name, node) that
+    // their ends are looked up in; while there are few names the lookup
+    // needs no index.
+    std::vector<MwRoute *> routes;
+    std::vector<std::pair<const char *, SoNode *>> byName;
+    // Nodes the copies hold that were not copied here (a nested instance's
+    // values taken from its PROTO) or too many names: the route ends are
+    // left to the search by name.
+    bool namesUnknown = false;
     MwInput *in = nullptr;
     bool failed = false;
 };
 
 thread_local CopyRun *t_run = nullptr;
+constexpr size_t kFewNames = 64;
 // The node whose values the next body read takes.
 thread_local const SoNode *t_source = nullptr;
 
@@ -108,34 +116,45 @@ SoNode *copyRoute(SoNode *source)
     const std::string to = std::string(r->getToNodeName().getString()) + "." + r->getToFieldName().getString();
     MwRoute *copy = new MwRoute;
     copy->setRoute(from.c_str(), to.c_str());
-    t_run->routes.emplace_back(r, copy);
+    t_run->routes.push_back(copy);
     return copy;
 }
 
-// The end of a route copy: the copy of the node at that end of the route it
-// copies. The text's copy finds the same node by name (the nearest one of
-// that name before the route, else the last one) as long as the route's end
-// lies in the body; nullptr when it does not, or was not found by its name.
-SoNode *copiedEnd(const CopyRun &run, SoNode *end, const SbName &name)
+// The node a route copy's end names, as the search by name in the text's
+// copy finds it (the nearest node of that name before the route, else the
+// last one): found here only while every name names one node. FALSE when
+// that cannot be told here; `node` nullptr when nothing has the name.
+bool nodeNamed(const CopyRun &run, const SbName &name, SoNode *&node)
 {
-    if (!end || end->getName() != name)
-        return nullptr;
-    auto it = run.named.find(end);
-    return it != run.named.end() ? it->second : nullptr;
+    node = nullptr;
+    for (const auto &[n, copy] : run.byName) {
+        if (n != name.getString())
+            continue;
+        if (node && node != copy)
+            return false;
+        node = copy;
+    }
+    return true;
 }
 
-// Connects the route copies as reading the text would; FALSE when some are
-// left for the search by name.
+// Connects the route copies as reading the text would; FALSE when the
+// search by name must do it.
 bool connectRoutes(const CopyRun &run)
 {
-    bool all = true;
-    for (const auto &[source, copy] : run.routes) {
-        SoNode *f = copiedEnd(run, source->getFromNode(), source->getFromNodeName());
-        SoNode *t = copiedEnd(run, source->getToNode(), source->getToNodeName());
-        if (!f || !t) {
-            all = false;
+    if (run.namesUnknown)
+        return run.routes.empty();
+    std::vector<std::pair<SoNode *, SoNode *>> ends;
+    for (MwRoute *copy : run.routes) {
+        SoNode *f = nullptr, *t = nullptr;
+        if (!nodeNamed(run, copy->getFromNodeName(), f) || !nodeNamed(run, copy->getToNodeName(), t))
+            return false;
+        ends.emplace_back(f, t);
+    }
+    for (size_t i = 0; i < run.routes.size(); i++) {
+        MwRoute *copy = run.routes[i];
+        SoNode *f = ends[i].first, *t = ends[i].second;
+        if (!f || !t)
             continue;
-        }
         copy->ref();
         const SbBool ok = copy->connectByName(f, t, copy->getFromFieldName().getString(),
                                               copy->getToFieldName().getString());
@@ -145,7 +164,7 @@ bool connectRoutes(const CopyRun &run)
             MwRoute::hooks.noteEnds(copy, f, t);
         copy->unrefNoDelete();
     }
-    return all;
+    return true;
 }
 
 // A node list as it is written and read back: ROUTEs go to `statements`
@@ -223,12 +242,18 @@ int bodyFromNode(MwDataLink *link)
         SoField *df = d->field;
         if (s->holdsNodes == 2) {
             // An instance leaves out a node list at its PROTO's default.
-            if (instance && sf->isDefault())
+            if (instance && sf->isDefault()) {
+                if (static_cast<const SoMFNode *>(df)->getNum() > 0)
+                    run->namesUnknown = true;
                 continue;
+            }
             copyList(*static_cast<const SoMFNode *>(sf), *static_cast<SoMFNode *>(df), link->statements, *run);
         } else if (s->holdsNodes == 1) {
-            if (!sf->shouldWrite())
+            if (!sf->shouldWrite()) {
+                if (static_cast<const SoSFNode *>(df)->getValue())
+                    run->namesUnknown = true;
                 continue;
+            }
             SoNode *n = static_cast<SoSFNode *>(sf)->getValue();
             if (MwOutput::writesNothing(n))
                 n = nullptr;
@@ -295,6 +320,10 @@ SoNode *copyOf(SoNode *source)
     if (name.getLength() > 0) {
         node->setName(name);
         run.named.emplace(source, node);
+        if (run.byName.size() < kFewNames)
+            run.byName.emplace_back(name.getString(), node);
+        else
+            run.namesUnknown = true;
     }
     t_source = source;
     const SbBool ok = BodyReader::read(node, run.in);
@@ -314,7 +343,7 @@ SoNode *copyOf(SoNode *source)
 
 void mwInstallBodyCopier() { MwDataLink::bodyFromNode = &bodyFromNode; }
 
-SoGroup *mwCopyBodyNodes(MwProto *proto)
+SoGroup *mwCopyBodyNodes(MwProto *proto, bool toCompare)
 {
     // The copies give what the body's text gives: writing it settles what
     // the writers settle first (a Transform's scale of 1 1 1 left out as
@@ -331,8 +360,10 @@ SoGroup *mwCopyBodyNodes(MwProto *proto)
     {
         MwReader::CopyScope scope(run.in);
         // As for the text: IS names in the copy are bound to the instance
-        // later, not to a PROTO being read around it.
-        MwProto::protoStack.push_back(nullptr);
+        // later, not to a PROTO being read around it. A copy made only to
+        // be written leaves the bodies of the instances in it unbuilt, as
+        // in a PROTO's body (they are not written).
+        MwProto::protoStack.push_back(toCompare ? proto : nullptr);
         for (int i = 0; i < proto->body.getLength() && !run.failed; i++) {
             if (SoNode *c = copyOf(proto->body[i]))
                 group->addChild(c);
