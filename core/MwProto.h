@@ -76,6 +76,10 @@ public:
     // whenever the body text changes.
     int nodeCopyVerdict();
     void setNodeCopyVerdict(int verdict);
+    // An instance has copied the body through its text since it changed
+    // (copyBody compares from the second instance on).
+    bool copiedThroughText();
+    void noteCopyThroughText();
 
 protected:
     ~MwProto() override;
@@ -98,4 +102,5 @@ private:
     unsigned verdictVersion = 0;
     unsigned verdictGeneration = 0;
     int copyVerdict = 0;
+    bool textCopySeen = false;
 };

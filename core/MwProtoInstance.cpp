@@ -295,17 +295,26 @@ SoNode *copyBody(MwProto *p, bool &empty)
         p->setNodeCopyVerdict(-1);
     }
     SoNode *root = mwReadBodyCopy(p, nullptr, empty);
-    if (verdict == 0) {
-        // The first copy of a body is made both ways: what the copy made
-        // node by node would not write as the text's copy writes goes the
-        // text's way, now and for the next instances.
-        SoGroup *copies = root ? mwCopyBodyNodes(p, true) : nullptr;
-        const bool same = copies && writtenChildren(copies) == writtenChildren(static_cast<SoGroup *>(root));
-        p->setNodeCopyVerdict(same ? 1 : -1);
+    if (verdict < 0 || !root)
+        return root;
+    // The first instance takes the text's copy (a PROTO used once gains
+    // nothing here). The second copy is made both ways: unless the copy made
+    // node by node writes as the text's copy does, the text's is taken, now
+    // and for the next instances.
+    if (!p->copiedThroughText()) {
+        p->noteCopyThroughText();
+        return root;
+    }
+    SoGroup *copies = mwCopyBodyNodes(p);
+    const bool same = copies && writtenChildren(copies) == writtenChildren(static_cast<SoGroup *>(root));
+    p->setNodeCopyVerdict(same ? 1 : -1);
+    if (!same) {
         if (copies)
             copies->unref();
+        return root;
     }
-    return root;
+    root->unref();
+    return copies;
 }
 
 }  // namespace

@@ -13,9 +13,8 @@ class SoGroup;
 // Copies of a PROTO's body made node by node, as reading its text would
 // make them (MwProtoInstanceBody.cpp): a plain group of the copies,
 // referenced, routes connected, IS names not yet bound; nullptr when the
-// body holds what only its text copies. `toCompare`: the copy is only to be
-// written (the instances in it get no body copies of their own).
-SoGroup *mwCopyBodyNodes(MwProto *proto, bool toCompare = false);
+// body holds what only its text copies.
+SoGroup *mwCopyBodyNodes(MwProto *proto);
 void mwInstallBodyCopier();
 
 class MwProtoInstance : public MwNode<MwProtoInstance, SoGroup> {

@@ -343,7 +343,7 @@ SoNode *copyOf(SoNode *source)
 
 void mwInstallBodyCopier() { MwDataLink::bodyFromNode = &bodyFromNode; }
 
-SoGroup *mwCopyBodyNodes(MwProto *proto, bool toCompare)
+SoGroup *mwCopyBodyNodes(MwProto *proto)
 {
     // The copies give what the body's text gives: writing it settles what
     // the writers settle first (a Transform's scale of 1 1 1 left out as
@@ -360,10 +360,8 @@ SoGroup *mwCopyBodyNodes(MwProto *proto, bool toCompare)
     {
         MwReader::CopyScope scope(run.in);
         // As for the text: IS names in the copy are bound to the instance
-        // later, not to a PROTO being read around it. A copy made only to
-        // be written leaves the bodies of the instances in it unbuilt, as
-        // in a PROTO's body (they are not written).
-        MwProto::protoStack.push_back(toCompare ? proto : nullptr);
+        // later, not to a PROTO being read around it.
+        MwProto::protoStack.push_back(nullptr);
         for (int i = 0; i < proto->body.getLength() && !run.failed; i++) {
             if (SoNode *c = copyOf(proto->body[i]))
                 group->addChild(c);
