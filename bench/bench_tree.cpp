@@ -167,7 +167,8 @@ void BM_TreeBuildTickGap(benchmark::State &state)
     Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
     QbBuildApp app;
     benchloop::startEditor(app);
-    const int rounds = int(state.range(0));
+    // QB_BENCH_SMALL: one open (a quick run for CI).
+    const int rounds = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 1 : int(state.range(0));
     std::vector<double> openGap, buildGap, openTime;
     for (auto _ : state) {
         for (int r = 0; r < rounds; r++) {
