@@ -33,15 +33,7 @@ SoNode *mwReadBodyCopy(MwProto *proto, MwProto *bodyOwner, bool &empty);
 
 namespace {
 
-// Blanks and line breaks collapse to one blank.
-std::string flat(const std::string &text)
-{
-    std::istringstream in(text);
-    std::string word, out;
-    while (in >> word)
-        out += (out.empty() ? "" : " ") + word;
-    return out;
-}
+using qbtest::flat;
 
 // Walks a text copy beside a node-by-node copy.
 struct Compare {
