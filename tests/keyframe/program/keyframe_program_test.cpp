@@ -247,10 +247,21 @@ protected:
     // scale, scaleOrientation, translation, bboxCenter, bboxSize, children;
     // then its Shape, appearance, Appearance, material, Material and the
     // Material's ambientIntensity and diffuseColor.
+    // The world is attached, and the commands that wait for it are on,
+    // once the object tree shows a row below its root (Mover's).
+    bool treeShowsWorld()
+    {
+        const QImage img = grabMain(pid());
+        int dark = 0;
+        for (int y = 131; y < 149 && y < img.height(); ++y)
+            for (int x = 60; x < 270 && x < img.width(); ++x)
+                dark += qGray(img.pixel(x, y)) < 90;
+        return dark > 15;
+    }
     void startInKeyFrameMode(const QString &world)
     {
         start(world);
-        ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull() && treeShowsWorld(); }, 30000));
         ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
         ASSERT_TRUE(clickOnce(inMain(QPoint(150, 122))));
         ASSERT_TRUE(focusMain());
@@ -390,7 +401,7 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     // Opened again: test mode runs the saved clock, the Box goes left.
     start(world);
     QPoint again;
-    ASSERT_TRUE(waitFor([&] { return !(again = boxCentre(grabMain(pid()), 380)).isNull(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !(again = boxCentre(grabMain(pid()), 380)).isNull() && treeShowsWorld(); }, 30000));
     switchTestModeOn([&] {
         const QPoint now = boxCentre(grabMain(pid()), 380);
         return !now.isNull() && now.x() < again.x() - 15;
@@ -522,3 +533,4 @@ TEST_F(KeyFrameProgram, ExitEndsTheProgramWithTheColorEditorOpen)
 }
 
 }  // namespace
+
