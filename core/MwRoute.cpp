@@ -157,8 +157,21 @@ void MwRoute::write(SoWriteAction *action)
     if (fromNodeName.getLength() == 0 || toNodeName.getLength() == 0 || fromFieldName.getLength() == 0 ||
         toFieldName.getLength() == 0)
         return;
-    out->write(text.getString());
+    out->write(getText().getString());
     out->write("\n");
+}
+
+SbString MwRoute::getText() const
+{
+    SbString text("ROUTE ");
+    text += fromNodeName.getString();
+    text += ".";
+    text += fromFieldName.getString();
+    text += " TO ";
+    text += toNodeName.getString();
+    text += ".";
+    text += toFieldName.getString();
+    return text;
 }
 
 // --- names ----------------------------------------------------------------------------
@@ -190,14 +203,6 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
     toNodeName = mwName(toNode_);
     fromFieldName = mwName(fromField_);
     toFieldName = mwName(toField_);
-    text = "ROUTE ";
-    text += fromNodeName.getString();
-    text += ".";
-    text += fromFieldName.getString();
-    text += " TO ";
-    text += toNodeName.getString();
-    text += ".";
-    text += toFieldName.getString();
     return TRUE;
 }
 

@@ -76,7 +76,8 @@ public:
     const SbName &getToNodeName() const { return toNodeName; }
     const SbName &getFromFieldName() const { return fromFieldName; }
     const SbName &getToFieldName() const { return toFieldName; }
-    const SbString &getText() const { return text; }
+    // "ROUTE from.field TO to.field", made when asked for.
+    SbString getText() const;
     SoNode *getFromNode() const { return fromNode; }
     SoNode *getToNode() const { return toNode; }
     SoField *getFromField() const { return fromField; }
@@ -116,7 +117,6 @@ private:
                        SoField *fromF, SoField *toF);
 
     SbName toNodeName, fromNodeName, toFieldName, fromFieldName;
-    SbString text;
     SoNode *toNode = nullptr;
     SoNode *fromNode = nullptr;
     SoField *fromField = nullptr;
