@@ -41,7 +41,7 @@ std::string text(const QString &s) { return s.toStdString(); }
 
 }  // namespace
 
-CPropertyGridElevation::CPropertyGridElevation(QWidget *parent) : RenderingPropPage(356, parent)
+CPropertyGridElevation::CPropertyGridElevation(QWidget *parent) : EditorShapePage(356, parent)
 {
     setWindowTitle(QStringLiteral("Elevation"));
     undoButtonId = 33783;
@@ -141,14 +141,6 @@ void CPropertyGridElevation::UpdateData(bool read)
     m_exchanging = false;
 }
 
-void CPropertyGridElevation::SetEditorWindow(EditorWindow *window)
-{
-    m_window = qobject_cast<ElevationGridWindow *>(window);
-    LayoutEditorWindow();
-}
-
-EditorWindow *CPropertyGridElevation::GetEditorWindow() { return m_window; }
-
 void CPropertyGridElevation::ActivateTools()
 {
     if (!m_window)
@@ -161,12 +153,7 @@ void CPropertyGridElevation::ActivateTools()
     else if (m_toolBar.GetState(33780) == checked)
         mode = 5;
     m_window->SetMode(mode);
-    int u = 0, r = 0;
-    m_window->GetUndoRedoCounts(&u, &r);
-    if (u == 0)
-        m_toolBar.SetState(33783, 0);
-    if (r == 0)
-        m_toolBar.SetState(33784, 0);
+    disableEmptyHistory();
     m_window->ShowFrame(frameShown);
 }
 
@@ -217,13 +204,7 @@ void CPropertyGridElevation::OnCommand(int id)
             m_toolBar.SetState(33780, TBSTATE_CHECKED | TBSTATE_ENABLED);
             m_window->SetMode(5);
         }
-        if (id == 33783) {
-            m_window->Undo();
-            m_window->PostUndoRedoAfterUndo();
-        } else {
-            m_window->Redo();
-            m_window->PostUndoRedoAfterChange();
-        }
+        stepHistory(id == 33783);
         RefreshFromWindow();
         break;
     default:
@@ -246,10 +227,9 @@ void CPropertyGridElevation::send(const GridChangeRequest &r)
 
 void CPropertyGridElevation::dimensionChanged(bool x)
 {
-    if (ignoring())
-        return;
     const QString old = x ? xDimension : zDimension;
-    UpdateData(true);
+    if (!readControls())
+        return;
     const QString now = x ? xDimension : zDimension;
     SpinButton *mine = spin(x ? 33797 : 33801);
     SpinButton *other = spin(x ? 33801 : 33797);
@@ -293,9 +273,8 @@ void CPropertyGridElevation::dimensionChanged(bool x)
 
 void CPropertyGridElevation::spacingChanged(bool x)
 {
-    if (ignoring())
+    if (!readControls())
         return;
-    UpdateData(true);
     const QString &now = x ? xSpacing : zSpacing;
     const double v = gridops::textToFloat(text(now));
     if (!(v > 0.001))
@@ -308,20 +287,9 @@ void CPropertyGridElevation::spacingChanged(bool x)
 
 void CPropertyGridElevation::OnCreaseAngleChanged()
 {
-    if (ignoring())
+    if (!readControls())
         return;
-    UpdateData(true);
-    const double v = gridops::textToFloat(text(creaseAngle));
-    SpinButton *s = spin(33810);
-    if (v > 3.14 || v < 0) {
-        creaseAngle = v > 3.14 ? QStringLiteral("3.14") : QStringLiteral("0.0");
-        s->SetValue(v > 3.14 ? 3.14f : 0.0f);
-        UpdateData(false);
-        s->StopRepeat();
-        showMessage(QStringLiteral("Valid values are 0 to 3.14"), MsgIcon::Exclamation, MsgOk);
-    } else {
-        s->SetValue(float(v));
-    }
+    checkCreaseAngle(creaseAngle, spin(33810));
     GridChangeRequest r = request();
     r.creaseAngle = text(creaseAngle);
     send(r);
@@ -329,26 +297,23 @@ void CPropertyGridElevation::OnCreaseAngleChanged()
 
 void CPropertyGridElevation::OnSolidClicked()
 {
-    if (ignoring())
+    if (!readControls())
         return;
-    UpdateData(true);
     send(request());
 }
 
 void CPropertyGridElevation::OnFrameClicked()
 {
-    if (ignoring())
+    if (!readControls())
         return;
-    UpdateData(true);
     if (m_window)
         m_window->ShowFrame(frameShown);
 }
 
 void CPropertyGridElevation::OnStretchChanged()
 {
-    if (ignoring() || !m_window)
+    if (!m_window || !readControls())
         return;
-    UpdateData(true);
     const double t = gridops::textToFloat(text(tolerance));
     const int r = int(std::clamp<int64_t>(gridops::textToInt(text(radius)), -1, 1001));
     spin(33814)->SetValue(float(t));

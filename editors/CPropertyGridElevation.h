@@ -5,24 +5,20 @@
 // its own reads and writes of the controls cause.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 
-#include "editors/RenderingPropPage.h"
+#include "editors/EditorShapePage.h"
+#include "editors/ElevationGridWindow.h"
 
-class ElevationGridWindow;
-class EditorWindow;
 class QLineEdit;
 class SpinButton;
 
-class CPropertyGridElevation : public RenderingPropPage {
+class CPropertyGridElevation : public EditorShapePage<ElevationGridWindow> {
     Q_OBJECT
 public:
     explicit CPropertyGridElevation(QWidget *parent = nullptr);
 
     void OnInitDialog() override;
-    void SetEditorWindow(EditorWindow *window) override;
-    EditorWindow *GetEditorWindow() override;
     void ActivateTools() override;
     void RefreshFromWindow() override;
 
@@ -47,15 +43,9 @@ public:
     SpinButton *spin(int id) const;
 
 private:
-    // Reads (true) or writes (false) the controls; notifications caused by
-    // writing are ignored.
-    void UpdateData(bool read);
+    void UpdateData(bool read) override;
     void dimensionChanged(bool x);
     void spacingChanged(bool x);
     void send(const struct GridChangeRequest &request);
     struct GridChangeRequest request() const;
-    bool ignoring() const { return !initialised || m_exchanging; }
-
-    QPointer<ElevationGridWindow> m_window;
-    bool m_exchanging = false;
 };

@@ -40,24 +40,21 @@ void EditorWindow::postRedoState(bool on)
         QMetaObject::invokeMethod(p, [p, on] { p->SetRedoEnabled(on); }, Qt::QueuedConnection);
 }
 
-void EditorWindow::PostUndoRedoAfterUndo()
-{
-    int u, r;
-    GetUndoRedoCounts(&u, &r);
-    if (u == 0)
-        postUndoState(false);
-    if (r == 1)
-        postRedoState(true);
-}
+void EditorWindow::PostUndoRedoAfterUndo() { postAfterStep(true); }
 
-void EditorWindow::PostUndoRedoAfterChange()
+// A change and a Redo both move an entry onto the undo list.
+void EditorWindow::PostUndoRedoAfterChange() { postAfterStep(false); }
+
+void EditorWindow::postAfterStep(bool ontoRedo)
 {
     int u, r;
     GetUndoRedoCounts(&u, &r);
-    if (r == 0)
-        postRedoState(false);
-    if (u == 1)
-        postUndoState(true);
+    // The list the entry left may be empty now; the list it joined may have
+    // just got its first one.
+    if ((ontoRedo ? u : r) == 0)
+        ontoRedo ? postUndoState(false) : postRedoState(false);
+    if ((ontoRedo ? r : u) == 1)
+        ontoRedo ? postRedoState(true) : postUndoState(true);
 }
 
 void EditorWindow::PostUndoRedoDisabled()

@@ -63,6 +63,8 @@ protected:
     void setEventViewport(const SbViewportRegion &region);
     void postUndoState(bool on);
     void postRedoState(bool on);
+    // After an entry moved onto the redo list (Undo) or onto the undo list.
+    void postAfterStep(bool ontoRedo);
     int m_mode = 0;
     int m_subMode = 0;
 

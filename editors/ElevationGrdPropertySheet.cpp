@@ -1,89 +1,39 @@
 #include "editors/ElevationGrdPropertySheet.h"
 
-#include "kit/SoMfcRenderArea.h"
 #include "editors/CPropertyGridElevation.h"
 #include "editors/ElevationGridWindow.h"
 #include "editors/GridOperations.h"
-#include "editors/IFSEditorColorPage.h"
-#include "dialogs/DialogParts.h"
 #include "nodes/MwElevationGrid.h"
-#include "platform/DialogChecks.h"
 #include "platform/Ui.h"
-
-#include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 ElevationGrdPropertySheet::ElevationGrdPropertySheet(const QString &caption, MwElevationGrid *grid, QWidget *parent,
                                                      int selectPage)
-    : QDialog(parent), m_grid(grid), m_selectPage(selectPage)
+    : EditorPropertySheet(caption, QStringLiteral("ElevationGrdPropertySheet"), grid, new CPropertyGridElevation,
+                          parent, selectPage)
 {
-    setWindowTitle(caption);
-    setObjectName(QStringLiteral("ElevationGrdPropertySheet"));
-    if (m_grid)
-        m_grid->ref();
-    m_tabs = new QTabWidget(this);
-    m_elevation = new CPropertyGridElevation;
-    m_color = new IFSEditorColorPage;
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    addOkCancel(this, buttons);
 }
 
-ElevationGrdPropertySheet::~ElevationGrdPropertySheet()
+ElevationGrdPropertySheet::~ElevationGrdPropertySheet() { OnDestroy(); }
+
+MwElevationGrid *ElevationGrdPropertySheet::grid() const { return static_cast<MwElevationGrid *>(m_node); }
+
+ElevationGridWindow *ElevationGrdPropertySheet::window() const { return static_cast<ElevationGridWindow *>(m_window); }
+
+CPropertyGridElevation *ElevationGrdPropertySheet::elevationPage() const
 {
-    OnDestroy();
-    if (m_grid)
-        m_grid->unref();
+    return static_cast<CPropertyGridElevation *>(m_shape);
 }
 
-void ElevationGrdPropertySheet::OnInitDialog()
+EditorWindow *ElevationGrdPropertySheet::createWindow(SoNode *node)
 {
-    if (m_tabs->count() > 0)
-        return;
-    editorsheet::addPages(m_tabs, m_elevation, QStringLiteral("Elevation"), m_color);
     auto *window = new ElevationGridWindow;
-    if (m_grid && window->Create(this, m_grid)) {
-        m_window = window;
-        editorsheet::shareWindow(m_window, m_elevation, m_color);
-        // The window holds the grid now.
-        m_grid->unref();
-        m_grid = nullptr;
-    } else {
-        delete window;
-    }
-    editorsheet::showPage(m_tabs, m_selectPage);
+    if (window->Create(this, static_cast<MwElevationGrid *>(node)))
+        return window;
+    delete window;
+    return nullptr;
 }
 
-void ElevationGrdPropertySheet::OnDestroy()
-{
-    if (!m_window)
-        return;
-    if (MwElevationGrid *g = m_window->grid()) {
-        g->ref();
-        if (m_grid)
-            m_grid->unref();
-        m_grid = g;
-    }
-    editorsheet::shareWindow(nullptr, m_elevation, m_color);
-    delete m_window;
-    m_window = nullptr;
-}
-
-void ElevationGrdPropertySheet::accept()
-{
-    m_color->OnOK();
-    QDialog::accept();
-}
-
-void ElevationGrdPropertySheet::reject()
-{
-    m_color->OnCancel();
-    QDialog::reject();
-}
+SoNode *ElevationGrdPropertySheet::windowNode() const { return window()->grid(); }
 
 void ElevationGrdPropertySheet::TrimGridFields(MwElevationGrid *grid) { gridops::TrimGridFields(grid); }
 
@@ -98,9 +48,7 @@ int editElevationGrid(MwElevationGrid *grid, QWidget *parent)
     int answer;
     {
         ElevationGrdPropertySheet sheet(QStringLiteral("ElevationGrid Editor"), grid, parent, 0);
-        sheet.OnInitDialog();
-        answer = runDialog(&sheet);
-        sheet.OnDestroy();
+        answer = sheet.DoModal();
         if (answer == IdOk && sheet.grid()) {
             ElevationGrdPropertySheet::TrimGridFields(grid);
             // The editor gives every grid a Color node to paint on; a grid

@@ -10,46 +10,30 @@
 // exactly as it was. The caller marks its document modified on IdOk.
 #pragma once
 
-#include <QDialog>
+#include "editors/EditorPropertySheet.h"
 
 class CPropertyGridElevation;
 class ElevationGridWindow;
-class IFSEditorColorPage;
 class MwElevationGrid;
-class QTabWidget;
 
-class ElevationGrdPropertySheet : public QDialog {
+class ElevationGrdPropertySheet : public EditorPropertySheet {
     Q_OBJECT
 public:
     ElevationGrdPropertySheet(const QString &caption, MwElevationGrid *grid, QWidget *parent = nullptr,
                               int selectPage = 0);
     ~ElevationGrdPropertySheet() override;
 
-    // Creates the pages' controls and the editing window.
-    void OnInitDialog();
-    // The sheet's close: takes the grid back from the window and deletes it.
-    void OnDestroy();
     // After OK: heights and colours cut to the grid, an all-grey Color node
     // dropped.
     static void TrimGridFields(MwElevationGrid *grid);
 
-    MwElevationGrid *grid() const { return m_grid; }
-    ElevationGridWindow *window() const { return m_window; }
-    CPropertyGridElevation *elevationPage() const { return m_elevation; }
-    IFSEditorColorPage *colorPage() const { return m_color; }
-    QTabWidget *tabs() const { return m_tabs; }
+    MwElevationGrid *grid() const;
+    ElevationGridWindow *window() const;
+    CPropertyGridElevation *elevationPage() const;
 
-public slots:
-    void accept() override;
-    void reject() override;
-
-private:
-    MwElevationGrid *m_grid = nullptr;
-    ElevationGridWindow *m_window = nullptr;
-    CPropertyGridElevation *m_elevation;
-    IFSEditorColorPage *m_color;
-    QTabWidget *m_tabs;
-    int m_selectPage;
+protected:
+    EditorWindow *createWindow(SoNode *node) override;
+    SoNode *windowNode() const override;
 };
 
 // Runs the editor on `grid` (see above). IdOk or IdCancel; IdCancel without a grid.

@@ -17,11 +17,9 @@
 #include <Inventor/nodes/SoAntiSquish.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCoordinate3.h>
-#include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoDrawStyle.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoIndexedLineSet.h>
-#include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoPointSet.h>
@@ -43,7 +41,6 @@ const float kOpeningTilt = 1.0f;
 const float kFill = 0.8f;
 // The most vertices that get markers (a grid of 64 by 64).
 const int64_t kMostMarkers = 64 * 64;
-const SbColor kMarker(0.8f, 0.8f, 0.1f);
 const SbColor kSelected(0.0f, 1.0f, 1.0f);
 }  // namespace
 
@@ -92,13 +89,6 @@ void ElevationGridScene::ReleaseScene()
     m_built = false;
 }
 
-void ElevationGridScene::SetViewport(const SbViewportRegion &viewport)
-{
-    m_viewport = viewport;
-    if (m_camera)
-        m_camera->aspectRatio = viewport.getViewportAspectRatio();
-}
-
 void ElevationGridScene::Build(const SbViewportRegion &viewport)
 {
     if (m_built || !m_grid || !m_root)
@@ -111,17 +101,7 @@ void ElevationGridScene::Build(const SbViewportRegion &viewport)
     m_camera = new SoPerspectiveCamera;
     m_camera->aspectRatio = viewport.getViewportAspectRatio();
     m_root->addChild(m_camera);
-    for (int i = 0; i < 2; i++) {
-        auto *model = new SoLightModel;
-        model->model = SoLightModel::PHONG;
-        m_root->addChild(model);
-    }
-    for (float sx : {0.556f, -0.556f}) {
-        auto *light = new SoDirectionalLight;
-        light->intensity = 0.65f;
-        light->direction = SbVec3f(sx, -0.623f, -0.551f);
-        m_root->addChild(light);
-    }
+    addLights(m_root);
     m_root->addChild(m_modelSwitch);
 
     auto *ballGroup = new SoSeparator;
@@ -224,12 +204,7 @@ void ElevationGridScene::setMarkerColours(bool force)
             m_markers->numPoints = drawn;
     }
     const int n = std::max(m_grid->getFaceSet()->coordIndex.getNum(), m_grid->getCoordinates()->point.getNum());
-    if (!force && m_markerColours->rgb.getNum() > n)
-        return;
-    m_markerColours->rgb.setNum(n);
-    SbColor *c = m_markerColours->rgb.startEditing();
-    std::fill(c, c + n, kMarker);
-    m_markerColours->rgb.finishEditing();
+    resetMarkerColours(m_markerColours, n, force);
 }
 
 void ElevationGridScene::clearSelection()
@@ -292,10 +267,7 @@ void ElevationGridScene::ResetViewer()
     m_modelTransform->center = fresh->center.getValue();
     fresh->unref();
     m_trackball->rotation = SbRotation(SbVec3f(1, 0, 0), kOpeningTilt);
-    m_camera->position = SbVec3f(0, 0, 3);
-    m_camera->nearDistance = 0.1f;
-    m_camera->farDistance = 20000000.0f;
-    m_camera->focalDistance = 3.0f;
+    resetCamera();
     ViewAll();
 }
 
@@ -845,17 +817,7 @@ void ElevationGridScene::MouseMove(int x, int y)
     }
 }
 
-int ElevationGridScene::CursorId() const
-{
-    switch (m_mode) {
-    case ModePaintVertex: return 408;
-    case ModePaintFace: return 286;
-    case ModeEyedropper: return 385;
-    case ModeModel: return m_dragging ? 234 : 231;
-    case ModeZoom: return 367;
-    default: return 0;
-    }
-}
+int ElevationGridScene::CursorId() const { return toolCursor(m_dragging); }
 
 SbVec2s ElevationGridScene::vertexToWindow(int i) const
 {
@@ -872,10 +834,7 @@ SbVec2s ElevationGridScene::toWindow(const SbVec3f &point) const
     m.setTransform(m_modelTransform->translation.getValue(), m_modelTransform->rotation.getValue(),
                    m_modelTransform->scaleFactor.getValue(), m_modelTransform->scaleOrientation.getValue(),
                    m_modelTransform->center.getValue());
-    SbVec3f world, screen;
+    SbVec3f world;
     m.multVecMatrix(point, world);
-    const SbViewVolume vv = m_camera->getViewVolume(m_viewport.getViewportAspectRatio());
-    vv.projectToScreen(world, screen);
-    const SbVec2s size = m_viewport.getViewportSizePixels();
-    return SbVec2s(short(std::lround(screen[0] * size[0])), short(std::lround((1 - screen[1]) * size[1])));
+    return projectToWindow(world);
 }

@@ -9,16 +9,15 @@
 #include <Inventor/SbLinear.h>
 #include <Inventor/SbViewportRegion.h>
 
-#include <functional>
 #include <memory>
 
+#include "editors/EditorScene.h"
 #include "editors/GridOperations.h"
 
 class MwElevationGrid;
 class SoBaseColor;
 class SoCoordinate3;
 class SoIndexedLineSet;
-class SoPerspectiveCamera;
 class SoPointSet;
 class SoRotateSphericalDragger;
 class SoSeparator;
@@ -27,28 +26,17 @@ class SoSwitch;
 class SoTransform;
 class SoTranslate1Dragger;
 
-class ElevationGridScene {
+class ElevationGridScene : public EditorScene {
 public:
     // Tools.
     enum Mode { ModePaintVertex = 1, ModePaintFace = 2, ModeEyedropper = 3, ModeSelect = 4, ModeModel = 5, ModeZoom = 6 };
-    // What the scene tells its window.
-    enum Event { UndoRedoChanged, ColorPicked, CursorChanged, RedrawNeeded };
-
     explicit ElevationGridScene(MwElevationGrid *grid);
     ~ElevationGridScene();
-    ElevationGridScene(const ElevationGridScene &) = delete;
-    ElevationGridScene &operator=(const ElevationGridScene &) = delete;
-
-    std::function<void(Event)> notify;
 
     // Builds the scene (the window's first paint); the view is the window's.
     void Build(const SbViewportRegion &viewport);
-    bool built() const { return m_built; }
-    void SetViewport(const SbViewportRegion &viewport);
-    const SbViewportRegion &viewport() const { return m_viewport; }
 
     void SetMode(int mode);
-    int mode() const { return m_mode; }
     void SetSubMode(int subMode);
     int subMode() const { return m_subMode; }
     void ShowFrame(bool on);
@@ -95,7 +83,6 @@ public:
 
     MwElevationGrid *grid() const { return m_grid; }
     SoSeparator *root() const { return m_root; }
-    SoPerspectiveCamera *camera() const { return m_camera; }
     SoTransform *modelTransform() const { return m_modelTransform; }
     SoSwitch *modelSwitch() const { return m_modelSwitch; }
     SoSwitch *frameSwitch() const { return m_frameSwitch; }
@@ -107,7 +94,6 @@ public:
     SoIndexedLineSet *frameLines() const { return m_frameLines; }
     SoBaseColor *markerColours() const { return m_markerColours; }
     float unit() const { return m_unit; }
-    float maxCameraDistance() const { return m_maxCameraDistance; }
     int currentVertex() const { return m_currentVertex; }
     int currentElement() const { return m_currentElement; }
     void setCurrentVertex(int v) { m_currentVertex = v; }
@@ -136,17 +122,10 @@ private:
     void startPointerDrag(int x, int y);
     void followPointer(int x, int y);
     bool rayPick(int x, int y, SbVec3f &point, const class SoDetail **detail, class SoRayPickAction &pick);
-    void changed(Event e)
-    {
-        if (notify)
-            notify(e);
-    }
 
     MwElevationGrid *m_grid;
     std::unique_ptr<GridStretchTool> m_stretch;
     std::unique_ptr<GridUndoHistory> m_history;
-    bool m_built = false;
-    int m_mode = 0;
     int m_subMode = 0;
     int m_currentVertex = -1;
     int m_currentElement = -1;
@@ -156,8 +135,6 @@ private:
     float m_dragStartPointer = 0.0f;
     float m_dragStartHeight = 0.0f;
     float m_unit = 1.0f;
-    float m_maxCameraDistance = 0.0f;
-    SbViewportRegion m_viewport;
 
     SoSeparator *m_root;
     SoTransform *m_modelTransform;
@@ -166,7 +143,6 @@ private:
     SoSwitch *m_draggerSwitch;
     SoIndexedLineSet *m_frameLines = nullptr;
     SoPointSet *m_markers = nullptr;
-    SoPerspectiveCamera *m_camera = nullptr;
     SoBaseColor *m_markerColours = nullptr;
     SoTranslate1Dragger *m_dragger = nullptr;
     SoSurroundScale *m_surround = nullptr;

@@ -3,13 +3,6 @@
 
 #include "kit/SoMfcRenderArea.h"
 #include "nodes/MwElevationGrid.h"
-#include "res/Art.h"
-
-#include <Inventor/nodes/SoSeparator.h>
-
-#include <QCursor>
-#include <QMouseEvent>
-#include <QTimer>
 
 ElevationGridWindow::ElevationGridWindow(QWidget *parent) : SceneEditorWindow(parent) {}
 
@@ -22,69 +15,6 @@ bool ElevationGridWindow::Create(QWidget *parent, MwElevationGrid *grid)
     m_scene = std::make_unique<ElevationGridScene>(grid);
     adopt(parent);
     return true;
-}
-
-void ElevationGridWindow::onSceneEvent(ElevationGridScene::Event e)
-{
-    switch (e) {
-    case ElevationGridScene::UndoRedoChanged:
-        PostUndoRedoAfterChange();
-        break;
-    case ElevationGridScene::ColorPicked:
-        paintColor = m_scene->paintColor;
-        emit colorPicked();
-        break;
-    case ElevationGridScene::CursorChanged:
-        UpdateCursor();
-        break;
-    case ElevationGridScene::RedrawNeeded:
-        update();
-        break;
-    }
-}
-
-void ElevationGridWindow::EnsureScene()
-{
-    if (!m_scene || m_scene->built())
-        return;
-    m_scene->Build(SbViewportRegion(short(std::max(1, width())), short(std::max(1, height()))));
-    GetRenderArea()->SetSceneGraph(m_scene->root());
-    GetRenderArea()->SetAutoRedraw(true);
-}
-
-void ElevationGridWindow::mousePressEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        m_scene->paintColor = paintColor;
-        const QPoint p = e->position().toPoint();
-        if (e->button() == Qt::LeftButton)
-            m_scene->LeftDown(p.x(), p.y(), e->modifiers() & Qt::ControlModifier);
-        else if (e->button() == Qt::RightButton)
-            m_scene->RightDown(p.x(), p.y());
-        UpdateCursor();
-    }
-    EditorWindow::mousePressEvent(e);
-}
-
-void ElevationGridWindow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        if (e->button() == Qt::LeftButton)
-            m_scene->LeftUp();
-        else if (e->button() == Qt::RightButton)
-            m_scene->RightUp();
-    }
-    EditorWindow::mouseReleaseEvent(e);
-}
-
-void ElevationGridWindow::mouseMoveEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        m_scene->paintColor = paintColor;
-        const QPoint p = e->position().toPoint();
-        m_scene->MouseMove(p.x(), p.y());
-    }
-    EditorWindow::mouseMoveEvent(e);
 }
 
 void ElevationGridWindow::SetMode(int mode)

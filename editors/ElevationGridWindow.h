@@ -11,7 +11,6 @@
 #include "editors/ElevationGridScene.h"
 
 class MwElevationGrid;
-class QTimer;
 
 class ElevationGridWindow : public SceneEditorWindow<ElevationGridScene> {
     Q_OBJECT
@@ -30,15 +29,10 @@ public:
     void GetReadouts(GridChangeRequest &out) const;
     void SetStretch(float tolerance, int radius);
 
-    // Builds the scene now if the first paint has not (tests, scripted use).
-    void EnsureScene() override;
     MwElevationGrid *grid() const { return m_scene ? m_scene->grid() : nullptr; }
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-
-private:
-    void onSceneEvent(ElevationGridScene::Event e) override;
+    SbColor &scenePaintColor() override { return m_scene->paintColor; }
+    void leftUp(const QPoint &) override { m_scene->LeftUp(); }
+    void moveTo(const QPoint &p, bool) override { m_scene->MouseMove(p.x(), p.y()); }
 };

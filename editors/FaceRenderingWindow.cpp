@@ -4,13 +4,6 @@
 #include "editors/RenderingPropPage.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "platform/Ui.h"
-#include "res/Art.h"
-
-#include <Inventor/nodes/SoSeparator.h>
-
-#include <QCursor>
-#include <QMouseEvent>
-#include <QTimer>
 
 FaceRenderingWindow::FaceRenderingWindow(QWidget *parent) : SceneEditorWindow(parent) {}
 
@@ -29,84 +22,27 @@ bool FaceRenderingWindow::Create(QWidget *parent, MwIndexedFaceSet *node, SoNode
     return true;
 }
 
-void FaceRenderingWindow::onSceneEvent(FaceSetScene::Event e)
+bool FaceRenderingWindow::buildScene()
 {
-    switch (e) {
-    case FaceSetScene::UndoRedoChanged:
-        PostUndoRedoAfterChange();
-        break;
-    case FaceSetScene::UndoRedoDisabled:
-        PostUndoRedoDisabled();
-        break;
-    case FaceSetScene::ColorPicked:
-        paintColor = m_scene->model().paintColor;
-        emit colorPicked();
-        break;
-    case FaceSetScene::CursorChanged:
-        UpdateCursor();
-        break;
-    case FaceSetScene::RedrawNeeded:
-        update();
-        break;
-    }
-}
-
-void FaceRenderingWindow::EnsureScene()
-{
-    if (!m_scene || m_scene->built())
-        return;
     try {
-        m_scene->Build(SbViewportRegion(short(std::max(1, width())), short(std::max(1, height()))));
+        m_scene->Build(windowRegion());
     } catch (...) {
         // Building runs inside a paint: the window stays empty rather than
         // letting the failure unwind through the event loop.
         showMessage(QStringLiteral("Constructing face rendering window"), MsgIcon::Stop, MsgOk);
         m_scene.reset();
-        return;
+        return false;
     }
-    GetRenderArea()->SetSceneGraph(m_scene->root());
-    GetRenderArea()->SetAutoRedraw(true);
+    return true;
+}
+
+void FaceRenderingWindow::sceneShown()
+{
     m_mode = m_scene->mode();
     m_subMode = m_scene->subMode();
     // A page shown before the first paint could not set its tool yet.
     if (RenderingPropPage *p = page())
         p->ActivateTools();
-}
-
-void FaceRenderingWindow::mousePressEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        m_scene->model().paintColor = paintColor;
-        const QPoint p = e->position().toPoint();
-        if (e->button() == Qt::LeftButton)
-            m_scene->LeftDown(p.x(), p.y(), e->modifiers() & Qt::ControlModifier);
-        else if (e->button() == Qt::RightButton)
-            m_scene->RightDown(p.x(), p.y());
-        UpdateCursor();
-    }
-    EditorWindow::mousePressEvent(e);
-}
-
-void FaceRenderingWindow::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        const QPoint p = e->position().toPoint();
-        if (e->button() == Qt::LeftButton)
-            m_scene->LeftUp(p.x(), p.y());
-        else if (e->button() == Qt::RightButton)
-            m_scene->RightUp();
-    }
-    EditorWindow::mouseReleaseEvent(e);
-}
-
-void FaceRenderingWindow::mouseMoveEvent(QMouseEvent *e)
-{
-    if (m_scene) {
-        m_scene->model().paintColor = paintColor;
-        const QPoint p = e->position().toPoint();
-        m_scene->MouseMove(p.x(), p.y(), e->buttons() & Qt::LeftButton);
-    }
-    EditorWindow::mouseMoveEvent(e);
 }
 
 void FaceRenderingWindow::SetMode(int mode)

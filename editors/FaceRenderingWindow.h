@@ -11,7 +11,6 @@
 #include "editors/FaceSetScene.h"
 
 class MwIndexedFaceSet;
-class QTimer;
 
 class FaceRenderingWindow : public SceneEditorWindow<FaceSetScene> {
     Q_OBJECT
@@ -41,19 +40,15 @@ public:
     MwIndexedFaceSet *GetBackup() const;
     bool pointsOwn() const;
 
-    // Builds the scene now if the first paint has not (tests, scripted use).
-    void EnsureScene() override;
-
 signals:
     // The face set's points are shared with other nodes: the face page
     // disables its shape tools.
     void windowPlacedReply();
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-
-private:
-    void onSceneEvent(FaceSetScene::Event e) override;
+    bool buildScene() override;
+    void sceneShown() override;
+    SbColor &scenePaintColor() override { return m_scene->model().paintColor; }
+    void leftUp(const QPoint &p) override { m_scene->LeftUp(p.x(), p.y()); }
+    void moveTo(const QPoint &p, bool leftHeld) override { m_scene->MouseMove(p.x(), p.y(), leftHeld); }
 };

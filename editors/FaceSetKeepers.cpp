@@ -177,15 +177,24 @@ void perFaceEntries(SoMFInt32 &list, const SoMFInt32 &coordIndex, int32_t value)
 
 }  // namespace
 
+FaceListKeeper::~FaceListKeeper()
+{
+    hold<MwIndexedFaceSet>(m_node, nullptr);
+}
+
+void FaceListKeeper::Attach(MwIndexedFaceSet *node)
+{
+    hold(m_node, node);
+}
+
 FaceColorKeeper::~FaceColorKeeper()
 {
     hold<MwColor>(m_color, nullptr);
-    hold<MwIndexedFaceSet>(m_node, nullptr);
 }
 
 void FaceColorKeeper::Attach(MwIndexedFaceSet *node)
 {
-    hold(m_node, node);
+    FaceListKeeper::Attach(node);
     hold(m_color, colorNode(node));
 }
 
@@ -381,16 +390,6 @@ SbColor FaceColorKeeper::ColorAt(int position) const
     return node->color[k];
 }
 
-FaceNormalKeeper::~FaceNormalKeeper()
-{
-    hold<MwIndexedFaceSet>(m_node, nullptr);
-}
-
-void FaceNormalKeeper::Attach(MwIndexedFaceSet *node)
-{
-    hold(m_node, node);
-}
-
 void FaceNormalKeeper::FixNormals()
 {
     MwNormal *node = normalNode(m_node);
@@ -399,16 +398,6 @@ void FaceNormalKeeper::FixNormals()
     completeLists(m_node->normalIndex, m_node->coordIndex, m_node->normalPerVertex.getValue(), false, node->vector,
                   SbVec3f(0, 0, 0), 0);
     m_node->forceRebuild();
-}
-
-FaceTexCoordKeeper::~FaceTexCoordKeeper()
-{
-    hold<MwIndexedFaceSet>(m_node, nullptr);
-}
-
-void FaceTexCoordKeeper::Attach(MwIndexedFaceSet *node)
-{
-    hold(m_node, node);
 }
 
 void FaceTexCoordKeeper::FixTexCoords()
@@ -426,14 +415,9 @@ FaceSetKeepers::FaceSetKeepers(MwIndexedFaceSet *node)
     Retarget(node);
 }
 
-FaceSetKeepers::~FaceSetKeepers()
-{
-    hold<MwIndexedFaceSet>(m_node, nullptr);
-}
-
 void FaceSetKeepers::Retarget(MwIndexedFaceSet *node)
 {
-    hold(m_node, node);
+    m_held.Attach(node);
     m_colors.Attach(node);
     m_normals.Attach(node);
     m_texCoords.Attach(node);

@@ -46,13 +46,22 @@ void deleteAt(SoMFInt32 &list, int at);
 
 }  // namespace faceset
 
-class FaceColorKeeper {
+// A keeper of one of a face set's lists: it holds the node it keeps.
+class FaceListKeeper {
 public:
-    FaceColorKeeper() = default;
-    ~FaceColorKeeper();
-    FaceColorKeeper(const FaceColorKeeper &) = delete;
-    FaceColorKeeper &operator=(const FaceColorKeeper &) = delete;
+    FaceListKeeper() = default;
+    ~FaceListKeeper();
+    FaceListKeeper(const FaceListKeeper &) = delete;
+    FaceListKeeper &operator=(const FaceListKeeper &) = delete;
+    void Attach(MwIndexedFaceSet *node);
 
+protected:
+    MwIndexedFaceSet *m_node = nullptr;
+};
+
+class FaceColorKeeper : public FaceListKeeper {
+public:
+    ~FaceColorKeeper();
     void Attach(MwIndexedFaceSet *node);
     void AddPaintSlot();
     void DropColors();
@@ -73,42 +82,22 @@ public:
     int paintSlot = 0;
 
 private:
-    MwIndexedFaceSet *m_node = nullptr;
     MwColor *m_color = nullptr;
 };
 
-class FaceNormalKeeper {
+class FaceNormalKeeper : public FaceListKeeper {
 public:
-    FaceNormalKeeper() = default;
-    ~FaceNormalKeeper();
-    FaceNormalKeeper(const FaceNormalKeeper &) = delete;
-    FaceNormalKeeper &operator=(const FaceNormalKeeper &) = delete;
-    void Attach(MwIndexedFaceSet *node);
     void FixNormals();
-
-private:
-    MwIndexedFaceSet *m_node = nullptr;
 };
 
-class FaceTexCoordKeeper {
+class FaceTexCoordKeeper : public FaceListKeeper {
 public:
-    FaceTexCoordKeeper() = default;
-    ~FaceTexCoordKeeper();
-    FaceTexCoordKeeper(const FaceTexCoordKeeper &) = delete;
-    FaceTexCoordKeeper &operator=(const FaceTexCoordKeeper &) = delete;
-    void Attach(MwIndexedFaceSet *node);
     void FixTexCoords();
-
-private:
-    MwIndexedFaceSet *m_node = nullptr;
 };
 
 class FaceSetKeepers {
 public:
     explicit FaceSetKeepers(MwIndexedFaceSet *node = nullptr);
-    ~FaceSetKeepers();
-    FaceSetKeepers(const FaceSetKeepers &) = delete;
-    FaceSetKeepers &operator=(const FaceSetKeepers &) = delete;
 
     void Retarget(MwIndexedFaceSet *node);
     void ConvertColorsToPerFace(bool keep);
@@ -120,10 +109,11 @@ public:
     FaceTexCoordKeeper &texCoords() { return m_texCoords; }
 
 private:
-    MwIndexedFaceSet *m_node = nullptr;
     FaceColorKeeper m_colors;
     FaceNormalKeeper m_normals;
     FaceTexCoordKeeper m_texCoords;
+    // The node itself, let go of before the keepers.
+    FaceListKeeper m_held;
 };
 
 // Vertices marked with the select tool; the last one marked is the anchor a

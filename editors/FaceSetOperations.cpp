@@ -14,66 +14,7 @@
 
 using namespace faceset;
 
-FaceUndoHistory::FaceUndoHistory(MwIndexedFaceSet *live, int depth) : m_depth(depth), m_live(live)
-{
-    m_live->ref();
-}
-
-FaceUndoHistory::~FaceUndoHistory()
-{
-    Clear();
-    m_live->unref();
-}
-
-void FaceUndoHistory::push(std::vector<MwIndexedFaceSet *> &list)
-{
-    auto *copy = new MwIndexedFaceSet;
-    copy->ref();
-    copy->copyFrom(m_live);
-    if (int(list.size()) >= m_depth) {
-        list.back()->unref();
-        list.pop_back();
-    }
-    list.insert(list.begin(), copy);
-}
-
-void FaceUndoHistory::SaveUndoState()
-{
-    push(m_undo);
-    for (MwIndexedFaceSet *s : m_redo)
-        s->unref();
-    m_redo.clear();
-}
-
-MwIndexedFaceSet *FaceUndoHistory::take(std::vector<MwIndexedFaceSet *> &from, std::vector<MwIndexedFaceSet *> &other)
-{
-    if (from.empty())
-        return nullptr;
-    push(other);
-    MwIndexedFaceSet *s = from.front();
-    from.erase(from.begin());
-    return s;
-}
-
-MwIndexedFaceSet *FaceUndoHistory::TakeUndo()
-{
-    return take(m_undo, m_redo);
-}
-
-MwIndexedFaceSet *FaceUndoHistory::TakeRedo()
-{
-    return take(m_redo, m_undo);
-}
-
-void FaceUndoHistory::Clear()
-{
-    for (MwIndexedFaceSet *s : m_undo)
-        s->unref();
-    for (MwIndexedFaceSet *s : m_redo)
-        s->unref();
-    m_undo.clear();
-    m_redo.clear();
-}
+template class NodeUndoHistory<MwIndexedFaceSet>;
 
 namespace faceset {
 

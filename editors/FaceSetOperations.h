@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editors/FaceSetKeepers.h"
+#include "editors/NodeUndoHistory.h"
 #include "editors/NewFaceBuilder.h"
 
 class MwCoordinate;
@@ -21,29 +22,11 @@ class SoNode;
 class SoSwitch;
 
 // One level of undo and one of redo, each a full copy of the face set.
-class FaceUndoHistory {
+class FaceUndoHistory : public NodeUndoHistory<MwIndexedFaceSet> {
 public:
-    explicit FaceUndoHistory(MwIndexedFaceSet *live, int depth = 1);
-    ~FaceUndoHistory();
-    FaceUndoHistory(const FaceUndoHistory &) = delete;
-    FaceUndoHistory &operator=(const FaceUndoHistory &) = delete;
-
-    void SaveUndoState();
-    // The copy to restore, taken off its list (release it after use), or
-    // nullptr; the live node is copied onto the other list first.
-    MwIndexedFaceSet *TakeUndo();
-    MwIndexedFaceSet *TakeRedo();
-    void Clear();
-    int undoCount() const { return int(m_undo.size()); }
-    int redoCount() const { return int(m_redo.size()); }
-
-private:
-    void push(std::vector<MwIndexedFaceSet *> &list);
-    MwIndexedFaceSet *take(std::vector<MwIndexedFaceSet *> &from, std::vector<MwIndexedFaceSet *> &other);
-    int m_depth;
-    std::vector<MwIndexedFaceSet *> m_undo, m_redo;   // newest first
-    MwIndexedFaceSet *m_live;
+    using NodeUndoHistory::NodeUndoHistory;
 };
+extern template class NodeUndoHistory<MwIndexedFaceSet>;
 
 namespace faceset {
 // How many times `target` occurs under `root`, hidden switch children

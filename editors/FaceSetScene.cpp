@@ -17,11 +17,9 @@
 #include <Inventor/draggers/SoDragPointDragger.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCoordinate3.h>
-#include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoDrawStyle.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoIndexedLineSet.h>
-#include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
@@ -37,7 +35,6 @@
 
 namespace {
 const SbColor kEdge(0.8f, 0, 0);
-const SbColor kMarker(0.8f, 0.8f, 0.1f);
 const SbColor kMarked(0, 1, 1);
 const SbColor kHover(0, 0.2f, 8.0f);
 
@@ -83,17 +80,7 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_camera = kept(new SoPerspectiveCamera);
     m_camera->aspectRatio = viewport.getViewportAspectRatio();
     m_root->addChild(m_camera);
-    for (int i = 0; i < 2; i++) {
-        auto *model = new SoLightModel;
-        model->model = SoLightModel::PHONG;
-        m_root->addChild(model);
-    }
-    for (float sx : {0.556f, -0.556f}) {
-        auto *light = new SoDirectionalLight;
-        light->intensity = 0.65f;
-        light->direction = SbVec3f(sx, -0.623f, -0.551f);
-        m_root->addChild(light);
-    }
+    addLights(m_root);
     m_modelSeparator = kept(new SoSeparator);
     m_root->addChild(m_modelSeparator);
 
@@ -189,13 +176,6 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     SetMode(ModeModel);
     SetSubMode(0);
     SelectLastPoint();
-}
-
-void FaceSetScene::SetViewport(const SbViewportRegion &viewport)
-{
-    m_viewport = viewport;
-    if (m_camera)
-        m_camera->aspectRatio = viewport.getViewportAspectRatio();
 }
 
 void FaceSetScene::syncPointSource()
@@ -296,11 +276,8 @@ void FaceSetScene::ResetViewer()
     fresh->ref();
     m_modelTransform->copyFieldValues(fresh);
     fresh->unref();
-    m_camera->position = SbVec3f(0, 0, 3);
+    resetCamera();
     m_camera->orientation = SbRotation::identity();
-    m_camera->nearDistance = 0.1f;
-    m_camera->farDistance = 20000000.0f;
-    m_camera->focalDistance = 3.0f;
     FitView();
 }
 
@@ -812,13 +789,7 @@ void FaceSetScene::ResetMarkerColors(bool force)
 {
     if (!m_built)
         return;
-    const int n = faceset::pointCount(node());
-    if (n < m_markerColors->rgb.getNum() && !force)
-        return;
-    m_markerColors->rgb.setNum(n);
-    SbColor *c = m_markerColors->rgb.startEditing();
-    std::fill(c, c + n, kMarker);
-    m_markerColors->rgb.finishEditing();
+    resetMarkerColours(m_markerColors, faceset::pointCount(node()), force);
 }
 
 void FaceSetScene::ClearMarks()
@@ -969,25 +940,16 @@ void FaceSetScene::GetUndoRedoCounts(int *undo, int *redo) const
 
 int FaceSetScene::CursorId() const
 {
-    switch (m_mode) {
-    case ModePaintVertex: return 408;
-    case ModePaintFace: return 286;
-    case ModeEyedropper: return 385;
-    case ModeModel: return m_buttonDown ? 234 : 231;
-    case ModeZoom: return 367;
-    case ModeCut: return m_buttonDown ? 410 : 407;
-    default: return 0;
-    }
+    if (m_mode == ModeCut)
+        return m_buttonDown ? 410 : 407;
+    return toolCursor(m_buttonDown);
 }
 
 SbVec2s FaceSetScene::toWindow(const SbVec3f &point) const
 {
     if (!m_built)
         return SbVec2s(-1, -1);
-    SbVec3f world, screen;
+    SbVec3f world;
     m_modelTransform->rotation.getValue().multVec(point, world);
-    const SbViewVolume vv = m_camera->getViewVolume(m_viewport.getViewportAspectRatio());
-    vv.projectToScreen(world, screen);
-    const SbVec2s size = m_viewport.getViewportSizePixels();
-    return SbVec2s(short(std::lround(screen[0] * size[0])), short(std::lround((1 - screen[1]) * size[1])));
+    return projectToWindow(world);
 }

@@ -9,8 +9,7 @@
 #include <Inventor/SbLinear.h>
 #include <Inventor/SbViewportRegion.h>
 
-#include <functional>
-
+#include "editors/EditorScene.h"
 #include "editors/FaceSetOperations.h"
 
 class EditorGridNode;
@@ -20,7 +19,6 @@ class SoDetail;
 class SoDragPointDragger;
 class SoDrawStyle;
 class SoIndexedLineSet;
-class SoPerspectiveCamera;
 class SoPickStyle;
 class SoRayPickAction;
 class SoScale;
@@ -28,20 +26,15 @@ class SoSeparator;
 class SoSwitch;
 class SoTransform;
 
-class FaceSetScene {
+class FaceSetScene : public EditorScene {
 public:
     enum Mode {
         ModePaintVertex = 1, ModePaintFace = 2, ModeEyedropper = 3, ModeSelect = 4, ModeModel = 5, ModeZoom = 6,
         ModeCut = 7
     };
-    enum Event { UndoRedoChanged, UndoRedoDisabled, ColorPicked, CursorChanged, RedrawNeeded };
 
     FaceSetScene();
     ~FaceSetScene();
-    FaceSetScene(const FaceSetScene &) = delete;
-    FaceSetScene &operator=(const FaceSetScene &) = delete;
-
-    std::function<void(Event)> notify;
 
     // Opens the model on the node (see FaceSetEditModel::Open).
     bool Open(MwIndexedFaceSet *node, SoNode *activeScene);
@@ -49,12 +42,8 @@ public:
     MwIndexedFaceSet *node() const { return m_model.GetNode(); }
 
     void Build(const SbViewportRegion &viewport);
-    bool built() const { return m_built; }
-    void SetViewport(const SbViewportRegion &viewport);
-    const SbViewportRegion &viewport() const { return m_viewport; }
 
     void SetMode(int mode);
-    int mode() const { return m_mode; }
     void SetSubMode(int subMode);
     int subMode() const { return m_model.subMode; }
     void ShowFaces(bool show);
@@ -108,7 +97,6 @@ public:
     SbVec2s toWindow(const SbVec3f &point) const;
 
     SoSeparator *root() const { return m_root; }
-    SoPerspectiveCamera *camera() const { return m_camera; }
     SoIndexedLineSet *edgeLines() const { return m_edgeLines; }
     SoIndexedLineSet *outlineLines() const { return m_outlineLines; }
     SoBaseColor *markerColors() const { return m_markerColors; }
@@ -118,7 +106,6 @@ public:
     SoDragPointDragger *dragger() const { return m_dragger; }
     SoDrawStyle *faceStyle() const { return m_faceStyle; }
     float markerScale() const { return m_markerScale; }
-    float maxCameraDistance() const { return m_maxCameraDistance; }
     int hoverKind() const { return m_hoverKind; }
     int hoverIndex() const { return m_hoverIndex; }
 
@@ -130,19 +117,10 @@ private:
     void HighlightFaceOutline(const class SoFaceDetail *face);
     void syncPointSource();
     void afterAttach();
-    void changed(Event e)
-    {
-        if (notify)
-            notify(e);
-    }
     static void draggerMoved(void *data, class SoDragger *);
 
     FaceSetEditModel m_model;
-    bool m_built = false;
-    int m_mode = 0;
-    SbViewportRegion m_viewport;
     float m_markerScale = 1.0f;
-    float m_maxCameraDistance = 0.0f;
     bool m_buttonDown = false;
     int m_startX = 0, m_startY = 0;
     SbRotation m_startRotation;
@@ -156,7 +134,6 @@ private:
     SoTransform *m_modelTransform = nullptr;
     SoIndexedLineSet *m_edgeLines = nullptr;
     SoIndexedLineSet *m_outlineLines = nullptr;
-    SoPerspectiveCamera *m_camera = nullptr;
     SoBaseColor *m_markerColors = nullptr;
     SoBaseColor *m_edgeColors = nullptr;
     SoDragPointDragger *m_dragger = nullptr;

@@ -404,69 +404,7 @@ void GridStretchTool::ChangeHeight(int s, float h)
 
 // ---------------------------------------------------------------------------
 
-GridUndoHistory::GridUndoHistory(MwElevationGrid *live, int depth) : m_depth(std::max(1, depth)), m_live(live)
-{
-    if (m_live)
-        m_live->ref();
-}
-
-GridUndoHistory::~GridUndoHistory()
-{
-    Clear();
-    if (m_live)
-        m_live->unref();
-}
-
-MwElevationGrid *GridUndoHistory::copyLive() const
-{
-    MwElevationGrid *copy = new MwElevationGrid;
-    copy->ref();
-    copy->copyFrom(m_live);
-    return copy;
-}
-
-void GridUndoHistory::push(std::vector<MwElevationGrid *> &list, MwElevationGrid *copy)
-{
-    if (int(list.size()) >= m_depth) {
-        list.back()->unref();
-        list.pop_back();
-    }
-    list.insert(list.begin(), copy);
-}
-
-void GridUndoHistory::SaveUndoState()
-{
-    if (!m_live)
-        return;
-    push(m_undo, copyLive());
-    for (MwElevationGrid *g : m_redo)
-        g->unref();
-    m_redo.clear();
-}
-
-MwElevationGrid *GridUndoHistory::take(std::vector<MwElevationGrid *> &from, std::vector<MwElevationGrid *> &other)
-{
-    if (!m_live || from.empty())
-        return nullptr;
-    push(other, copyLive());
-    MwElevationGrid *g = from.front();
-    from.erase(from.begin());
-    return g;
-}
-
-MwElevationGrid *GridUndoHistory::TakeUndo() { return take(m_undo, m_redo); }
-
-MwElevationGrid *GridUndoHistory::TakeRedo() { return take(m_redo, m_undo); }
-
-void GridUndoHistory::Clear()
-{
-    for (MwElevationGrid *g : m_undo)
-        g->unref();
-    for (MwElevationGrid *g : m_redo)
-        g->unref();
-    m_undo.clear();
-    m_redo.clear();
-}
+template class NodeUndoHistory<MwElevationGrid>;
 
 // ---------------------------------------------------------------------------
 

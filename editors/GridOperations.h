@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/NodeUndoHistory.h"
+
 class MwElevationGrid;
 class MwColor;
 
@@ -57,31 +59,11 @@ private:
 };
 
 // One level of undo and one of redo, each a full copy of the grid.
-class GridUndoHistory {
+class GridUndoHistory : public NodeUndoHistory<MwElevationGrid> {
 public:
-    explicit GridUndoHistory(MwElevationGrid *live, int depth = 1);
-    ~GridUndoHistory();
-    GridUndoHistory(const GridUndoHistory &) = delete;
-    GridUndoHistory &operator=(const GridUndoHistory &) = delete;
-
-    void SaveUndoState();
-    // The copy to restore, taken off its list (the caller restores it and
-    // releases it), or nullptr when there is none. The live grid is copied
-    // onto the other list first.
-    MwElevationGrid *TakeUndo();
-    MwElevationGrid *TakeRedo();
-    void Clear();
-    int undoCount() const { return int(m_undo.size()); }
-    int redoCount() const { return int(m_redo.size()); }
-
-private:
-    MwElevationGrid *copyLive() const;
-    void push(std::vector<MwElevationGrid *> &list, MwElevationGrid *copy);
-    MwElevationGrid *take(std::vector<MwElevationGrid *> &from, std::vector<MwElevationGrid *> &other);
-    int m_depth;
-    std::vector<MwElevationGrid *> m_undo, m_redo;   // most recent first
-    MwElevationGrid *m_live;
+    using NodeUndoHistory::NodeUndoHistory;
 };
+extern template class NodeUndoHistory<MwElevationGrid>;
 
 // Dimension and spacing changes that keep the colours in step.
 class GridDimensionChanger {

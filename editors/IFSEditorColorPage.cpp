@@ -44,16 +44,6 @@ void IFSEditorColorPage::OnColorPicked()
         SetColor(m_window->paintColor);
 }
 
-void IFSEditorColorPage::disableEmptyHistory()
-{
-    int u = 0, r = 0;
-    m_window->GetUndoRedoCounts(&u, &r);
-    if (u == 0)
-        m_toolBar.SetState(33791, 0);
-    if (r == 0)
-        m_toolBar.SetState(33792, 0);
-}
-
 void IFSEditorColorPage::ActivateTools()
 {
     if (!m_window)
@@ -108,13 +98,7 @@ void IFSEditorColorPage::history(bool undo)
 {
     if (!m_window)
         return;
-    if (undo) {
-        m_window->Undo();
-        m_window->PostUndoRedoAfterUndo();
-    } else {
-        m_window->Redo();
-        m_window->PostUndoRedoAfterChange();
-    }
+    stepHistory(undo);
     m_toolBar.CheckOnly(33788, TBSTATE_ENABLED);
     m_window->SetMode(5);
     ActivateTools();

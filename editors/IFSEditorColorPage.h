@@ -37,7 +37,6 @@ public:
     bool frameShown = true;
 
 private:
-    void disableEmptyHistory();
     void toolMode(int mode, bool clearHistory);
     void history(bool undo);
     QPointer<EditorWindow> m_window;

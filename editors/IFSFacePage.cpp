@@ -27,7 +27,7 @@ constexpr unsigned char kChecked = TBSTATE_CHECKED | TBSTATE_ENABLED;
 
 }  // namespace
 
-IFSFacePage::IFSFacePage(QWidget *parent) : RenderingPropPage(365, parent)
+IFSFacePage::IFSFacePage(QWidget *parent) : EditorShapePage(365, parent)
 {
     setWindowTitle(QStringLiteral("Edit Face Set"));
     placeholderId = 1507;
@@ -116,16 +116,13 @@ void IFSFacePage::SetEditorWindow(EditorWindow *window)
 {
     if (m_window)
         disconnect(m_window, nullptr, this, nullptr);
-    m_window = qobject_cast<FaceRenderingWindow *>(window);
-    if (m_window)
-        connect(m_window, &FaceRenderingWindow::windowPlacedReply, this, [this] {
+    if (auto *faces = qobject_cast<FaceRenderingWindow *>(window))
+        connect(faces, &FaceRenderingWindow::windowPlacedReply, this, [this] {
             if (m_window && m_window->page() == this)
                 OnWindowPlacedReply();
         });
-    LayoutEditorWindow();
+    EditorShapePage::SetEditorWindow(window);
 }
-
-EditorWindow *IFSFacePage::GetEditorWindow() { return m_window; }
 
 void IFSFacePage::ActivateTools()
 {
@@ -144,12 +141,7 @@ void IFSFacePage::ActivateTools()
         mode = 7;
     }
     m_window->SetMode(mode);
-    int u = 0, r = 0;
-    m_window->GetUndoRedoCounts(&u, &r);
-    if (u == 0)
-        m_toolBar.SetState(kUndo, 0);
-    if (r == 0)
-        m_toolBar.SetState(kRedo, 0);
+    disableEmptyHistory();
     m_window->ShowFaces(showFaces);
 }
 
@@ -223,13 +215,8 @@ void IFSFacePage::OnCommand(int id)
         m_window->ResetViewer();
         break;
     case kUndo:
-        m_window->Undo();
-        m_window->PostUndoRedoAfterUndo();
-        RefreshFromWindow();
-        break;
     case kRedo:
-        m_window->Redo();
-        m_window->PostUndoRedoAfterChange();
+        stepHistory(id == kUndo);
         RefreshFromWindow();
         break;
     default:
@@ -251,39 +238,24 @@ void IFSFacePage::sendProperties(const QString &crease)
 
 void IFSFacePage::OnPropertyClicked()
 {
-    if (ignoring())
+    if (!readControls())
         return;
-    UpdateData(true);
     sendProperties(QStringLiteral("-1"));
 }
 
 void IFSFacePage::OnCreaseAngleChanged()
 {
-    if (ignoring())
+    if (!readControls())
         return;
-    UpdateData(true);
     WaitCursor wait;
-    const double v = gridops::textToFloat(creaseAngle.toStdString());
-    SpinButton *s = spin();
-    if (v > 3.14 || v < 0) {
-        creaseAngle = v > 3.14 ? QStringLiteral("3.14") : QStringLiteral("0.0");
-        if (s) {
-            s->SetValue(v > 3.14 ? 3.14f : 0.0f);
-            s->StopRepeat();
-        }
-        UpdateData(false);
-        showMessage(QStringLiteral("Valid values are 0 to 3.14"), MsgIcon::Exclamation, MsgOk);
-    } else if (s) {
-        s->SetValue(float(v));
-    }
+    checkCreaseAngle(creaseAngle, spin());
     sendProperties(creaseAngle);
 }
 
 void IFSFacePage::OnShowFacesClicked()
 {
-    if (ignoring())
+    if (!readControls())
         return;
-    UpdateData(true);
     if (m_window)
         m_window->ShowFaces(showFaces);
     savedShowFaces = showFaces;
@@ -291,9 +263,8 @@ void IFSFacePage::OnShowFacesClicked()
 
 void IFSFacePage::OnCreateNewFacesClicked()
 {
-    if (ignoring())
+    if (!readControls())
         return;
-    UpdateData(true);
     if (m_window)
         m_window->SetCreateNewFaces(createNewFaces);
 }

@@ -5,23 +5,19 @@
 // handlers ignore the notifications its own reads and writes cause.
 #pragma once
 
-#include <QPointer>
+#include "editors/EditorShapePage.h"
+#include "editors/FaceRenderingWindow.h"
 
-#include "editors/RenderingPropPage.h"
-
-class EditorWindow;
-class FaceRenderingWindow;
 class QLineEdit;
 class SpinButton;
 
-class IFSFacePage : public RenderingPropPage {
+class IFSFacePage : public EditorShapePage<FaceRenderingWindow> {
     Q_OBJECT
 public:
     explicit IFSFacePage(QWidget *parent = nullptr);
 
     void OnInitDialog() override;
     void SetEditorWindow(EditorWindow *window) override;
-    EditorWindow *GetEditorWindow() override;
     void ActivateTools() override;
     void RefreshFromWindow() override;
 
@@ -47,9 +43,6 @@ public:
     SpinButton *spin() const;
 
 private:
-    void UpdateData(bool read);
+    void UpdateData(bool read) override;
     void sendProperties(const QString &crease);
-    bool ignoring() const { return !initialised || m_exchanging; }
-    QPointer<FaceRenderingWindow> m_window;
-    bool m_exchanging = false;
 };

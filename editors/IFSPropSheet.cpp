@@ -1,113 +1,49 @@
 #include "editors/IFSPropSheet.h"
 
-#include "kit/SoMfcRenderArea.h"
-#include "dialogs/DialogParts.h"
 #include "editors/FaceRenderingWindow.h"
-#include "editors/IFSEditorColorPage.h"
 #include "editors/IFSFacePage.h"
 #include "nodes/MwIndexedFaceSet.h"
-#include "platform/DialogChecks.h"
 #include "platform/Ui.h"
-
-#include <QHBoxLayout>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 std::function<SoNode *()> IFSPropSheet::activeViewScene;
 
 IFSPropSheet::IFSPropSheet(const QString &caption, MwIndexedFaceSet *node, QWidget *parent, int selectPage,
                            SoNode *activeScene)
-    : QDialog(parent), m_node(node), m_selectPage(selectPage), m_activeScene(activeScene)
+    : EditorPropertySheet(caption, QStringLiteral("IFSPropSheet"), node, new IFSFacePage, parent, selectPage),
+      m_activeScene(activeScene)
 {
     if (!m_activeScene && activeViewScene)
         m_activeScene = activeViewScene();
-    setWindowTitle(caption);
-    setObjectName(QStringLiteral("IFSPropSheet"));
-    if (m_node)
-        m_node->ref();
-    m_tabs = new QTabWidget(this);
-    m_face = new IFSFacePage;
-    m_color = new IFSEditorColorPage;
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    addOkCancel(this, buttons);
 }
 
-IFSPropSheet::~IFSPropSheet()
-{
-    DestroyEditor();
-}
+IFSPropSheet::~IFSPropSheet() { DestroyEditor(); }
 
-void IFSPropSheet::OnInitDialog()
+MwIndexedFaceSet *IFSPropSheet::node() const { return static_cast<MwIndexedFaceSet *>(m_node); }
+
+FaceRenderingWindow *IFSPropSheet::window() const { return static_cast<FaceRenderingWindow *>(m_window); }
+
+IFSFacePage *IFSPropSheet::facePage() const { return static_cast<IFSFacePage *>(m_shape); }
+
+EditorWindow *IFSPropSheet::createWindow(SoNode *node)
 {
-    if (m_tabs->count() > 0)
-        return;
-    editorsheet::addPages(m_tabs, m_face, QStringLiteral("Edit Face Set"), m_color);
     auto *window = new FaceRenderingWindow;
-    if (m_node && window->Create(this, m_node, m_activeScene)) {
-        m_window = window;
-        editorsheet::shareWindow(m_window, m_face, m_color);
-        // The window holds the node now.
-        m_node->unref();
-        m_node = nullptr;
-    } else {
-        delete window;
-    }
-    editorsheet::showPage(m_tabs, m_selectPage);
+    if (window->Create(this, static_cast<MwIndexedFaceSet *>(node), m_activeScene))
+        return window;
+    delete window;
+    return nullptr;
 }
 
-void IFSPropSheet::OnDestroy()
-{
-    if (!m_window)
-        return;
-    if (MwIndexedFaceSet *n = m_window->GetNode()) {
-        n->ref();
-        if (m_node)
-            m_node->unref();
-        m_node = n;
-    }
-    editorsheet::shareWindow(nullptr, m_face, m_color);
-    delete m_window;
-    m_window = nullptr;
-}
+SoNode *IFSPropSheet::windowNode() const { return window()->GetNode(); }
 
 void IFSPropSheet::DestroyEditor()
 {
     OnDestroy();
-    if (m_node) {
-        m_node->unref();
-        m_node = nullptr;
-    }
+    releaseNode();
 }
 
-void IFSPropSheet::accept()
-{
-    m_color->OnOK();
-    if (m_window)
-        m_window->FinishEditing(m_window->GetNode());
-    QDialog::accept();
-}
+void IFSPropSheet::finishEditing() { window()->FinishEditing(window()->GetNode()); }
 
-void IFSPropSheet::reject()
-{
-    m_color->OnCancel();
-    if (m_window)
-        m_window->Cancel();
-    QDialog::reject();
-}
-
-int IFSPropSheet::DoModal()
-{
-    OnInitDialog();
-    const int answer = runDialog(this);
-    OnDestroy();
-    return answer;
-}
+void IFSPropSheet::cancelEditing() { window()->Cancel(); }
 
 int editIndexedFaceSet(MwIndexedFaceSet *node, QWidget *parent, SoNode *activeScene)
 {

@@ -17,53 +17,40 @@
 // at start-up to the scene of the active view).
 #pragma once
 
-#include <QDialog>
-
 #include <functional>
 
+#include "editors/EditorPropertySheet.h"
+
 class FaceRenderingWindow;
-class IFSEditorColorPage;
 class IFSFacePage;
 class MwIndexedFaceSet;
-class QTabWidget;
-class SoNode;
 
-class IFSPropSheet : public QDialog {
+class IFSPropSheet : public EditorPropertySheet {
     Q_OBJECT
 public:
     IFSPropSheet(const QString &caption, MwIndexedFaceSet *node, QWidget *parent = nullptr, int selectPage = 0,
                  SoNode *activeScene = nullptr);
     ~IFSPropSheet() override;
 
-    // Runs the sheet modally (through the UI service): IdOk or IdCancel.
-    int DoModal();
-    // Creates the pages' controls and the editing window.
-    void OnInitDialog();
-    // Takes the node back from the window and deletes the window.
-    void OnDestroy();
+    // Takes the node back from the window, deletes the window and lets go of
+    // the node.
     void DestroyEditor();
 
-    MwIndexedFaceSet *node() const { return m_node; }
-    FaceRenderingWindow *window() const { return m_window; }
-    IFSFacePage *facePage() const { return m_face; }
-    IFSEditorColorPage *colorPage() const { return m_color; }
-    QTabWidget *tabs() const { return m_tabs; }
+    MwIndexedFaceSet *node() const;
+    FaceRenderingWindow *window() const;
+    IFSFacePage *facePage() const;
 
     // The scene of the application's active view, or nullptr; used when the
     // sheet is given no scene.
     static std::function<SoNode *()> activeViewScene;
 
-public slots:
-    void accept() override;
-    void reject() override;
+protected:
+    EditorWindow *createWindow(SoNode *node) override;
+    SoNode *windowNode() const override;
+    void finishEditing() override;
+    void cancelEditing() override;
 
 private:
-    MwIndexedFaceSet *m_node = nullptr;
-    FaceRenderingWindow *m_window = nullptr;
-    IFSFacePage *m_face;
-    IFSEditorColorPage *m_color;
-    QTabWidget *m_tabs;
-    int m_selectPage;
     SoNode *m_activeScene;
 };
 

@@ -35,6 +35,28 @@ void RenderingPropPage::SetRedoEnabled(bool on)
         m_toolBar.SetState(redoButtonId, on ? TBSTATE_ENABLED : 0);
 }
 
+void RenderingPropPage::disableEmptyHistory()
+{
+    int u = 0, r = 0;
+    GetEditorWindow()->GetUndoRedoCounts(&u, &r);
+    if (u == 0)
+        m_toolBar.SetState(undoButtonId, 0);
+    if (r == 0)
+        m_toolBar.SetState(redoButtonId, 0);
+}
+
+void RenderingPropPage::stepHistory(bool undo)
+{
+    EditorWindow *window = GetEditorWindow();
+    if (undo) {
+        window->Undo();
+        window->PostUndoRedoAfterUndo();
+    } else {
+        window->Redo();
+        window->PostUndoRedoAfterChange();
+    }
+}
+
 void RenderingPropPage::PlaceEditorWindow()
 {
     QWidget *placeholder = findChild<QWidget *>(QString::number(placeholderId));

@@ -52,6 +52,10 @@ protected:
     // The window sits over the placeholder wherever the page and the
     // widgets around it are laid out to, also after it was placed.
     bool eventFilter(QObject *watched, QEvent *e) override;
+    // Undo and Redo are off when the window's history has nothing for them.
+    void disableEmptyHistory();
+    // The window's Undo (true) or Redo, and the buttons' states after it.
+    void stepHistory(bool undo);
     EditorToolBarCtrl m_toolBar;
 
 private:

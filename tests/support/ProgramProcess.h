@@ -32,9 +32,14 @@ bool waitWhileRunning(const QProcess &p, Done done, int ms, int stepMs = 100)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms && p.state() == QProcess::Running)
+    // The last answer stands: a condition that compares one picture with the
+    // one before can say yes once and no on a second asking.
+    bool ok = done();
+    while (!ok && t.elapsed() < ms && p.state() == QProcess::Running) {
         QThread::msleep(stepMs);
-    return done();
+        ok = done();
+    }
+    return ok;
 }
 
 // Kills a program that a test left running.

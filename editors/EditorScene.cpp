@@ -1,0 +1,74 @@
+#include "editors/EditorScene.h"
+
+#include <Inventor/SbViewVolume.h>
+#include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoDirectionalLight.h>
+#include <Inventor/nodes/SoLightModel.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoSeparator.h>
+
+#include <algorithm>
+#include <cmath>
+
+const SbColor EditorScene::kMarker(0.8f, 0.8f, 0.1f);
+
+void EditorScene::resetMarkerColours(SoBaseColor *colours, int n, bool force)
+{
+    if (!force && colours->rgb.getNum() > n)
+        return;
+    colours->rgb.setNum(n);
+    SbColor *c = colours->rgb.startEditing();
+    std::fill(c, c + n, kMarker);
+    colours->rgb.finishEditing();
+}
+
+void EditorScene::SetViewport(const SbViewportRegion &viewport)
+{
+    m_viewport = viewport;
+    if (m_camera)
+        m_camera->aspectRatio = viewport.getViewportAspectRatio();
+}
+
+void EditorScene::addLights(SoSeparator *root)
+{
+    for (int i = 0; i < 2; i++) {
+        auto *model = new SoLightModel;
+        model->model = SoLightModel::PHONG;
+        root->addChild(model);
+    }
+    for (float sx : {0.556f, -0.556f}) {
+        auto *light = new SoDirectionalLight;
+        light->intensity = 0.65f;
+        light->direction = SbVec3f(sx, -0.623f, -0.551f);
+        root->addChild(light);
+    }
+}
+
+void EditorScene::resetCamera()
+{
+    m_camera->position = SbVec3f(0, 0, 3);
+    m_camera->nearDistance = 0.1f;
+    m_camera->farDistance = 20000000.0f;
+    m_camera->focalDistance = 3.0f;
+}
+
+SbVec2s EditorScene::projectToWindow(const SbVec3f &world) const
+{
+    SbVec3f screen;
+    const SbViewVolume vv = m_camera->getViewVolume(m_viewport.getViewportAspectRatio());
+    vv.projectToScreen(world, screen);
+    const SbVec2s size = m_viewport.getViewportSizePixels();
+    return SbVec2s(short(std::lround(screen[0] * size[0])), short(std::lround((1 - screen[1]) * size[1])));
+}
+
+int EditorScene::toolCursor(bool pressed) const
+{
+    switch (m_mode) {
+    case 1: return 408;    // paint vertex
+    case 2: return 286;    // paint face
+    case 3: return 385;    // eyedropper
+    case 5: return pressed ? 234 : 231;   // model
+    case 6: return 367;    // zoom
+    default: return 0;
+    }
+}
