@@ -82,6 +82,14 @@ MwRoute::MwRoute()
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
     if (testMode)
         followTestMode(this, true);
+}
+
+// The two sensors only work in test mode: a world of many routes makes them
+// for the routes that run.
+void MwRoute::makeSensors()
+{
+    if (toSensor)
+        return;
     toSensor = new SoFieldSensor(nullptr, nullptr);
     toSensor->setDeleteCallback(&MwRoute::toDeletedCB, this);
     valueSensor = new SoFieldSensor(&MwRoute::fromChangedCB, this);
@@ -210,13 +218,15 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
 
 MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
 {
+    // Only routes are looked up by position.
     const int n = nodes.getLength();
-    position.reserve(static_cast<size_t>(n));
+    const SoType route = MwRoute::getClassTypeId();
     for (int i = 0; i < n; i++) {
         const SoNode *node = static_cast<const SoNode *>(nodes[i]);
         if (!node)
             continue;
-        position.emplace(node, i);
+        if (node->isOfType(route))
+            position.emplace(node, i);
         const SbName name = node->getName();
         if (name.getLength() > 0)
             byName[name.getString()].push_back(i);
@@ -343,6 +353,7 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
                 ok = TRUE;
                 setUnconnected(false);
                 if (testMode && testMode->getValue()) {
+                    makeSensors();
                     toSensor->attach(toField);
                     valueSensor->attach(fromField);
                     if (toSensor->getAttachedField() != toField || valueSensor->getAttachedField() != fromField)
@@ -359,7 +370,8 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
 
 void MwRoute::disconnectFrom(SbBool detach)
 {
-    valueSensor->detach();
+    if (valueSensor)
+        valueSensor->detach();
     SoNode *node = fromNode;
     SoField *field = fromField;
     fromNode = nullptr;
@@ -374,7 +386,8 @@ void MwRoute::disconnectFrom(SbBool detach)
 
 void MwRoute::disconnectTo(SbBool detach)
 {
-    toSensor->detach();
+    if (toSensor)
+        toSensor->detach();
     SoNode *node = toNode;
     SoField *field = toField;
     toNode = nullptr;
@@ -429,6 +442,7 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
     if (r->testMode && r->testMode->getValue()) {
         if (!r->fromField || !r->toField)
             return;
+        r->makeSensors();
         // A repeated TRUE must not take a value of the running test as the
         // one to restore.
         if (r->valueSensor->getAttachedField() == r->fromField)
@@ -437,7 +451,8 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
         r->valueSensor->attach(r->fromField);
         return;
     }
-    r->valueSensor->detach();
+    if (r->valueSensor)
+        r->valueSensor->detach();
     if (!r->toField || r->savedTo.getLength() == 0)
         return;
     // Setting a field sends an event (an Extrusion's set_spine replaces its

@@ -32,7 +32,7 @@ public:
 
 private:
     const SbPList &nodes;
-    std::unordered_map<const SoNode *, int> position;             // first position of each node
+    std::unordered_map<const SoNode *, int> position;             // first position of each route
     std::unordered_map<const char *, std::vector<int>> byName;    // positions by interned name, ascending
 };
 
@@ -113,6 +113,7 @@ private:
     static std::atomic<int> aliveCount;
     // Starts or stops following the global field "MwTestMode".
     static void followTestMode(MwRoute *route, bool on);
+    void makeSensors();
     SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,
                        SoField *fromF, SoField *toF);
 
