@@ -58,6 +58,8 @@
 #include "platform/DirectoryStack.h"
 #include "platform/PostedEvents.h"
 #include "platform/Profile.h"
+
+#include <algorithm>
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
 #include "app/QbChildFrame.h"
@@ -785,12 +787,22 @@ TEST_F(AppTest, DroppedFilesAreOpened)
 TEST_F(AppTest, EngineMessagesAreShownOnTheMainThread)
 {
     ASSERT_TRUE(start());
+    // What earlier tests' worker threads posted late is not this test's.
+    pump();
+    ui->messages.clear();
+    const QString text = QStringLiteral("Critical Error Reading File");
     std::thread t([] { MwMessageSink::postMessage("Critical Error Reading File"); });
     t.join();
     EXPECT_TRUE(ui->messages.isEmpty());
-    pumpUntil([&] { return !ui->messages.isEmpty(); });
-    ASSERT_EQ(ui->messages.size(), 1);
-    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Critical Error Reading File"));
+    auto shown = [&] {
+        return std::count_if(ui->messages.begin(), ui->messages.end(), [&](const auto &m) { return m.text == text; });
+    };
+    pumpUntil([&] { return shown() > 0; });
+    pump();
+    QStringList texts;
+    for (const auto &m : ui->messages)
+        texts << m.text;
+    EXPECT_EQ(shown(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(AppTest, AboutBoxRunsModally)
