@@ -61,7 +61,21 @@ void SoMfcGLWidget::resizeEvent(QResizeEvent *event)
         update();
         return;
     }
+    // The base class draws a frame at once, inside the resize: a layout
+    // that sizes the panes row by row and then column by column would draw
+    // each pane once per step. The frame waits for the window's next paint
+    // instead, which draws each pane once at its final size.
+    m_inResize = true;
     QOpenGLWidget::resizeEvent(event);
+    m_inResize = false;
+    update();
+}
+
+void SoMfcGLWidget::paintEvent(QPaintEvent *event)
+{
+    m_inPaintEvent = true;
+    QOpenGLWidget::paintEvent(event);
+    m_inPaintEvent = false;
 }
 
 QSurfaceFormat SoMfcGLWidget::defaultFormat()
@@ -92,6 +106,8 @@ void SoMfcGLWidget::resizeGL(int w, int h)
 
 void SoMfcGLWidget::paintGL()
 {
+    if (m_inResize)
+        return;
     SoMfcGLBase *client = m_client;
     if (client)
         client->m_painting = true;

@@ -317,10 +317,14 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     // against 3): the pane shows frame 0 once the Box has gone right.
     const QPoint atOne = boxCentre(grabMain(pid()), axisY - 60);
     ASSERT_TRUE(clickDot(QPoint(dots.x(0.0f), moveY)));
-    QPoint home;
+    // Home is where the Box stands once two grabs in a row agree: a grab
+    // taken while the pane is still drawing the frame is not it.
+    QPoint home, last;
     ASSERT_TRUE(waitFor([&] {
         home = boxCentre(grabMain(pid()), axisY - 60);
-        return !home.isNull() && (atOne.isNull() || home.x() > atOne.x() + 5);
+        const bool settled = home == last;
+        last = home;
+        return settled && !home.isNull() && (atOne.isNull() || home.x() > atOne.x() + 5);
     }, 5000)) << "the first frame did not show";
     // The frame buttons move the Box with the cursor: Next Frame (0.5, the
     // Box half way left), then First Frame.
