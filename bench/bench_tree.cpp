@@ -3,7 +3,8 @@
 // of the read world into a QTreeWidget, and SyncRoot on the complete tree.
 // Reported as min and median over the rounds, with the build's share of the
 // read. A second case opens the world in the editor and notes the longest
-// gap between two 10 ms ticks while the tree is built. A third case builds
+// gap between two 10 ms ticks from the open until the tree is built and laid
+// out, and from the end of the read on (min and median over 5 opens). A third case builds
 // the tree of a mixed world (Transforms, Shapes, materials, textures,
 // interpolators and PROTO instances) with the node types' own item classes.
 #include "app/QbBuildApp.h"
@@ -166,37 +167,58 @@ void BM_TreeBuildTickGap(benchmark::State &state)
     Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
     QbBuildApp app;
     benchloop::startEditor(app);
-    double gap = 0;
+    // QB_BENCH_SMALL: one open (a quick run for CI).
+    const int rounds = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 1 : int(state.range(0));
+    std::vector<double> openGap, buildGap, openTime;
     for (auto _ : state) {
-        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(g_world));
-        runUntil([&] { return !doc || !doc->loading; });
-        // From the attach on: ticks while the tree is built.
-        Clock::time_point last = Clock::now();
-        QTimer tick;
-        tick.setInterval(10);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const auto now = Clock::now();
-            gap = std::max(gap, seconds(last, now));
-            last = now;
-        });
-        tick.start();
-        const auto t0 = Clock::now();
-        runUntil([&] { return !doc || !doc->objectTree()->attachPending(); });
-        state.SetIterationTime(seconds(t0, Clock::now()));
-        tick.stop();
-        if (doc) {
-            doc->OnCloseDocument();
-            runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        for (int r = 0; r < rounds; r++) {
+            // Ticks from the open on: the read, the attach and the tree's
+            // build; the build's own share from the end of the read.
+            double gap = 0, gapInBuild = 0;
+            bool building = false;
+            Clock::time_point last = Clock::now();
+            QTimer tick;
+            tick.setInterval(10);
+            QPointer<QbBuildDoc> doc;
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const auto now = Clock::now();
+                gap = std::max(gap, seconds(last, now));
+                if (building)
+                    gapInBuild = std::max(gapInBuild, seconds(last, now));
+                last = now;
+                building = building || (doc && !doc->IsReading());
+            });
+            tick.start();
+            const auto t0 = Clock::now();
+            doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(g_world));
+            runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
+            openTime.push_back(seconds(t0, Clock::now()));
+            // The turn after the build, where the pane lays its rows out.
+            const auto end = Clock::now() + std::chrono::milliseconds(50);
+            runUntil([&] { return last > end; });
+            tick.stop();
+            openGap.push_back(gap);
+            buildGap.push_back(gapInBuild);
+            if (doc) {
+                doc->OnCloseDocument();
+                runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+            }
         }
+        state.SetIterationTime(medianOf(openTime));
     }
-    state.counters["build_tick_gap_ms"] = gap * 1000;
+    state.counters["open_tick_gap_min_ms"] = minOf(openGap) * 1000;
+    state.counters["open_tick_gap_median_ms"] = medianOf(openGap) * 1000;
+    state.counters["attach_tick_gap_min_ms"] = minOf(buildGap) * 1000;
+    state.counters["attach_tick_gap_median_ms"] = medianOf(buildGap) * 1000;
+    state.counters["open_min_s"] = minOf(openTime);
+    state.counters["open_median_s"] = medianOf(openTime);
 }
 
 }  // namespace
 
 BENCHMARK(BM_TreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedTreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeBuildTickGap)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBuildTickGap)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

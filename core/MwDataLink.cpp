@@ -26,6 +26,7 @@ MwDataLink *(*MwDataLink::currentProtoLink)() = nullptr;
 MwRouteEnds *(*MwDataLink::routeEnds)(SoNode *) = nullptr;
 void (*MwDataLink::protoBodyNodes)(SoNode *, SbPList &) = nullptr;
 SbBool (*MwDataLink::isProtoNode)(const SoNode *) = nullptr;
+int (*MwDataLink::bodyFromNode)(MwDataLink *) = nullptr;
 
 // --- route lists ---------------------------------------------------------------------
 
@@ -456,7 +457,8 @@ SbBool MwDataLink::readInstance(SoInput *in)
     }
     MwReader::NodeBody body(owner);
     MwRuntime::enableNotify(owner, FALSE);
-    SbBool ok = readFields(in, this);
+    const int copied = bodyFromNode ? bodyFromNode(this) : -1;
+    SbBool ok = copied >= 0 ? static_cast<SbBool>(copied) : readFields(in, this);
     MwRuntime::enableNotify(owner, TRUE);
     const int consumed = static_cast<int>(in->getNumBytesRead());
     if (consumed > MwRuntime::bytesRead.load())

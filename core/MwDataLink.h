@@ -151,6 +151,11 @@ public:
     static MwRouteEnds *(*routeEnds)(SoNode *route);  // a ROUTE node's ends
     static void (*protoBodyNodes)(SoNode *proto, SbPList &nodes);
     static SbBool (*isProtoNode)(const SoNode *node);
+    // Installed by PROTO instances, which make their body copies node by
+    // node: while such a copy is made, a node's body comes from the node it
+    // copies instead of the input (each class reads around it as always).
+    // 1 or 0 for that copy's result; -1 when this body is read from input.
+    static int (*bodyFromNode)(MwDataLink *link);
 
 private:
     std::unique_ptr<MwFieldLink[]> linkBlock_;

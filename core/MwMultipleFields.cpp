@@ -390,6 +390,26 @@ void MwRotationText::move(const SoField *from, const SoField *to)
     memo.byField[to] = std::move(list);
 }
 
+void MwRotationText::copy(const SoField *from, const SoField *to)
+{
+    RotationMemo &memo = rotationMemo();
+    std::lock_guard<std::mutex> lock(memo.mutex);
+    if (!memo.single.empty()) {
+        auto it = memo.single.find(from);
+        if (it != memo.single.end())
+            memo.single[to] = it->second;
+        else
+            memo.single.erase(to);
+    }
+    if (!memo.byField.empty()) {
+        auto it = memo.byField.find(from);
+        if (it != memo.byField.end())
+            memo.byField[to] = it->second;
+        else
+            memo.byField.erase(to);
+    }
+}
+
 void MwRotationText::forget(const SoField *field)
 {
     RotationMemo &memo = rotationMemo();

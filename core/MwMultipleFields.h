@@ -30,6 +30,8 @@ SbBool read(SoInput *in, const SoField *field, int index, SbRotation &rotation);
 void append(std::string &text, const SoField *field, int index, const SbRotation &value);
 // The values remembered for `from` now belong to `to`.
 void move(const SoField *from, const SoField *to);
+// `to`, given the values of `from`, is written as `from` is.
+void copy(const SoField *from, const SoField *to);
 void forget(const SoField *field);
 }  // namespace MwRotationText
 

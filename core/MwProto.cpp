@@ -209,8 +209,41 @@ const std::string &MwProto::bodyText()
         bodyTextKey = std::move(key);
         bodyTextValid = true;
         rewrittenValid = false;
+        bodyTextVersion++;
     }
     return bodyTextCache;
+}
+
+int MwProto::nodeCopyVerdict()
+{
+    bodyText();
+    // The names the text's node types go by may have changed meaning too.
+    const unsigned generation = MwRuntime::vrmlNamesGeneration();
+    if (verdictVersion != bodyTextVersion || verdictGeneration != generation) {
+        copyVerdict = 0;
+        textCopySeen = false;
+        verdictVersion = bodyTextVersion;
+        verdictGeneration = generation;
+    }
+    return copyVerdict;
+}
+
+void MwProto::setNodeCopyVerdict(int verdict)
+{
+    nodeCopyVerdict();
+    copyVerdict = verdict;
+}
+
+bool MwProto::copiedThroughText()
+{
+    nodeCopyVerdict();
+    return textCopySeen;
+}
+
+void MwProto::noteCopyThroughText()
+{
+    nodeCopyVerdict();
+    textCopySeen = true;
 }
 
 const std::string &MwProto::rewrittenBodyText()

@@ -71,6 +71,15 @@ public:
     // That text as the reader rewrites it, less its indents (empty if the
     // reader refuses it).
     const std::string &rewrittenBodyText();
+    // Whether instances copy the body node by node (1) or through its text
+    // (-1); 0 until a copy has been compared with the text. Asked again
+    // whenever the body text changes.
+    int nodeCopyVerdict();
+    void setNodeCopyVerdict(int verdict);
+    // An instance has copied the body through its text since it changed
+    // (copyBody compares from the second instance on).
+    bool copiedThroughText();
+    void noteCopyThroughText();
 
 protected:
     ~MwProto() override;
@@ -89,4 +98,9 @@ private:
     std::string rewrittenCache;
     unsigned rewrittenGeneration = 0;
     bool rewrittenValid = false;
+    unsigned bodyTextVersion = 0;
+    unsigned verdictVersion = 0;
+    unsigned verdictGeneration = 0;
+    int copyVerdict = 0;
+    bool textCopySeen = false;
 };

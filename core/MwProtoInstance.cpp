@@ -3,6 +3,7 @@
 #include "core/MwProto.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
+#include "core/MwVrmlText.h"
 
 #include <Inventor/SoOutput.h>
 #include <Inventor/actions/SoWriteAction.h>
@@ -54,6 +55,7 @@ MwProtoInstance::~MwProtoInstance()
 void MwProtoInstance::initClass(const char *privateName, const char *vrmlName)
 {
     MwNode<MwProtoInstance, SoGroup>::initClass(privateName, vrmlName);
+    mwInstallBodyCopier();
     MwRuntime::registerCopy(getClassTypeId(), &copyInstance);
 }
 
@@ -268,6 +270,55 @@ struct IsBinder {
 
 // --- body ------------------------------------------------------------------------------------
 
+bool MwProtoInstance::copyNodeByNode = true;
+
+namespace {
+
+std::string writtenChildren(SoGroup *group)
+{
+    std::vector<SoNode *> nodes;
+    for (int i = 0; i < group->getNumChildren(); i++)
+        nodes.push_back(group->getChild(i));
+    return mwWriteVrml(nodes.data(), static_cast<int>(nodes.size()));
+}
+
+// The copies of the body, made node by node where that has been seen to
+// give what reading the body's text gives, else read from that text.
+SoNode *copyBody(MwProto *p, bool &empty)
+{
+    const int verdict = MwProtoInstance::copyNodeByNode ? p->nodeCopyVerdict() : -1;
+    if (verdict > 0) {
+        if (SoGroup *copies = mwCopyBodyNodes(p)) {
+            empty = false;
+            return copies;
+        }
+        p->setNodeCopyVerdict(-1);
+    }
+    SoNode *root = mwReadBodyCopy(p, nullptr, empty);
+    if (verdict < 0 || !root)
+        return root;
+    // The first instance takes the text's copy (a PROTO used once gains
+    // nothing here). The second copy is made both ways: unless the copy made
+    // node by node writes as the text's copy does, the text's is taken, now
+    // and for the next instances.
+    if (!p->copiedThroughText()) {
+        p->noteCopyThroughText();
+        return root;
+    }
+    SoGroup *copies = mwCopyBodyNodes(p);
+    const bool same = copies && writtenChildren(copies) == writtenChildren(static_cast<SoGroup *>(root));
+    p->setNodeCopyVerdict(same ? 1 : -1);
+    if (!same) {
+        if (copies)
+            copies->unref();
+        return root;
+    }
+    root->unref();
+    return copies;
+}
+
+}  // namespace
+
 SbBool MwProtoInstance::buildBody()
 {
     MwProto *p = proto;
@@ -280,7 +331,7 @@ SbBool MwProtoInstance::buildBody()
     bool empty = true;
     // IS names in the copy are bound to this instance below, not to a PROTO
     // being read around it.
-    SoNode *root = p->body.getLength() > 0 ? mwReadBodyCopy(p, nullptr, empty) : nullptr;
+    SoNode *root = p->body.getLength() > 0 ? copyBody(p, empty) : nullptr;
     if (root) {
         // Connecting the IS bindings touches the fields; their default state
         // stays what it was.

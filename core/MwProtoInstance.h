@@ -8,6 +8,14 @@
 #include <Inventor/nodes/SoGroup.h>
 
 class MwProto;
+class SoGroup;
+
+// Copies of a PROTO's body made node by node, as reading its text would
+// make them (MwProtoInstanceBody.cpp): a plain group of the copies,
+// referenced, routes connected, IS names not yet bound; nullptr when the
+// body holds what only its text copies.
+SoGroup *mwCopyBodyNodes(MwProto *proto);
+void mwInstallBodyCopier();
 
 class MwProtoInstance : public MwNode<MwProtoInstance, SoGroup> {
 public:
@@ -58,6 +66,10 @@ public:
 
     // FALSE when the last body build could not read the body text back.
     SbBool bodyBuilt() const { return bodyOk; }
+
+    // Bodies are copied node by node where that gives what their text
+    // gives; FALSE copies every body through its text.
+    static bool copyNodeByNode;
 
 protected:
     ~MwProtoInstance() override;

@@ -545,6 +545,9 @@ thread_local MwInput *t_parseInput = nullptr;
 
 bool MwReader::parsing() { return t_parseInput != nullptr; }
 
+MwReader::CopyScope::CopyScope(MwInput *in) : outer_(t_parseInput) { t_parseInput = in; }
+MwReader::CopyScope::~CopyScope() { t_parseInput = outer_; }
+
 int MwReader::lineOfTypeName(const std::string &typeName, int reportedLine)
 {
     const MwInput *in = t_parseInput;

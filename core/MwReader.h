@@ -20,6 +20,7 @@ class SoGroup;
 class SoInput;
 class SoNode;
 class SoSeparator;
+class MwInput;
 
 // Phase (a): the rewritten text of a world file.
 struct MwWorldText {
@@ -85,6 +86,18 @@ public:
     // TRUE while a parse runs on this thread (the nodes made now are the
     // reader's: each gets its DEF name, if any, before its body is read).
     static bool parsing();
+    // Nodes made as copies of read nodes (PROTO body copies) are made as
+    // the parse of `in` would make them: parsing() holds while this lives.
+    class CopyScope {
+    public:
+        explicit CopyScope(MwInput *in);
+        ~CopyScope();
+        CopyScope(const CopyScope &) = delete;
+        CopyScope &operator=(const CopyScope &) = delete;
+
+    private:
+        MwInput *outer_;
+    };
 
     // A node body holds fields and, between them, ROUTE and PROTO
     // statements. TRUE when `token` (read where a field name may stand)

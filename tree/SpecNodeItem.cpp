@@ -64,10 +64,11 @@ void SpecNodeItem::AddFieldItems()
 {
     if (!node || !children.empty())
         return;
+    children.reserve(spec.fields.size());
     for (const FieldSpec &f : spec.fields) {
-        const QString name = QString::fromUtf8(f.name);
-        if (!FieldOf(node, name))
+        if (!FieldOf(node, f.name))
             continue;
+        const QString name = QString::fromLatin1(f.name);
         NodeItem *item = MakeFieldItem(node, name, f.code);
         if (!item)
             continue;

@@ -402,12 +402,31 @@ SoField *NodeItem::FieldOf(SoNode *n, const QString &name)
 {
     if (!n || name.isEmpty())
         return nullptr;
-    const QByteArray key = name.toUtf8();
+    // Field names are plain ASCII: they are spelt out on the stack, as this
+    // runs for every field item of a world's tree.
+    char key[64];
+    const qsizetype length = name.size();
+    if (length >= qsizetype(sizeof key))
+        return FieldOf(n, name.toUtf8().constData());
+    const QChar *chars = name.constData();
+    for (qsizetype i = 0; i < length; i++) {
+        if (chars[i].unicode() >= 0x80)
+            return FieldOf(n, name.toUtf8().constData());
+        key[i] = char(chars[i].unicode());
+    }
+    key[length] = 0;
+    return FieldOf(n, key);
+}
+
+SoField *NodeItem::FieldOf(SoNode *n, const char *name)
+{
+    if (!n || !name || !*name)
+        return nullptr;
     if (MwDataLink *link = MwRuntime::getDataLink(n))
-        if (MwFieldLink *entry = link->findLinkByName(key.constData()))
+        if (MwFieldLink *entry = link->findLinkByName(name))
             if (entry->field)
                 return entry->field;
-    return n->getField(SbName(key.constData()));
+    return n->getField(SbName(name));
 }
 
 SoGroup *NodeItem::rootGroup() const

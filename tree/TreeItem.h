@@ -177,6 +177,7 @@ public:
     void SetNode(SoNode *n);
     // The node's VRML interface field (or library field) of that name.
     static SoField *FieldOf(SoNode *n, const QString &name);
+    static SoField *FieldOf(SoNode *n, const char *name);
     // Claims the node's back pointer for this item (per-node item classes).
     void ClaimBackPointer();
     // The label rule for an existing node: its DEF name when that is longer

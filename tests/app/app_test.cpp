@@ -66,6 +66,7 @@
 #include "res/Art.h"
 #include "res/CommandIds.h"
 
+#include "tests/app/AppInTestFolder.h"
 #include "tests/support/EventLoop.h"
 
 namespace {
@@ -73,31 +74,14 @@ namespace {
 using qbtest::pump;
 using qbtest::pumpUntil;
 
-class AppTest : public ::testing::Test {
+class AppTest : public AppInTestFolder {
 protected:
-    void SetUp() override
-    {
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        ui = std::make_unique<RecordingUi>();
-        CurrentFolder::set(dir.path());
-        QbBuildApp::documentClosing = 0;
-        ViewSuspendCount = 0;
-    }
-    void TearDown() override
-    {
-        app.reset();
-        ui.reset();
-    }
     bool start(int depth = 24, const QStringList &args = {})
     {
-        app.reset();
-        app = std::make_unique<QbBuildApp>();
         StartOptions o;
         o.arguments = args;
         o.screenDepth = depth;
-        o.showSplash = false;
-        o.showWindow = false;
-        return app->InitInstance(o);
+        return AppInTestFolder::start(o);
     }
     QString makeWorld(const QString &name)
     {
@@ -118,10 +102,6 @@ protected:
         return doc;
     }
     bool barShown(int bar) const { return !frame()->toolBar(bar)->isHidden(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
 };
 
 } // namespace

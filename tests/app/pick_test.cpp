@@ -42,6 +42,7 @@
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 #include "tree/UndoRecord.h"
+#include "tests/app/AppInTestFolder.h"
 #include "tests/support/EventLoop.h"
 
 namespace {
@@ -50,27 +51,18 @@ using qbtest::pumpUntil;
 
 SoSFBool *testMode() { return static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode")); }
 
-class PickTest : public ::testing::Test {
+class PickTest : public AppInTestFolder {
 protected:
     void SetUp() override
     {
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        ui = std::make_unique<RecordingUi>();
-        CurrentFolder::set(dir.path());
-        QbBuildApp::documentClosing = 0;
-        ViewSuspendCount = 0;
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.showSplash = false;
-        o.showWindow = false;
-        ASSERT_TRUE(app->InitInstance(o));
+        AppInTestFolder::SetUp();
+        ASSERT_TRUE(start(StartOptions()));
     }
     void TearDown() override
     {
         if (testMode() && testMode()->getValue())
             testMode()->setValue(FALSE);
-        app.reset();
-        ui.reset();
+        AppInTestFolder::TearDown();
     }
     QbBuildDoc *open(const char *body)
     {
@@ -142,9 +134,6 @@ protected:
         QbBuildDoc::DragFinishCallback(doc, d);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
     QbBuildDoc *doc = nullptr;
     int worlds = 0;
 };

@@ -175,6 +175,19 @@ inline bool windowHasFocus(unsigned long main)
     return inside;
 }
 
+// TRUE for a pop-up window (a menu, a tool tip): one that window managers
+// leave alone.
+inline bool isPopup(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XWindowAttributes a;
+    const bool popup = XGetWindowAttributes(d, window, &a) && a.override_redirect;
+    XCloseDisplay(d);
+    return popup;
+}
+
 // TRUE while the keyboard focus is in the process's main window.
 inline bool mainWindowHasFocus(qint64 pid) { return windowHasFocus(windowOfProcess(pid)); }
 
@@ -646,22 +659,10 @@ protected:
         return waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 3000);
     }
 
-    // Does `act` and waits up to 3 s for `done`; three tries (input sent
-    // before the program was ready for it is lost).
-    template <class Act, class Done>
-    bool tryUntil(Act act, Done done)
-    {
-        for (int i = 0; i < 3; ++i) {
-            act();
-            if (waitFor(done, 3000))
-                return true;
-        }
-        return false;
-    }
     template <class Done>
     bool waitFor(Done done, int ms)
     {
-        return qbtest::waitWhileRunning(p, done, ms, 200);
+        return qbtest::waitWhileRunning(p, done, ms, 50);
     }
     // A window of the program that was not among `before`, once one shows
     // (0 after `ms`).
@@ -676,7 +677,7 @@ protected:
         }, ms);
         // It takes input once the program has shown and painted it.
         if (found)
-            windowSettled(found, 5000);
+            takesInput(found, 5000);
         return found;
     }
     // Waits until `window` shows a painted picture that two grabs in a row
@@ -701,55 +702,98 @@ protected:
             return std::find(now.begin(), now.end(), window) == now.end();
         }, ms);
     }
-    // Switches test mode on through the View menu (its last item), after a
-    // click on `box` gives the window the keyboard; the command is chosen
-    // again until `runs` (keys sent before the menu had the keyboard are
-    // lost).
-    template <class Runs>
-    void switchTestModeOn(QRect box, Runs runs)
+    // Waits until a window of the program takes input: it is viewable and
+    // shows a painted picture that two grabs in a row agree on.
+    bool takesInput(unsigned long window, int ms = 10000)
     {
-        const qint64 pid = p.processId();
-        const auto focused = [&] { return mainWindowHasFocus(pid); };
-        const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
-        // A slow start is waited for: choosing the command again would
-        // switch test mode off.
-        for (int i = 0; i < 3 && !runs(); ++i) {
-            // A click gives the window the keyboard; on a busy server it is
-            // also given it directly.
-            ASSERT_TRUE(tryUntil(
-                [&] {
-                    if (!focused()) {
-                        fakeClick(box.center());
-                        if (!waitFor(focused, 1000))
-                            qbtest::focusWindow(windowOfProcess(pid));
-                    }
-                    fakeKeys(box.center(), XK_Alt_L, {XK_v});
-                },
-                menuOpen))
-                << "the View menu never opened";
-            // Keys reach the menu once it has been shown and painted.
-            const std::vector<unsigned long> shown = qbtest::windowsOfProcess(pid);
-            if (shown.size() >= 2)
-                windowSettled(shown[1], 3000);
-            fakeKeys(box.center(), 0, {XK_Up, XK_Return});
-            ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the menu stayed open";
-            waitFor(runs, 10000);
-        }
-        ASSERT_TRUE(runs()) << "test mode never started";
+        return waitFor([window] { return qbtest::isViewable(window); }, ms) && windowSettled(window, ms);
     }
-    // Clicks the shape that `match` finds (found again before each click:
-    // on a busy machine the window may still be settling), else `fallback`,
-    // until `done`.
-    template <class Match, class Done>
-    bool clickShapeUntil(Match match, QRect fallback, Done done)
+    // The program's window that the server has the pointer over (0: none).
+    unsigned long windowUnderPointer()
+    {
+        for (unsigned long w : windowsOfProcess(p.processId()))
+            if (qbtest::pointerOver(w))
+                return w;
+        return 0;
+    }
+    // One click of `button` at a screen point, once the program's window
+    // there takes input and the server has the pointer over it. FALSE when
+    // no window of the program is there or it never settled.
+    bool clickOnce(QPoint rootPos, unsigned int button = 1)
+    {
+        pointer::moveTo(rootPos);
+        unsigned long under = 0;
+        if (!waitFor([&] { return (under = windowUnderPointer()) != 0; }, 5000) || !takesInput(under))
+            return false;
+        pointer::send([&](Display *d) {
+            XTestFakeButtonEvent(d, button, True, CurrentTime);
+            XTestFakeButtonEvent(d, button, False, CurrentTime);
+        });
+        return true;
+    }
+    // Opens the menu bar's menu of mnemonic `letter` (a key sym) with Alt,
+    // once the main window has the keyboard; the menu's window once it has
+    // shown and painted (0 when it never opened).
+    unsigned long openMenu(unsigned long letter)
+    {
+        if (!focusMain())
+            return 0;
+        const std::vector<unsigned long> before = windowsOfProcess(p.processId());
+        typeKeys(XK_Alt_L, {letter});
+        return newWindow(before, 5000);
+    }
+    // A key for an open menu that opens a submenu: the submenu's window once
+    // it has shown and painted (0 when none opened).
+    unsigned long keyOpensSubmenu(unsigned long key)
+    {
+        const std::vector<unsigned long> before = windowsOfProcess(p.processId());
+        typeKeys(0, {key});
+        return newWindow(before, 5000);
+    }
+    // Gives the program's first dialog the keyboard once it takes input, as
+    // a window manager does when it is clicked, and waits until it has it.
+    bool focusDialog()
+    {
+        const std::vector<unsigned long> w = windowsOfProcess(p.processId());
+        if (w.size() < 2 || !takesInput(w[1]))
+            return false;
+        const qint64 pid = p.processId();
+        if (!dialogHasFocus(pid))
+            pointer::send([&](Display *d) { XSetInputFocus(d, w[1], RevertToParent, CurrentTime); });
+        return waitFor([pid] { return dialogHasFocus(pid); }, 5000);
+    }
+    // Types `keys` into the open menus and waits until every one of them has
+    // closed: the command was chosen. FALSE when a menu stays open.
+    bool chooseFromMenu(std::initializer_list<unsigned long> keys)
     {
         const qint64 pid = p.processId();
-        return tryUntil(
-            [&] {
-                const QRect now = pixelsInWindowOf(pid, match);
-                fakeClick((now.isEmpty() ? fallback : now).center());
-            },
-            done);
+        std::vector<unsigned long> menus;   // the pop-ups: windows the server places unmanaged
+        for (unsigned long w : windowsOfProcess(pid))
+            if (isPopup(w))
+                menus.push_back(w);
+        typeKeys(0, keys);
+        return waitFor([&] {
+            const std::vector<unsigned long> now = windowsOfProcess(pid);
+            return std::none_of(menus.begin(), menus.end(),
+                                [&](unsigned long w) { return std::find(now.begin(), now.end(), w) != now.end(); });
+        }, 10000);
+    }
+    // Waits until the main window is the program's only window (menus and
+    // dialogs closed).
+    bool onlyMainWindowLeft(int ms = 10000)
+    {
+        const qint64 pid = p.processId();
+        return waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, ms);
+    }
+    // Switches test mode on through the View menu (its last item) and waits
+    // until `runs`.
+    template <class Runs>
+    void switchTestModeOn(Runs runs)
+    {
+        ASSERT_FALSE(runs()) << "test mode runs already";
+        ASSERT_TRUE(openMenu(XK_v)) << "the View menu never opened";
+        ASSERT_TRUE(chooseFromMenu({XK_Up, XK_Return})) << "the menu stayed open";
+        ASSERT_TRUE(waitFor(runs, 10000)) << "test mode never started";
     }
     void closeCleanly()
     {
@@ -758,34 +802,28 @@ protected:
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
     }
-    // Starts the program on a world written from `text`; the area of its
-    // red pixels once they show (empty if they never do).
-    // The main pane's red box once drawn and settled; empty when it never
-    // shows.
+    // The main pane's red box once drawn and settled (two grabs in a row
+    // find it in the same place) in a main window that takes input; empty
+    // when it never shows.
     QRect settledRedBox()
     {
         const qint64 pid = p.processId();
-        if (!waitFor([pid] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
+        QRect box, last;
+        if (!waitFor([&] {
+                last = box;
+                box = pixelsInWindowOf(pid, isRed);
+                return !box.isEmpty() && box == last;
+            }, 30000) ||
+            !takesInput(mainWindow()))
             return QRect();
-        // Settled: two grabs in a row find it in the same place.
-        QRect last;
-        waitFor(
-            [&] {
-                const QRect now = pixelsInWindowOf(pid, isRed);
-                const bool still = !now.isEmpty() && now == last;
-                last = now;
-                return still;
-            },
-            5000);
-        return pixelsInWindowOf(pid, isRed);
+        return box;
     }
+    // Starts the program on a world written from `text`; its settled red box
+    // (empty if it never shows).
     QRect startOnRed(const QString &name, const QByteArray &text)
     {
         start(write(name, text));
-        const qint64 pid = p.processId();
-        QRect red;
-        waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000);
-        return red;
+        return settledRedBox();
     }
     QString write(const QString &name, const QByteArray &text)
     {

@@ -76,43 +76,14 @@ protected:
         p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
         ASSERT_TRUE(p.waitForStarted(10000));
     }
+    // The keyboard in the program's dialog, once it takes input.
+    void dialogFocused() { ASSERT_TRUE(focusDialog()) << "the dialog never took the keyboard"; }
     // Opens a menu of the main window with Alt and its letter, then types
     // `keys` in it.
-    // A click gives the main window the keyboard; on a busy server it is
-    // also given it directly.
-    void focusMain(QPoint at)
+    void menuKeys(unsigned long menuLetter, std::initializer_list<unsigned long> keys)
     {
-        const qint64 pid = p.processId();
-        const auto focused = [&] { return mainWindowHasFocus(pid); };
-        if (!focused()) {
-            fakeClick(at);
-            if (!waitFor(focused, 2000))
-                qbtest::focusWindow(windowOfProcess(pid));
-        }
-        ASSERT_TRUE(waitFor(focused, 5000)) << "the main window never took the keyboard";
-    }
-    // The keyboard in the program's dialog once it has taken it; a click in
-    // its margin gives it otherwise.
-    void dialogFocused()
-    {
-        const qint64 pid = p.processId();
-        const auto focused = [&] { return dialogHasFocus(pid); };
-        if (!waitFor(focused, 3000)) {
-            fakeClick(dialogMargin(pid));
-            ASSERT_TRUE(waitFor(focused, 5000)) << "the dialog never took the keyboard";
-        }
-    }
-    void menuKeys(QPoint at, unsigned long menuLetter, std::initializer_list<unsigned long> keys)
-    {
-        const qint64 pid = p.processId();
-        focusMain(at);
-        const size_t before = windowsOfProcess(pid).size();
-        ASSERT_TRUE(tryUntil([&] { fakeKeys(at, XK_Alt_L, {menuLetter}); },
-                             [&] { return windowsOfProcess(pid).size() > before; }))
-            << "the menu never opened";
-        // The shown menu has the keyboard already: its window is mapped once
-        // it is the active popup.
-        fakeKeys(at, 0, keys);
+        ASSERT_TRUE(openMenu(menuLetter)) << "the menu never opened";
+        ASSERT_TRUE(chooseFromMenu(keys)) << "the menu stayed open";
     }
     // A value of the profile file as written ("[section]", "key=value").
     QString profileValue(const QString &section, const QString &key)
@@ -160,14 +131,13 @@ TEST_F(Desktop, AWorldFromTheDesktopJoinsTheRunningEditorAndTheWindowMenuArrange
         return sideBySide ? (r.right() < g.left() || g.right() < r.left())
                           : (r.bottom() < g.top() || g.bottom() < r.top());
     };
-    const QPoint at = main.center();
-    menuKeys(at, XK_w, {XK_t});
+    menuKeys(XK_w, {XK_t});
     EXPECT_TRUE(waitFor([&] { return apart(false); }, 10000)) << "Tile Horizontally did not stack the worlds";
-    menuKeys(at, XK_w, {XK_v});
+    menuKeys(XK_w, {XK_v});
     EXPECT_TRUE(waitFor([&] { return apart(true); }, 10000)) << "Tile Vertically did not set them side by side";
 
     // Cascade: the active world on top in a window nearly the size of the area.
-    menuKeys(at, XK_w, {XK_c});
+    menuKeys(XK_w, {XK_c});
     EXPECT_TRUE(waitFor([&] {
         const QRect g = pixelsInWindowOf(pid, isGreen);
         return !g.isEmpty() && g.width() > main.width() / 3 && g.height() > main.height() / 4;
@@ -219,9 +189,8 @@ TEST_F(Desktop, PrintPreviewShowsThePaneOnAPageInAFullSizeWindow)
     const qint64 pid = p.processId();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const std::vector<unsigned long> before = windowsOfProcess(pid);
-    // Straight from the menu, as the world opened: a click on the status line.
-    const QRect main = windowRectOf(pid);
-    menuKeys(QPoint(main.left() + 40, main.bottom() - 6), XK_f, {XK_v});
+    // Straight from the menu, as the world opened.
+    menuKeys(XK_f, {XK_v});
     const unsigned long preview = newWindow(before);
     ASSERT_TRUE(preview) << "no Print Preview window";
     const QRect r = windowRect(preview);
@@ -242,10 +211,11 @@ TEST_F(Desktop, HelpTopicsShowTheHelpPageAndWhatsThisExplainsAClick)
     const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
     const qint64 pid = p.processId();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
-    const QPoint beside(red.right() + red.width() / 2, red.center().y());
-    focusMain(beside);
-    if (HasFatalFailure())
-        return;
+    const QPoint beside(red.right() + 20, red.center().y());
+    // A click beside the box gives the window the keyboard.
+    ASSERT_TRUE(clickOnce(beside));
+    ASSERT_TRUE(focusMain()) << "the main window never took the keyboard";
+    ASSERT_TRUE(takesInput(mainWindow()));
 
     std::vector<unsigned long> before = windowsOfProcess(pid);
     fakeKeys(beside, 0, {XK_F1});
@@ -260,9 +230,10 @@ TEST_F(Desktop, HelpTopicsShowTheHelpPageAndWhatsThisExplainsAClick)
 
     // What's This: the click on the box shows an explanation and does not
     // pick the box (no manipulator appears, the red stays as it was).
-    focusMain(beside);
-    if (HasFatalFailure())
-        return;
+    // A click beside the box gives the window the keyboard.
+    ASSERT_TRUE(clickOnce(beside));
+    ASSERT_TRUE(focusMain()) << "the main window never took the keyboard";
+    ASSERT_TRUE(takesInput(mainWindow()));
     before = windowsOfProcess(pid);
     const QRect redBefore = pixelsInWindowOf(pid, isRed);
     // The click follows the key in the same queue: the mode is on when it comes.
@@ -292,7 +263,7 @@ TEST_F(Desktop, SaveDialogsNameWorldsByTheirTypes)
         return areas.size() >= 2 && areas[1] > 300 * 200;
     };
 
-    menuKeys(beside, XK_f, {XK_a});
+    menuKeys(XK_f, {XK_a});
     ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Save As dialog";
     dialogFocused();
     const unsigned long dialog = windowsOfProcess(pid)[1];
@@ -305,7 +276,7 @@ TEST_F(Desktop, SaveDialogsNameWorldsByTheirTypes)
     ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000));
     expectBothReadersTake(plain);
 
-    menuKeys(beside, XK_f, {XK_g});
+    menuKeys(XK_f, {XK_g});
     ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Save As Gzip dialog";
     dialogFocused();
     fakeKeys(beside, 0, {XK_Return});
@@ -342,14 +313,12 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
     pressReturn(windowsOfProcess(pid).back());
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000));
 
-    const QRect main = windowRectOf(pid);
-    const QPoint at(main.left() + 40, main.bottom() - 6);
     const auto isBlue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; };
     const auto dialogOpen = [&] {
         const std::vector<long> areas = windowAreasOf(pid);
         return areas.size() >= 2 && areas[1] > 300 * 200;
     };
-    menuKeys(at, XK_f, {XK_o});
+    menuKeys(XK_f, {XK_o});
     ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Open dialog";
     dialogFocused();
     // From the file name to the list of files, its first entry, open.
@@ -387,9 +356,8 @@ TEST_F(Desktop, NoSoundDeviceIsToldOnceAndTheTerminalStaysQuiet)
     const qint64 pid = p.processId();
     const QRect red = settledRedBox();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
-    const QPoint beside(red.right() + red.width() / 2, red.center().y());
     // View, Test (its last item).
-    menuKeys(beside, XK_v, {XK_Up, XK_Return});
+    menuKeys(XK_v, {XK_Up, XK_Return});
     ASSERT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); }, 15000)) << "no test mode";
     ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() >= 2; }, 15000))
         << "the editor never said there is no sound";

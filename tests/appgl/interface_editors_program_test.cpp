@@ -26,43 +26,33 @@ protected:
         }, 30000);
         return box;
     }
-    // Waits until the keyboard focus is back in `window` after a dialog over
-    // it closed; gives it the focus when it does not come back.
-    void focusReturnsTo(unsigned long window)
-    {
-        if (!waitFor([&] { return windowHasFocus(window); }, 3000))
-            focusWindow(window);
-    }
-    unsigned long mainWindow() { return windowsOfProcess(p.processId()).front(); }
-    // Home (the root item), Down `downs` times, then Enter: the item's
-    // editor, asked for again while none opens; 0 when none did.
+    // Home (the root item), Down `downs` times, then Enter, once the main
+    // window takes input: the item's editor (0 when none opened).
     unsigned long openEditorOfItem(int downs)
     {
         const unsigned long main = mainWindow();
+        if (!takesInput(main))
+            return 0;
         const std::vector<unsigned long> before = windowsOfProcess(p.processId());
-        for (int attempt = 0; attempt < 3; attempt++) {
-            sendKey(main, XK_Home);
-            for (int i = 0; i < downs; i++)
-                sendKey(main, XK_Down);
-            sendKey(main, XK_Return);
-            if (const unsigned long w = newWindow(before, 5000))
-                return w;
-        }
-        return 0;
+        sendKey(main, XK_Home);
+        for (int i = 0; i < downs; i++)
+            sendKey(main, XK_Down);
+        sendKey(main, XK_Return);
+        return newWindow(before, 10000);
     }
-    // Alt + key in a dialog (again while nothing opens): the window the
-    // mnemonic opened.
+    // Alt + key in a dialog that has the keyboard: the window the mnemonic
+    // opened (0 when none did).
     unsigned long mnemonicOpens(unsigned long dialog, KeySym key)
     {
+        if (!focusWindow(dialog) || !takesInput(dialog))
+            return 0;
         const std::vector<unsigned long> before = windowsOfProcess(p.processId());
-        for (int attempt = 0; attempt < 3; attempt++) {
-            focusWindow(dialog);
-            sendKey(dialog, key, Mod1Mask);
-            if (const unsigned long w = newWindow(before, 4000))
-                return w;
-        }
-        return 0;
+        sendKey(dialog, key, Mod1Mask);
+        return newWindow(before, 10000);
     }
+    // Gives the keyboard back to a dialog that another one over it had, once
+    // it takes input.
+    bool focusBack(unsigned long dialog) { return focusWindow(dialog) && takesInput(dialog); }
     // Ctrl+S in the main window; true once the file holds `expected`.
     bool save(const QString &path, const QByteArray &expected)
     {
@@ -112,7 +102,7 @@ TEST_F(InterfaceEditors, ScriptWrittenInTheEditorPaintsTheClickedBoxAndIsSaved)
     sendKey(script, XK_Tab);
     sendKey(script, XK_Return);
     ASSERT_TRUE(windowGone(script)) << "the Edit Script dialog stayed open";
-    focusReturnsTo(editor);
+    ASSERT_TRUE(focusBack(editor));
     sendKey(editor, XK_Return);
     ASSERT_TRUE(windowGone(editor)) << "the Script Editor stayed open";
 
@@ -121,20 +111,22 @@ TEST_F(InterfaceEditors, ScriptWrittenInTheEditorPaintsTheClickedBoxAndIsSaved)
     // Of the program that runs now (it is started again below).
     const auto testModeRuns = [&] { return !pixelsInWindowOf(p.processId(), isYellow).isEmpty(); };
     const auto boxGreen = [&] { return !pixelsInWindowOf(p.processId(), isGreen).isEmpty(); };
-    switchTestModeOn(red, testModeRuns);
+    switchTestModeOn(testModeRuns);
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(clickShapeUntil(isRed, red, boxGreen)) << "the box never turned green";
+    ASSERT_TRUE(clickOnce(waitForShape(isRed).center()));
+    EXPECT_TRUE(waitFor(boxGreen, 10000)) << "the box never turned green";
     closeCleanly();
 
     // Opened again, the saved world still paints the box.
     start(path);
     const QRect again = waitForShape(isRed);
     ASSERT_FALSE(again.isEmpty()) << errors().toStdString();
-    switchTestModeOn(again, testModeRuns);
+    switchTestModeOn(testModeRuns);
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(clickShapeUntil(isRed, again, boxGreen)) << "the reopened box never turned green";
+    ASSERT_TRUE(clickOnce(waitForShape(isRed).center()));
+    EXPECT_TRUE(waitFor(boxGreen, 10000)) << "the reopened box never turned green";
     closeCleanly();
 }
 
@@ -197,17 +189,17 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
     typeText(number, QStringLiteral("1.2"));
     sendKey(number, XK_Return);
     ASSERT_TRUE(windowGone(number)) << "the number dialog stayed open";
-    focusReturnsTo(editor);
-    // Apply puts the value into the entry (the button's mnemonic clicks it a
-    // moment later, and the entry list shows the new value); Enter is OK.
-    const QImage unapplied = grab(editor);
+    ASSERT_TRUE(focusBack(editor));
+    // Apply puts the value into the entry: the button's mnemonic clicks it a
+    // moment later, and the entry list (the lower half) shows the new value.
+    // Enter is OK.
+    const auto entryList = [&] {
+        const QImage shown = grab(editor);
+        return shown.copy(0, shown.height() * 2 / 5, shown.width(), shown.height() * 2 / 5);
+    };
+    const QImage unapplied = entryList();
     sendKey(editor, XK_a, Mod1Mask);
-    QImage shown = unapplied, last;
-    EXPECT_TRUE(waitFor([&] {
-        last = shown;
-        shown = grab(editor);
-        return shown != unapplied && shown == last;
-    }, 5000)) << "Apply changed nothing in the Prototype Editor";
+    EXPECT_TRUE(waitFor([&] { return entryList() != unapplied; }, 5000)) << "Apply changed nothing in the entry list";
     sendKey(editor, XK_Return);
     ASSERT_TRUE(windowGone(editor)) << "the Prototype Editor stayed open";
 

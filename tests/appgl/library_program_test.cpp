@@ -35,17 +35,6 @@ const char kLitRedBox[] = "#VRML V2.0 utf8\n"
                           "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
                           " geometry Box { size 2 2 2 } }\n";
 
-// A click of the right button.
-void fakeRightClick(QPoint at)
-{
-    Display *x = XOpenDisplay(nullptr);
-    XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
-    XTestFakeButtonEvent(x, 3, True, CurrentTime);
-    XTestFakeButtonEvent(x, 3, False, CurrentTime);
-    XFlush(x);
-    XCloseDisplay(x);
-}
-
 // A user's drag with the left button from `from` to `to` in a window of
 // process `pid`. A drag starts once the pointer has moved a little inside the
 // source: a few small steps first, and the rest of the way once the program
@@ -140,45 +129,6 @@ int treeInk(int xLimit)
 
 class LibraryProgram : public Program {
 protected:
-    // The red box of the main pane once it has shown and the window has
-    // settled; empty when it never shows.
-    QRect settledRedBox()
-    {
-        const qint64 pid = p.processId();
-        QRect box, last;
-        if (!waitFor([&] {
-                last = box;
-                box = pixelsInWindowOf(pid, isRed);
-                return !box.isEmpty() && box == last;
-            }, 30000))
-            return QRect();
-        return box;
-    }
-    // A key for the open menu that opens a submenu: true once the submenu
-    // shows (the program then has more windows than before).
-    bool keyOpensSubmenu(QPoint pointer, unsigned long key)
-    {
-        const qint64 pid = p.processId();
-        const size_t before = windowAreasOf(pid).size();
-        fakeKeys(pointer, 0, {key});
-        return waitFor([&] { return windowAreasOf(pid).size() > before; }, 3000);
-    }
-    // Gives the main window the keyboard (a click in `pane`, on a busy
-    // server also directly) and opens its menu of mnemonic `menu`.
-    bool openMenu(const QRect &pane, unsigned long menu)
-    {
-        const qint64 pid = p.processId();
-        return tryUntil(
-            [&] {
-                if (!mainWindowHasFocus(pid)) {
-                    fakeClick(pane.center());
-                    if (!waitFor([&] { return mainWindowHasFocus(pid); }, 1000))
-                        qbtest::focusWindow(windowOfProcess(pid));
-                }
-                fakeKeys(pane.center(), XK_Alt_L, {menu});
-            },
-            [&] { return windowAreasOf(pid).size() >= 2; });
-    }
     // Opens a library palette ("&Libraries", "&Import From...", then `key`)
     // and moves it out of the way of the main window (there is no window
     // manager to ask); its window once it shows pixels `match` accepts.
@@ -195,14 +145,12 @@ protected:
                 }
             return false;
         };
-        const bool opened = tryUntil(
-            [&] {
-                if (!openMenu(pane, XK_l) || !keyOpensSubmenu(pane.center(), XK_i))
-                    return;
-                fakeKeys(pane.center(), 0, {key});
-            },
-            shown);
-        if (!opened)
+        // A click in the pane gives the window the keyboard, as a user's does.
+        if (!mainWindowHasFocus(pid) && !clickOnce(pane.center()))
+            return 0;
+        if (!openMenu(XK_l) || !keyOpensSubmenu(XK_i))
+            return 0;
+        if (!chooseFromMenu({key}) || !waitFor(shown, 10000))
             return 0;
         Display *d = XOpenDisplay(nullptr);
         XMoveWindow(d, palette, 1280 - 480, 1024 - 400);
@@ -210,8 +158,8 @@ protected:
         XCloseDisplay(d);
         return palette;
     }
-    // Drags from the palette's preview (pixels `match` accepts) to `to`
-    // until `done`.
+    // Drags from the palette's preview (pixels `match` accepts) to `to`,
+    // and waits for `done`.
     template <class Match, class Done>
     bool dragFromPreview(unsigned long palette, Match match, QPoint to, Done done)
     {
@@ -293,17 +241,14 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }, 10000));
     // The Shape is the row under the root.
     const QPoint shapeRow(root.left() + 80, root.center().y() + root.height());
-    ASSERT_TRUE(tryUntil([&] { fakeClick(shapeRow); }, [&] { return selectedTreeRow(red.left()).contains(shapeRow); }))
+    ASSERT_TRUE(clickOnce(shapeRow));
+    ASSERT_TRUE(waitFor([&] { return selectedTreeRow(red.left()).contains(shapeRow); }, 10000))
         << "the Shape row never took the selection";
-    std::vector<unsigned long> before;
-    ASSERT_TRUE(tryUntil(
-        [&] {
-            before = windowsOfProcess(pid);
-            if (!openMenu(red, XK_e) || !keyOpensSubmenu(shapeRow, XK_l))
-                return;
-            fakeKeys(shapeRow, 0, {XK_o});
-        },
-        [&] { return windowAreasOf(pid).size() >= 2 && windowAreasOf(pid)[1] > 200 * 100; }))
+    const std::vector<unsigned long> before = windowsOfProcess(pid);
+    ASSERT_TRUE(openMenu(XK_e)) << "the Edit menu never opened";
+    ASSERT_TRUE(keyOpensSubmenu(XK_l)) << "no Library menu";
+    ASSERT_TRUE(chooseFromMenu({XK_o})) << "the menus stayed open";
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() >= 2 && windowAreasOf(pid)[1] > 200 * 100; }, 10000))
         << "Add To Object Library never asked for the item";
     const unsigned long dialog = newWindow(before);
     ASSERT_TRUE(dialog);
@@ -410,11 +355,11 @@ TEST_F(LibraryProgram, ADroppedTextureShowsOnceThePaneDrawsTextures)
 
     // The main pane's context menu: "&Rendering", "&Still", "&Default".
     const QPoint beside(red.right() + 20, red.center().y());
-    ASSERT_TRUE(tryUntil([&] { fakeRightClick(beside); }, [&] { return windowAreasOf(pid).size() >= 2; }))
-        << "no context menu";
-    ASSERT_TRUE(keyOpensSubmenu(beside, XK_r));
-    ASSERT_TRUE(keyOpensSubmenu(beside, XK_s));
-    fakeKeys(beside, 0, {XK_d});
+    ASSERT_TRUE(clickOnce(beside, 3));
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() >= 2; }, 10000)) << "no context menu";
+    ASSERT_TRUE(keyOpensSubmenu(XK_r));
+    ASSERT_TRUE(keyOpensSubmenu(XK_s));
+    ASSERT_TRUE(chooseFromMenu({XK_d}));
     EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isGreen, red).width() > red.width() / 2; }, 10000))
         << "the box does not show the texture";
     closeSavingChanges();
@@ -451,7 +396,7 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     const QPoint children = row(4), empty = row(14);
     ASSERT_LT(empty.y(), windowRectOf(pid).bottom() - 40);
 
-    // The menus are reached with a click beside the box: a click on it would
+    // The menus are reached after a click beside the box: a click on it would
     // select it, and the tree would show more rows.
     const unsigned long palette = openPalette(QRect(red.right() + 10, red.top(), 20, 20), XK_o, isGreen);
     ASSERT_TRUE(palette) << "the object palette never showed its item";

@@ -61,19 +61,15 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
                            "ROUTE Paint.value_changed TO Mat.set_diffuseColor\n") +
                     kTestModeLamp));
     const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
-    QThread::msleep(300);
-    red = pixelsInWindowOf(pid, isRed);
-    const auto testModeRuns = [&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); };
-    ASSERT_FALSE(testModeRuns());
-    // The largest red area is the main pane's box: the click that gives the
-    // window the focus lands inside it (there is no window manager).
-    switchTestModeOn(red, testModeRuns);
+    ASSERT_FALSE(settledRedBox().isEmpty()) << p.readAllStandardError().constData();
+    switchTestModeOn([&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); });
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(clickShapeUntil(isRed, red, [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
+    // The largest red area is the main pane's box, where test mode shows it.
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty());
+    ASSERT_TRUE(clickOnce(red.center()));
+    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 10000))
         << "the box never turned green";
     closeCleanly();
 }
@@ -85,29 +81,19 @@ TEST_F(Program, ClickingABoxInPickModeWrapsItForTheManipulator)
 {
     const QString world = write(QStringLiteral("pick.wrl"), kRedBox);
     start(world);
-    const qint64 pid = p.processId();
-    QRect red;
-    ASSERT_TRUE(waitFor([&] { return !(red = pixelsInWindowOf(pid, isRed)).isEmpty(); }, 30000))
-        << p.readAllStandardError().constData();
+    const QRect red = settledRedBox();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const auto wrapped = [&] {
         QFile f(world);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains("Transform");
     };
-    const auto focused = [&] { return mainWindowHasFocus(pid); };
-    // The box is found again before each try: the window may still settle.
-    // The click gives the window the keyboard; on a busy server it is also
-    // given it directly.
-    EXPECT_TRUE(tryUntil(
-        [&] {
-            const QRect now = pixelsInWindowOf(pid, isRed);
-            const QPoint at = (now.isEmpty() ? red : now).center();
-            fakeClick(at);
-            if (!waitFor(focused, 1000))
-                qbtest::focusWindow(windowOfProcess(pid));
-            fakeKeys(at, XK_Control_L, {XK_s});
-        },
-        wrapped))
-        << "the clicked box was never saved inside a Transform";
+    // The pick shows the manipulator; then Save.
+    const QImage before = drawnPicture(mainWindow());
+    ASSERT_TRUE(clickOnce(red.center()));
+    ASSERT_TRUE(waitFor([&] { return drawnPicture(mainWindow()) != before; }, 10000)) << "the click picked nothing";
+    ASSERT_TRUE(focusMain());
+    typeKeys(XK_Control_L, {XK_s});
+    EXPECT_TRUE(waitFor(wrapped, 10000)) << "the clicked box was never saved inside a Transform";
     closeCleanly();
 }
 
@@ -118,19 +104,15 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
     const QRect red = startOnRed(QStringLiteral("red.wrl"), kRedBox);
     const qint64 pid = p.processId();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
-    const auto focused = [&] { return mainWindowHasFocus(pid); };
-    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
-    ASSERT_TRUE(tryUntil([&] { fakeClick(red.center()); }, focused)) << "the window never took the focus";
-    ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_f}); }, menuOpen))
-        << "the File menu never opened";
-    fakeKeys(red.center(), 0, {XK_g});
+    ASSERT_TRUE(openMenu(XK_f)) << "the File menu never opened";
+    ASSERT_TRUE(chooseFromMenu({XK_g})) << "the File menu stayed open";
     // The save dialog: a second window larger than a menu.
     ASSERT_TRUE(waitFor([pid] {
         const std::vector<long> areas = windowAreasOf(pid);
         return areas.size() >= 2 && areas[1] > 300 * 200;
     }, 10000)) << "no save dialog";
-    QThread::msleep(500);   // the dialog takes the focus once shown
-    fakeKeys(red.center(), 0, {XK_Return});
+    ASSERT_TRUE(focusDialog()) << "the save dialog never took the keyboard";
+    typeKeys(0, {XK_Return});
     const QString saved = dir.filePath(QStringLiteral("red.wrl.gz"));
     EXPECT_TRUE(waitFor([&] {
         QFile f(saved);
@@ -147,8 +129,6 @@ TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
     const QRect red = startOnRed(QStringLiteral("views.wrl"), qbtest::kTwoViewpointsWorld);
     const qint64 pid = p.processId();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
-    const auto focused = [&] { return mainWindowHasFocus(pid); };
-    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
     const auto dialogOpen = [&] {
         const std::vector<long> areas = windowAreasOf(pid);
         return areas.size() >= 2 && areas[1] > 150 * 150;
@@ -156,29 +136,18 @@ TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
     const auto greenOnly = [&] {
         return !pixelsInWindowOf(pid, isGreen).isEmpty() && pixelsInWindowOf(pid, isRed).isEmpty();
     };
-    // A click beside the box (on it, Pick would attach a manipulator).
-    const QPoint beside(red.right() + red.width() / 2, red.center().y());
-    ASSERT_TRUE(tryUntil([&] { fakeClick(beside); }, focused)) << "the window never took the focus";
-    EXPECT_TRUE(tryUntil(
-        [&] {
-            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), XK_Alt_L, {XK_v}); }, menuOpen))
-                << "the View menu never opened";
-            QThread::msleep(200);
-            // "&Model", "&Main View", "&Main Pane": the third m opens the pane's
-            // menu, where c is "&Camera Positions".
-            fakeKeys(red.center(), 0, {XK_m, XK_m, XK_m});
-            QThread::msleep(300);
-            fakeKeys(red.center(), 0, {XK_c});
-            ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Viewpoints dialog";
-            ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
-                << "the dialog never took the focus";
-            // With two lines, Down again stays on the second.
-            ASSERT_TRUE(tryUntil([&] { fakeKeys(red.center(), 0, {XK_Down, XK_Return}); },
-                                 [&] { return windowAreasOf(pid).size() == 1; }))
-                << "the dialog stayed open";
-        },
-        greenOnly))
-        << "the main pane never showed the second viewpoint";
+    ASSERT_TRUE(openMenu(XK_v)) << "the View menu never opened";
+    // "&Model", "&Main View", "&Main Pane": the third m opens the pane's
+    // menu, where c is "&Camera Positions".
+    typeKeys(0, {XK_m, XK_m});
+    ASSERT_TRUE(keyOpensSubmenu(XK_m)) << "no Main Pane menu";
+    ASSERT_TRUE(chooseFromMenu({XK_c})) << "the menus stayed open";
+    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Viewpoints dialog";
+    ASSERT_TRUE(focusDialog()) << "the dialog never took the keyboard";
+    // With two lines, Down again stays on the second.
+    typeKeys(0, {XK_Down, XK_Return});
+    ASSERT_TRUE(onlyMainWindowLeft()) << "the dialog stayed open";
+    EXPECT_TRUE(waitFor(greenOnly, 10000)) << "the main pane never showed the second viewpoint";
     closeCleanly();
 }
 
@@ -201,7 +170,6 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
     const QRect treeSide(0, 0, window.width() / 4, window.height());
     QRect rootLine;
     ASSERT_TRUE(waitFor([&] { return !(rootLine = pixelsInWindowOf(pid, isSelection, treeSide)).isEmpty(); }, 10000));
-    const QPoint root = rootLine.center();   // off the branch arrow, which would fold the tree
     const auto dialogOpen = [&] {
         const std::vector<long> areas = windowAreasOf(pid);
         return areas.size() >= 2 && areas[1] > 200 * 200;
@@ -210,22 +178,20 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
     const auto greenOnly = [&] { return !pixelsInWindowOf(pid, isGreen).isEmpty() && pixelsInWindowOf(pid, isRed).isEmpty(); };
     // Opens the editor on the Material item (the root's first child), types
     // transparency 1 into its third number, and ends it with `endKey`.
+    // The tree has the main window's keyboard.
     const auto editWith = [&](unsigned long endKey) {
-        ASSERT_TRUE(tryUntil([&] { fakeClick(root); }, [&] { return mainWindowHasFocus(pid); }));
-        QThread::msleep(700);   // a click on the selected line may start a label edit: Escape ends it
-        fakeKeys(root, 0, {XK_Escape, XK_Home, XK_Down, XK_Return});
+        ASSERT_TRUE(focusMain());
+        typeKeys(0, {XK_Home, XK_Down, XK_Return});
         ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Material Editor";
-        ASSERT_TRUE(tryUntil([&] { fakeClick(dialogMargin(pid)); }, [&] { return dialogHasFocus(pid); }))
-            << "the editor never took the focus";
-        fakeKeys(root, 0, {XK_Tab, XK_Tab, XK_1});
-        QThread::msleep(200);
-        fakeKeys(root, 0, {endKey});
-        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000)) << "the editor stayed open";
+        ASSERT_TRUE(focusDialog()) << "the editor never took the keyboard";
+        typeKeys(0, {XK_Tab, XK_Tab, XK_1, endKey});
+        ASSERT_TRUE(onlyMainWindowLeft()) << "the editor stayed open";
     };
     editWith(XK_Escape);
-    QThread::msleep(500);
+    ASSERT_TRUE(takesInput(mainWindow()));
     EXPECT_TRUE(redOnly()) << "Cancel changed the shape";
-    EXPECT_TRUE(tryUntil([&] { editWith(XK_Return); }, greenOnly)) << "OK left the shape as it was";
+    editWith(XK_Return);
+    EXPECT_TRUE(waitFor(greenOnly, 10000)) << "OK left the shape as it was";
     // The changed world asks to be saved when the program closes: Return saves it.
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save prompt";
@@ -266,27 +232,18 @@ TEST_F(Program, PaneBarsShowAndHideAndShowMakeATransformVanishAndComeBack)
     // keyboard from a click; Home and Down choose the Transform's item.
     const QRect window = windowRectOf(pid);
     const QPoint inTree(window.left() + 100, red.bottom());
-    const auto focused = [&] { return mainWindowHasFocus(pid); };
-    const auto menuOpen = [&] { return windowAreasOf(pid).size() >= 2; };
-    // Input lost on a busy machine is sent again: each step gives up quietly
-    // and the whole command is tried again until the picture changes.
     const auto runEditCommand = [&](unsigned long key) {
-        if (!tryUntil([&] { fakeClick(inTree); }, focused))
-            return;
-        fakeKeys(inTree, 0, {XK_Home, XK_Down});
-        QThread::msleep(200);
-        if (!tryUntil([&] { fakeKeys(inTree, XK_Alt_L, {XK_e}); }, menuOpen))
-            return;
-        QThread::msleep(200);
-        fakeKeys(inTree, 0, {key});
-        // A command that was not offered leaves the menu open.
-        if (!waitFor([&] { return windowAreasOf(pid).size() == 1; }, 3000))
-            fakeKeys(inTree, 0, {XK_Escape});
+        ASSERT_TRUE(clickOnce(inTree));
+        ASSERT_TRUE(focusMain());
+        typeKeys(0, {XK_Home, XK_Down});
+        ASSERT_TRUE(openMenu(XK_e)) << "the Edit menu never opened";
+        ASSERT_TRUE(chooseFromMenu({key})) << "the command was not offered";
     };
     // (The tree's hidden-item pictures have a little red of their own.)
-    EXPECT_TRUE(tryUntil([&] { runEditCommand(XK_h); }, [&] { return pixelsInWindowOf(pid, isRed).isEmpty(); }))
-        << "the Transform never vanished";
-    EXPECT_TRUE(tryUntil([&] { runEditCommand(XK_s); }, [&] { return pixelsInWindowOf(pid, isRed).contains(red.center()); }))
+    runEditCommand(XK_h);
+    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isRed).isEmpty(); }, 10000)) << "the Transform never vanished";
+    runEditCommand(XK_s);
+    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isRed).contains(red.center()); }, 10000))
         << "the Transform never came back";
     closeCleanly();
 }

@@ -21,15 +21,7 @@
 
 namespace {
 
-// Blanks and line breaks collapse to one blank.
-std::string flat(const std::string &text)
-{
-    std::istringstream in(text);
-    std::string word, out;
-    while (in >> word)
-        out += (out.empty() ? "" : " ") + word;
-    return out;
-}
+using qbtest::flat;
 
 // A parsed world, released at the end of the test.
 struct World {

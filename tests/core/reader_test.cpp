@@ -7,6 +7,7 @@
 #include "core/MwProtoInstance.h"
 #include "nodes/MwMaterial.h"
 #include "nodes/MwWorldInfo.h"
+#include "tests/support/InTempFolder.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/fields/SoMFColor.h>
@@ -58,16 +59,8 @@ int countFiles(const std::string &folder)
 
 const char kInfo[] = "#VRML V2.0 utf8\nWorldInfo { title \"t\" }\nWorldInfo { }\n";
 
-class Reader : public ::testing::Test {
+class Reader : public qbtest::InTempFolder {
 protected:
-    void SetUp() override
-    {
-        folder = qbtest::makeTempFolder();
-        saved = MwCurrentFolder::get();
-        MwCurrentFolder::set(folder);
-        qbtest::clearMessages();
-    }
-    void TearDown() override { MwCurrentFolder::set(saved); }
     SoNode *read(const std::string &path)
     {
         SoNode *n = MwRuntime::readFile(path.c_str(), TRUE);
@@ -75,7 +68,6 @@ protected:
             n->ref();
         return n;
     }
-    std::string folder, saved;
 };
 
 }  // namespace

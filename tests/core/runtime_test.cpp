@@ -7,6 +7,7 @@
 #include "nodes/MwNormal.h"
 #include "nodes/MwTextureCoordinate.h"
 #include "nodes/MwWorldInfo.h"
+#include "tests/support/InTempFolder.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SoDB.h>
@@ -104,32 +105,13 @@ TEST(Runtime, VrmlTextMakesProgramNodesLibraryTextMakesLibraryNodes)
 
 // --- error log and messages ----------------------------------------------------
 
-class ErrorLog : public ::testing::Test {
+class ErrorLog : public qbtest::InTempFolder {
 protected:
     void SetUp() override
     {
-        saved = MwCurrentFolder::get();
-        folder = qbtest::makeTempFolder();
-        MwCurrentFolder::set(folder);
-        qbtest::clearMessages();
+        InTempFolder::SetUp();
         MwRuntime::errorShown = 0;
     }
-    void TearDown() override
-    {
-        MwRuntime::readState = 0;
-        MwRuntime::errorShown = 0;
-        MwCurrentFolder::set(saved);
-    }
-    std::string log() { return qbtest::readFile(folder + "/error.log"); }
-    int boxes(const char *start)
-    {
-        int n = 0;
-        for (const MwMessage &m : qbtest::messages())
-            if (m.text.rfind(start, 0) == 0)
-                n++;
-        return n;
-    }
-    std::string saved, folder;
 };
 
 static const char kTwoErrors[] = "#VRML V2.0 utf8\n"

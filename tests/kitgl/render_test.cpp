@@ -96,15 +96,17 @@ struct KitGl : ::testing::Test {
         viewers.push_back(viewer);
         return viewer;
     }
-    // A red cube in four panes, on the screen.
-    void showFourPanes()
+    // A cube of colour (r, g, b) in the first `panes` panes, on the screen;
+    // the first pane's viewer.
+    CountingViewer *showCube(float r, float g, float b, short panes = 1, SoBaseColor **colour = nullptr)
     {
-        scene = cubeScene(1, 0, 0);
+        scene = cubeScene(r, g, b, colour);
         scene->ref();
-        for (short kind = 0; kind < 4; kind++)
+        for (short kind = 0; kind < panes; kind++)
             addPane(kind);
         top->show();
         settle();
+        return viewers.front();
     }
     QImage grab(QbBuildViewer *v) { return v->window()->grabFramebuffer(); }
     // Until the window is on the screen with its panes laid out.
@@ -128,7 +130,7 @@ struct KitGl : ::testing::Test {
 
 TEST_F(KitGl, FourPanesShareOneGroupAndDrawTheScene)
 {
-    showFourPanes();
+    showCube(1, 0, 0, 4);   // in four panes
     for (auto *v : viewers) {
         v->VisibilityChanged();
         v->PlacePaneCamera();
@@ -147,11 +149,7 @@ TEST_F(KitGl, FourPanesShareOneGroupAndDrawTheScene)
 
 TEST_F(KitGl, HiddenLineShowsOnlyTheVisibleEdges)
 {
-    scene = cubeScene(1, 1, 1);
-    scene->ref();
-    QbBuildViewer *v = addPane(0);
-    top->show();
-    settle();
+    QbBuildViewer *v = showCube(1, 1, 1);
     v->VisibilityChanged();
     v->PlacePaneCamera();
     v->ViewAll();
@@ -172,11 +170,7 @@ TEST_F(KitGl, HiddenLineShowsOnlyTheVisibleEdges)
 TEST_F(KitGl, OneFieldChangeGivesOneRepaintThroughTheTick)
 {
     SoBaseColor *colour = nullptr;
-    scene = cubeScene(1, 0, 0, &colour);
-    scene->ref();
-    CountingViewer *v = addPane(0);
-    top->show();
-    settle();
+    CountingViewer *v = showCube(1, 0, 0, 1, &colour);
     v->VisibilityChanged();
     v->PlacePaneCamera();
     v->SetDrawStyle(0, QbBuildViewer::StyleHiddenLine);
@@ -210,11 +204,7 @@ TEST_F(KitGl, OneFieldChangeGivesOneRepaintThroughTheTick)
 // the panes would paint on every tick instead of on the clock's.
 TEST_F(KitGl, PaintingLeavesTheClockAlone)
 {
-    scene = cubeScene(1, 0, 0);
-    scene->ref();
-    CountingViewer *v = addPane(0);
-    top->show();
-    settle();
+    CountingViewer *v = showCube(1, 0, 0);
     v->VisibilityChanged();
     auto *realTime = static_cast<SoSFTime *>(SoDB::getGlobalField("realTime"));
     ASSERT_NE(realTime, nullptr);
@@ -231,7 +221,7 @@ TEST_F(KitGl, PaintingLeavesTheClockAlone)
 // of the event loop draws it once, at its last size.
 TEST_F(KitGl, ResizeInStepsDrawsOnceAtTheLastSize)
 {
-    showFourPanes();
+    showCube(1, 0, 0, 4);   // in four panes
     CountingViewer *v = viewers[0];
     QWidget *w = v->window();
     ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }, 5000));
@@ -338,11 +328,7 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
 
 TEST_F(KitGl, HiddenWindowDrawsNothing)
 {
-    scene = cubeScene(1, 0, 0);
-    scene->ref();
-    CountingViewer *v = addPane(0);
-    top->show();
-    settle();
+    CountingViewer *v = showCube(1, 0, 0);
     v->window()->hide();
     v->draws = 0;
     EXPECT_TRUE(v->Render());
@@ -355,11 +341,7 @@ TEST_F(KitGl, HiddenWindowDrawsNothing)
 
 TEST_F(KitGl, ClipboardSnapshotShowsTheCopiedNode)
 {
-    scene = cubeScene(1, 0, 0);
-    scene->ref();
-    QbBuildViewer *v = addPane(0);
-    top->show();
-    settle();
+    QbBuildViewer *v = showCube(1, 0, 0);
     v->VisibilityChanged();
     v->PlacePaneCamera();
     v->ViewAll();

@@ -19,7 +19,20 @@
 
 namespace {
 
-class LibraryPreviewTest : public LibraryFixture {};
+class LibraryPreviewTest : public LibraryFixture {
+protected:
+    // Reads the library file `name` of the base folder into `lib` and builds
+    // its preview scene.
+    template <class Library>
+    ::testing::AssertionResult readWithPreview(Library &lib, const char *name)
+    {
+        lib.fileName = at(name);
+        if (!lib.Read())
+            return ::testing::AssertionFailure() << name << " was not read";
+        lib.BuildPreviewScene();
+        return ::testing::AssertionSuccess();
+    }
+};
 
 std::vector<SoType> childTypes(SoGroup *root)
 {
@@ -64,9 +77,7 @@ TEST_F(LibraryPreviewTest, SelectingATextureItemTexturesTheSphere)
                                    .record(102, "Wood", "W", "Texture\\wood.wrl")
                                    .bytes);
     TextureLibrary lib;
-    lib.fileName = at("Texture/T.LIB");
-    ASSERT_TRUE(lib.Read());
-    lib.BuildPreviewScene();
+    ASSERT_TRUE(readWithPreview(lib, "Texture/T.LIB"));
     lib.SelectItem(1);
     SoNode *texture = lib.items.GetAt(1)->getNode();
     ASSERT_NE(texture, nullptr);
@@ -98,9 +109,7 @@ TEST_F(LibraryPreviewTest, ATextureItemNamedFromTheBaseFolderShowsItsImage)
           std::string("#VRML V2.0 utf8\nSeparator { Texture2 { filename \"Texture\\\\LEAF.tga\" } }\n"));
     write(at("Texture/T.LIB"), LibraryBytes().header(1, 200).record(102, "Leaf", "L", "Texture\\leaf.wrl").bytes);
     TextureLibrary lib;
-    lib.fileName = at("Texture/T.LIB");
-    ASSERT_TRUE(lib.Read());
-    lib.BuildPreviewScene();
+    ASSERT_TRUE(readWithPreview(lib, "Texture/T.LIB"));
     lib.SelectItem(0);
     auto *shown = static_cast<SoTexture2 *>(lib.GetPreviewNode());
     ASSERT_TRUE(shown && shown->isOfType(SoTexture2::getClassTypeId()));
@@ -125,9 +134,7 @@ TEST_F(LibraryPreviewTest, SelectingAnObjectRefitsTheCamera)
                                   .record(104, "Small", "S", "Object\\small.wrl")
                                   .bytes);
     ObjectLibrary lib;
-    lib.fileName = at("Object/O.LIB");
-    ASSERT_TRUE(lib.Read());
-    lib.BuildPreviewScene();
+    ASSERT_TRUE(readWithPreview(lib, "Object/O.LIB"));
     EXPECT_EQ(lib.previewRoot->getNumChildren(), 5);
     EXPECT_EQ(lib.GetPreviewNode()->getTypeId(), SoSeparator::getClassTypeId());
     ASSERT_NE(lib.previewCamera, nullptr);

@@ -148,8 +148,14 @@ TEST_F(AudioCallsTest, DeliveriesThatCannotFitDoNotBlockForEver)
     EXPECT_LT(steady_clock::now() - start, seconds(5));
 
     // A waiting delivery is released when the renderer stops.
+    // A delivery is counted as it comes in, before it waits for space.
+    const unsigned counted = calls.Delivered() + 1000;
     auto pending = std::async(std::launch::async, [this] { deliver(1000); });
-    std::this_thread::sleep_for(milliseconds(50));
+    const auto deadline = steady_clock::now() + seconds(5);
+    while (calls.Delivered() != counted && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(1));
+    ASSERT_EQ(calls.Delivered(), counted);
+    EXPECT_EQ(pending.wait_for(milliseconds(0)), std::future_status::timeout) << "the delivery did not wait";
     calls.Interrupt(true);
     EXPECT_EQ(pending.wait_for(seconds(1)), std::future_status::ready);
     calls.Interrupt(false);

@@ -67,6 +67,16 @@ uint32_t pixel(const CMediaGraph &g, int x, int y)
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
+// A movie of one frame of `width` by `height` pixels.
+MovieSpec oneFrame(int width, int height)
+{
+    MovieSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = 1;
+    return spec;
+}
+
 }  // namespace
 
 TEST(MediaGraph, TextureSizes)
@@ -81,10 +91,7 @@ TEST(MediaGraph, TextureSizes)
                           {160, 120, false, 160, 120}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pot ? " pot" : ""));
-        MovieSpec spec;
-        spec.width = c.w;
-        spec.height = c.h;
-        spec.frames = 1;
+        const MovieSpec spec = oneFrame(c.w, c.h);
         CMediaGraph graph;
         openForTexture(graph, movie(spec), c.pot);
         EXPECT_EQ(graph.TextureWidth(), c.tw);
@@ -131,10 +138,7 @@ TEST(MediaGraph, StateRulesAndFrameWord)
 
 TEST(MediaGraph, CopyFrameGivesRgbRowsBottomUpPadded)
 {
-    MovieSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.frames = 1;
+    const MovieSpec spec = oneFrame(2, 2);
     const std::vector<uint32_t> frame{0x102030, 0x405060, 0x708090, 0xA0B0C0};
     for (bool topDown : {true, false}) {
         SCOPED_TRACE(topDown ? "top-down frame" : "bottom-up frame");
@@ -164,10 +168,7 @@ TEST(MediaGraph, CopyFrameGivesRgbRowsBottomUpPadded)
 
 TEST(MediaGraph, CopyFrameStretchesByNearestNeighbour)
 {
-    MovieSpec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.frames = 1;
+    const MovieSpec spec = oneFrame(2, 2);
     CMediaGraph graph;
     openForTexture(graph, movie(spec), true);
     ASSERT_EQ(graph.TextureWidth(), 32);
@@ -182,10 +183,7 @@ TEST(MediaGraph, CopyFrameStretchesByNearestNeighbour)
 
 TEST(MediaGraph, FrameOutsideTheBufferIsNotCopied)
 {
-    MovieSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.frames = 1;
+    const MovieSpec spec = oneFrame(4, 4);
     CMediaGraph graph;
     openForTexture(graph, movie(spec), false);
     const std::vector<uint32_t> white(16, 0xFFFFFF);

@@ -63,32 +63,30 @@ std::vector<uint8_t> fmtHuge()
     return v;
 }
 
+// The good file with `chunk` put in at byte `at`.
+std::vector<uint8_t> withChunk(size_t at, const std::vector<uint8_t> &chunk)
+{
+    auto v = good();
+    v.insert(v.begin() + long(at), chunk.begin(), chunk.end());
+    return v;
+}
+
 std::vector<uint8_t> skippedChunkHuge()
 {
     // An unknown chunk before "fmt " whose length runs far past the end.
-    auto v = good();
-    std::vector<uint8_t> junk{'J', 'U', 'N', 'K', 0, 0, 0, 0};
-    v.insert(v.begin() + 12, junk.begin(), junk.end());
+    auto v = withChunk(12, {'J', 'U', 'N', 'K', 0, 0, 0, 0});
     put32(v, 16, 0xFFFFFFF0u);
     return v;
 }
 
 std::vector<uint8_t> skippedDataChunkHuge()
 {
-    auto v = good();
-    std::vector<uint8_t> junk{'L', 'I', 'S', 'T', 0, 0, 0, 0};
-    v.insert(v.begin() + 36, junk.begin(), junk.end());
+    auto v = withChunk(36, {'L', 'I', 'S', 'T', 0, 0, 0, 0});
     put32(v, 40, 0xFFFFFFF0u);
     return v;
 }
 
-std::vector<uint8_t> skippedChunk()
-{
-    auto v = good();
-    std::vector<uint8_t> junk{'L', 'I', 'S', 'T', 4, 0, 0, 0, 1, 2, 3, 4};
-    v.insert(v.begin() + 36, junk.begin(), junk.end());
-    return v;
-}
+std::vector<uint8_t> skippedChunk() { return withChunk(36, {'L', 'I', 'S', 'T', 4, 0, 0, 0, 1, 2, 3, 4}); }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "nodes/MwShape.h"
 #include "nodes/MwTransform.h"
 #include "nodes/MwViewpoint.h"
+#include "tests/support/InTempFolder.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SoDB.h>
@@ -245,27 +246,13 @@ TEST(ImportConverter, EachImportNumbersItsNamesFromOne)
 
 // --- the filter ------------------------------------------------------------------------
 
-class ImportFilter : public ::testing::Test {
+class ImportFilter : public qbtest::InTempFolder {
 protected:
-    void SetUp() override
-    {
-        saved = MwCurrentFolder::get();
-        folder = qbtest::makeTempFolder();
-        MwCurrentFolder::set(folder);
-        qbtest::clearMessages();
-    }
-    void TearDown() override
-    {
-        MwRuntime::readState = 0;
-        MwRuntime::errorShown = 0;
-        MwCurrentFolder::set(saved);
-    }
     std::string put(const std::string &name, const std::string &bytes)
     {
         std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
         return folder + "/" + name;
     }
-    std::string saved, folder;
 };
 
 const char *kObj =

@@ -4,6 +4,7 @@
 #include "core/MwCurrentFolder.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwInline.h"
+#include "tests/support/InTempFolder.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SoDB.h>
@@ -46,25 +47,20 @@ bool holds(SoNode *root, const char *vrmlName)
     return sa.getPath() != nullptr;
 }
 
-class InlineTest : public ::testing::Test {
+class InlineTest : public qbtest::InTempFolder {
 protected:
     void SetUp() override
     {
-        saved = MwCurrentFolder::get();
-        folder = qbtest::makeTempFolder();
-        MwCurrentFolder::set(folder);
+        InTempFolder::SetUp();
         ::mkdir((folder + "/sub").c_str(), 0755);
         put("sub/box.wrl", "Shape { geometry Box { } }");
         put("sub/sphere.wrl", "Shape { geometry Sphere { } }");
-        qbtest::clearMessages();
         setTestMode(false);
     }
     void TearDown() override
     {
         setTestMode(false);
-        MwRuntime::readState = 0;
-        MwRuntime::errorShown = 0;
-        MwCurrentFolder::set(saved);
+        InTempFolder::TearDown();
     }
     void put(const std::string &name, const std::string &body)
     {
@@ -78,17 +74,7 @@ protected:
             n->ref();
         return n;
     }
-    int boxes(const char *start)
-    {
-        int n = 0;
-        for (const MwMessage &m : qbtest::messages())
-            if (m.text.rfind(start, 0) == 0)
-                n++;
-        return n;
-    }
-    std::string log() { return qbtest::readFile(folder + "/error.log"); }
 
-    std::string saved, folder;
 };
 
 TEST_F(InlineTest, ShowsItsWorldOnlyInTestMode)

@@ -95,18 +95,24 @@ protected:
         static_cast<SoSFBool *>(SoDB::getGlobalField("MwTestMode"))->setValue(on);
         qbtest::drainSensors();
     }
+    // Loops the timer and starts test mode at 100: the timer goes active, a
+    // quarter of its first cycle gone at 101.
+    void startLooping()
+    {
+        timer->loop.setValue(TRUE);
+        log->take();
+        setTestMode(TRUE);
+        EXPECT_EQ(log->take(), (Events{"active 0", "cycle 104", "active 1", "fraction 0"}));
+        setNow(101.0);
+        EXPECT_EQ(log->take(), (Events{"fraction 0.25"}));
+    }
     MwTimeSensor *timer = nullptr;
     std::unique_ptr<EventLog> log;
 };
 
 TEST_F(TimeSensorTest, LoopingCycles)
 {
-    timer->loop.setValue(TRUE);
-    log->take();
-    setTestMode(TRUE);
-    EXPECT_EQ(log->take(), (Events{"active 0", "cycle 104", "active 1", "fraction 0"}));
-    setNow(101.0);
-    EXPECT_EQ(log->take(), (Events{"fraction 0.25"}));
+    startLooping();
     setNow(104.5);
     EXPECT_EQ(log->take(), (Events{"cycle 108.5", "fraction 0.125"}));
     setNow(108.0);   // exactly on a cycle end: no fraction while looping
@@ -124,12 +130,7 @@ TEST_F(TimeSensorTest, FollowsTestModeWhileOthersComeAndGo)
     }
     others[0]->unref();
     others[2]->unref();
-    timer->loop.setValue(TRUE);
-    log->take();
-    setTestMode(TRUE);
-    EXPECT_EQ(log->take(), (Events{"active 0", "cycle 104", "active 1", "fraction 0"}));
-    setNow(101.0);
-    EXPECT_EQ(log->take(), (Events{"fraction 0.25"}));
+    startLooping();
     setTestMode(FALSE);
     others[1]->unref();
     log->take();

@@ -142,10 +142,16 @@ TEST_F(VsRunaway, DeepButBoundedRecursionRuns)
     EXPECT_EQ(out->getValue(), 200.0f);
 }
 
+// A run budget for one test; the one before comes back after it.
+struct Budget {
+    explicit Budget(std::int64_t steps) { VsRunGuard::setBudget(steps); }
+    ~Budget() { VsRunGuard::setBudget(saved); }
+    std::int64_t saved = VsRunGuard::budget();
+};
+
 TEST_F(VsRunaway, EndlessLoops)
 {
-    std::int64_t saved = VsRunGuard::budget();
-    VsRunGuard::setBudget(200000);
+    const Budget budget(200000);
     ASSERT_TRUE(loadScript(vs, "function initialize(t) { for (;;) {} }"
                                "function shutdown(t) { out = 3; }"));
     vs.callInitialize();
@@ -158,18 +164,15 @@ TEST_F(VsRunaway, EndlessLoops)
     ASSERT_TRUE(loadScript(w, "function initialize(t) { while (1) { x = 1; } }"));
     w.callInitialize();
     EXPECT_EQ(sink.messages.size(), 2u);
-    VsRunGuard::setBudget(saved);
 }
 
 TEST_F(VsRunaway, ExpensiveRecursionStopsAtTheBudget)
 {
-    std::int64_t saved = VsRunGuard::budget();
-    VsRunGuard::setBudget(100000);
+    const Budget budget(100000);
     ASSERT_TRUE(loadScript(vs, "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }"
                                "function initialize(t) { out = fib(40); }"));
     vs.callInitialize();
     EXPECT_EQ(sink.messages.size(), 1u);
-    VsRunGuard::setBudget(saved);
 }
 
 } // namespace

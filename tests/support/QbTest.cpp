@@ -60,6 +60,15 @@ SoNode *qbtest::parseOne(const std::string &text)
 
 std::string qbtest::write(SoNode *node) { return mwWriteVrml(&node, 1); }
 
+std::string qbtest::flat(const std::string &text)
+{
+    std::istringstream in(text);
+    std::string word, out;
+    while (in >> word)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
 std::string qbtest::writeChildren(SoNode *root)
 {
     SoGroup *group = static_cast<SoGroup *>(root);

@@ -27,6 +27,8 @@ SoSeparator *parse(const std::string &text);
 SoNode *parseOne(const std::string &text);
 // Writes one node as VRML 2.0 text.
 std::string write(SoNode *node);
+// The text with every run of blanks and line breaks as one blank.
+std::string flat(const std::string &text);
 // Writes the children of a world's root group in order, as a save writes
 // them (no header).
 std::string writeChildren(SoNode *root);

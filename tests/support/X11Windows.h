@@ -154,31 +154,62 @@ inline void clickAt(unsigned long window, int x, int y)
     XCloseDisplay(d);
 }
 
+// TRUE while a window is mapped and viewable (every parent of it mapped).
+inline bool isViewable(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d || !window)
+        return false;
+    XSetErrorHandler(ignoreXError);
+    XWindowAttributes a;
+    const bool viewable = XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
+    XCloseDisplay(d);
+    return viewable;
+}
+
+// TRUE while the server has the pointer over `window` or a window inside
+// it (the chain of windows XQueryPointer reports from the root down).
+inline bool pointerOver(unsigned long window)
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d || !window)
+        return false;
+    XSetErrorHandler(ignoreXError);
+    bool over = false;
+    Window w = DefaultRootWindow(d);
+    for (int depth = 0; w != None && !over && depth < 64; depth++) {
+        Window root, child = None;
+        int rx, ry, wx, wy;
+        unsigned int mask;
+        if (!XQueryPointer(d, w, &root, &child, &rx, &ry, &wx, &wy, &mask))
+            break;
+        over = child == window;
+        w = child;
+    }
+    XCloseDisplay(d);
+    return over;
+}
+
 // Gives a window the X input focus (there is no window manager) and waits
-// until the server has put it there: a window that is not shown yet cannot
-// take it, and is asked again (for up to 5 s). Input sent after this reaches
-// the program after its focus event. FALSE when the focus never came.
+// until the server has put it there: once the window is viewable (for up
+// to 5 s) it is asked once. Input sent after this reaches the program after
+// its focus event. FALSE when the focus never came.
 inline bool focusWindow(unsigned long window)
 {
+    QElapsedTimer t;
+    t.start();
+    while (!isViewable(window) && t.elapsed() < 5000)
+        QThread::msleep(10);
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return false;
     XSetErrorHandler(ignoreXError);
-    QElapsedTimer t;
-    t.start();
-    bool focused = false;
-    for (;;) {
-        XSetInputFocus(d, window, RevertToParent, CurrentTime);
-        Window now = None;
-        int revert = 0;
-        XGetInputFocus(d, &now, &revert);   // a round trip: the request above is done
-        focused = now == window;
-        if (focused || t.elapsed() > 5000)
-            break;
-        QThread::msleep(10);
-    }
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    Window now = None;
+    int revert = 0;
+    XGetInputFocus(d, &now, &revert);   // a round trip: the request above is done
     XCloseDisplay(d);
-    return focused;
+    return now == window;
 }
 
 }  // namespace qbtest

@@ -41,6 +41,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/editors/display/EditorAppTest.h"
 #include "tests/editors/display/PaintCounter.h"
 #include "tests/support/ui/RecordingUi.h"
 
@@ -55,50 +56,8 @@ const char kWorld[] = "#VRML V2.0 utf8\n"
                       "  }\n"
                       "}\n";
 
-class EditorWindowTest : public ::testing::Test {
+class EditorWindowTest : public EditorAppTest {
 protected:
-    virtual bool withPanes() const { return false; }
-    void SetUp() override
-    {
-        QbBuildView::createGLWindows = withPanes();
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
-        ui = std::make_unique<RecordingUi>();
-        CurrentFolder::set(dir.path());
-        ViewSuspendCount = 0;
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = withPanes();
-        ASSERT_TRUE(app->InitInstance(o));
-        if (withPanes())
-            app->mainFrame()->resize(1000, 800);
-    }
-    void TearDown() override
-    {
-        if (app && withPanes())
-            app->mainFrame()->close();
-        app.reset();
-        SoMfcDoc::FinishReleases();
-        ui.reset();
-        QbBuildView::createGLWindows = true;
-    }
-    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
-    static QByteArray read(const QString &p)
-    {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    QbBuildDoc *open(const QString &p)
-    {
-        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(p));
-        if (doc) {
-            EXPECT_TRUE(QTest::qWaitFor([doc] { return !doc->loading; }, 5000));
-        }
-        return doc;
-    }
     static MwElevationGrid *hills()
     {
         SoNode *n = SoNode::getByName("HILLS");
@@ -109,18 +68,7 @@ protected:
     // then closed with OK (true) or Cancel.
     int edit(MwElevationGrid *grid, bool ok, const std::function<void(ElevationGrdPropertySheet *)> &drive)
     {
-        ui->modalHandler = [&](QDialog *d) {
-            auto *sheet = qobject_cast<ElevationGrdPropertySheet *>(d);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-            ElevationGridWindow *w = sheet->window();
-            ASSERT_TRUE(w);
-            ASSERT_TRUE(QTest::qWaitFor([w] { return w->scene() && w->scene()->built(); }, 5000));
-            drive(sheet);
-            QPushButton *button = sheet->findChild<QPushButton *>(QLatin1String(ok ? "1" : "2"));
-            ASSERT_TRUE(button);
-            QTest::mouseClick(button, Qt::LeftButton);
-        };
+        onSheet<ElevationGrdPropertySheet>(ok, drive);
         return editElevationGrid(grid, nullptr);
     }
 
@@ -139,18 +87,20 @@ protected:
         ASSERT_EQ(scene->currentVertex(), vertex);
         const SbVec3f top = scene->grid()->getCoordinates()->point[vertex] + SbVec3f(0, 1.2f * scene->unit(), 0);
         // The dragger takes its place and size on the vertex when it is
-        // drawn, and the window may still be settling into its page on a
-        // busy machine: each press comes after a new frame, the arrow found
-        // again, until one takes the dragger.
+        // drawn, and the window may still be settling into its page: the
+        // arrow is pressed once a frame has been drawn over the window's
+        // whole size.
         PaintCounter paints(w);
-        for (int attempt = 0; attempt < 5 && !scene->draggerActive(); ++attempt) {
-            if (attempt)
-                QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
-            ASSERT_TRUE(paints.next()) << "the editing window does not draw";
-            const SbVec2s arrow = scene->toWindow(top);
-            p = QPoint(arrow[0], arrow[1]);
-            QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
-        }
+        ASSERT_TRUE(paints.next()) << "the editing window does not draw";
+        const auto filled = [scene, w] {
+            const SbVec2s size = scene->viewport().getViewportSizePixels();
+            const qreal dpr = w->devicePixelRatioF();
+            return size[0] == qRound(w->width() * dpr) && size[1] == qRound(w->height() * dpr);
+        };
+        ASSERT_TRUE(QTest::qWaitFor(filled, 5000)) << "the editing window never drew at its size";
+        const SbVec2s arrow = scene->toWindow(top);
+        p = QPoint(arrow[0], arrow[1]);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
         const SbVec2s vp = scene->viewport().getViewportSizePixels();
         ASSERT_TRUE(scene->draggerActive()) << "arrow at " << p.x() << "," << p.y() << " in " << w->width() << "x"
                                             << w->height() << ", scene " << vp[0] << "x" << vp[1];
@@ -169,9 +119,6 @@ protected:
             << "the scene's sensors never settled";
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
 };
 
 class ElevationPanesTest : public EditorWindowTest {
@@ -196,11 +143,7 @@ int greenPixels(const QImage &picture)
 
 TEST_F(EditorWindowTest, DragRaisesAVertexOkKeepsItCancelRestoresTheWorld)
 {
-    QFile f(path("hills.wrl"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kWorld);
-    f.close();
-    QbBuildDoc *doc = open(path("hills.wrl"));
+    QbBuildDoc *doc = openWorld("hills.wrl", kWorld);
     ASSERT_TRUE(doc);
     MwElevationGrid *grid = hills();
     ASSERT_TRUE(grid);
@@ -249,11 +192,7 @@ TEST_F(EditorWindowTest, DragRaisesAVertexOkKeepsItCancelRestoresTheWorld)
 // it are shaded anew.
 TEST_F(ElevationPanesTest, OkShowsTheNewHeightInThePanes)
 {
-    QFile f(path("hills.wrl"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kWorld);
-    f.close();
-    QbBuildDoc *doc = open(path("hills.wrl"));
+    QbBuildDoc *doc = openWorld("hills.wrl", kWorld);
     ASSERT_TRUE(doc);
     MwElevationGrid *grid = hills();
     ASSERT_TRUE(grid);

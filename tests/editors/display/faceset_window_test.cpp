@@ -43,6 +43,7 @@
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "tests/editors/display/EditorAppTest.h"
 #include "tests/editors/display/PaintCounter.h"
 #include "tests/support/ui/RecordingUi.h"
 
@@ -57,60 +58,10 @@ const char kWorld[] = "#VRML V2.0 utf8\n"
                       "  }\n"
                       "}\n";
 
-class FaceSetWindowTest : public ::testing::Test {
+class FaceSetWindowTest : public EditorAppTest {
 protected:
-    virtual bool withPanes() const { return false; }
-    void SetUp() override
-    {
-        QbBuildView::createGLWindows = withPanes();
-        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        Profile::app().writeString(QStringLiteral("Application"), QStringLiteral("Directory"), dir.path());
-        ui = std::make_unique<RecordingUi>();
-        CurrentFolder::set(dir.path());
-        ViewSuspendCount = 0;
-        app = std::make_unique<QbBuildApp>();
-        StartOptions o;
-        o.screenDepth = 24;
-        o.showSplash = false;
-        o.showWindow = withPanes();
-        ASSERT_TRUE(app->InitInstance(o));
-        if (withPanes())
-            app->mainFrame()->resize(1000, 800);
-    }
-    void TearDown() override
-    {
-        if (app && withPanes())
-            app->mainFrame()->close();
-        app.reset();
-        SoMfcDoc::FinishReleases();
-        ui.reset();
-        QbBuildView::createGLWindows = true;
-    }
-    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
-    static QByteArray read(const QString &p)
-    {
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    QbBuildDoc *open(const QString &p)
-    {
-        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(p));
-        if (doc) {
-            EXPECT_TRUE(QTest::qWaitFor([doc] { return !doc->loading; }, 5000));
-        }
-        return doc;
-    }
     // Writes the test world under `name` and opens it.
-    QbBuildDoc *openWorld(const char *name)
-    {
-        QFile f(path(name));
-        if (!f.open(QIODevice::WriteOnly))
-            return nullptr;
-        f.write(kWorld);
-        f.close();
-        return open(path(name));
-    }
+    QbBuildDoc *openWorld(const char *name) { return EditorAppTest::openWorld(name, kWorld); }
     static MwIndexedFaceSet *faces()
     {
         SoNode *n = SoNode::getByName("FACES");
@@ -118,18 +69,7 @@ protected:
     }
     int edit(QbBuildDoc *doc, MwIndexedFaceSet *node, bool ok, const std::function<void(IFSPropSheet *)> &drive)
     {
-        ui->modalHandler = [&](QDialog *d) {
-            auto *sheet = qobject_cast<IFSPropSheet *>(d);
-            ASSERT_TRUE(sheet);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-            FaceRenderingWindow *w = sheet->window();
-            ASSERT_TRUE(w);
-            ASSERT_TRUE(QTest::qWaitFor([w] { return w->scene() && w->scene()->built(); }, 5000));
-            drive(sheet);
-            QPushButton *button = sheet->findChild<QPushButton *>(QLatin1String(ok ? "1" : "2"));
-            ASSERT_TRUE(button);
-            QTest::mouseClick(button, Qt::LeftButton);
-        };
+        onSheet<IFSPropSheet>(ok, drive);
         // The object tree's form: the sheet finds the active view's scene
         // through the program's provider.
         IFSPropSheet::activeViewScene = [doc] { return static_cast<SoNode *>(doc->root()); };
@@ -142,9 +82,6 @@ protected:
         return answer;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<RecordingUi> ui;
-    std::unique_ptr<QbBuildApp> app;
 };
 
 class FaceSetPanesTest : public FaceSetWindowTest {

@@ -31,6 +31,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace editorprogram {
@@ -61,7 +62,7 @@ inline void pointerTo(QPoint at)
 {
     Display *d = XOpenDisplay(nullptr);
     XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
-    XFlush(d);
+    XSync(d, False);
     XCloseDisplay(d);
 }
 
@@ -69,7 +70,7 @@ inline void button(bool down)
 {
     Display *d = XOpenDisplay(nullptr);
     XTestFakeButtonEvent(d, 1, down ? True : False, CurrentTime);
-    XFlush(d);
+    XSync(d, False);
     XCloseDisplay(d);
 }
 
@@ -102,7 +103,7 @@ inline void keys(unsigned long modifier, std::initializer_list<unsigned long> sy
     }
     if (modifier)
         XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), False, CurrentTime);
-    XFlush(d);
+    XSync(d, False);
     XCloseDisplay(d);
 }
 
@@ -225,17 +226,38 @@ protected:
         });
         return found;
     }
-    // Clicks a spot of a window (window pixels) until `done`; a click that
-    // came before the window took input is lost, the next one is not.
-    template <class Done>
-    bool clickUntil(unsigned long window, QPoint at, Done done)
+    // Waits until a window takes input: it is viewable and shows a painted
+    // picture that two grabs in a row agree on.
+    bool takesInput(unsigned long window)
     {
-        for (int i = 0; i < 20; i++) {
-            click(originOf(window) + at);
-            if (waitFor(done, 500))
-                return true;
-        }
-        return false;
+        QImage last;
+        return waitFor([&] {
+            if (!qbtest::isViewable(window))
+                return false;
+            const QImage now = pictureOf(window);
+            const bool still = !now.isNull() && now == last;
+            last = now;
+            return still;
+        }, 10000);
+    }
+    // Clicks a spot of a window (window pixels) once, when the window takes
+    // input and the server has the pointer over it. FALSE when it never did.
+    bool clickOnce(unsigned long window, QPoint at)
+    {
+        if (!takesInput(window))
+            return false;
+        pointerTo(originOf(window) + at);
+        if (!waitFor([window] { return qbtest::pointerOver(window); }, 5000))
+            return false;
+        button(true);
+        button(false);
+        return true;
+    }
+    // One click, then the wait for what it does.
+    template <class Done>
+    bool clickAndWait(unsigned long window, QPoint at, Done done)
+    {
+        return clickOnce(window, at) && waitFor(done);
     }
     // Starts the program on a world written from `text`, waits until its
     // panes show the world's red, and opens the editor of the last item the
@@ -293,9 +315,22 @@ protected:
     // program's end.
     void okSaveAndQuit(unsigned long main, unsigned long sheet, QPoint ok, const QString &world)
     {
-        ASSERT_TRUE(clickUntil(sheet, ok, [&] { return editorClosed(); })) << "OK did not close";
+        ASSERT_TRUE(clickAndWait(sheet, ok, [&] { return editorClosed(); })) << "OK did not close";
         ASSERT_TRUE(save(main, world)) << "nothing was saved";
         quit();
+    }
+    // OK, Save and the program's end as okSaveAndQuit, then the saved world
+    // as the scene library reads it: its first `Node` (null, after a
+    // failure, when any step failed).
+    template <class Node>
+    Node *okSaveQuitAndRead(unsigned long main, unsigned long sheet, QPoint ok, const QString &world)
+    {
+        okSaveAndQuit(main, sheet, ok, world);
+        if (HasFatalFailure())
+            return nullptr;
+        saved = std::make_unique<CoinReading>(world);
+        EXPECT_TRUE(saved->root) << "the scene library cannot read the saved world";
+        return saved->first<Node>();
     }
     void quit()
     {
@@ -308,6 +343,7 @@ protected:
     QTemporaryDir dir;
     QProcess p;
     std::vector<unsigned long> editorBefore;
+    std::unique_ptr<CoinReading> saved;
 };
 
 }  // namespace editorprogram

@@ -3,23 +3,11 @@
 // window; "Creates a circle" on the Cross Section page reshapes the
 // extrusion in the panes at once; the close box keeps the edit; Ctrl+S saves
 // it and the world opened again shows the round extrusion.
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QProcess>
+#include "tests/editors/program/EditorProgram.h"
+
 #include <QRegularExpression>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QThread>
 
-#include <gtest/gtest.h>
-
-#include "tests/support/ProgramProcess.h"
-#include "tests/support/X11Windows.h"
-
-#include <csignal>
-#include <vector>
+using namespace editorprogram;
 
 namespace {
 
@@ -31,13 +19,6 @@ const char kTube[] = "#VRML V2.0 utf8\n"
                      "}\n";
 
 using qbtest::windowsOfProcess;
-
-QImage pictureOf(unsigned long window)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return screen && window ? screen->grabWindow(WId(window)).toImage().convertToFormat(QImage::Format_RGB32)
-                            : QImage();
-}
 
 int redIn(const QImage &img)
 {
@@ -103,44 +84,19 @@ int crossSectionValues(const QString &text)
     return int(m.captured(1).split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts).size());
 }
 
-class ExtrusionProgram : public ::testing::Test {
+class ExtrusionProgram : public EditorProgram {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        world = dir.filePath(QStringLiteral("tube.wrl"));
-        QFile f(world);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kTube);
+        EditorProgram::SetUp();
+        world = write(QStringLiteral("tube.wrl"), kTube);
     }
-    void start()
-    {
-        ASSERT_TRUE(qbtest::startProgram(p, QStringLiteral(QBBUILD_PATH), dir.path(), {QStringLiteral("-nologo"), world}));
-    }
-    void stop()
-    {
-        ::kill(pid_t(p.processId()), SIGTERM);
-        ASSERT_TRUE(p.waitForFinished(15000)) << state();
-        EXPECT_EQ(p.exitCode(), 0);
-    }
-    void TearDown() override { qbtest::killIfRunning(p); }
-    template <class Done>
-    bool waitFor(Done done, int ms)
-    {
-        return qbtest::waitWhileRunning(p, done, ms);
-    }
+    void start() { ASSERT_TRUE(EditorProgram::start(world)); }
     // The main window once the world shows, its picture settled.
     unsigned long shown(QImage &picture)
     {
-        const qint64 pid = p.processId();
-        unsigned long main = 0;
-        const bool drawn = waitFor([&] {
-            const std::vector<unsigned long> w = windowsOfProcess(pid);
-            main = w.empty() ? 0 : w.front();
-            return main && redIn(pictureOf(main)) > 2000;
-        }, 30000);
-        if (!drawn)
+        const unsigned long main = mainShowing(isRed);
+        if (!main)
             return 0;
         picture = steadyPicture(main);
         return main;
@@ -156,11 +112,8 @@ protected:
         }, 10000);
         return picture;
     }
-    std::string state() { return p.readAllStandardError().toStdString(); }
 
-    QTemporaryDir dir;
     QString world;
-    QProcess p;
 };
 
 TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAndReopen)
@@ -169,14 +122,14 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
     const qint64 pid = p.processId();
     QImage square;
     const unsigned long main = shown(square);
-    ASSERT_TRUE(main) << state();
+    ASSERT_TRUE(main) << errors();
 
     // The tree has the keyboard with the root selected; the Extrusion item is
     // the last one. Enter edits it.
     qbtest::sendKey(main, XK_End);
     qbtest::sendKey(main, XK_Return);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
-        << "the Extrusion Editor did not open\n" << state();
+        << "the Extrusion Editor did not open\n" << errors();
     const unsigned long sheet = windowsOfProcess(pid).back();
     EXPECT_EQ(windowsOfProcess(pid).front(), main) << "the main window stays";
     // Without a window manager the sheet sits over the panes: it is moved
@@ -191,12 +144,8 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
         round = pictureOf(main);
         return redChanged(square, round) > 300;
     };
-    bool circle = false;
-    for (int attempt = 0; attempt < 5 && !circle; attempt++) {
-        qbtest::clickAt(sheet, 119, 59);
-        circle = waitFor(changed, 2000);
-    }
-    EXPECT_TRUE(circle) << "the panes did not change: " << redChanged(square, round) << " pixels";
+    ASSERT_TRUE(clickOnce(sheet, QPoint(119, 59)));
+    EXPECT_TRUE(waitFor(changed, 10000)) << "the panes did not change: " << redChanged(square, round) << " pixels";
     round = steadyPicture(main);
     EXPECT_LT(redIn(round), redIn(square));
 
@@ -219,15 +168,15 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
                                                                        f.open(QIODevice::ReadOnly);
                                                                        return f.readAll().toStdString();
                                                                    }();
-    stop();
+    quit();
 
     // Opened again, the world shows the round extrusion.
     start();
     QImage reopened;
-    ASSERT_TRUE(shown(reopened)) << state();
+    ASSERT_TRUE(shown(reopened)) << errors();
     EXPECT_LT(redChanged(round, reopened), redChanged(square, round) / 4)
         << "reopened " << redIn(reopened) << " red pixels, edited " << redIn(round) << ", square " << redIn(square);
-    stop();
+    quit();
 }
 
 }  // namespace

@@ -68,18 +68,18 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     int square = 0;
     ASSERT_TRUE(waitFor([&] { return (square = find(picture(), kSpineWindow, isMarker).count) > 40; }))
         << "the cross section is not drawn";
-    ASSERT_TRUE(clickUntil(sheet, kSpineTab, [&] {
+    ASSERT_TRUE(clickAndWait(sheet, kSpineTab, [&] {
         const int n = find(picture(), kSpineWindow, isMarker).count;
         return n > 0 && n < square * 3 / 4;
     })) << "the Spine page did not show";
     const int shownBefore = find(picture(), kSpineWindow, isMarker).count;
-    ASSERT_TRUE(clickUntil(sheet, kSemicircleTool, [&] {
+    ASSERT_TRUE(clickAndWait(sheet, kSemicircleTool, [&] {
         return find(picture(), kSpineWindow, isMarker).count > 3 * std::max(shownBefore, 1);
     })) << "no semicircle";
 
     // Scale/Rotate page: point 0, selected as the page opens, gets x scale
     // 1.5; the last point (the left end) y scale 3.
-    ASSERT_TRUE(clickUntil(sheet, kScaleTab, [&] { return qGray(picture().pixel(kXEdit)) > 200; }))
+    ASSERT_TRUE(clickAndWait(sheet, kScaleTab, [&] { return qGray(picture().pixel(kXEdit)) > 200; }))
         << "the Scale/Rotate page did not show";
     ASSERT_TRUE(focus(sheet));
     QImage preview = picture();
@@ -99,7 +99,7 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
                 corner = QPoint(x, y);
     const QPoint leftEnd = corner + QPoint(3, 3);
     ASSERT_LT(leftEnd.x(), kSelectWindow.center().x());
-    ASSERT_TRUE(clickUntil(sheet, leftEnd, [&] {
+    ASSERT_TRUE(clickAndWait(sheet, leftEnd, [&] {
         return find(picture(), QRect(leftEnd - QPoint(6, 6), QSize(12, 12)), isBlue).count > 0;
     })) << "the left end was not selected";
     ASSERT_TRUE(focus(sheet));
@@ -110,13 +110,9 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }, 10000))
         << "the cross section did not change";
 
-    okSaveAndQuit(main, sheet, kOk, world);
+    auto *extrusion = okSaveQuitAndRead<SoVRMLExtrusion>(main, sheet, kOk, world);
     if (HasFatalFailure())
         return;
-
-    const CoinReading saved(world);
-    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
-    auto *extrusion = saved.first<SoVRMLExtrusion>();
     ASSERT_TRUE(extrusion);
     // The semicircle: ten points on the unit circle from the right end,
     // round below, to the left end.

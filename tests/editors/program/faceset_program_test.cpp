@@ -58,26 +58,26 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
         return find(picture(), kCcwBox, [](QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110; }).count > 4;
     };
     ASSERT_TRUE(ccwTicked());
-    ASSERT_TRUE(clickUntil(sheet, kBoxTool, [&] { return !ccwTicked(); })) << "the Box tool did nothing";
+    ASSERT_TRUE(clickAndWait(sheet, kBoxTool, [&] { return !ccwTicked(); })) << "the Box tool did nothing";
 
     // Colour page, Paint Face, red from the wheel.
-    ASSERT_TRUE(clickUntil(sheet, kColorTab, [&] {
+    ASSERT_TRUE(clickAndWait(sheet, kColorTab, [&] {
         const QRgb c = picture().pixel(kWheelRed);
         return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 120;
     })) << "the Color page did not show";
-    ASSERT_TRUE(clickUntil(sheet, kWheelRed, [&] { return isRed(picture().pixel(kNewColor)); }))
+    ASSERT_TRUE(clickAndWait(sheet, kWheelRed, [&] { return isRed(picture().pixel(kNewColor)); }))
         << "the wheel gave no red";
-    click(originOf(sheet) + kPaintFaceTool);
+    ASSERT_TRUE(clickOnce(sheet, kPaintFaceTool));
 
     // The front face, where it is drawn.
     const Found front = find(picture(), kWindow, isGrey);
     ASSERT_GT(front.count, 1000);
-    ASSERT_TRUE(clickUntil(sheet, front.centre, [&] { return find(picture(), kWindow, isLitRed).count > front.count / 2; }))
+    ASSERT_TRUE(clickAndWait(sheet, front.centre, [&] { return find(picture(), kWindow, isLitRed).count > front.count / 2; }))
         << "the face was not painted";
     const int redOne = find(picture(), kWindow, isLitRed).count;
 
     // Turned with the Model tool, a side face shows; it is painted too.
-    click(originOf(sheet) + kColorModelTool);
+    ASSERT_TRUE(clickOnce(sheet, kColorModelTool));
     const QPoint middle = kWindow.center();
     // About 50 degrees about the vertical: the red face and a grey side face.
     drag(originOf(sheet) + middle + QPoint(-25, 20), originOf(sheet) + middle + QPoint(25, 20));
@@ -85,15 +85,15 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
         return find(picture(), kWindow, isLitRed).count < redOne * 9 / 10 && find(picture(), kWindow, isLitRed).count > 0 &&
                find(picture(), kWindow, isGrey).count > 800;
     }, 10000)) << "the model did not turn";
-    click(originOf(sheet) + kPaintFaceTool);
+    ASSERT_TRUE(clickOnce(sheet, kPaintFaceTool));
     const int redBefore = find(picture(), kWindow, isLitRed).count;
     const Found side = find(picture(), kWindow, isGrey);
-    ASSERT_TRUE(clickUntil(sheet, side.centre, [&] { return find(picture(), kWindow, isLitRed).count > redBefore + side.count / 3; }))
+    ASSERT_TRUE(clickAndWait(sheet, side.centre, [&] { return find(picture(), kWindow, isLitRed).count > redBefore + side.count / 3; }))
         << "the side face was not painted";
 
     // A corner dragged with the select tool on the face page.
-    ASSERT_TRUE(clickUntil(sheet, kFaceTab, [&] { return find(picture(), kWindow, isMarker).count > 0; }));
-    click(originOf(sheet) + kSelectTool);
+    ASSERT_TRUE(clickAndWait(sheet, kFaceTab, [&] { return find(picture(), kWindow, isMarker).count > 0; }));
+    ASSERT_TRUE(clickOnce(sheet, kSelectTool));
     const QImage beforeDrag = picture();
     const Found marker = find(beforeDrag, QRect(middle.x() - 150, middle.y() - 150, 300, 300), isMarker);
     ASSERT_GT(marker.count, 0) << "no corner marker";
@@ -113,13 +113,9 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
     ASSERT_TRUE(waitFor([&] { return picture() != beforeDrag; }, 5000));
 
     // OK, then Save.
-    okSaveAndQuit(main, sheet, kOk, world);
+    auto *faces = okSaveQuitAndRead<SoVRMLIndexedFaceSet>(main, sheet, kOk, world);
     if (HasFatalFailure())
         return;
-
-    const CoinReading saved(world);
-    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
-    auto *faces = saved.first<SoVRMLIndexedFaceSet>();
     ASSERT_TRUE(faces);
     auto *coord = static_cast<SoVRMLCoordinate *>(faces->coord.getValue());
     ASSERT_TRUE(coord && coord->isOfType(SoVRMLCoordinate::getClassTypeId()));

@@ -54,13 +54,9 @@ TEST_F(GridProgram, GrowingXDimensionKeepsEveryHeightAtItsRowAndColumn)
     // The grid grows in the editing window.
     ASSERT_TRUE(waitFor([&] { return pictureOf(sheet) != shown; }, 10000)) << "the grid did not change";
 
-    okSaveAndQuit(main, sheet, kOk, world);
+    auto *grid = okSaveQuitAndRead<SoVRMLElevationGrid>(main, sheet, kOk, world);
     if (HasFatalFailure())
         return;
-
-    const CoinReading saved(world);
-    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
-    auto *grid = saved.first<SoVRMLElevationGrid>();
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->xDimension.getValue(), 12);
     ASSERT_EQ(grid->zDimension.getValue(), 3);

@@ -172,17 +172,13 @@ TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
 
     // The select tool, then the vertex dragged upwards.
     ASSERT_TRUE(focus(sheet));
-    click(originOf(sheet) + kSelectTool);
+    ASSERT_TRUE(clickOnce(sheet, kSelectTool));
     drag(originOf(sheet) + at, originOf(sheet) + at + QPoint(0, -40));
     ASSERT_TRUE(waitFor([&] { return picture() != shown; }, 10000)) << "nothing moved";
 
-    okSaveAndQuit(main, sheet, kOk, world);
+    auto *grid = okSaveQuitAndRead<SoVRMLElevationGrid>(main, sheet, kOk, world);
     if (HasFatalFailure())
         return;
-
-    const CoinReading saved(world);
-    ASSERT_TRUE(saved.root) << "the scene library cannot read the saved world";
-    auto *grid = saved.first<SoVRMLElevationGrid>();
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->height.getNum(), n * n);
     // One vertex rose (the stretch radius is 0): the one under the pointer.

@@ -171,20 +171,19 @@ protected:
     qint64 pid() { return p.processId(); }
     QPoint inMain(QPoint local) { return windowRectOf(pid()).topLeft() + local; }
     // View > KeyFrame Mode (the item above Test Mode, the menu's last),
-    // until the Time Bar shows.
+    // and the wait for the Time Bar.
     bool enterKeyFrameMode()
     {
         const QRect win = windowRectOf(pid());
-        return tryUntil(
-            [&] {
-                const QPoint status = inMain(QPoint(60, win.height() - 10));
-                fakeClick(status);   // the window takes the keyboard
-                fakeKeys(status, XK_Alt_L, {XK_v});
-                if (waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 2000))
-                    fakeKeys(status, 0, {XK_Up, XK_Up, XK_Return});
-            },
-            // The Time Bar's white field list where the pane was.
-            [&] { return grabMain(pid()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); });
+        if (!openMenu(XK_v))
+            return false;
+        pressKeys(0, XK_Up);
+        pressKeys(0, XK_Up);
+        pressKeys(0, XK_Return);
+        // The Time Bar's white field list where the pane was.
+        return onlyMainWindowLeft() &&
+               waitFor([&] { return grabMain(pid()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); },
+                       10000);
     }
     // File > Save (Ctrl+S): the world's new text once it holds `mark`
     // (empty when it was not written).
@@ -196,12 +195,13 @@ protected:
         };
         const QByteArray before = text();
         QByteArray saved;
-        const QRect win = windowRectOf(pid());
-        const bool done = tryUntil([&] { fakeKeys(inMain(QPoint(60, win.height() - 10)), XK_Control_L, {XK_s}); },
-                                   [&] {
-                                       saved = text();
-                                       return saved != before && saved.contains(mark);
-                                   });
+        if (!focusMain())
+            return QByteArray();
+        pressKeys(XK_Control_L, XK_s);
+        const bool done = waitFor([&] {
+            saved = text();
+            return saved != before && saved.contains(mark);
+        }, 10000);
         return done ? saved : QByteArray();
     }
     // The key value editor's window, once it is another than `before`.
@@ -215,21 +215,19 @@ protected:
         }, 10000);
         return found;
     }
-    // Clicks an edit of the editor, selects its text and types `text`.
+    // Gives the editor the keyboard, clicks an edit of it, selects its text
+    // and types `text`.
     void typeInto(unsigned long editor, QPoint local, const QString &text)
     {
-        const QRect r = rectOf(editor);
-        fakeClick(r.topLeft() + local);
-        qbtest::focusWindow(editor);
-        fakeClick(r.topLeft() + local);
+        ASSERT_TRUE(qbtest::focusWindow(editor));
+        ASSERT_TRUE(clickOnce(rectOf(editor).topLeft() + local));
         pressKeys(XK_Control_L, XK_a);
         typeKeys(text);
     }
     // Clicks a key dot of the Time Bar and waits until it shows selected.
     bool clickDot(QPoint local)
     {
-        return tryUntil([&] { fakeClick(inMain(local)); },
-                        [&] { return grabMain(pid()).pixel(local) == qRgb(255, 0, 0); });
+        return clickOnce(inMain(local)) && waitFor([&] { return grabMain(pid()).pixel(local) == qRgb(255, 0, 0); }, 10000);
     }
     // Animates the tree's field item `row` rows below the world's root item
     // (Return is a double-click's keyboard twin in key-frame mode). The main
@@ -254,12 +252,12 @@ protected:
         start(world);
         ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
         ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
-        fakeClick(inMain(QPoint(150, 122)));
+        ASSERT_TRUE(clickOnce(inMain(QPoint(150, 122))));
+        ASSERT_TRUE(focusMain());
         pressKeys(0, XK_Home);
-        pressKeys(XK_Alt_L, XK_e);
-        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() >= 2; }, 5000));
+        ASSERT_TRUE(openMenu(XK_e)) << "the Edit menu never opened";
         pressKeys(0, XK_x);
-        ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid()).size() == 1; }, 5000));
+        ASSERT_TRUE(onlyMainWindowLeft());
     }
 };
 
@@ -287,8 +285,8 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     const int moveY = dots.rows[1], turnY = dots.rows[2], paintY = dots.rows[3];
 
     // A frame at 0.5 on the time axis: every row gets a key there.
-    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), axisY))); },
-                         [&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), paintY)); }));
+    ASSERT_TRUE(clickOnce(inMain(QPoint(dots.x(0.5f), axisY))));
+    ASSERT_TRUE(waitFor([&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), paintY)); }, 10000));
 
     // Translation: x 1.5 at 0.5 and -1 at 1 (the Position Editor's X edit).
     ASSERT_TRUE(clickDot(QPoint(dots.x(0.5f), moveY)));
@@ -393,7 +391,7 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     start(world);
     QPoint again;
     ASSERT_TRUE(waitFor([&] { return !(again = boxCentre(grabMain(pid()), 380)).isNull(); }, 30000));
-    switchTestModeOn(windowRectOf(pid()), [&] {
+    switchTestModeOn([&] {
         const QPoint now = boxCentre(grabMain(pid()), 380);
         return !now.isNull() && now.x() < again.x() - 15;
     });
@@ -427,19 +425,20 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
     // Picked, the Box's Transform gets its channels (translation, rotation
     // and scale) and each a key at 0 and at 1.
     Dots dots;
-    ASSERT_TRUE(tryUntil([&] { fakeClick(from.point()); },
-                         [&] { return (dots = findDots(grabMain(pid()))).rows.size() == 4; }))
+    ASSERT_TRUE(clickOnce(from.point()));
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(grabMain(pid()))).rows.size() == 4; }, 10000))
         << "picking the Box gave " << dots.rows.size() << " rows of dots";
     const int axisY = dots.rows[0];
 
     // A frame at 0.5: every channel gets a key there.
-    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), axisY))); }, [&] {
+    ASSERT_TRUE(clickOnce(inMain(QPoint(dots.x(0.5f), axisY))));
+    ASSERT_TRUE(waitFor([&] {
         const QImage img = grabMain(pid());
         for (size_t row = 1; row < dots.rows.size(); ++row)
             if (!isDot(img.pixel(dots.x(0.5f), dots.rows[row])))
                 return false;
         return true;
-    })) << "no frame at 0.5";
+    }, 10000)) << "no frame at 0.5";
 
     // Pressed off the face's middle (a press there turns the manipulator),
     // then 100 px toward the pane's middle: the face (2 units high) follows
@@ -508,20 +507,12 @@ TEST_F(KeyFrameProgram, ExitEndsTheProgramWithTheColorEditorOpen)
     Dots dots;
     ASSERT_TRUE(waitFor([&] { return (dots = findDots(grabMain(pid()))).rows.size() == 2; }, 10000))
         << dots.rows.size() << " rows of dots";
-    ASSERT_TRUE(tryUntil([&] { fakeClick(inMain(QPoint(dots.x(0.5f), dots.rows[0]))); },
-                         [&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])); }));
-    const std::vector<unsigned long> before = windowsOfProcess(pid());
+    ASSERT_TRUE(clickOnce(inMain(QPoint(dots.x(0.5f), dots.rows[0]))));
+    ASSERT_TRUE(waitFor([&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])); }, 10000));
     // File > Exit (Alt+F, X).
-    const QPoint status = inMain(QPoint(60, windowRectOf(pid()).height() - 10));
-    ASSERT_TRUE(tryUntil(
-        [&] {
-            qbtest::focusWindow(windowOfProcess(pid()));
-            fakeKeys(status, XK_Alt_L, {XK_f});
-        },
-        [&] { return windowsOfProcess(pid()).size() > before.size(); }))
-        << "the File menu never opened";
+    ASSERT_TRUE(openMenu(XK_f)) << "the File menu never opened";
     const std::vector<unsigned long> withMenu = windowsOfProcess(pid());
-    fakeKeys(status, 0, {XK_x});
+    pressKeys(0, XK_x);
     const unsigned long question = newWindow(withMenu);
     ASSERT_TRUE(question) << "no save question: the world did not change";
     qbtest::sendKey(question, XK_n);

@@ -57,30 +57,6 @@ Picture pictureOf(qint64 pid)
 
 using qbtest::sendKey;
 
-// Whether the X input focus is in `window` (or one of its children).
-bool hasFocus(unsigned long window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    bool inside = false;
-    while (focus && focus != PointerRoot && !inside) {
-        inside = focus == window;
-        Window root, parent, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(d, focus, &root, &parent, &children, &n))
-            break;
-        if (children)
-            XFree(children);
-        focus = parent == root ? 0 : parent;
-    }
-    XCloseDisplay(d);
-    return inside;
-}
-
 using qbtest::clickAt;
 using qbtest::focusWindow;
 
@@ -103,6 +79,20 @@ protected:
         return qbtest::waitWhileRunning(p, done, ms);
     }
     QString state() { return QString::fromUtf8(p.readAllStandardError()); }
+    // Waits until a window takes input: it is viewable and shows a picture
+    // that two grabs in a row agree on.
+    bool takesInput(unsigned long window)
+    {
+        QImage last;
+        return waitFor([&] {
+            if (!qbtest::isViewable(window))
+                return false;
+            const QImage now = QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
+            const bool still = !now.isNull() && now == last;
+            last = now;
+            return still;
+        }, 10000);
+    }
 
     QTemporaryDir dir;
     QProcess p;
@@ -125,21 +115,17 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
         << "the colour editor did not open\n" << state().toStdString();
     const unsigned long editor = windowsOfProcess(pid).back();
-    if (!waitFor([editor] { return hasFocus(editor); }, 3000))
-        focusWindow(editor);
-    // A click on the red edge of the colour wheel (again until the new
-    // colour shows red), then OK (Return).
+    ASSERT_TRUE(focusWindow(editor));
+    ASSERT_TRUE(takesInput(editor));
+    // A click on the red edge of the colour wheel, then OK (Return) once the
+    // new colour shows red.
     const auto swatchRed = [editor] {
         const QImage swatch = QGuiApplication::primaryScreen()->grabWindow(WId(editor), 260, 40, 20, 20).toImage();
         const QRgb c = swatch.isNull() ? 0 : swatch.pixel(10, 10);
         return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
     };
-    bool red = false;
-    for (int attempt = 0; attempt < 5 && !red; attempt++) {
-        clickAt(editor, 196, 112);
-        red = waitFor(swatchRed, 2000);
-    }
-    EXPECT_TRUE(red) << "the wheel did not take the click";
+    clickAt(editor, 196, 112);
+    EXPECT_TRUE(waitFor(swatchRed, 10000)) << "the wheel did not take the click";
     sendKey(editor, XK_Return);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the editor stayed open";
     int redLit = 0;
