@@ -682,6 +682,8 @@ thread_local int t_fileReads = 0;
 
 SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
 {
+    if (t_fileReads == 1 && !worldPath.empty())
+        MwRuntime::prepareNames(text.data(), text.size());
     MwWorldParse parse(std::move(text), worldPath);
     // The outermost file read runs the library's delay queue between slices:
     // the sensors that reading wakes pile up in it otherwise, and adding to a

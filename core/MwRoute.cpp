@@ -82,6 +82,14 @@ MwRoute::MwRoute()
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
     if (testMode)
         followTestMode(this, true);
+}
+
+// The two sensors only work in test mode: a world of many routes makes them
+// for the routes that run.
+void MwRoute::makeSensors()
+{
+    if (toSensor)
+        return;
     toSensor = new SoFieldSensor(nullptr, nullptr);
     toSensor->setDeleteCallback(&MwRoute::toDeletedCB, this);
     valueSensor = new SoFieldSensor(&MwRoute::fromChangedCB, this);
@@ -157,8 +165,21 @@ void MwRoute::write(SoWriteAction *action)
     if (fromNodeName.getLength() == 0 || toNodeName.getLength() == 0 || fromFieldName.getLength() == 0 ||
         toFieldName.getLength() == 0)
         return;
-    out->write(text.getString());
+    out->write(getText().getString());
     out->write("\n");
+}
+
+SbString MwRoute::getText() const
+{
+    SbString text("ROUTE ");
+    text += fromNodeName.getString();
+    text += ".";
+    text += fromFieldName.getString();
+    text += " TO ";
+    text += toNodeName.getString();
+    text += ".";
+    text += toFieldName.getString();
+    return text;
 }
 
 // --- names ----------------------------------------------------------------------------
@@ -190,14 +211,6 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
     toNodeName = mwName(toNode_);
     fromFieldName = mwName(fromField_);
     toFieldName = mwName(toField_);
-    text = "ROUTE ";
-    text += fromNodeName.getString();
-    text += ".";
-    text += fromFieldName.getString();
-    text += " TO ";
-    text += toNodeName.getString();
-    text += ".";
-    text += toFieldName.getString();
     return TRUE;
 }
 
@@ -205,13 +218,15 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
 
 MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
 {
+    // Only routes are looked up by position.
     const int n = nodes.getLength();
-    position.reserve(static_cast<size_t>(n));
+    const SoType route = MwRoute::getClassTypeId();
     for (int i = 0; i < n; i++) {
         const SoNode *node = static_cast<const SoNode *>(nodes[i]);
         if (!node)
             continue;
-        position.emplace(node, i);
+        if (node->isOfType(route))
+            position.emplace(node, i);
         const SbName name = node->getName();
         if (name.getLength() > 0)
             byName[name.getString()].push_back(i);
@@ -338,6 +353,7 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
                 ok = TRUE;
                 setUnconnected(false);
                 if (testMode && testMode->getValue()) {
+                    makeSensors();
                     toSensor->attach(toField);
                     valueSensor->attach(fromField);
                     if (toSensor->getAttachedField() != toField || valueSensor->getAttachedField() != fromField)
@@ -354,7 +370,8 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
 
 void MwRoute::disconnectFrom(SbBool detach)
 {
-    valueSensor->detach();
+    if (valueSensor)
+        valueSensor->detach();
     SoNode *node = fromNode;
     SoField *field = fromField;
     fromNode = nullptr;
@@ -369,7 +386,8 @@ void MwRoute::disconnectFrom(SbBool detach)
 
 void MwRoute::disconnectTo(SbBool detach)
 {
-    toSensor->detach();
+    if (toSensor)
+        toSensor->detach();
     SoNode *node = toNode;
     SoField *field = toField;
     toNode = nullptr;
@@ -424,6 +442,7 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
     if (r->testMode && r->testMode->getValue()) {
         if (!r->fromField || !r->toField)
             return;
+        r->makeSensors();
         // A repeated TRUE must not take a value of the running test as the
         // one to restore.
         if (r->valueSensor->getAttachedField() == r->fromField)
@@ -432,7 +451,8 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
         r->valueSensor->attach(r->fromField);
         return;
     }
-    r->valueSensor->detach();
+    if (r->valueSensor)
+        r->valueSensor->detach();
     if (!r->toField || r->savedTo.getLength() == 0)
         return;
     // Setting a field sends an event (an Extrusion's set_spine replaces its

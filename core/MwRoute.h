@@ -32,7 +32,7 @@ public:
 
 private:
     const SbPList &nodes;
-    std::unordered_map<const SoNode *, int> position;             // first position of each node
+    std::unordered_map<const SoNode *, int> position;             // first position of each route
     std::unordered_map<const char *, std::vector<int>> byName;    // positions by interned name, ascending
 };
 
@@ -76,7 +76,8 @@ public:
     const SbName &getToNodeName() const { return toNodeName; }
     const SbName &getFromFieldName() const { return fromFieldName; }
     const SbName &getToFieldName() const { return toFieldName; }
-    const SbString &getText() const { return text; }
+    // "ROUTE from.field TO to.field", made when asked for.
+    SbString getText() const;
     SoNode *getFromNode() const { return fromNode; }
     SoNode *getToNode() const { return toNode; }
     SoField *getFromField() const { return fromField; }
@@ -112,11 +113,11 @@ private:
     static std::atomic<int> aliveCount;
     // Starts or stops following the global field "MwTestMode".
     static void followTestMode(MwRoute *route, bool on);
+    void makeSensors();
     SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,
                        SoField *fromF, SoField *toF);
 
     SbName toNodeName, fromNodeName, toFieldName, fromFieldName;
-    SbString text;
     SoNode *toNode = nullptr;
     SoNode *fromNode = nullptr;
     SoField *fromField = nullptr;

@@ -4,6 +4,7 @@
 #include "core/MwDataLink.h"
 #include "core/MwMessageSink.h"
 #include "core/MwMultipleFields.h"
+#include "core/MwNameCache.h"
 #include "core/MwOutput.h"
 #include "core/MwProto.h"
 #include "core/MwReader.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <sys/stat.h>
@@ -676,4 +678,47 @@ int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
     if (t == SoSFRotation::getClassTypeId())
         return readRotation(in, entry->field, entry->name);
     return 0;
+}
+
+// Each DEF name leaves a few small records that last as long as the process:
+// the library's name, its list of the nodes of that name, our cached name.
+// Made while the nodes are read, they lie among the nodes, one every few
+// pages, and when the world is closed they keep nearly every page of it
+// resident. Made here first, they lie together and the pages of the nodes
+// go back to the system with them.
+void MwRuntime::prepareNames(const char *text, size_t length)
+{
+    if (!text || length < 5)
+        return;
+    const std::string_view all(text, length);
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; };
+    auto ends = [&](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '{' || c == '}' || c == '[' || c == ']' ||
+               c == '"' || c == '\'' || c == '#' || c == '.' || c == '\\' || c == '+' || c == 0x7f;
+    };
+    size_t at = 0;
+    std::string name;
+    while ((at = all.find("DEF", at)) != std::string_view::npos) {
+        const size_t start = at;
+        at += 3;
+        if ((start > 0 && !ends(all[start - 1])) || at >= length || !space(all[at]))
+            continue;
+        while (at < length && space(all[at]))
+            at++;
+        const size_t from = at;
+        while (at < length && !ends(all[at]))
+            at++;
+        if (at == from)
+            continue;
+        name.assign(all.data() + from, at - from);
+        const SbName made = mwName(name.c_str());
+        // A name's list stays once made: add a stand-in and take it out.
+        static SoNode *const standIn = [] {
+            SoGroup *g = new SoGroup;
+            g->ref();
+            return g;
+        }();
+        SoBase::addName(standIn, made.getString());
+        SoBase::removeName(standIn, made.getString());
+    }
 }

@@ -53,6 +53,10 @@ public:
     // The same for text the reader has rewritten already (see
     // MwReader::rewriteText); a text read many times is rewritten once.
     static SoNode *readRewrittenBuffer(std::string rewritten);
+    // Makes the lasting records of every DEF name in `text` (the library's
+    // name, its list of named nodes, our name cache) in one go before the
+    // nodes are read (see MwRuntime.cpp).
+    static void prepareNames(const char *text, size_t length);
     // The import filter: takes a file name, returns a library scene or
     // nullptr; and the converter that makes VRML 2.0 nodes of that scene.
     // Both are empty until the importer exists.

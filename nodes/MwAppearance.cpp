@@ -4,7 +4,7 @@
 #include "nodes/MwTextureTransform.h"
 
 #include <Inventor/nodes/SoLightModel.h>
-#include <Inventor/sensors/SoFieldSensor.h>
+#include <Inventor/misc/SoNotification.h>
 
 #include <vector>
 
@@ -55,13 +55,6 @@ MwAppearance::MwAppearance()
     MW_ADD_FIELD(textureTransform, (nullptr), MW_EXPOSED_FIELD);
     MW_ADD_FIELD(texture, (nullptr), MW_EXPOSED_FIELD);
 
-    materialSensor = new SoFieldSensor(&MwAppearance::materialChangedCB, this);
-    materialSensor->attach(&material);
-    textureSensor = new SoFieldSensor(&MwAppearance::textureChangedCB, this);
-    textureSensor->attach(&texture);
-    textureTransformSensor = new SoFieldSensor(&MwAppearance::textureTransformChangedCB, this);
-    textureTransformSensor->attach(&textureTransform);
-
     placeholder = new SoGroup;
     placeholder->ref();
     lightModel = new SoLightModel;
@@ -75,10 +68,6 @@ MwAppearance::MwAppearance()
 
 MwAppearance::~MwAppearance()
 {
-    delete materialSensor;
-    delete textureSensor;
-    delete textureTransformSensor;
-    materialSensor = textureSensor = textureTransformSensor = nullptr;
     removeAllChildren();
     placeholder->unref();
     lightModel->unref();
@@ -171,25 +160,24 @@ void MwAppearance::syncChildren()
         putChild(TRANSFORM_SLOT, tt);
 }
 
-void MwAppearance::materialChangedCB(void *data, SoSensor *)
+void MwAppearance::notify(SoNotList *list)
 {
-    MwAppearance *a = static_cast<MwAppearance *>(data);
-    SoNode *m = a->material.getValue();
-    a->putChild(MATERIAL_SLOT, m ? m : static_cast<SoNode *>(a->lightModel));
-}
-
-void MwAppearance::textureTransformChangedCB(void *data, SoSensor *)
-{
-    MwAppearance *a = static_cast<MwAppearance *>(data);
-    SoNode *t = a->textureTransform.getValue();
-    a->putChild(TRANSFORM_SLOT, t ? t : a->placeholder);
-}
-
-void MwAppearance::textureChangedCB(void *data, SoSensor *)
-{
-    MwAppearance *a = static_cast<MwAppearance *>(data);
-    SoNode *t = a->texture.getValue();
-    a->putChild(TEXTURE_SLOT, t ? t : a->placeholder);
+    // A field sensor each would cost more than the node; the notification
+    // names the field that changed (also when a value node of it changed,
+    // where the slot already holds it).
+    if (const SoField *f = list ? list->getLastField() : nullptr) {
+        if (f == &material) {
+            SoNode *m = material.getValue();
+            putChild(MATERIAL_SLOT, m ? m : static_cast<SoNode *>(lightModel));
+        } else if (f == &textureTransform) {
+            SoNode *t = textureTransform.getValue();
+            putChild(TRANSFORM_SLOT, t ? t : placeholder);
+        } else if (f == &texture) {
+            SoNode *t = texture.getValue();
+            putChild(TEXTURE_SLOT, t ? t : placeholder);
+        }
+    }
+    SoGroup::notify(list);
 }
 
 SbBool MwAppearance::readInstance(SoInput *in, unsigned short)

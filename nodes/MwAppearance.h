@@ -5,9 +5,7 @@
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoGroup.h>
 
-class SoFieldSensor;
 class SoLightModel;
-class SoSensor;
 
 // VRML Appearance: material, texture transform and texture. Its three
 // library children mirror the fields; a missing material is stood in for by
@@ -35,6 +33,8 @@ public:
     void syncChildren();
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
+    // A change of one of the three fields puts its slot right.
+    void notify(SoNotList *list) override;
 
     // Texture classes the texture slot takes (exact types); each texture
     // class registers itself.
@@ -48,14 +48,8 @@ protected:
     ~MwAppearance() override;
 
 private:
-    static void materialChangedCB(void *data, SoSensor *);
-    static void textureTransformChangedCB(void *data, SoSensor *);
-    static void textureChangedCB(void *data, SoSensor *);
     void putChild(int slot, SoNode *node);
 
-    SoFieldSensor *materialSensor = nullptr;
-    SoFieldSensor *textureTransformSensor = nullptr;
-    SoFieldSensor *textureSensor = nullptr;
     SoLightModel *lightModel = nullptr;
     SoGroup *placeholder = nullptr;
 };

@@ -320,7 +320,15 @@ MwIndexedFaceSet::MwIndexedFaceSet()
     finishConstruction();
 }
 
-MwIndexedFaceSet::~MwIndexedFaceSet() {}
+MwIndexedFaceSet::~MwIndexedFaceSet() { releaseFaceSet(); }
+
+void MwIndexedFaceSet::releaseFaceSet()
+{
+    following = 0;
+    if (faceSet)
+        faceSet->unref();
+    faceSet = nullptr;
+}
 
 SbBool MwIndexedFaceSet::readInstance(SoInput *in, unsigned short flags)
 {
@@ -342,7 +350,7 @@ void MwIndexedFaceSet::rebuild()
         return;
     built = TRUE;
     SoGroup::removeAllChildren();
-    faceSet = nullptr;
+    releaseFaceSet();
 
     SoShapeHints *hints = nullptr;
     SoNormalBinding *normalBinding = nullptr;
@@ -369,13 +377,14 @@ void MwIndexedFaceSet::rebuild()
     }
 
     MwCheckedFaceSet *fs = new MwCheckedFaceSet;
+    fs->ref();
     faceSet = fs;
     if (coordIndex.getNum() > 1)
-        fs->coordIndex.connectFrom(static_cast<SoMFInt32 *>(getField("coordIndex")));
+        following |= FOLLOW_COORD;
     if (normalIndex.getNum() > 1)
-        fs->normalIndex.connectFrom(&normalIndex);
+        following |= FOLLOW_NORMAL;
     if (vrml2 && (colorIndex.getNum() > 1 || (colorIndex.getNum() == 1 && colorIndex[0] != -1)))
-        fs->materialIndex.connectFrom(&colorIndex);
+        following |= FOLLOW_COLOR;
     if (vrml2) {
         if (texCoordIndex.getNum() > 1) {
             bool doubleEnd = false;
@@ -383,7 +392,7 @@ void MwIndexedFaceSet::rebuild()
                 if (texCoordIndex[i] == -1 && texCoordIndex[i - 1] == -1)
                     doubleEnd = true;
             if (!doubleEnd)
-                fs->textureCoordIndex.connectFrom(&texCoordIndex);
+                following |= FOLLOW_TEX_COORD;
         } else if (!texCoord.getValue()) {
             SoNode *c = coord.getValue();
             if (c && c->getTypeId() == MwCoordinate::getClassTypeId()) {
@@ -396,8 +405,9 @@ void MwIndexedFaceSet::rebuild()
             }
         }
     } else if (textureCoordIndex.getNum() > 1) {
-        fs->textureCoordIndex.connectFrom(&textureCoordIndex);
+        following |= FOLLOW_TEXTURE_COORD;
     }
+    copyIndices(nullptr);
 
     int at = 0;
     auto put = [this, &at](SoNode *n) {
@@ -413,6 +423,39 @@ void MwIndexedFaceSet::rebuild()
         put(normal.getValue());
     put(normalBinding);
     put(fs);
+}
+
+// The library face set holds copies of the index lists this node passes on
+// (which ones is settled by the build), brought up to date in notify when
+// one changes. Field connections would do the same at several times the
+// memory of the node.
+void MwIndexedFaceSet::copyIndices(const SoField *changed)
+{
+    if (!faceSet || !following)
+        return;
+    struct Pass {
+        unsigned char flag;
+        const SoMFInt32 *from;
+        SoMFInt32 *to;
+    } const passes[] = {
+        {FOLLOW_COORD, &coordIndex, &faceSet->coordIndex},
+        {FOLLOW_NORMAL, &normalIndex, &faceSet->normalIndex},
+        {FOLLOW_COLOR, &colorIndex, &faceSet->materialIndex},
+        {FOLLOW_TEX_COORD, &texCoordIndex, &faceSet->textureCoordIndex},
+        {FOLLOW_TEXTURE_COORD, &textureCoordIndex, &faceSet->textureCoordIndex},
+    };
+    for (const Pass &p : passes)
+        if ((following & p.flag) && (!changed || changed == p.from))
+            mwfaceset::copyList<SoMFInt32>(*p.to, *p.from);
+}
+
+void MwIndexedFaceSet::notify(SoNotList *list)
+{
+    if (following)
+        if (const SoField *f = list ? list->getLastField() : nullptr)
+            if (f->getContainer() == this)
+                copyIndices(f);
+    SoSeparator::notify(list);
 }
 
 void MwIndexedFaceSet::computeDefaultTexCoords(MwCoordinate *coordNode, MwTextureCoordinate *target)
@@ -481,12 +524,8 @@ void MwIndexedFaceSet::copyFrom(const MwIndexedFaceSet *source)
 {
     if (!source || source == this)
         return;
-    if (faceSet) {
-        faceSet->coordIndex.disconnect();
-        faceSet->materialIndex.disconnect();
-        faceSet->normalIndex.disconnect();
-        faceSet->textureCoordIndex.disconnect();
-    }
+    // The build below makes the face set again.
+    following = 0;
     if (MwCoordinate *c = ownDataNode<MwCoordinate>(coord, source->coord.getValue())) {
         const MwCoordinate *sc = static_cast<const MwCoordinate *>(source->coord.getValue());
         mwfaceset::copyList<SoMFVec3f>(c->point, sc->point);

@@ -19,8 +19,8 @@ class MwCoordinate;
 class MwTextureCoordinate;
 
 // VRML IndexedFaceSet. Builds, as its own children, shape hints, bindings,
-// its data nodes and a library face set whose index fields are connected to
-// its own; the build runs once and again only on request.
+// its data nodes and a library face set whose index fields follow its own;
+// the build runs once and again only on request.
 //
 // color              NULL
 // coord              NULL
@@ -68,14 +68,26 @@ public:
     SbBool isBuilt() const { return built; }
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwIndexedFaceSet() override;
 
 private:
+    enum : unsigned char {
+        FOLLOW_COORD = 1,
+        FOLLOW_NORMAL = 2,
+        FOLLOW_COLOR = 4,
+        FOLLOW_TEX_COORD = 8,
+        FOLLOW_TEXTURE_COORD = 16
+    };
+    void copyIndices(const SoField *changed);
+    void releaseFaceSet();
+    unsigned char following = 0;   // the index lists the face set copies
+
     SbBool vrml2 = TRUE;
     SbBool built = FALSE;
-    SoIndexedShape *faceSet = nullptr;   // the library face set of the last build
+    SoIndexedShape *faceSet = nullptr;   // the library face set of the last build (referenced)
 };
 
 // Keeps a library indexed shape from reading outside the lists its indices

@@ -1,7 +1,7 @@
 #include "nodes/MwMaterial.h"
 
 #include <Inventor/SoInput.h>
-#include <Inventor/sensors/SoFieldSensor.h>
+#include <Inventor/misc/SoNotification.h>
 
 MwMaterial::MwMaterial()
 {
@@ -14,19 +14,24 @@ MwMaterial::MwMaterial()
     // Found by name when reading and routing; never written.
     addField(&ambientColor, "ambientColor", MW_EXPOSED_FIELD, 2);
     owner = this;
-
-    ambientSensor = new SoFieldSensor(&MwMaterial::ambientIntensityChangedCB, this);
-    ambientSensor->attach(&ambientIntensity);
     finishConstruction();
 }
 
-MwMaterial::~MwMaterial() { delete ambientSensor; }
+MwMaterial::~MwMaterial() {}
 
-void MwMaterial::ambientIntensityChangedCB(void *data, SoSensor *)
+void MwMaterial::copyAmbient()
 {
-    MwMaterial *m = static_cast<MwMaterial *>(data);
-    const float i = m->ambientIntensity.getValue();
-    m->ambientColor.setValue(i, i, i);
+    const float i = ambientIntensity.getValue();
+    const SbColor c(i, i, i);
+    if (ambientColor.getNum() != 1 || !(ambientColor[0] == c))
+        ambientColor.setValue(c);
+}
+
+void MwMaterial::notify(SoNotList *list)
+{
+    if (list && list->getLastField() == &ambientIntensity)
+        copyAmbient();
+    SoMaterial::notify(list);
 }
 
 SbBool MwMaterial::readInstance(SoInput *in, unsigned short flags)
@@ -34,5 +39,8 @@ SbBool MwMaterial::readInstance(SoInput *in, unsigned short flags)
     MwRuntime::enableNotify(this, FALSE);
     const SbBool ok = in->isBinary() ? SoFieldContainer::readInstance(in, flags) : MwDataLink::readInstance(in);
     MwRuntime::enableNotify(this, TRUE);
+    // An intensity read drives the colour; a colour read alone stays.
+    if (!ambientIntensity.isDefault())
+        copyAmbient();
     return ok;
 }

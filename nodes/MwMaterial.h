@@ -5,9 +5,6 @@
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/nodes/SoMaterial.h>
 
-class SoFieldSensor;
-class SoSensor;
-
 // VRML Material: the library material with an ambient intensity that drives
 // the library's ambient colour.
 //
@@ -24,11 +21,13 @@ public:
     SoSFFloat ambientIntensity;
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
+    void notify(SoNotList *list) override;
 
 protected:
     ~MwMaterial() override;
 
 private:
-    static void ambientIntensityChangedCB(void *data, SoSensor *);
-    SoFieldSensor *ambientSensor = nullptr;
+    // The library's ambient colour follows the intensity (a node-level check
+    // instead of a field sensor, which would cost more than the node).
+    void copyAmbient();
 };

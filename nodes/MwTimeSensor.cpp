@@ -59,15 +59,28 @@ void MwTimeSensor::construct(uint32_t priority)
     finishConstruction();
 
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
+    sensorPriority = priority;
+    if (testModeOn())
+        makeSensors();
+    followTestMode(true);
+}
+
+// Outside test mode the timer does nothing with a change of enabled,
+// startTime or time (the clock is not connected then), so its three field
+// sensors come with the first start of test mode: a world of many timers
+// does not pay for them while it is edited.
+void MwTimeSensor::makeSensors()
+{
+    if (timeSensor)
+        return;
     timeSensor = new SoFieldSensor(&MwTimeSensor::timeChangedCB, this);
     timeSensor->attach(&time);
     enabledSensor = new SoFieldSensor(&MwTimeSensor::enabledChangedCB, this);
-    enabledSensor->setPriority(priority);
+    enabledSensor->setPriority(sensorPriority);
     enabledSensor->attach(&enabled);
     startTimeSensor = new SoFieldSensor(&MwTimeSensor::startTimeChangedCB, this);
-    startTimeSensor->setPriority(priority);
+    startTimeSensor->setPriority(sensorPriority);
     startTimeSensor->attach(&startTime);
-    followTestMode(true);
 }
 
 MwTimeSensor::~MwTimeSensor()
@@ -101,6 +114,7 @@ bool MwTimeSensor::testModeOn() const { return testMode && testMode->getValue();
 
 void MwTimeSensor::connectTime()
 {
+    makeSensors();
     if (MwRuntime::realTimeField)
         time.connectFrom(MwRuntime::realTimeField);
 }
@@ -248,6 +262,8 @@ void MwTimeSensor::enabledChangedCB(void *data, SoSensor *)
 void MwTimeSensor::testModeChangedCB(void *data, SoSensor *)
 {
     MwTimeSensor *t = static_cast<MwTimeSensor *>(data);
+    if (t->testModeOn())
+        t->makeSensors();
     if (t->held) {
         t->time.disconnect();
     } else if (t->testModeOn()) {

@@ -72,6 +72,7 @@ private:
     void construct(uint32_t priority);
     bool testModeOn() const;
     void connectTime();
+    void makeSensors();
 
     SoSFBool *testMode = nullptr;
     bool held = false;
@@ -79,6 +80,7 @@ private:
     SoFieldSensor *timeSensor = nullptr;
     SoFieldSensor *enabledSensor = nullptr;
     SoFieldSensor *startTimeSensor = nullptr;
+    uint32_t sensorPriority = 0;
     // Starts or stops following the global field "MwTestMode".
     void followTestMode(bool on);
 };

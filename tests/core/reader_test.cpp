@@ -719,3 +719,32 @@ TEST_F(Reader, MessagesNameTheLineOfTheTrouble)
         EXPECT_EQ(qbtest::messages()[0].text.substr(0, box.size()), box);
     }
 }
+
+// A file read makes the lasting records of its DEF names before its nodes;
+// DEF in strings, comments and at the very end must change nothing.
+TEST_F(Reader, DefNamesAnywhereInTheTextReadAsBefore)
+{
+    struct Case {
+        const char *body;
+        std::vector<std::string> names;   // of the top nodes, in order
+    } cases[] = {
+        {"DEF A WorldInfo { }\nDEF\tB WorldInfo { title \"DEF C\" }\n", {"A", "B"}},
+        {"WorldInfo { title \"x\" } # DEF D WorldInfo { }\nDEF E WorldInfo{}", {"", "E"}},
+        {"DEF F WorldInfo { info [ \"DEF\" ] } DEF DEFG WorldInfo { } USE F\n#DEF", {"F", "DEFG", "F"}},
+    };
+    for (const Case &c : cases) {
+        SoNode *n = read(writeFile(folder + "/defs.wrl", std::string("#VRML V2.0 utf8\n") + c.body));
+        ASSERT_NE(n, nullptr) << c.body;
+        SoGroup *g = static_cast<SoGroup *>(n);
+        std::vector<std::string> names;
+        for (int i = 0; i < g->getNumChildren() && i < static_cast<int>(c.names.size()); i++)
+            names.push_back(g->getChild(i)->getName().getString());
+        EXPECT_EQ(names, c.names) << c.body;
+        n->unref();
+    }
+    // The scan stays inside the text it is given.
+    for (const char *text : {"DEF", "DEF ", "DEF  A", "x DEF\t", "DEF A{"}) {
+        std::vector<char> exact(text, text + std::strlen(text));
+        MwRuntime::prepareNames(exact.data(), exact.size());
+    }
+}

@@ -34,6 +34,19 @@ MwIndexedFaceSet *readFaceSet(const std::string &body)
     return static_cast<MwIndexedFaceSet *>(n);
 }
 
+// Whether the library's list passes ours on: it holds the same values and
+// takes a change of them.
+bool follows(const SoMFInt32 &lib, SoMFInt32 &ours)
+{
+    if (!(lib == ours))
+        return false;
+    const int n = ours.getNum();
+    ours.set1Value(n, 7);
+    const bool took = lib.getNum() == n + 1 && lib[n] == 7;
+    ours.deleteValues(n, 1);
+    return took && lib == ours;
+}
+
 template <class T>
 T *childOf(SoGroup *g)
 {
@@ -84,12 +97,12 @@ TEST(FaceSetBuild, NewNodeIsEmptyUntilBuiltThenHasTheDefaultTable)
     EXPECT_EQ(static_cast<SoMaterialBinding *>(fs->getChild(1))->value.getValue(), SoMaterialBinding::OVERALL);
     SoIndexedFaceSet *lib = childOf<SoIndexedFaceSet>(fs);
     ASSERT_NE(lib, nullptr);
-    EXPECT_FALSE(lib->coordIndex.isConnected());
+    EXPECT_FALSE(follows(lib->coordIndex, fs->coordIndex));
     EXPECT_EQ(trianglesOf(fs).count, 0);
     fs->unref();
 }
 
-TEST(FaceSetBuild, IndexConnectionsFollowTheThresholds)
+TEST(FaceSetBuild, IndexListsFollowTheThresholds)
 {
     struct Case {
         std::string body;
@@ -108,9 +121,9 @@ TEST(FaceSetBuild, IndexConnectionsFollowTheThresholds)
         ASSERT_NE(fs, nullptr);
         SoIndexedFaceSet *lib = childOf<SoIndexedFaceSet>(fs);
         ASSERT_NE(lib, nullptr);
-        EXPECT_EQ(lib->coordIndex.isConnected(), c.coord) << c.body;
-        EXPECT_EQ(lib->materialIndex.isConnected(), c.material) << c.body;
-        EXPECT_EQ(lib->textureCoordIndex.isConnected(), c.texture) << c.body;
+        EXPECT_EQ(follows(lib->coordIndex, fs->coordIndex), c.coord) << c.body;
+        EXPECT_EQ(follows(lib->materialIndex, fs->colorIndex), c.material) << c.body;
+        EXPECT_EQ(follows(lib->textureCoordIndex, fs->texCoordIndex), c.texture) << c.body;
         fs->unref();
     }
 }
@@ -174,8 +187,8 @@ TEST(FaceSetBuild, TextWithoutTheVrml2HeaderUsesTheLibraryBody)
     EXPECT_FALSE(fs->isVrml2());
     ASSERT_EQ(fs->getNumChildren(), 1);
     SoIndexedFaceSet *lib = childOf<SoIndexedFaceSet>(fs);
-    EXPECT_TRUE(lib->textureCoordIndex.isConnected());
-    EXPECT_TRUE(lib->coordIndex.isConnected());
+    EXPECT_TRUE(follows(lib->textureCoordIndex, fs->textureCoordIndex));
+    EXPECT_TRUE(follows(lib->coordIndex, fs->coordIndex));
     root->unref();
 }
 
