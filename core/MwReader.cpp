@@ -915,10 +915,10 @@ void MwReader::changeLineNumber(std::string &text, size_t at, const std::functio
     text.replace(at, end - at, number);
 }
 
-size_t MwReader::nameLength(const char *text)
+size_t MwReader::nameLength(const char *text, size_t limit)
 {
     size_t n = 0;
-    while (text[n] && isIdRest(static_cast<unsigned char>(text[n])))
+    while (n < limit && isIdRest(static_cast<unsigned char>(text[n])))
         n++;
     return n;
 }

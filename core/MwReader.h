@@ -59,9 +59,9 @@ public:
     // then digits) as `change` of it, written the library's way ("%3d");
     // leaves the text alone when no number stands there.
     static void changeLineNumber(std::string &text, size_t at, const std::function<int(int)> &change);
-    // How many characters at the start of `text` can stand in a VRML name
-    // after its first ("Mo" of "Mo{").
-    static size_t nameLength(const char *text);
+    // How many characters at the start of `text` (of at most `limit`) can
+    // stand in a VRML name after its first ("Mo" of "Mo{").
+    static size_t nameLength(const char *text, size_t limit = static_cast<size_t>(-1));
     // The library knows types of its own under names no VRML node has
     // ("Separator", "Cube"): a type name that is neither a VRML node nor a
     // PROTO gets this prefix, so that the library refuses it as unknown.

@@ -692,22 +692,18 @@ void MwRuntime::prepareNames(const char *text, size_t length)
         return;
     const std::string_view all(text, length);
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; };
-    auto ends = [&](char c) {
-        return static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '{' || c == '}' || c == '[' || c == ']' ||
-               c == '"' || c == '\'' || c == '#' || c == '.' || c == '\\' || c == '+' || c == 0x7f;
-    };
     size_t at = 0;
     std::string name;
     while ((at = all.find("DEF", at)) != std::string_view::npos) {
         const size_t start = at;
         at += 3;
-        if ((start > 0 && !ends(all[start - 1])) || at >= length || !space(all[at]))
+        // Not the end of a longer name ("UNDEF", "myDEF").
+        if ((start > 0 && MwReader::nameLength(text + start - 1, 1) == 1) || at >= length || !space(all[at]))
             continue;
         while (at < length && space(all[at]))
             at++;
         const size_t from = at;
-        while (at < length && !ends(all[at]))
-            at++;
+        at += MwReader::nameLength(text + at, length - at);
         if (at == from)
             continue;
         name.assign(all.data() + from, at - from);
