@@ -387,8 +387,8 @@ void QbBuildDoc::OnIS()
     if (!entry)
         return;
     const MwFieldLink *chosen = matches[size_t(dlg.chosenIndex)];
-    entry->isName = chosen->name;
-    entry->isTarget = chosen->field;
+    entry->setIsName(chosen->name);
+    entry->setIsTarget(chosen->field);
     // The connection is written with the world: it must not be lost unsaved.
     setModifiedFlag(true);
 }
@@ -399,7 +399,7 @@ QString QbBuildDoc::GetISFieldName() const
     const SelectedField sel = selectedField(item);
     MwDataLink *link = sel.owner && sel.field ? MwRuntime::getDataLink(sel.owner) : nullptr;
     MwFieldLink *entry = link ? link->findLinkByField(sel.field) : nullptr;
-    return entry ? QString::fromUtf8(entry->isName.getString()) : QString();
+    return entry ? QString::fromUtf8(entry->isName().getString()) : QString();
 }
 
 bool QbBuildDoc::IsPrototypeSelected()

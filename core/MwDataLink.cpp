@@ -75,6 +75,29 @@ void MwRouteList::deleteValues(int start, int num)
             r->unref();
 }
 
+// --- interface entries --------------------------------------------------------------
+
+const MwRouteList MwFieldLink::noRoutes;
+
+MwFieldLinkExtra &MwFieldLink::makeExtra()
+{
+    if (!extra_)
+        extra_ = new MwFieldLinkExtra;
+    return *extra_;
+}
+
+void MwFieldLink::setIsTarget(SoField *target)
+{
+    if (target || extra_)
+        makeExtra().isTarget = target;
+}
+
+void MwFieldLink::setIsName(const SbName &name)
+{
+    if (name.getLength() > 0 || extra_)
+        makeExtra().isName = name;
+}
+
 // --- the interface table -----------------------------------------------------------
 
 MwDataLink::MwDataLink() {}
@@ -215,7 +238,7 @@ SoField *MwDataLink::addOutgoingRoute(SoNode *route, const char *name, SoField *
     MwFieldLink *e = entryFor(this, name, field);
     if (!e || !route)
         return nullptr;
-    e->outgoing.set1Value(e->outgoing.getNum(), route);
+    e->changeOutgoing().set1Value(e->outgoing().getNum(), route);
     return e->field;
 }
 
@@ -224,7 +247,7 @@ SoField *MwDataLink::addIncomingRoute(SoNode *route, const char *name, SoField *
     MwFieldLink *e = entryFor(this, name, field);
     if (!e || !route)
         return nullptr;
-    e->incoming.set1Value(e->incoming.getNum(), route);
+    e->changeIncoming().set1Value(e->incoming().getNum(), route);
     return e->field;
 }
 
@@ -234,23 +257,23 @@ void MwDataLink::removeRoute(SoNode *route, SoField *field, SbBool detach)
     if (!e || !route)
         return;
     route->ref();
-    int i = e->incoming.findNode(route);
+    int i = e->incoming().findNode(route);
     if (i >= 0) {
         if (detach && routeEnds)
             if (MwRouteEnds *r = routeEnds(route))
                 r->disconnectTo(FALSE);
-        i = e->incoming.findNode(route);
+        i = e->incoming().findNode(route);
         if (i >= 0)
-            e->incoming.deleteValues(i, 1);
+            e->changeIncoming().deleteValues(i, 1);
     }
-    i = e->outgoing.findNode(route);
+    i = e->outgoing().findNode(route);
     if (i >= 0) {
         if (detach && routeEnds)
             if (MwRouteEnds *r = routeEnds(route))
                 r->disconnectFrom(FALSE);
-        i = e->outgoing.findNode(route);
+        i = e->outgoing().findNode(route);
         if (i >= 0)
-            e->outgoing.deleteValues(i, 1);
+            e->changeOutgoing().deleteValues(i, 1);
     }
     route->unref();
 }
@@ -260,27 +283,27 @@ void MwDataLink::disconnectFieldRoutes(SoField *field, SbBool detach)
     MwFieldLink *e = findLinkByField(field);
     if (!e)
         return;
-    while (e->outgoing.getNum() > 0) {
-        SoNode *r = e->outgoing[0];
+    while (e->outgoing().getNum() > 0) {
+        SoNode *r = e->outgoing()[0];
         if (r)
             r->ref();
         if (detach && r && routeEnds)
             if (MwRouteEnds *ends = routeEnds(r))
                 ends->disconnectFrom(FALSE);
-        if (e->outgoing.getNum() > 0 && e->outgoing[0] == r)
-            e->outgoing.deleteValues(0, 1);
+        if (e->outgoing().getNum() > 0 && e->outgoing()[0] == r)
+            e->changeOutgoing().deleteValues(0, 1);
         if (r)
             r->unref();
     }
-    while (e->incoming.getNum() > 0) {
-        SoNode *r = e->incoming[0];
+    while (e->incoming().getNum() > 0) {
+        SoNode *r = e->incoming()[0];
         if (r)
             r->ref();
         if (detach && r && routeEnds)
             if (MwRouteEnds *ends = routeEnds(r))
                 ends->disconnectTo(FALSE);
-        if (e->incoming.getNum() > 0 && e->incoming[0] == r)
-            e->incoming.deleteValues(0, 1);
+        if (e->incoming().getNum() > 0 && e->incoming()[0] == r)
+            e->changeIncoming().deleteValues(0, 1);
         if (r)
             r->unref();
     }
@@ -288,8 +311,10 @@ void MwDataLink::disconnectFieldRoutes(SoField *field, SbBool detach)
 
 void MwDataLink::disconnectRoutes(SbBool detach)
 {
+    // Most entries have no ROUTE: they are passed over without a search.
     for (size_t i = 0; i < entries.size(); i++)
-        disconnectFieldRoutes(entries[i]->field, detach);
+        if (entries[i]->outgoing().getNum() > 0 || entries[i]->incoming().getNum() > 0)
+            disconnectFieldRoutes(entries[i]->field, detach);
 }
 
 void MwDataLink::enableNotify(SbBool on)
@@ -315,11 +340,11 @@ void MwDataLink::resolveIsFields()
     if (!protoLink)
         return;
     for (MwFieldLink *e : entries) {
-        if (!e->field || e->isName.getLength() == 0)
+        if (!e->field || e->isName().getLength() == 0)
             continue;
-        MwFieldLink *target = protoLink->findLinkByName(e->isName.getString());
+        MwFieldLink *target = protoLink->findLinkByName(e->isName().getString());
         if (target && target->field)
-            e->isTarget = target->field;
+            e->setIsTarget(target->field);
     }
 }
 
@@ -332,12 +357,12 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
     if (!instLink)
         return;
     for (MwFieldLink *e : entries) {
-        if (!e->field || e->isName.getLength() == 0)
+        if (!e->field || e->isName().getLength() == 0)
             continue;
-        MwFieldLink *target = instLink->findLinkByName(e->isName.getString());
+        MwFieldLink *target = instLink->findLinkByName(e->isName().getString());
         if (!target || !target->field)
             continue;
-        e->isTarget = target->field;
+        e->setIsTarget(target->field);
         if (e->kind == MW_EVENT_OUT) {
             target->field->connectFrom(e->field);
             e->field->touch();
@@ -490,7 +515,7 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
                     SbName isName;
                     if (!in->read(isName, FALSE))
                         return FALSE;
-                    e->isName = isName;
+                    e->setIsName(isName);
                     continue;
                 }
             }
@@ -730,14 +755,14 @@ int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)
     for (MwFieldLink *e : entries) {
         out->setStage(SoOutput::WRITE);
         out->incrementIndent();
-        const bool hasIs = e->isTarget || e->isName.getLength() > 0;
+        const bool hasIs = e->isTarget() || e->isName().getLength() > 0;
         if (nodeSyntax) {
             if (hasIs)
                 writeDeclaration(out, nullptr, e, FALSE);
             else if (e->own == 1 && (e->kind == MW_FIELD || e->kind == MW_EXPOSED_FIELD))
                 writeValueLine(out, e->name, e->field);
         } else if (e->own == 1 && e->kind != MW_INTERNAL) {
-            if (e->isTarget)
+            if (e->isTarget())
                 writeDeclaration(out, nullptr, e, FALSE);
             else
                 writeValueLine(out, e->name, e->field);
@@ -770,10 +795,10 @@ void MwDataLink::writeDeclaration(SoOutput *out, const char *keyword, MwFieldLin
         out->write(type.c_str());
         out->write(' ');
     }
-    if (entry->isName.getLength() > 0) {
+    if (entry->isName().getLength() > 0) {
         out->write(entry->name.getString());
         out->write(" IS ");
-        out->write(entry->isName.getString());
+        out->write(entry->isName().getString());
         if (text)
             out->write('\n');
         return;

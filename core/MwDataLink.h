@@ -52,17 +52,47 @@ private:
     std::vector<SoNode *> *routes = nullptr;
 };
 
-// Every node has one of these for each of its fields: the small members
-// come last, so that they share one word.
-class MwFieldLink {
-public:
-    SoField *field = nullptr;
+// What only some entries have: an IS binding (inside a PROTO body) or
+// ROUTEs. Made at the first of them.
+struct MwFieldLinkExtra {
     SoField *isTarget = nullptr;
-    // Copies of the empty name: making a name looks it up in the library's table.
     SbName isName{SbName::empty()};
-    SbName name{SbName::empty()};
     MwRouteList outgoing;   // ROUTEs leaving this field
     MwRouteList incoming;   // ROUTEs entering this field
+};
+
+// Every node has one of these for each of its fields, so it stays small:
+// the rare parts live in an extra made when first needed, and the small
+// members come last, so that they share one word.
+class MwFieldLink {
+public:
+    MwFieldLink() = default;
+    ~MwFieldLink() { delete extra_; }
+    MwFieldLink(const MwFieldLink &) = delete;
+    MwFieldLink &operator=(const MwFieldLink &) = delete;
+
+    // The field this entry's IS binding names (nullptr without one).
+    SoField *isTarget() const { return extra_ ? extra_->isTarget : nullptr; }
+    void setIsTarget(SoField *target);
+    // The name after IS (empty without one).
+    const SbName &isName() const { return extra_ ? extra_->isName : SbName::empty(); }
+    void setIsName(const SbName &name);
+    // ROUTEs leaving and entering this field.
+    const MwRouteList &outgoing() const { return extra_ ? extra_->outgoing : noRoutes; }
+    const MwRouteList &incoming() const { return extra_ ? extra_->incoming : noRoutes; }
+    MwRouteList &changeOutgoing() { return makeExtra().outgoing; }
+    MwRouteList &changeIncoming() { return makeExtra().incoming; }
+
+    SoField *field = nullptr;
+    // A copy of the empty name: making a name looks it up in the library's table.
+    SbName name{SbName::empty()};
+
+private:
+    MwFieldLinkExtra &makeExtra();
+    MwFieldLinkExtra *extra_ = nullptr;
+    static const MwRouteList noRoutes;
+
+public:
     SoType type;
     short kind = MW_FIELD;
     // 1: the class's own field; 0: a declared entry the table owns;

@@ -132,7 +132,7 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
             SbName isName;
             if (!in->read(isName, FALSE))
                 return FALSE;
-            entry->isName = isName;
+            entry->setIsName(isName);
             link->resolveIsFields();
             return TRUE;
         }

@@ -184,10 +184,10 @@ void MwProtoInstance::saveRoutes()
     savedIncoming.deleteValues(0);
     savedOutgoing.deleteValues(0);
     for (MwFieldLink *e : entries) {
-        for (int i = 0; i < e->outgoing.getNum(); i++)
-            savedOutgoing.set1Value(savedOutgoing.getNum(), e->outgoing[i]);
-        for (int i = 0; i < e->incoming.getNum(); i++)
-            savedIncoming.set1Value(savedIncoming.getNum(), e->incoming[i]);
+        for (int i = 0; i < e->outgoing().getNum(); i++)
+            savedOutgoing.set1Value(savedOutgoing.getNum(), e->outgoing()[i]);
+        for (int i = 0; i < e->incoming().getNum(); i++)
+            savedIncoming.set1Value(savedIncoming.getNum(), e->incoming()[i]);
     }
 }
 
@@ -237,10 +237,10 @@ struct IsBinder {
         if (!copyLink || !bodyLink)
             return;
         for (MwFieldLink *e : bodyLink->entries) {
-            if (e->isName.getLength() == 0)
+            if (e->isName().getLength() == 0)
                 continue;
             if (MwFieldLink *c = copyLink->findLinkByName(e->name.getString()))
-                c->isName = e->isName;
+                c->setIsName(e->isName());
         }
         copyLink->connectIsFields(instance);
         // The nodes of the copy's fields (of a nested instance: its own
@@ -251,7 +251,7 @@ struct IsBinder {
             const MwFieldLink *c = copyLink->entries[i];
             const MwFieldLink *b = bodyLink->entries[i];
             if (c->holdsNodes == 0 || c->holdsNodes != b->holdsNodes || c->name != b->name ||
-                c->isName.getLength() > 0)
+                c->isName().getLength() > 0)
                 continue;
             if (c->holdsNodes == 1) {
                 bind(static_cast<SoSFNode *>(c->field)->getValue(), static_cast<SoSFNode *>(b->field)->getValue());
@@ -458,7 +458,7 @@ void MwProtoInstance::write(SoWriteAction *action)
         std::vector<MwFieldLink *> skipped;
         for (MwFieldLink *e : entries)
             if (e->own == 1 && e->field->isOfType(SoMFNode::getClassTypeId()) && e->field->isDefault() &&
-                !e->isTarget && e->isName.getLength() == 0) {
+                !e->isTarget() && e->isName().getLength() == 0) {
                 e->own = 2;
                 skipped.push_back(e);
             }

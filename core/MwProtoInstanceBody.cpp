@@ -226,13 +226,13 @@ int bodyFromNode(MwDataLink *link)
             run->failed = true;
             break;
         }
-        if (s->isName.getLength() > 0) {
-            d->isName = s->isName;
+        if (s->isName().getLength() > 0) {
+            d->setIsName(s->isName());
             sawIs = true;
             continue;
         }
         // Bound without a name: its text reads back as something else.
-        if (s->isTarget) {
+        if (s->isTarget()) {
             run->failed = true;
             break;
         }

@@ -248,10 +248,10 @@ void MwScript::saveRoutes()
 {
     clearSavedRoutes();
     for (MwFieldLink *e : entries) {
-        for (int i = 0; i < e->outgoing.getNum(); i++)
-            savedOutgoing.set1Value(savedOutgoing.getNum(), e->outgoing[i]);
-        for (int i = 0; i < e->incoming.getNum(); i++)
-            savedIncoming.set1Value(savedIncoming.getNum(), e->incoming[i]);
+        for (int i = 0; i < e->outgoing().getNum(); i++)
+            savedOutgoing.set1Value(savedOutgoing.getNum(), e->outgoing()[i]);
+        for (int i = 0; i < e->incoming().getNum(); i++)
+            savedIncoming.set1Value(savedIncoming.getNum(), e->incoming()[i]);
     }
 }
 

@@ -52,7 +52,7 @@ void listChanged(void *data, SoSensor *sensor)
     if (!link || !list)
         return;
     MwFieldLink *e = link->findLinkByField(list);
-    if (e && e->isTarget)
+    if (e && e->isTarget())
         MwChildList::rebuild(group, *list);
 }
 }  // namespace

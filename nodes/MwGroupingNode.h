@@ -88,7 +88,7 @@ public:
     {
         if (listWatched && !childrenSensor && !readingBody && nl && nl->getLastField() == &list()) {
             MwFieldLink *e = this->findLinkByField(&list());
-            if (e && e->isTarget) {
+            if (e && e->isTarget()) {
                 MwChildList::attachListSensor(childrenSensor, this, list());
                 childrenSensor->schedule();
             }

@@ -240,7 +240,7 @@ void MwShape::followIsField(const char *name, SoSFNode &field, int slot)
 {
     attachSensors(FALSE);
     MwFieldLink *e = findLinkByName(name);
-    if (e && e->isTarget && field.getValue())
+    if (e && e->isTarget() && field.getValue())
         putChild(slot, field.getValue());
     attachSensors(TRUE);
 }
@@ -250,7 +250,7 @@ void MwShape::notify(SoNotList *list)
     const SoField *f = list ? list->getLastField() : nullptr;
     if (sensorsOn && !appearanceSensor && (f == &appearance || f == &geometry)) {
         MwFieldLink *e = findLinkByName(f == &appearance ? "appearance" : "geometry");
-        if (e && e->isTarget) {
+        if (e && e->isTarget()) {
             appearanceSensor = new SoFieldSensor(&MwShape::appearanceChangedCB, this);
             geometrySensor = new SoFieldSensor(&MwShape::geometryChangedCB, this);
             attachSensors(TRUE);

@@ -140,7 +140,7 @@ void MwTransform::notify(SoNotList *list)
         // sensor, made at the first change that arrives that way.
         if (f == &children && !sensors[CHILDREN] && !readingBody) {
             MwFieldLink *e = findLinkByName("children");
-            if (e && e->isTarget) {
+            if (e && e->isTarget()) {
                 sensors[CHILDREN] = new SoFieldSensor(&MwTransform::fieldCB, this);
                 sensors[CHILDREN]->attach(&children);
                 sensors[CHILDREN]->schedule();
@@ -517,7 +517,7 @@ void MwTransform::fieldCB(void *data, SoSensor *sensor)
             m->center.setValue(v);
     } else if (sensor == t->sensors[CHILDREN]) {
         MwFieldLink *e = t->findLinkByName("children");
-        if (e && e->isTarget)
+        if (e && e->isTarget())
             t->fillInner();
     }
 }

@@ -394,9 +394,9 @@ void expectListedOnce(const std::vector<RouteEnds> &ends)
         MwFieldLink *out = MwRuntime::getDataLink(e.from)->findLinkByField(e.fromField);
         MwFieldLink *in = MwRuntime::getDataLink(e.to)->findLinkByField(e.toField);
         ASSERT_TRUE(out && in);
-        EXPECT_EQ(out->outgoing.getNum(), 1) << e.route->getText().getString();
-        EXPECT_EQ(in->incoming.getNum(), 1) << e.route->getText().getString();
-        EXPECT_EQ(in->incoming.findNode(e.route), 0);
+        EXPECT_EQ(out->outgoing().getNum(), 1) << e.route->getText().getString();
+        EXPECT_EQ(in->incoming().getNum(), 1) << e.route->getText().getString();
+        EXPECT_EQ(in->incoming().findNode(e.route), 0);
     }
 }
 

@@ -344,7 +344,7 @@ TEST_F(SceneCommandsTest, IsOffersTheMatchingDeclarationsAndConnectsTheChosenOne
     MwFieldLink *entry = MwRuntime::getDataLink(diffuse->parent->GetNode())
                              ->findLinkByField(NodeItem::FieldOf(diffuse->parent->GetNode(), QStringLiteral("diffuseColor")));
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->isName, SbName("tints"));
+    EXPECT_EQ(entry->isName(), SbName("tints"));
 
     // No SFFloat declaration in Q: one line, and OK does nothing.
     doc->setModifiedFlag(false);

@@ -93,7 +93,7 @@ TEST(Body, IsBindingIsKeptAndWrittenBack)
 {
     MwTextureCoordinate *t = parseAs<MwTextureCoordinate>("TextureCoordinate { point IS pts }");
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->entries[0]->isName, SbName("pts"));
+    EXPECT_EQ(t->entries[0]->isName(), SbName("pts"));
     EXPECT_NE(qbtest::write(t).find("point IS pts\n"), std::string::npos) << qbtest::write(t);
     t->unref();
 }

@@ -154,7 +154,7 @@ TEST(ProtoDeclarations, ReadIntoOneTable)
         MwFieldLink *e = p->entries[4 + i];
         EXPECT_EQ(e->name, SbName(table[i].name));
         EXPECT_EQ(e->kind, table[i].kind) << table[i].name;
-        EXPECT_EQ(e->isName.getLength(), 0) << table[i].name;
+        EXPECT_EQ(e->isName().getLength(), 0) << table[i].name;
         SbString v;
         e->field->get(v);
         EXPECT_EQ(flat(v.getString()), flat(table[i].value)) << table[i].name;
@@ -167,7 +167,7 @@ TEST(ProtoDeclarations, ReadIntoOneTable)
     MwScript *s = static_cast<MwScript *>(bound.as<MwProto>(0)->body[0]);
     MwFieldLink *on = s->findLinkByName("on");
     ASSERT_NE(on, nullptr);
-    EXPECT_EQ(on->isName, SbName("active"));
+    EXPECT_EQ(on->isName(), SbName("active"));
     EXPECT_EQ(on->kind, MW_FIELD);
     EXPECT_EQ(static_cast<SoSFInt32 *>(s->findLinkByName("n")->field)->getValue(), 4);
 
@@ -242,8 +242,8 @@ TEST(ProtoInstance, RoutesSurviveRebuildsByFieldName)
     EXPECT_EQ(routes[1]->getToField(), open);
     EXPECT_EQ(routes[2]->getFromField(), open);
     EXPECT_EQ(routes[3]->getToField(), d->getField("panels"));
-    EXPECT_EQ(d->findLinkByName("open")->incoming.getNum(), 2);
-    EXPECT_EQ(d->findLinkByName("open")->outgoing.getNum(), 1);
+    EXPECT_EQ(d->findLinkByName("open")->incoming().getNum(), 2);
+    EXPECT_EQ(d->findLinkByName("open")->outgoing().getNum(), 1);
 
     // An edit that drops "panels" and keeps "open".
     p->clearDeclarations();

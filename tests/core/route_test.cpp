@@ -206,11 +206,11 @@ protected:
     }
     static int outgoing(SoNode *n, const char *field)
     {
-        return MwRuntime::getDataLink(n)->findLinkByName(field)->outgoing.getNum();
+        return MwRuntime::getDataLink(n)->findLinkByName(field)->outgoing().getNum();
     }
     static int incoming(SoNode *n, const char *field)
     {
-        return MwRuntime::getDataLink(n)->findLinkByName(field)->incoming.getNum();
+        return MwRuntime::getDataLink(n)->findLinkByName(field)->incoming().getNum();
     }
     SoSeparator *root = nullptr;
     SoNode *a = nullptr, *b = nullptr, *c = nullptr;

@@ -211,7 +211,7 @@ TEST_F(ScriptWithRecorder, EditorSequenceKeepsRoutesOfKeptDeclarations)
     EXPECT_EQ(toA2->getToField(), s->getField("a"));
     EXPECT_EQ(toB->getToField(), nullptr);
     EXPECT_EQ(fromC->getFromField(), s->getField("c"));
-    EXPECT_EQ(s->findLinkByName("a")->incoming.getNum(), 2);
+    EXPECT_EQ(s->findLinkByName("a")->incoming().getNum(), 2);
     EXPECT_EQ(s->getField("b"), nullptr);
     EXPECT_EQ(g_created, created + 1);
     EXPECT_TRUE(called("bind a"));

@@ -160,8 +160,8 @@ TEST(LodWriting, RouteInsideTheBodyIsResolvedAndWrittenBack)
     ASSERT_NE(route, std::string::npos) << out;
     EXPECT_LT(route, out.rfind('}')) << out;
     // Connected at both ends.
-    EXPECT_EQ(MwRuntime::getDataLink(l->level[0])->findLinkByName("translation")->outgoing.getNum(), 1);
-    EXPECT_EQ(MwRuntime::getDataLink(l->level[1])->findLinkByName("translation")->incoming.getNum(), 1);
+    EXPECT_EQ(MwRuntime::getDataLink(l->level[0])->findLinkByName("translation")->outgoing().getNum(), 1);
+    EXPECT_EQ(MwRuntime::getDataLink(l->level[1])->findLinkByName("translation")->incoming().getNum(), 1);
     lod->unref();
 }
 

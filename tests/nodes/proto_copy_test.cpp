@@ -105,7 +105,7 @@ struct Compare {
                 return fail("interface size", a);
             for (size_t i = 0; i < la->entries.size(); i++) {
                 const MwFieldLink *ea = la->entries[i], *eb = lb->entries[i];
-                if (ea->name != eb->name || ea->isName != eb->isName || (ea->isTarget == nullptr) != (eb->isTarget == nullptr))
+                if (ea->name != eb->name || ea->isName() != eb->isName() || (ea->isTarget() == nullptr) != (eb->isTarget() == nullptr))
                     fail(std::string("entry ") + ea->name.getString(), a);
                 field(ea->field, eb->field, a, ea->name.getString());
             }
@@ -275,9 +275,9 @@ TEST(ProtoBodyCopy, InstancesStayApartFromTheBodyAndEachOther)
     EXPECT_FALSE(on(light(3, 0)));
     SoNode *bodyLight =
         (*static_cast<SoMFNode *>(MwRuntime::getDataLink(proto->body[0])->findLinkByName("children")->field))[0];
-    EXPECT_EQ(MwRuntime::getDataLink(bodyLight)->findLinkByName("on")->isTarget, proto->getField("lit"));
+    EXPECT_EQ(MwRuntime::getDataLink(bodyLight)->findLinkByName("on")->isTarget(), proto->getField("lit"));
     for (int i = 1; i <= 3; i++)
-        EXPECT_EQ(MwRuntime::getDataLink(light(i, 0))->findLinkByName("on")->isTarget, lamp(i)->getField("lit")) << i;
+        EXPECT_EQ(MwRuntime::getDataLink(light(i, 0))->findLinkByName("on")->isTarget(), lamp(i)->getField("lit")) << i;
     auto which = [&](int i) {
         return static_cast<SoSFInt32 *>(MwRuntime::getDataLink(lamp(i)->getChild(1))->findLinkByName("whichChoice")->field)
             ->getValue();

@@ -129,7 +129,7 @@ TEST(ShapeSlots, DirectFieldChangeReachesTheChildOnlyWhenBoundByIs)
     EXPECT_EQ(shape->getChild(1), first);
 
     SoSFNode protoField;   // stands for the PROTO's interface field
-    shape->findLinkByName("geometry")->isTarget = &protoField;
+    shape->findLinkByName("geometry")->setIsTarget(&protoField);
     shape->geometry.setValue(first);
     qbtest::drainSensors();
     EXPECT_EQ(shape->getChild(1), first);
@@ -140,7 +140,7 @@ TEST(ShapeSlots, DirectFieldChangeReachesTheChildOnlyWhenBoundByIs)
     qbtest::drainSensors();
     EXPECT_EQ(shape->getChild(1), second);
 
-    shape->findLinkByName("geometry")->isTarget = nullptr;
+    shape->findLinkByName("geometry")->setIsTarget(nullptr);
     shape->unref();
     first->unref();
     second->unref();

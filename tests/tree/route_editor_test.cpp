@@ -66,10 +66,10 @@ int routeUses(SoNode *node, SoField *field, SoNode *route)
     if (!e)
         return 0;
     int n = 0;
-    for (int i = 0; i < e->incoming.getNum(); i++)
-        n += e->incoming[i] == route;
-    for (int i = 0; i < e->outgoing.getNum(); i++)
-        n += e->outgoing[i] == route;
+    for (int i = 0; i < e->incoming().getNum(); i++)
+        n += e->incoming()[i] == route;
+    for (int i = 0; i < e->outgoing().getNum(); i++)
+        n += e->outgoing()[i] == route;
     return n;
 }
 

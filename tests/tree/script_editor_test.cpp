@@ -349,7 +349,7 @@ TEST_F(ScriptItemTest, OkRebuildsTheInterfaceAndKeepsTheRoutes)
     EXPECT_EQ(route()->getToField(), setX);
     MwFieldLink *entry = MwRuntime::getDataLink(script())->findLinkByField(setX);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->incoming.getNum(), 1);
+    EXPECT_EQ(entry->incoming().getNum(), 1);
     // In test mode it carries the interpolator's value.
     SoField *fraction = at({0})->GetNode()->getField("set_fraction");
     ASSERT_NE(fraction, nullptr);
