@@ -62,7 +62,7 @@ MwTransform::MwTransform()
 
     transformNode = new SoTransform;
     transformNode->ref();
-    inner = new SoSeparator;
+    inner = new SoGroup;
     inner->ref();
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
@@ -283,7 +283,7 @@ void MwTransform::write(SoWriteAction *action)
 {
     SoOutput *out = action->getOutput();
     // Only the fields are written: the library children (the transform node
-    // or a manipulator, the inner separator) are not visited.
+    // or a manipulator, the inner group) are not visited.
     if (out->getStage() == SoOutput::COUNT_REFS) {
         addWriteReference(out, FALSE);
     } else if (!MwDataLink::writeHeader(out, this)) {

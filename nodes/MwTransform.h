@@ -16,7 +16,8 @@ class SbRotation;
 
 // The VRML Transform. Its library children are always two nodes: a transform
 // node that follows the VRML fields (or a manipulator standing in its place)
-// and an inner separator holding the VRML children. The child operations
+// and an inner group holding the VRML children (the node itself is the
+// separator that keeps the transform from the nodes after it). The child operations
 // below work on the VRML children. findChild and getNumChildren deliberately
 // do not override the library's const versions, which the library itself
 // calls to walk the real child list; the library list is changed only
@@ -48,7 +49,7 @@ public:
     MwChildren addChildren;
     MwChildren removeChildren;
 
-    // Child operations on the VRML children (kept in step with the inner separator).
+    // Child operations on the VRML children (kept in step with the inner group).
     void insertChild(SoNode *node, int index) override;
     virtual int findChild(SoNode *node);
     virtual int getNumChildren();
@@ -71,7 +72,7 @@ public:
     int getManipulatorKind() const { return manipKind; }
     SoTransformManip *getManipulator() const { return manip; }
     SoTransform *getTransformNode() const { return transformNode; }
-    SoSeparator *getInnerSeparator() const { return inner; }
+    SoGroup *getInnerGroup() const { return inner; }
     SbBool isDragging() const { return dragging; }
 
     // The dragger callbacks the node puts on its manipulator's dragger.
@@ -103,13 +104,13 @@ private:
     // Copies the changed field (nullptr: all five) into the transform node.
     void copyToTransformNode(const SoField *changed);
     void fillInner();
-    // The library children become [transform node, inner separator].
+    // The library children become [transform node, inner group].
     void setLibraryChildren();
     void setKeyTarget(SoNode *&slot, SoNode *node);
     static void fieldCB(void *data, SoSensor *sensor);
 
     SoTransform *transformNode = nullptr;
-    SoSeparator *inner = nullptr;
+    SoGroup *inner = nullptr;
     int manipKind = -1;
     SoTransformManip *manip = nullptr;
     SoDragger *dragger = nullptr;

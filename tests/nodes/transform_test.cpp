@@ -38,14 +38,14 @@ struct Held {
 SoNode *firstLibraryChild(MwTransform *t) { return t->SoGroup::getChild(0); }
 int libraryChildCount(MwTransform *t) { return t->SoGroup::getNumChildren(); }
 
-// The inner separator holds the non-NULL entries of children, in order.
+// The inner group holds the non-NULL entries of children, in order.
 void expectListsInStep(MwTransform *t)
 {
     std::vector<SoNode *> expected;
     for (int i = 0; i < t->children.getNum(); i++)
         if (t->children[i])
             expected.push_back(t->children[i]);
-    SoSeparator *inner = t->getInnerSeparator();
+    SoGroup *inner = t->getInnerGroup();
     ASSERT_EQ(inner->getNumChildren(), static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); i++)
         EXPECT_EQ(inner->getChild(static_cast<int>(i)), expected[i]) << "position " << i;
@@ -81,7 +81,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TransformTest, NewTransformHasTransformNodeAndInnerSeparator)
+TEST_F(TransformTest, NewTransformHasTransformNodeAndInnerGroup)
 {
     Held<MwTransform> t(new MwTransform);
     ASSERT_EQ(libraryChildCount(t.node), 2);
@@ -153,7 +153,7 @@ TEST_F(TransformTest, RuntimeDispatchReachesTheTransformsOwnOperations)
 
     MwRuntime::clearNodeReferences(t.node);
     EXPECT_EQ(t->children.getNum(), 0);
-    EXPECT_EQ(t->getInnerSeparator()->getNumChildren(), 0);
+    EXPECT_EQ(t->getInnerGroup()->getNumChildren(), 0);
 }
 
 TEST_F(TransformTest, WritesOnlyFieldsAwayFromTheirDefaults)
@@ -279,7 +279,7 @@ TEST_F(TransformTest, ChildrenBoundToAProtoFieldAreDrawn)
     ASSERT_TRUE(instance->getChild(0)->isOfType(MwTransform::getClassTypeId()));
     MwTransform *t = static_cast<MwTransform *>(instance->getChild(0));
     qbtest::drainSensors();
-    EXPECT_EQ(t->getInnerSeparator()->getNumChildren(), t->children.getNum());
+    EXPECT_EQ(t->getInnerGroup()->getNumChildren(), t->children.getNum());
 
     SoMFNode *kids = static_cast<SoMFNode *>(instance->getField("kids"));
     ASSERT_NE(kids, nullptr);
@@ -290,9 +290,9 @@ TEST_F(TransformTest, ChildrenBoundToAProtoFieldAreDrawn)
             kids->set1Value(i, new SoCube);
         qbtest::drainSensors();
         EXPECT_EQ(t->children.getNum(), n);
-        ASSERT_EQ(t->getInnerSeparator()->getNumChildren(), n);
+        ASSERT_EQ(t->getInnerGroup()->getNumChildren(), n);
         for (int i = 0; i < n; i++)
-            EXPECT_EQ(t->getInnerSeparator()->getChild(i), (*kids)[i]);
+            EXPECT_EQ(t->getInnerGroup()->getChild(i), (*kids)[i]);
     }
     root->unref();
 }
