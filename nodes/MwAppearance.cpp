@@ -57,10 +57,7 @@ MwAppearance::MwAppearance()
 
     placeholder = new SoGroup;
     placeholder->ref();
-    lightModel = new SoLightModel;
-    lightModel->model = SoLightModel::BASE_COLOR;
-    lightModel->ref();
-    SoGroup::addChild(lightModel);
+    SoGroup::addChild(getDefaultLightModel());
     SoGroup::addChild(placeholder);
     SoGroup::addChild(placeholder);
     finishConstruction();
@@ -70,18 +67,31 @@ MwAppearance::~MwAppearance()
 {
     removeAllChildren();
     placeholder->unref();
-    lightModel->unref();
+    if (lightModel)
+        lightModel->unref();
 }
 
-SoNode *MwAppearance::getDefaultLightModel() const { return lightModel; }
+SoNode *MwAppearance::getDefaultLightModel()
+{
+    if (!lightModel) {
+        lightModel = new SoLightModel;
+        lightModel->model = SoLightModel::BASE_COLOR;
+        lightModel->ref();
+    }
+    return lightModel;
+}
 
 void MwAppearance::putChild(int slot, SoNode *node)
 {
     while (getNumChildren() <= slot)
-        SoGroup::addChild(slot == MATERIAL_SLOT && getNumChildren() == 0 ? static_cast<SoNode *>(lightModel)
-                                                                          : placeholder);
+        SoGroup::addChild(slot == MATERIAL_SLOT && getNumChildren() == 0 ? getDefaultLightModel() : placeholder);
     if (getChild(slot) != node)
         replaceChild(slot, node);
+    // Most appearances have a material: the light model goes while none needs it.
+    if (lightModel && node != lightModel && (getNumChildren() == 0 || getChild(MATERIAL_SLOT) != lightModel)) {
+        lightModel->unref();
+        lightModel = nullptr;
+    }
 }
 
 void MwAppearance::addChild(SoNode *node)
@@ -108,7 +118,7 @@ void MwAppearance::removeChild(SoNode *node)
     const SoType t = node->getTypeId();
     if (t == MwMaterial::getClassTypeId()) {
         material.setValue(nullptr);
-        putChild(MATERIAL_SLOT, lightModel);
+        putChild(MATERIAL_SLOT, getDefaultLightModel());
     } else if (isTexture(node)) {
         texture.setValue(nullptr);
         putChild(TEXTURE_SLOT, placeholder);
@@ -120,7 +130,7 @@ void MwAppearance::removeChild(SoNode *node)
 
 void MwAppearance::removeAllChildren()
 {
-    putChild(MATERIAL_SLOT, lightModel);
+    putChild(MATERIAL_SLOT, getDefaultLightModel());
     putChild(TRANSFORM_SLOT, placeholder);
     putChild(TEXTURE_SLOT, placeholder);
     material.setValue(nullptr);
@@ -131,7 +141,7 @@ void MwAppearance::removeAllChildren()
 void MwAppearance::setMaterial(SoNode *node)
 {
     material.setValue(node);
-    putChild(MATERIAL_SLOT, node ? node : static_cast<SoNode *>(lightModel));
+    putChild(MATERIAL_SLOT, node ? node : getDefaultLightModel());
 }
 
 void MwAppearance::setTexture(SoNode *node)
@@ -168,7 +178,7 @@ void MwAppearance::notify(SoNotList *list)
     if (const SoField *f = list ? list->getLastField() : nullptr) {
         if (f == &material) {
             SoNode *m = material.getValue();
-            putChild(MATERIAL_SLOT, m ? m : static_cast<SoNode *>(lightModel));
+            putChild(MATERIAL_SLOT, m ? m : getDefaultLightModel());
         } else if (f == &textureTransform) {
             SoNode *t = textureTransform.getValue();
             putChild(TRANSFORM_SLOT, t ? t : placeholder);

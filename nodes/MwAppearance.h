@@ -41,7 +41,8 @@ public:
     static void registerTextureType(SoType type);
     static SbBool isTexture(const SoNode *node);
 
-    SoNode *getDefaultLightModel() const;
+    // The light model standing in for a missing material (made when needed).
+    SoNode *getDefaultLightModel();
     SoNode *getPlaceholder() const { return placeholder; }
 
 protected:

@@ -117,10 +117,8 @@ MwShape::MwShape()
 
     attachSensors(TRUE);
 
-    placeholder = new SoGroup;
-    placeholder->ref();
-    SoSeparator::addChild(placeholder);
-    SoSeparator::addChild(placeholder);
+    SoSeparator::addChild(standIn());
+    SoSeparator::addChild(standIn());
     finishConstruction();
 }
 
@@ -131,7 +129,28 @@ MwShape::~MwShape()
     delete geometrySensor;
     appearanceSensor = geometrySensor = nullptr;
     removeAll();
+    if (placeholder)
+        placeholder->unref();
+}
+
+SoNode *MwShape::standIn()
+{
+    if (!placeholder) {
+        placeholder = new SoGroup;
+        placeholder->ref();
+    }
+    return placeholder;
+}
+
+void MwShape::dropUnusedStandIn()
+{
+    if (!placeholder)
+        return;
+    for (int i = 0; i < getNumChildren(); i++)
+        if (getChild(i) == placeholder)
+            return;
     placeholder->unref();
+    placeholder = nullptr;
 }
 
 void MwShape::attachSensors(SbBool on)
@@ -155,9 +174,10 @@ void MwShape::attachSensors(SbBool on)
 void MwShape::putChild(int slot, SoNode *node)
 {
     while (getNumChildren() <= slot)
-        SoSeparator::addChild(placeholder);
+        SoSeparator::addChild(standIn());
     if (getChild(slot) != node)
         replaceChild(slot, node);
+    dropUnusedStandIn();
 }
 
 void MwShape::addNode(SoNode *node)
@@ -182,11 +202,11 @@ void MwShape::removeNode(SoNode *node)
     attachSensors(FALSE);
     if (node->getTypeId() == MwAppearance::getClassTypeId() && appearance.getValue() == node) {
         if (getNumChildren() > 0 && getChild(0) == node)
-            replaceChild(0, placeholder);
+            replaceChild(0, standIn());
         appearance.setValue(nullptr);
     } else if (isGeometry(node) && geometry.getValue() == node) {
         if (getNumChildren() > 1 && getChild(1) == node)
-            replaceChild(1, placeholder);
+            replaceChild(1, standIn());
         geometry.setValue(nullptr);
     }
     attachSensors(TRUE);
@@ -205,7 +225,7 @@ void MwShape::setAppearance(SoNode *node)
 {
     attachSensors(FALSE);
     if (appearance.getValue() && getNumChildren() > 0)
-        replaceChild(0, node ? node : placeholder);
+        replaceChild(0, node ? node : standIn());
     else if (node)
         insertChild(node, 0);
     appearance.setValue(node);

@@ -57,6 +57,8 @@ public:
     };
     static void registerTextureBlend(SoType textureType, const TextureBlendHooks &hooks);
 
+    // The empty group in the slots without a node; nullptr while every slot
+    // has one (most shapes: it is made only while a slot is empty).
     SoNode *getPlaceholder() const { return placeholder; }
 
 protected:
@@ -67,6 +69,8 @@ private:
     static void geometryChangedCB(void *data, SoSensor *);
     void followIsField(const char *name, SoSFNode &field, int slot);
     void putChild(int slot, SoNode *node);
+    SoNode *standIn();
+    void dropUnusedStandIn();
 
     // The sensors that carry a PROTO instance's appearance or geometry into
     // the slots: made at the first change of a field bound that way, and
