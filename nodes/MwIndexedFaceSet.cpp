@@ -333,7 +333,7 @@ void MwIndexedFaceSet::releaseFaceSet()
 SbBool MwIndexedFaceSet::readInstance(SoInput *in, unsigned short flags)
 {
     vrml2 = std::strstr(in->getHeader().getString(), "V2.0") != nullptr;
-    const SbBool ok = vrml2 ? MwDataLink::readInstance(in) : SoSeparator::readInstance(in, flags);
+    const SbBool ok = vrml2 ? MwDataLink::readInstance(in) : SoGroup::readInstance(in, flags);
     rebuild();
     return ok;
 }
@@ -455,7 +455,7 @@ void MwIndexedFaceSet::notify(SoNotList *list)
         if (const SoField *f = list ? list->getLastField() : nullptr)
             if (f->getContainer() == this)
                 copyIndices(f);
-    SoSeparator::notify(list);
+    SoGroup::notify(list);
 }
 
 void MwIndexedFaceSet::computeDefaultTexCoords(MwCoordinate *coordNode, MwTextureCoordinate *target)

@@ -6,7 +6,7 @@
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFNode.h>
-#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoGroup.h>
 
 #include <cstdint>
 #include <vector>
@@ -20,7 +20,9 @@ class MwTextureCoordinate;
 
 // VRML IndexedFaceSet. Builds, as its own children, shape hints, bindings,
 // its data nodes and a library face set whose index fields follow its own;
-// the build runs once and again only on request.
+// the build runs once and again only on request. It is a plain group: the
+// Shape around it (a separator, with the geometry last) keeps what its
+// children set from the nodes after it.
 //
 // color              NULL
 // coord              NULL
@@ -37,7 +39,7 @@ class MwTextureCoordinate;
 // normalIndex        -1
 // texCoordIndex      -1
 // textureCoordIndex  -1
-class MwIndexedFaceSet : public MwNode<MwIndexedFaceSet, SoSeparator> {
+class MwIndexedFaceSet : public MwNode<MwIndexedFaceSet, SoGroup> {
 public:
     MwIndexedFaceSet();
     static void initClass(const char *privateName, const char *vrmlName);
