@@ -65,8 +65,32 @@ public:
     static void initClass();
     MwCheckedFaceSet();
 
+    // The shape hints, crease angle and material binding the face set puts
+    // into the state itself before each traversal (an IndexedFaceSet's
+    // fields: nodes of their own would cost more than the face set).
+    // Values of SoShapeHints and SoMaterialBinding.
+    void setHints(int vertexOrdering, int shapeType, int faceType, float creaseAngle, int materialBinding);
+    bool hasHints() const { return hinted; }
+    int getVertexOrdering() const { return ordering; }
+    int getShapeType() const { return shapeType; }
+    int getFaceType() const { return faceType; }
+    float getCreaseAngle() const { return crease; }
+    int getMaterialBinding() const { return binding; }
+
+    void GLRender(SoGLRenderAction *action) override;
+    void rayPick(SoRayPickAction *action) override;
+    void callback(SoCallbackAction *action) override;
+    void getPrimitiveCount(SoGetPrimitiveCountAction *action) override;
+
 protected:
     ~MwCheckedFaceSet() override;
+
+private:
+    void applyHints(SoAction *action);
+
+    float crease = 0;
+    bool hinted = false;
+    signed char ordering = 0, shapeType = 0, faceType = 0, binding = 0;
 };
 
 namespace mwfaceset {

@@ -11,12 +11,16 @@
 #include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/actions/SoGetPrimitiveCountAction.h>
 #include <Inventor/elements/SoCoordinateElement.h>
+#include <Inventor/elements/SoCreaseAngleElement.h>
 #include <Inventor/elements/SoLazyElement.h>
 #include <Inventor/elements/SoMaterialBindingElement.h>
 #include <Inventor/elements/SoMultiTextureCoordinateElement.h>
 #include <Inventor/elements/SoNormalBindingElement.h>
 #include <Inventor/elements/SoNormalElement.h>
+#include <Inventor/elements/SoOverrideElement.h>
+#include <Inventor/elements/SoShapeHintsElement.h>
 #include <Inventor/elements/SoTextureCoordinateBindingElement.h>
 #include <Inventor/misc/SoState.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
@@ -285,6 +289,62 @@ MwCheckedFaceSet::MwCheckedFaceSet() : MwGuardedShape(false)
 
 MwCheckedFaceSet::~MwCheckedFaceSet() {}
 
+void MwCheckedFaceSet::setHints(int vertexOrdering, int shape, int face, float creaseAngle, int materialBinding)
+{
+    hinted = true;
+    ordering = static_cast<signed char>(vertexOrdering);
+    shapeType = static_cast<signed char>(shape);
+    faceType = static_cast<signed char>(face);
+    crease = creaseAngle;
+    binding = static_cast<signed char>(materialBinding);
+    touch();
+}
+
+// What a shape hints node and a material binding node in front of the face
+// set would set, overrides included.
+void MwCheckedFaceSet::applyHints(SoAction *action)
+{
+    if (!hinted)
+        return;
+    SoState *state = action->getState();
+    const bool overrides = state->isElementEnabled(SoOverrideElement::getClassStackIndex());
+    if (state->isElementEnabled(SoShapeHintsElement::getClassStackIndex()) &&
+        !(overrides && SoOverrideElement::getShapeHintsOverride(state)))
+        SoShapeHintsElement::set(state, this, static_cast<SoShapeHintsElement::VertexOrdering>(ordering),
+                                 static_cast<SoShapeHintsElement::ShapeType>(shapeType),
+                                 static_cast<SoShapeHintsElement::FaceType>(faceType));
+    if (state->isElementEnabled(SoCreaseAngleElement::getClassStackIndex()) &&
+        !(overrides && SoOverrideElement::getCreaseAngleOverride(state)))
+        SoCreaseAngleElement::set(state, this, crease);
+    if (state->isElementEnabled(SoMaterialBindingElement::getClassStackIndex()) &&
+        !(overrides && SoOverrideElement::getMaterialBindingOverride(state)))
+        SoMaterialBindingElement::set(state, this, static_cast<SoMaterialBindingElement::Binding>(binding));
+}
+
+void MwCheckedFaceSet::GLRender(SoGLRenderAction *action)
+{
+    applyHints(action);
+    MwGuardedShape::GLRender(action);
+}
+
+void MwCheckedFaceSet::rayPick(SoRayPickAction *action)
+{
+    applyHints(action);
+    MwGuardedShape::rayPick(action);
+}
+
+void MwCheckedFaceSet::callback(SoCallbackAction *action)
+{
+    applyHints(action);
+    MwGuardedShape::callback(action);
+}
+
+void MwCheckedFaceSet::getPrimitiveCount(SoGetPrimitiveCountAction *action)
+{
+    applyHints(action);
+    MwGuardedShape::getPrimitiveCount(action);
+}
+
 // ---------------------------------------------------------------------------
 // MwIndexedFaceSet
 
@@ -352,33 +412,27 @@ void MwIndexedFaceSet::rebuild()
     SoGroup::removeAllChildren();
     releaseFaceSet();
 
-    SoShapeHints *hints = nullptr;
+    MwCheckedFaceSet *fs = new MwCheckedFaceSet;
+    fs->ref();
+    faceSet = fs;
     SoNormalBinding *normalBinding = nullptr;
-    SoMaterialBinding *materialBinding = nullptr;
     SoNode *texNode = nullptr;
     if (vrml2) {
-        hints = new SoShapeHints;
-        hints->creaseAngle = creaseAngle.getValue();
-        hints->shapeType = solid.getValue() ? SoShapeHints::SOLID : SoShapeHints::UNKNOWN_SHAPE_TYPE;
-        hints->vertexOrdering = ccw.getValue() ? SoShapeHints::COUNTERCLOCKWISE : SoShapeHints::CLOCKWISE;
-        hints->faceType = convex.getValue() ? SoShapeHints::CONVEX : SoShapeHints::UNKNOWN_FACE_TYPE;
+        const int binding = !color.getValue()            ? SoMaterialBinding::OVERALL
+                            : colorPerVertex.getValue() ? SoMaterialBinding::PER_VERTEX_INDEXED
+                                                        : SoMaterialBinding::PER_FACE_INDEXED;
+        fs->setHints(ccw.getValue() ? SoShapeHints::COUNTERCLOCKWISE : SoShapeHints::CLOCKWISE,
+                     solid.getValue() ? SoShapeHints::SOLID : SoShapeHints::UNKNOWN_SHAPE_TYPE,
+                     convex.getValue() ? SoShapeHints::CONVEX : SoShapeHints::UNKNOWN_FACE_TYPE,
+                     creaseAngle.getValue(), binding);
         if (normal.getValue()) {
             normalBinding = new SoNormalBinding;
             normalBinding->value =
                 normalPerVertex.getValue() ? SoNormalBinding::PER_VERTEX_INDEXED : SoNormalBinding::PER_FACE_INDEXED;
         }
-        materialBinding = new SoMaterialBinding;
-        if (!color.getValue())
-            materialBinding->value = SoMaterialBinding::OVERALL;
-        else
-            materialBinding->value = colorPerVertex.getValue() ? SoMaterialBinding::PER_VERTEX_INDEXED
-                                                               : SoMaterialBinding::PER_FACE_INDEXED;
         texNode = texCoord.getValue();
     }
 
-    MwCheckedFaceSet *fs = new MwCheckedFaceSet;
-    fs->ref();
-    faceSet = fs;
     if (coordIndex.getNum() > 1)
         following |= FOLLOW_COORD;
     if (normalIndex.getNum() > 1)
@@ -415,8 +469,6 @@ void MwIndexedFaceSet::rebuild()
             insertChild(n, at++);
     };
     put(color.getValue());
-    put(hints);
-    put(materialBinding);
     put(coord.getValue());
     put(texNode);
     if (vrml2)

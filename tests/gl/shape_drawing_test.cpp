@@ -25,6 +25,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -155,6 +156,28 @@ TEST(ConeDrawing, BottomAloneIsNotSolidAndFullConeIs)
     scene->addChild(cone(false, false));
     EXPECT_TRUE(feedbackOf(scene).empty());
     scene->unref();
+}
+
+TEST(FaceSetDrawing, SolidCullsTheFacesTurnedAwayByItsOrdering)
+{
+    ASSERT_TRUE(qbgl::available());
+    // Seen from the camera the triangle runs clockwise.
+    struct Case {
+        const char *fields;
+        size_t drawn;
+    } cases[] = {{"", 0}, {"solid FALSE", 1}, {"ccw FALSE", 1}, {"ccw FALSE solid FALSE", 1}};
+    for (const Case &c : cases) {
+        SoNode *fs = qbtest::parseOne(std::string("IndexedFaceSet { coord Coordinate { point [ 0 0 0, 0 1 0, 1 0 0 ] } "
+                                                  "coordIndex [ 0 1 2 -1 ] ") +
+                                      c.fields + " }");
+        ASSERT_NE(fs, nullptr) << c.fields;
+        SoSeparator *scene = new SoSeparator;
+        scene->ref();
+        scene->addChild(fs);
+        fs->unref();
+        EXPECT_EQ(feedbackOf(scene).size(), c.drawn) << c.fields;
+        scene->unref();
+    }
 }
 
 TEST(ConeDrawing, NormalsOnlyWhenLitTextureCoordinatesWhenTextured)

@@ -56,6 +56,32 @@ T *childOf(SoGroup *g)
     return nullptr;
 }
 
+// The shape hints and material binding in the state after the library face
+// set's callback traversal (what it was drawn and picked with).
+struct Hints {
+    int ordering = -1, shapeType = -1, faceType = -1, binding = -1;
+    float crease = -1;
+};
+
+Hints hintsOf(SoNode *node)
+{
+    Hints h;
+    SoCallbackAction cb;
+    cb.addPostCallback(
+        SoIndexedFaceSet::getClassTypeId(),
+        [](void *data, SoCallbackAction *a, const SoNode *) {
+            Hints *h = static_cast<Hints *>(data);
+            h->ordering = a->getVertexOrdering();
+            h->shapeType = a->getShapeType();
+            h->faceType = a->getFaceType();
+            h->crease = a->getCreaseAngle();
+            h->binding = a->getMaterialBinding();
+            return SoCallbackAction::CONTINUE;
+        },
+        &h);
+    cb.apply(node);
+    return h;
+}
 
 // Triangles the library generates for `node` (the callback traversal).
 struct Triangles {
@@ -91,10 +117,13 @@ TEST(FaceSetBuild, NewNodeIsEmptyUntilBuiltThenHasTheDefaultTable)
     fs->ref();
     EXPECT_EQ(fs->getNumChildren(), 0);
     MwRuntime::syncChildren(fs);   // builds it, as undo and PROTO instancing do
-    ASSERT_EQ(fs->getNumChildren(), 3);
-    EXPECT_TRUE(fs->getChild(0)->isOfType(SoShapeHints::getClassTypeId()));
-    ASSERT_TRUE(fs->getChild(1)->isOfType(SoMaterialBinding::getClassTypeId()));
-    EXPECT_EQ(static_cast<SoMaterialBinding *>(fs->getChild(1))->value.getValue(), SoMaterialBinding::OVERALL);
+    ASSERT_EQ(fs->getNumChildren(), 1);
+    const Hints h = hintsOf(fs);
+    EXPECT_EQ(h.ordering, SoShapeHints::COUNTERCLOCKWISE);
+    EXPECT_EQ(h.shapeType, SoShapeHints::SOLID);
+    EXPECT_EQ(h.faceType, SoShapeHints::CONVEX);
+    EXPECT_EQ(h.crease, 0.0f);
+    EXPECT_EQ(h.binding, SoMaterialBinding::OVERALL);
     SoIndexedFaceSet *lib = childOf<SoIndexedFaceSet>(fs);
     ASSERT_NE(lib, nullptr);
     EXPECT_FALSE(follows(lib->coordIndex, fs->coordIndex));
@@ -135,25 +164,49 @@ TEST(FaceSetBuild, ChildrenComeInTheirOrder)
                                        "texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1 ] } "
                                        "coordIndex [ 0 1 2 3 -1 ]");
     ASSERT_NE(fs, nullptr);
-    ASSERT_EQ(fs->getNumChildren(), 8);
+    ASSERT_EQ(fs->getNumChildren(), 6);
     EXPECT_EQ(fs->getChild(0), fs->color.getValue());
-    EXPECT_TRUE(fs->getChild(1)->isOfType(SoShapeHints::getClassTypeId()));
-    EXPECT_EQ(static_cast<SoMaterialBinding *>(fs->getChild(2))->value.getValue(),
-              SoMaterialBinding::PER_VERTEX_INDEXED);
-    EXPECT_EQ(fs->getChild(3), fs->coord.getValue());
-    EXPECT_EQ(fs->getChild(4), fs->texCoord.getValue());
-    EXPECT_EQ(fs->getChild(5), fs->normal.getValue());
-    ASSERT_TRUE(fs->getChild(6)->isOfType(SoNormalBinding::getClassTypeId()));
-    EXPECT_EQ(static_cast<SoNormalBinding *>(fs->getChild(6))->value.getValue(), SoNormalBinding::PER_FACE_INDEXED);
-    EXPECT_TRUE(fs->getChild(7)->isOfType(SoIndexedFaceSet::getClassTypeId()));
+    EXPECT_EQ(fs->getChild(1), fs->coord.getValue());
+    EXPECT_EQ(fs->getChild(2), fs->texCoord.getValue());
+    EXPECT_EQ(fs->getChild(3), fs->normal.getValue());
+    ASSERT_TRUE(fs->getChild(4)->isOfType(SoNormalBinding::getClassTypeId()));
+    EXPECT_EQ(static_cast<SoNormalBinding *>(fs->getChild(4))->value.getValue(), SoNormalBinding::PER_FACE_INDEXED);
+    EXPECT_TRUE(fs->getChild(5)->isOfType(SoIndexedFaceSet::getClassTypeId()));
+    EXPECT_EQ(hintsOf(fs).binding, SoMaterialBinding::PER_VERTEX_INDEXED);
 
     // Written with its fields only; the built children stay.
     const std::string text = qbtest::write(fs);
     EXPECT_NE(text.find("IndexedFaceSet {"), std::string::npos);
     EXPECT_EQ(text.find("ShapeHints"), std::string::npos);
     EXPECT_EQ(text.find("Binding"), std::string::npos);
-    EXPECT_EQ(fs->getNumChildren(), 8);
+    EXPECT_EQ(fs->getNumChildren(), 6);
     fs->unref();
+}
+
+TEST(FaceSetBuild, FieldsBecomeTheHintsItIsDrawnWith)
+{
+    struct Case {
+        std::string body;
+        int ordering, shapeType, faceType, binding;
+        float crease;
+    } cases[] = {
+        {"ccw FALSE solid FALSE convex FALSE creaseAngle 0.5", SoShapeHints::CLOCKWISE,
+         SoShapeHints::UNKNOWN_SHAPE_TYPE, SoShapeHints::UNKNOWN_FACE_TYPE, SoMaterialBinding::OVERALL, 0.5f},
+        {"color Color { color [ 1 0 0 ] } colorPerVertex FALSE", SoShapeHints::COUNTERCLOCKWISE,
+         SoShapeHints::SOLID, SoShapeHints::CONVEX, SoMaterialBinding::PER_FACE_INDEXED, 0},
+    };
+    for (const Case &c : cases) {
+        MwIndexedFaceSet *fs = readFaceSet(std::string(kSquare) + "coordIndex [ 0 1 2 3 -1 ] " + c.body);
+        ASSERT_NE(fs, nullptr);
+        const Hints h = hintsOf(fs);
+        EXPECT_EQ(h.ordering, c.ordering) << c.body;
+        EXPECT_EQ(h.shapeType, c.shapeType) << c.body;
+        EXPECT_EQ(h.faceType, c.faceType) << c.body;
+        EXPECT_EQ(h.binding, c.binding) << c.body;
+        EXPECT_FLOAT_EQ(h.crease, c.crease) << c.body;
+        EXPECT_EQ(trianglesOf(fs).count, 2) << c.body;
+        fs->unref();
+    }
 }
 
 TEST(FaceSetBuild, OtherFieldsWaitForARebuildIndicesDoNot)
@@ -165,9 +218,9 @@ TEST(FaceSetBuild, OtherFieldsWaitForARebuildIndicesDoNot)
     EXPECT_EQ(trianglesOf(fs).count, 2);
 
     fs->solid = FALSE;
-    EXPECT_EQ(childOf<SoShapeHints>(fs)->shapeType.getValue(), SoShapeHints::SOLID);
+    EXPECT_EQ(hintsOf(fs).shapeType, SoShapeHints::SOLID);
     fs->forceRebuild();
-    EXPECT_EQ(childOf<SoShapeHints>(fs)->shapeType.getValue(), SoShapeHints::UNKNOWN_SHAPE_TYPE);
+    EXPECT_EQ(hintsOf(fs).shapeType, SoShapeHints::UNKNOWN_SHAPE_TYPE);
     fs->unref();
 }
 
