@@ -75,6 +75,15 @@ void MwRouteList::deleteValues(int start, int num)
             r->unref();
 }
 
+// --- statements in a body ------------------------------------------------------------
+
+MwChildren &MwStatementList::list()
+{
+    if (!list_)
+        list_ = new MwChildren;
+    return *list_;
+}
+
 // --- interface entries --------------------------------------------------------------
 
 const MwRouteList MwFieldLink::noRoutes;
@@ -750,7 +759,7 @@ int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)
 {
     enableNotify(FALSE);
     out->incrementIndent();
-    if (nodeSyntax)
+    if (nodeSyntax && statements.getNum() > 0)
         MwProto::writeBodyStatements(out, statements);
     for (MwFieldLink *e : entries) {
         out->setStage(SoOutput::WRITE);

@@ -103,6 +103,27 @@ public:
     bool pooled = false;    // lives in its table's block (see MwDataLink::reserveLinks)
 };
 
+// The nodes met in a body that are not field values (ROUTE and PROTO
+// statements). Few nodes have any, so the list is made at the first.
+class MwStatementList {
+public:
+    MwStatementList() = default;
+    ~MwStatementList() { delete list_; }
+    MwStatementList(const MwStatementList &) = delete;
+    MwStatementList &operator=(const MwStatementList &) = delete;
+
+    int getNum() const { return list_ ? list_->getNum() : 0; }
+    SoNode *operator[](int i) const { return (*list_)[i]; }
+    void set1Value(int index, SoNode *node) { list().set1Value(index, node); }
+    SbBool appendOne(SoInput *in) { return list().appendOne(in); }
+    // The list itself, made when missing.
+    MwChildren &list();
+    operator MwChildren &() { return list(); }
+
+private:
+    MwChildren *list_ = nullptr;
+};
+
 // Route connections are made and broken by the ROUTE class; the table only
 // asks a route to drop one of its ends.
 class MwRouteEnds {
@@ -121,7 +142,7 @@ public:
 
     void *treeItem = nullptr;   // the object tree's item for this node
     SoNode *owner = nullptr;
-    MwChildren statements;      // nodes met in the body that are not field values
+    MwStatementList statements;   // nodes met in the body that are not field values
     std::vector<MwFieldLink *> entries;
     MwProto *proto = nullptr;
     MwProtoInstance *instance = nullptr;

@@ -21,7 +21,8 @@ void MwChildList::takeRouteStatements(MwDataLink *link, SoMFNode &list)
         if (MwRuntime::isRoute(n))
             list.set1Value(list.getNum(), n);
     }
-    MwProto::keepOnlyProtoStatements(link->statements);
+    if (link->statements.getNum() > 0)
+        MwProto::keepOnlyProtoStatements(link->statements);
 }
 
 void MwChildList::writeBody(SoNode *node, MwDataLink *link, const SoMFNode &list, SoWriteAction *action)

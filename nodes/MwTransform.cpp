@@ -269,7 +269,8 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
     for (int i = 0; i < statements.getNum(); i++)
         if (MwRuntime::isRoute(statements[i]))
             children.set1Value(children.getNum(), statements[i]);
-    MwProto::keepOnlyProtoStatements(statements);
+    if (statements.getNum() > 0)
+        MwProto::keepOnlyProtoStatements(statements);
     setLibraryChildren();
     fillInner();
     if (sensors[CHILDREN])
