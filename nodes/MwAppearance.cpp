@@ -45,8 +45,9 @@ void MwAppearance::initClass(const char *privateName, const char *vrmlName)
             static_cast<MwAppearance *>(parent)->addChild(child);
     });
     MwRuntime::registerSyncChildren(t, [](SoNode *n) { static_cast<MwAppearance *>(n)->syncChildren(); });
+    // On the way out: no stand-ins are needed any more.
     MwRuntime::registerClearReferences(t,
-                                       [](SoNode *n) { static_cast<MwAppearance *>(n)->removeAllChildren(); });
+                                       [](SoNode *n) { static_cast<MwAppearance *>(n)->SoGroup::removeAllChildren(); });
 }
 
 MwAppearance::MwAppearance()
@@ -55,18 +56,15 @@ MwAppearance::MwAppearance()
     MW_ADD_FIELD(textureTransform, (nullptr), MW_EXPOSED_FIELD);
     MW_ADD_FIELD(texture, (nullptr), MW_EXPOSED_FIELD);
 
-    placeholder = new SoGroup;
-    placeholder->ref();
     SoGroup::addChild(getDefaultLightModel());
-    SoGroup::addChild(placeholder);
-    SoGroup::addChild(placeholder);
     finishConstruction();
 }
 
 MwAppearance::~MwAppearance()
 {
-    removeAllChildren();
-    placeholder->unref();
+    SoGroup::removeAllChildren();
+    if (placeholder)
+        placeholder->unref();
     if (lightModel)
         lightModel->unref();
 }
@@ -83,14 +81,61 @@ SoNode *MwAppearance::getDefaultLightModel()
 
 void MwAppearance::putChild(int slot, SoNode *node)
 {
-    while (getNumChildren() <= slot)
-        SoGroup::addChild(slot == MATERIAL_SLOT && getNumChildren() == 0 ? getDefaultLightModel() : placeholder);
+    if (!node) {
+        clearSlot(slot);
+        return;
+    }
+    while (getNumChildren() <= slot) {
+        if (getNumChildren() == MATERIAL_SLOT)
+            SoGroup::addChild(getDefaultLightModel());
+        else
+            SoGroup::addChild(standIn());
+    }
     if (getChild(slot) != node)
         replaceChild(slot, node);
-    // Most appearances have a material: the light model goes while none needs it.
-    if (lightModel && node != lightModel && (getNumChildren() == 0 || getChild(MATERIAL_SLOT) != lightModel)) {
+    dropUnused();
+}
+
+// An empty texture or texture transform slot: the placeholder, or nothing
+// when no later slot is filled.
+void MwAppearance::clearSlot(int slot)
+{
+    if (slot == MATERIAL_SLOT) {
+        putChild(MATERIAL_SLOT, getDefaultLightModel());
+        return;
+    }
+    if (slot < getNumChildren() - 1) {
+        if (getChild(slot) != placeholder)
+            replaceChild(slot, standIn());
+    } else {
+        while (getNumChildren() > slot && getNumChildren() > 1)
+            SoGroup::removeChild(getNumChildren() - 1);
+        while (getNumChildren() > 1 && getChild(getNumChildren() - 1) == placeholder)
+            SoGroup::removeChild(getNumChildren() - 1);
+    }
+    dropUnused();
+}
+
+SoNode *MwAppearance::standIn()
+{
+    if (!placeholder) {
+        placeholder = new SoGroup;
+        placeholder->ref();
+    }
+    return placeholder;
+}
+
+// Most appearances have a material and no texture: the stand-ins go while
+// no slot needs them.
+void MwAppearance::dropUnused()
+{
+    if (lightModel && (getNumChildren() == 0 || getChild(MATERIAL_SLOT) != lightModel)) {
         lightModel->unref();
         lightModel = nullptr;
+    }
+    if (placeholder && findChild(placeholder) < 0) {
+        placeholder->unref();
+        placeholder = nullptr;
     }
 }
 
@@ -121,18 +166,18 @@ void MwAppearance::removeChild(SoNode *node)
         putChild(MATERIAL_SLOT, getDefaultLightModel());
     } else if (isTexture(node)) {
         texture.setValue(nullptr);
-        putChild(TEXTURE_SLOT, placeholder);
+        clearSlot(TEXTURE_SLOT);
     } else if (t == MwTextureTransform::getClassTypeId()) {
         textureTransform.setValue(nullptr);
-        putChild(TRANSFORM_SLOT, placeholder);
+        clearSlot(TRANSFORM_SLOT);
     }
 }
 
 void MwAppearance::removeAllChildren()
 {
     putChild(MATERIAL_SLOT, getDefaultLightModel());
-    putChild(TRANSFORM_SLOT, placeholder);
-    putChild(TEXTURE_SLOT, placeholder);
+    clearSlot(TRANSFORM_SLOT);
+    clearSlot(TEXTURE_SLOT);
     material.setValue(nullptr);
     textureTransform.setValue(nullptr);
     texture.setValue(nullptr);
@@ -181,10 +226,10 @@ void MwAppearance::notify(SoNotList *list)
             putChild(MATERIAL_SLOT, m ? m : getDefaultLightModel());
         } else if (f == &textureTransform) {
             SoNode *t = textureTransform.getValue();
-            putChild(TRANSFORM_SLOT, t ? t : placeholder);
+            putChild(TRANSFORM_SLOT, t);
         } else if (f == &texture) {
             SoNode *t = texture.getValue();
-            putChild(TEXTURE_SLOT, t ? t : placeholder);
+            putChild(TEXTURE_SLOT, t);
         }
     }
     SoGroup::notify(list);

@@ -7,9 +7,10 @@
 
 class SoLightModel;
 
-// VRML Appearance: material, texture transform and texture. Its three
-// library children mirror the fields; a missing material is stood in for by
-// a BASE_COLOR light model, the others by an empty group.
+// VRML Appearance: material, texture transform and texture. Its library
+// children mirror the fields in that order; a missing material is stood in
+// for by a BASE_COLOR light model, a missing texture transform before a
+// texture by an empty group. Empty slots at the end have no child.
 //
 // material          NULL
 // textureTransform  NULL
@@ -43,13 +44,19 @@ public:
 
     // The light model standing in for a missing material (made when needed).
     SoNode *getDefaultLightModel();
+    // The empty group in an empty slot before a filled one (nullptr when
+    // there is none).
     SoNode *getPlaceholder() const { return placeholder; }
 
 protected:
     ~MwAppearance() override;
 
 private:
+    // Puts `node` into a slot; nullptr empties it.
     void putChild(int slot, SoNode *node);
+    void clearSlot(int slot);
+    SoNode *standIn();
+    void dropUnused();
 
     SoLightModel *lightModel = nullptr;
     SoGroup *placeholder = nullptr;

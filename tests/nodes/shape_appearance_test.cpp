@@ -148,22 +148,26 @@ TEST(ShapeSlots, DirectFieldChangeReachesTheChildOnlyWhenBoundByIs)
 
 TEST(AppearanceSlots, MaterialSlotFallsBackToABaseColourLightModel)
 {
+    // The light model is made while the slot has no material (a new one
+    // each time).
+    auto baseColourModel = [](SoNode *n) {
+        return n->isOfType(SoLightModel::getClassTypeId()) &&
+               static_cast<SoLightModel *>(n)->model.getValue() == SoLightModel::BASE_COLOR;
+    };
     MwAppearance *app = make<MwAppearance>();
-    SoNode *model = app->getChild(0);
-    ASSERT_TRUE(model->isOfType(SoLightModel::getClassTypeId()));
-    EXPECT_EQ(static_cast<SoLightModel *>(model)->model.getValue(), SoLightModel::BASE_COLOR);
+    EXPECT_TRUE(baseColourModel(app->getChild(0)));
 
     MwMaterial *current = make<MwMaterial>();
     MwMaterial *other = make<MwMaterial>();
     MwTextureTransform *tt = make<MwTextureTransform>();
     app->addChild(current);
     app->addChild(tt);
-    EXPECT_EQ(childrenOf(app), (std::vector<SoNode *>{current, tt, app->getPlaceholder()}));
+    EXPECT_EQ(childrenOf(app), (std::vector<SoNode *>{current, tt}));
 
     // Any Material clears the material slot, not only the current one.
     app->removeChild(other);
     EXPECT_EQ(app->material.getValue(), nullptr);
-    EXPECT_EQ(app->getChild(0), model);
+    EXPECT_TRUE(baseColourModel(app->getChild(0)));
     EXPECT_EQ(app->textureTransform.getValue(), tt);
 
     // A field change reaches the children through the sensors.
@@ -172,11 +176,52 @@ TEST(AppearanceSlots, MaterialSlotFallsBackToABaseColourLightModel)
     EXPECT_EQ(app->getChild(0), current);
     app->material.setValue(nullptr);
     qbtest::drainSensors();
-    EXPECT_EQ(app->getChild(0), model);
+    EXPECT_TRUE(baseColourModel(app->getChild(0)));
 
     app->unref();
     current->unref();
     other->unref();
+    tt->unref();
+}
+
+TEST(AppearanceSlots, EmptySlotsAtTheEndHaveNoChild)
+{
+    SoNode *n = qbtest::parseOne("Appearance { texture PixelTexture { } }");
+    ASSERT_NE(n, nullptr);
+    MwAppearance *app = static_cast<MwAppearance *>(n);
+    SoNode *texture = app->texture.getValue();
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(app->getNumChildren(), 3);
+    EXPECT_TRUE(app->getChild(0)->isOfType(SoLightModel::getClassTypeId()));
+    EXPECT_EQ(app->getChild(1), app->getPlaceholder());
+    EXPECT_EQ(app->getChild(2), texture);
+
+    MwMaterial *mat = make<MwMaterial>();
+    MwTextureTransform *tt = make<MwTextureTransform>();
+    struct Step {
+        SoSFNode *field;
+        SoNode *value;
+        std::vector<SoNode *> children;   // nullptr: the placeholder
+    } steps[] = {
+        {&app->material, mat, {mat, nullptr, texture}},
+        {&app->textureTransform, tt, {mat, tt, texture}},
+        {&app->texture, nullptr, {mat, tt}},
+        {&app->textureTransform, nullptr, {mat}},
+        {&app->texture, texture, {mat, nullptr, texture}},
+        {&app->texture, nullptr, {mat}},
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
+        steps[i].field->setValue(steps[i].value);
+        qbtest::drainSensors();
+        std::vector<SoNode *> expected = steps[i].children;
+        for (SoNode *&e : expected)
+            if (!e)
+                e = app->getPlaceholder();
+        EXPECT_EQ(childrenOf(app), expected) << "step " << i;
+    }
+    EXPECT_EQ(app->getPlaceholder(), nullptr);
+    app->unref();
+    mat->unref();
     tt->unref();
 }
 
@@ -188,7 +233,7 @@ TEST(AppearanceSlots, ReadAppearanceIsWrittenWithItsFieldsOnly)
     MwAppearance *app = static_cast<MwAppearance *>(n);
     EXPECT_EQ(app->getChild(0), app->material.getValue());
     EXPECT_EQ(app->getChild(1), app->textureTransform.getValue());
-    EXPECT_EQ(app->getChild(2), app->getPlaceholder());
+    EXPECT_EQ(app->getNumChildren(), 2);
     const std::string text = qbtest::write(app);
     EXPECT_NE(text.find("material Material {"), std::string::npos);
     EXPECT_NE(text.find("diffuseColor 1 0 0"), std::string::npos);
