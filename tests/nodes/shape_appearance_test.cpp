@@ -191,6 +191,7 @@ TEST(AppearanceSlots, EmptySlotsAtTheEndHaveNoChild)
     MwAppearance *app = static_cast<MwAppearance *>(n);
     SoNode *texture = app->texture.getValue();
     ASSERT_NE(texture, nullptr);
+    texture->ref();   // taken out and put back below
     ASSERT_EQ(app->getNumChildren(), 3);
     EXPECT_TRUE(app->getChild(0)->isOfType(SoLightModel::getClassTypeId()));
     EXPECT_EQ(app->getChild(1), app->getPlaceholder());
@@ -221,6 +222,7 @@ TEST(AppearanceSlots, EmptySlotsAtTheEndHaveNoChild)
     }
     EXPECT_EQ(app->getPlaceholder(), nullptr);
     app->unref();
+    texture->unref();
     mat->unref();
     tt->unref();
 }
