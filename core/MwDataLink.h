@@ -209,6 +209,7 @@ public:
     static int (*bodyFromNode)(MwDataLink *link);
 
 private:
-    std::unique_ptr<MwFieldLink[]> linkBlock_;
+    // The sizes first: they share a word with protoInstanceNode.
     unsigned short blockSize_ = 0, blockUsed_ = 0;
+    std::unique_ptr<MwFieldLink[]> linkBlock_;
 };
