@@ -226,11 +226,13 @@ MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
         if (!node)
             continue;
         if (node->isOfType(route))
-            position.emplace(node, i);
+            routes.emplace_back(node, i);
         const SbName name = node->getName();
         if (name.getLength() > 0)
-            byName[name.getString()].push_back(i);
+            named.emplace_back(name.getString(), i);
     }
+    std::sort(routes.begin(), routes.end());
+    std::sort(named.begin(), named.end());
 }
 
 SoNode *MwRouteIndex::find(const char *name, const SoNode *route) const
@@ -238,16 +240,26 @@ SoNode *MwRouteIndex::find(const char *name, const SoNode *route) const
     // An empty name would match every unnamed node.
     if (!name || !*name)
         return nullptr;
-    const auto self = position.find(route);
-    if (self == position.end())
+    return find(mwName(name), route);
+}
+
+SoNode *MwRouteIndex::find(const SbName &name, const SoNode *route) const
+{
+    if (name.getLength() == 0)
         return nullptr;
-    const auto named = byName.find(mwName(name).getString());
-    if (named == byName.end())
+    // A route listed twice counts at its first place.
+    const auto self = std::lower_bound(routes.begin(), routes.end(), std::make_pair(route, -1));
+    if (self == routes.end() || self->first != route)
         return nullptr;
-    const std::vector<int> &at = named->second;
-    auto before = std::lower_bound(at.begin(), at.end(), self->second);
-    const int i = before != at.begin() ? *(before - 1) : at.back();
-    return static_cast<SoNode *>(nodes[i]);
+    const char *key = name.getString();
+    const auto first = std::lower_bound(named.begin(), named.end(), std::make_pair(key, -1));
+    if (first == named.end() || first->first != key)
+        return nullptr;
+    const auto before = std::lower_bound(first, named.end(), std::make_pair(key, self->second));
+    if (before != first)
+        return static_cast<SoNode *>(nodes[(before - 1)->second]);
+    const auto last = std::lower_bound(first, named.end(), std::make_pair(key, nodes.getLength()));
+    return static_cast<SoNode *>(nodes[(last - 1)->second]);
 }
 
 SoNode *MwRoute::findNode(const char *name, const SbPList *nodes) const
@@ -261,8 +273,8 @@ SbBool MwRoute::resolve(const SbPList &nodes) { return resolve(MwRouteIndex(node
 
 SbBool MwRoute::resolve(const MwRouteIndex &index)
 {
-    SoNode *t = index.find(toNodeName.getString(), this);
-    SoNode *f = index.find(fromNodeName.getString(), this);
+    SoNode *t = index.find(toNodeName, this);
+    SoNode *f = index.find(fromNodeName, this);
     if (!t || !f)
         return FALSE;
     ref();

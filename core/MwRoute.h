@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class SbPList;
@@ -29,11 +30,13 @@ public:
     // last of that name; nullptr when there is none, the name is empty or
     // the route is not in the list.
     SoNode *find(const char *name, const SoNode *route) const;
+    SoNode *find(const SbName &name, const SoNode *route) const;
 
 private:
     const SbPList &nodes;
-    std::unordered_map<const SoNode *, int> position;             // first position of each route
-    std::unordered_map<const char *, std::vector<int>> byName;    // positions by interned name, ascending
+    // Both sorted by their first member, then by position.
+    std::vector<std::pair<const SoNode *, int>> routes;   // the routes' places in the list
+    std::vector<std::pair<const char *, int>> named;      // interned names and their places
 };
 
 class MwRoute : public MwNode<MwRoute, SoNode>, public MwRouteEnds {
