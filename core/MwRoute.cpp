@@ -53,9 +53,9 @@ bool splitEnd(const char *text, std::string &node, std::string &field)
 void MwRoute::followTestMode(MwRoute *route, bool on)
 {
     if (on)
-        MwTestModeFollowers<MwRoute>::of().join(route, route->testMode);
+        MwTestModeFollowers<MwRoute>::of().join(route, route->testModeSlot, route->testMode);
     else
-        MwTestModeFollowers<MwRoute>::of().leave(route);
+        MwTestModeFollowers<MwRoute>::of().leave(route->testModeSlot);
 }
 
 void MwRoute::initClass(const char *privateName, const char *vrmlName)

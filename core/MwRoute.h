@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/MwNodeClass.h"
+#include "core/MwTestModeFollowers.h"
 
 #include <Inventor/SbString.h>
 #include <Inventor/fields/SoSFString.h>
@@ -127,6 +128,7 @@ private:
     SoField *toField = nullptr;
     SbString savedTo;
     SoSFBool *testMode = nullptr;
+    MwTestModeSlot testModeSlot;
     SoFieldSensor *toSensor = nullptr;
     SoFieldSensor *valueSensor = nullptr;
 };

@@ -22,9 +22,9 @@ double seconds(const SoSFTime &f) { return seconds(f.getValue()); }
 void MwTimeSensor::followTestMode(bool on)
 {
     if (on)
-        MwTestModeFollowers<MwTimeSensor>::of().join(this, testMode);
+        MwTestModeFollowers<MwTimeSensor>::of().join(this, testModeSlot, testMode);
     else
-        MwTestModeFollowers<MwTimeSensor>::of().leave(this);
+        MwTestModeFollowers<MwTimeSensor>::of().leave(testModeSlot);
 }
 
 void MwTimeSensor::initClass(const char *privateName, const char *vrmlName)
