@@ -119,6 +119,11 @@ bool rewriteRoute(const char *t, size_t n, size_t &i, const std::string &routeNa
     out += " ,";
     out.append(t + toStart, toEnd - toStart);
     out += " }";
+    // The line breaks between the parts stay, so that the library counts
+    // the lines after the statement as the file has them.
+    for (size_t k = fromEnd; k < toStart; k++)
+        if (t[k] == '\n' || (t[k] == '\r' && (k + 1 >= n || t[k + 1] != '\n')))
+            out += '\n';
     i = toEnd;
     return true;
 }
