@@ -79,7 +79,8 @@ MwRoute::MwRoute()
     addMemberField(from, "FROM", MW_INTERNAL);
     finishConstruction();
 
-    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
+    static const SbName testModeName("MwTestMode");
+    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(testModeName));
     if (testMode)
         followTestMode(this, true);
 }
@@ -118,9 +119,68 @@ void MwRoute::copyContents(const SoFieldContainer *source, SbBool copyConnection
 
 // --- reading and writing ------------------------------------------------------------
 
+namespace {
+
+// The body as the reader's rewrite writes it ("a.b ,c.d }"), taken from the
+// input's text at once rather than a character at a time. FALSE, with
+// nothing taken, when the body is not there in that plain form.
+bool readPlainBody(SoInput *in, std::string &fromText, std::string &toText)
+{
+    MwInput *input = dynamic_cast<MwInput *>(in);
+    if (!input || !input->bufferText())
+        return false;
+    const size_t start = input->getNumBytesRead();
+    if (start >= input->bufferSize())
+        return false;
+    const char *text = input->bufferText();
+    const char *p = text + start;
+    const char *end = text + input->bufferSize();
+    int lineBreaks = 0;
+    std::string *into = &fromText;
+    for (;; p++) {
+        if (p >= end)
+            return false;
+        const char c = *p;
+        if (isBlank(c)) {
+            // The library counts "\r\n" as one line break, a lone "\r" as one.
+            if (c == '\n' || (c == '\r' && (p + 1 >= end || p[1] != '\n')))
+                lineBreaks++;
+            continue;
+        }
+        // Comments, strings and anything else the character reader treats
+        // its own way are left to it.
+        if (c == '#' || c == '"' || c == '{' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            return false;
+        if (c == '}') {
+            if (into == &fromText)
+                return false;
+            break;
+        }
+        if (c == ',' && into == &fromText) {
+            into = &toText;
+            continue;
+        }
+        *into += c;
+        if (static_cast<int>(into->size()) >= kMaxEnd)
+            return false;
+    }
+    if (fromText.empty() || toText.empty())
+        return false;
+    // The closing brace is the library's.
+    return input->skipScanned(static_cast<size_t>(p - (text + start)), lineBreaks);
+}
+
+}  // namespace
+
 SbBool MwRoute::readInstance(SoInput *in, unsigned short)
 {
     std::string fromText, toText;
+    if (readPlainBody(in, fromText, toText)) {
+        setRoute(fromText.c_str(), toText.c_str());
+        return TRUE;
+    }
+    fromText.clear();
+    toText.clear();
     char c;
     bool fromDone = false;
     while (!fromDone) {
