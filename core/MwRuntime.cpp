@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdint>
 #include <vector>
 
 std::atomic<int> MwRuntime::readState{0};
@@ -39,8 +40,27 @@ SoSFTime *MwRuntime::realTimeField = nullptr;
 
 namespace {
 
+// Functions by node type, looked up for every node the reader and the
+// copies make: a table indexed by the type's key.
 template <class Fn>
-using Registry = std::map<int16_t, Fn>;
+class Registry {
+public:
+    Fn &operator[](int16_t key)
+    {
+        const size_t k = static_cast<uint16_t>(key);
+        if (k >= fns_.size())
+            fns_.resize(k + 1, nullptr);
+        return fns_[k];
+    }
+    Fn find(int16_t key) const
+    {
+        const size_t k = static_cast<uint16_t>(key);
+        return k < fns_.size() ? fns_[k] : nullptr;
+    }
+
+private:
+    std::vector<Fn> fns_;
+};
 
 Registry<MwRuntime::DataLinkFn> &dataLinks()
 {
@@ -105,8 +125,7 @@ Fn lookup(const Registry<Fn> &r, const SoNode *node)
 {
     if (!node)
         return nullptr;
-    auto it = r.find(node->getTypeId().getKey());
-    return it == r.end() ? nullptr : it->second;
+    return r.find(node->getTypeId().getKey());
 }
 
 std::unordered_set<const SoNode *> &writtenNodes()
