@@ -274,6 +274,23 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
     return TRUE;
 }
 
+void MwRoute::takeNames(const MwRoute &source)
+{
+    setUnconnected(!fromNode && !toNode);
+    fromNodeName = source.fromNodeName;
+    toNodeName = source.toNodeName;
+    fromFieldName = source.fromFieldName;
+    toFieldName = source.toFieldName;
+    SbString text(fromNodeName.getString());
+    text += ".";
+    text += fromFieldName.getString();
+    from.setValue(text);
+    text = toNodeName.getString();
+    text += ".";
+    text += toFieldName.getString();
+    to.setValue(text);
+}
+
 // --- resolving -------------------------------------------------------------------------
 
 MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)

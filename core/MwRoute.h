@@ -55,6 +55,9 @@ public:
 
     SbBool setRoute(const char *fromText, const char *toText);
     SbBool setNames(const char *fromNode, const char *toNode, const char *fromField, const char *toField);
+    // Takes the names and texts of `source`, as reading its written line
+    // would give them.
+    void takeNames(const MwRoute &source);
 
     SoNode *findNode(const char *name, const SbPList *nodes) const;
     SbBool resolve(const SbPList &nodes);
