@@ -364,18 +364,29 @@ void MwRuntime::attachDragSensors(SoNode *group, const SoMFNode &children)
             fn(children[i], group);
 }
 
+namespace {
+// The types whose VRML name is "ROUTE", by key: asked for every node a body
+// copy makes, without the names' lock.
+std::atomic<uint8_t> g_routeTypes[1 << 16];
+
+void noteVrmlName(SoType type, const char *vrmlName)
+{
+    g_routeTypes[static_cast<uint16_t>(type.getKey())] = vrmlName && std::strcmp(vrmlName, "ROUTE") == 0;
+}
+}  // namespace
+
 SbBool MwRuntime::isRoute(const SoNode *node)
 {
     if (!node)
         return FALSE;
-    const char *name = vrmlNameOf(node->getTypeId());
-    return name && std::strcmp(name, "ROUTE") == 0;
+    return g_routeTypes[static_cast<uint16_t>(node->getTypeId().getKey())].load(std::memory_order_relaxed) != 0;
 }
 
 void MwRuntime::registerVrmlName(SoType type, const char *vrmlName)
 {
     std::lock_guard<std::mutex> lock(names().mutex);
     names().byType[type.getKey()] = vrmlName;
+    noteVrmlName(type, vrmlName);
     names().byName[vrmlName] = type;
     std::string &mapped = names().privateByName[vrmlName];
     if (mapped != type.getName().getString()) {
@@ -398,6 +409,7 @@ void MwRuntime::unregisterVrmlName(SoType type)
         names().generation++;
     }
     names().byType.erase(it);
+    noteVrmlName(type, nullptr);
 }
 
 std::string MwRuntime::protoTypeName(const char *protoName) { return std::string("QbProto_") + (protoName ? protoName : ""); }
