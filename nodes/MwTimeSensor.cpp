@@ -58,7 +58,8 @@ void MwTimeSensor::construct(uint32_t priority)
     time.setIgnored(TRUE);
     finishConstruction();
 
-    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
+    static const SbName testModeName("MwTestMode");
+    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(testModeName));
     sensorPriority = priority;
     if (testModeOn())
         makeSensors();
