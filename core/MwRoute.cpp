@@ -137,7 +137,7 @@ bool readPlainBody(SoInput *in, std::string &fromText, std::string &toText)
     const char *end = text + input->bufferSize();
     int lineBreaks = 0;
     std::string *into = &fromText;
-    for (;; p++) {
+    for (;;) {
         if (p >= end)
             return false;
         const char c = *p;
@@ -145,12 +145,9 @@ bool readPlainBody(SoInput *in, std::string &fromText, std::string &toText)
             // The library counts "\r\n" as one line break, a lone "\r" as one.
             if (c == '\n' || (c == '\r' && (p + 1 >= end || p[1] != '\n')))
                 lineBreaks++;
+            p++;
             continue;
         }
-        // Comments, strings and anything else the character reader treats
-        // its own way are left to it.
-        if (c == '#' || c == '"' || c == '{' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
-            return false;
         if (c == '}') {
             if (into == &fromText)
                 return false;
@@ -158,9 +155,19 @@ bool readPlainBody(SoInput *in, std::string &fromText, std::string &toText)
         }
         if (c == ',' && into == &fromText) {
             into = &toText;
+            p++;
             continue;
         }
-        *into += c;
+        // A run of name characters, taken whole. Comments, strings and
+        // anything else the character reader treats its own way are left
+        // to it.
+        const char *run = p;
+        while (p < end && !isBlank(*p) && *p != '}' && *p != ',' && *p != '#' && *p != '"' && *p != '{' &&
+               *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            p++;
+        if (p == run)
+            return false;
+        into->append(run, p);
         if (static_cast<int>(into->size()) >= kMaxEnd)
             return false;
     }
