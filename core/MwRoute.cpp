@@ -33,6 +33,14 @@ MwRouteEnds *routeEndsOf(SoNode *node)
     return nullptr;
 }
 
+// A field's value as text.
+std::string textOf(SoField *field)
+{
+    SbString text;
+    field->get(text);
+    return text.getString();
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Splits "node.field" at its first dot; false when there is no dot or it
@@ -439,9 +447,9 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
                 // taken when the mode starts (writing it out costs a whole
                 // output per route, which big worlds feel).
                 if (testMode && testMode->getValue())
-                    tf->get(savedTo);
+                    savedTo = textOf(tf);
                 else
-                    savedTo.makeEmpty();
+                    savedTo.clear();
                 toNode = t;
                 toField = tf;
                 if (hooks.noteEnds)
@@ -543,20 +551,20 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
         // one to restore.
         if (r->valueSensor->getAttachedField() == r->fromField)
             return;
-        r->toField->get(r->savedTo);
+        r->savedTo = textOf(r->toField);
         r->valueSensor->attach(r->fromField);
         return;
     }
     if (r->valueSensor)
         r->valueSensor->detach();
-    if (!r->toField || r->savedTo.getLength() == 0)
+    if (!r->toField || r->savedTo.empty())
         return;
     // Setting a field sends an event (an Extrusion's set_spine replaces its
     // spine): a value the test did not change is left alone.
     SbString now;
     r->toField->get(now);
-    if (now != r->savedTo)
-        r->toField->set(r->savedTo.getString());
+    if (r->savedTo != now.getString())
+        r->toField->set(r->savedTo.c_str());
 }
 
 void MwRoute::toDeletedCB(void *data, SoSensor *)

@@ -10,6 +10,7 @@
 #include <Inventor/fields/SoSFString.h>
 
 #include <atomic>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -129,7 +130,7 @@ private:
     SoNode *fromNode = nullptr;
     SoField *fromField = nullptr;
     SoField *toField = nullptr;
-    SbString savedTo;
+    std::string savedTo;   // the TO field's value before test mode, as text
     SoSFBool *testMode = nullptr;
     MwTestModeSlot testModeSlot;
     SoFieldSensor *toSensor = nullptr;
