@@ -1,6 +1,6 @@
 // The object tree of a large world: 20 000 Transforms (120 000 nodes). Per
 // round, alternating: one MwRuntime::readFile of the file, building the tree
-// of the read world into a QTreeWidget, and SyncRoot on the complete tree.
+// of the read world into the tree pane's view, and SyncRoot on the complete tree.
 // Reported as min and median over the rounds, with the build's share of the
 // read. A second case opens the world in the editor and notes the longest
 // gap between two 10 ms ticks from the open until the tree is built and laid
@@ -30,7 +30,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -126,7 +126,7 @@ void measureTreeAgainstRead(benchmark::State &state, const QString &path)
             read.push_back(seconds(t0, t1));
             world->ref();
             {
-                QTreeWidget widget;
+                QTreeView widget;
                 QtTreeControl control(&widget);
                 QuietHost host;
                 TreeView view(&host, &control);
