@@ -227,6 +227,15 @@ TEST(QtTreeControlTest, ChangesReachTheViewInOneRelayout)
     EXPECT_EQ(view.model()->rowCount(), 102);
     EXPECT_EQ(QtTreeControl::handleOf(view.currentIndex()), b);
     EXPECT_EQ(held.row(), 101);
+
+    // Outside a batch (a paste, an undo) the changes gather until the event
+    // loop comes round.
+    for (int i = 0; i < 50; i++)
+        control.InsertItem(top, TreeInsertLast, QString::number(i), 1, nullptr);
+    EXPECT_EQ(view.model()->rowCount(), 102);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(relayouts, 2);
+    EXPECT_EQ(view.model()->rowCount(), 152);
 }
 
 // A double click runs the item's Edit and nothing else: the click before it

@@ -261,5 +261,63 @@ TEST_F(TreeWidget, ALibraryObjectDraggedOverThePaneGoesWhereItIsDropped)
     EXPECT_EQ(children->ChildCount(), 2);
 }
 
+// The branch keys and the branch button, as in any tree: they open and close
+// the caret row's branch and step into and out of it; rows below follow.
+TEST_F(TreeWidget, BranchKeysAndButtonOpenAndCloseTheCaretRow)
+{
+    TreeItem *shape = nodeItem("First");
+    ASSERT_TRUE(shape && shape->parent);
+    ASSERT_TRUE(rowOf(shape).isValid());
+    shape->Select();
+    w->setFocus();
+    ASSERT_TRUE(pumpUntil([this] { return w->hasFocus(); }));
+    QtTreeControl *c = control();
+    c->Expand(shape->treeHandle, true);
+    c->Sync();
+    const int open = w->model()->rowCount();
+    int closed = -1;   // the rows with the Shape's branch closed
+    struct Step {
+        Qt::Key key;
+        bool expanded;      // the Shape's branch afterwards
+        TreeItem *caret;    // the caret's item afterwards
+    };
+    const Step steps[] = {
+        {Qt::Key_Minus, false, shape},
+        {Qt::Key_Plus, true, shape},
+        {Qt::Key_Left, false, shape},
+        {Qt::Key_Left, false, shape->parent},
+        {Qt::Key_Right, false, shape},
+        {Qt::Key_Right, true, shape},
+        {Qt::Key_Right, true, shape->children.front()},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(QTest::toString(s.key));
+        QTest::keyClick(w, s.key);
+        c->Sync();
+        EXPECT_EQ(c->IsExpanded(shape->treeHandle), s.expanded);
+        if (closed < 0 && !s.expanded)
+            closed = w->model()->rowCount();
+        EXPECT_LT(closed, open);
+        EXPECT_EQ(w->model()->rowCount(), s.expanded ? open : closed);
+        EXPECT_EQ(doc->objectTree()->GetSelectedItem(), s.caret);
+        EXPECT_EQ(QtTreeControl::handleOf(w->currentIndex()), s.caret->treeHandle);
+    }
+    // The button left of the Shape's icon opens its branch; a click on the
+    // label does not.
+    shape->Select();
+    QTest::keyClick(w, Qt::Key_Minus);
+    c->Sync();
+    ASSERT_FALSE(c->IsExpanded(shape->treeHandle));
+    const QModelIndex row = rowOf(shape);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->visualRect(row).center());
+    c->Sync();
+    EXPECT_FALSE(c->IsExpanded(shape->treeHandle));
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->buttonRect(row).center());
+    c->Sync();
+    EXPECT_TRUE(c->IsExpanded(shape->treeHandle));
+    EXPECT_EQ(w->model()->rowCount(), open);
+    EXPECT_EQ(doc->objectTree()->GetSelectedItem(), shape);
+}
+
 }  // namespace
 
