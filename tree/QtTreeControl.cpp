@@ -88,6 +88,8 @@ QtTreeControl::~QtTreeControl()
         freeEntry(e);
     for (Entry *e : m_dead)
         delete e;
+    for (Entry *e : m_dying)
+        delete e;
 }
 
 QtTreeControl *QtTreeControl::of(const QAbstractItemView *view)
@@ -384,6 +386,9 @@ void QtTreeControl::Sync()
         for (Entry *e : m_dead)
             delete e;
         m_dead.clear();
+        for (Entry *e : m_dying)
+            delete e;
+        m_dying.clear();
         return;
     }
     if (!m_dirty) {
@@ -411,8 +416,12 @@ void QtTreeControl::Sync()
         m_model.changePersistentIndexList(from, to);
         emit m_model.layoutChanged();
     }
-    for (Entry *e : m_dead)
+    // The view lays its rows out again when it next looks at them: until
+    // then its old rows may still name the entries removed now, which go
+    // with the next relayout.
+    for (Entry *e : m_dying)
         delete e;
+    m_dying.swap(m_dead);
     m_dead.clear();
     // The view's caret follows the control's.
     if (m_caret)

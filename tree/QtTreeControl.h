@@ -6,7 +6,7 @@
 // by one relayout of that list, made when a batch of changes ends or the
 // event loop comes round, so that a large tree is not laid out per item.
 // Until then the view keeps the rows it was last given: removed entries stay
-// allocated (marked dead) until the list no longer holds them.
+// allocated (marked dead) until the view has had a relayout without them.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -118,8 +118,10 @@ private:
     QObject m_guard;   // context of the view connections and the posted sync
     std::vector<Entry *> m_top;
     std::vector<Entry *> m_rows;
-    // Removed entries the view may still name.
+    // Removed entries the view may still name: those removed since the last
+    // Sync, and those it took out of the rows.
     std::vector<Entry *> m_dead;
+    std::vector<Entry *> m_dying;
     Entry *m_caret = nullptr;
     Entry *m_scrollTo = nullptr;
     bool m_caretPending = false;
