@@ -45,7 +45,6 @@ public:
         return QSize(size.width() + m_tree->indentOf(index), size.height());
     }
 
-
     void setEditorData(QWidget *editor, const QModelIndex &) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor))
