@@ -326,6 +326,60 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
     EXPECT_GT(green(grab(v)), 200);
 }
 
+// A scene changed on every turn of the event loop, faster than a frame is
+// drawn in parts: whole frames still end and show, and once the changes stop
+// the window shows the last state within two frames' drawing. The cube is
+// drawn by a frame's first part: a change after it needs the next frame.
+TEST_F(KitGl, SceneChangedOnEveryTurnStillShowsCurrentFrames)
+{
+    SoBaseColor *colour = nullptr;
+    scene = cubeScene(1, 0, 0, &colour);
+    scene->ref();
+    for (int i = 0; i < 12; i++) {
+        auto *part = new SoSeparator;
+        part->addChild(slowNode(SoMfcRenderArea::kPartMs / 2));
+        scene->addChild(part);
+    }
+    CountingViewer *v = addPane(0);
+    v->SetDrawInParts(true);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    v->PlacePaneCamera();
+    v->ViewAll();
+    auto tick = [v] { v->OnTimer(0); };
+    auto count = [v](const QColor &c) { return qbgl::countPixels(shownIn(v), c, 40); };
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::red) > 200; }, 5000));
+    v->draws = 0;
+    colour->rgb.setValue(0, 0, 1);
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::blue) > 200; }, 5000));
+    const int partsPerFrame = v->draws;
+    ASSERT_GT(partsPerFrame, 2);
+
+    // A new shade of red on every turn, for about six frames' drawing.
+    v->draws = 0;
+    int turn = 0, shownPictures = 0;
+    QImage last = shownIn(v);
+    ASSERT_TRUE(qbtest::pumpUntil([&] {
+        colour->rgb.setValue(0.3f + 0.7f * float(turn++ % 50) / 49.0f, 0, 0);
+        tick();
+        const QImage shown = shownIn(v);
+        if (shown != last)
+            shownPictures++;
+        last = shown;
+        return v->draws >= 6 * partsPerFrame;
+    }, 20000));
+    EXPECT_GE(shownPictures, 3) << "frames did not end while the scene kept changing";
+
+    // The changes stop at green, set while a frame is under way past its
+    // first part: shown before two more frames are drawn.
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }, 5000));
+    colour->rgb.setValue(0, 1, 0);
+    v->draws = 0;
+    EXPECT_TRUE(qbtest::pumpUntil([&] { tick(); return count(Qt::green) > 200 || v->draws > 2 * partsPerFrame; }, 10000));
+    EXPECT_GT(count(Qt::green), 200) << v->draws << " parts drawn since the last change";
+}
+
 TEST_F(KitGl, HiddenWindowDrawsNothing)
 {
     CountingViewer *v = showCube(1, 0, 0);
