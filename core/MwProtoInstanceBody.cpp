@@ -112,10 +112,8 @@ SoNode *copyRoute(SoNode *source)
     if (r->getFromNodeName().getLength() == 0 || r->getToNodeName().getLength() == 0 ||
         r->getFromFieldName().getLength() == 0 || r->getToFieldName().getLength() == 0)
         return nullptr;
-    const std::string from = std::string(r->getFromNodeName().getString()) + "." + r->getFromFieldName().getString();
-    const std::string to = std::string(r->getToNodeName().getString()) + "." + r->getToFieldName().getString();
     MwRoute *copy = new MwRoute;
-    copy->setRoute(from.c_str(), to.c_str());
+    copy->takeNames(*r);
     t_run->routes.push_back(copy);
     return copy;
 }

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
@@ -40,21 +41,38 @@ SoNode *(*MwRuntime::importConverter)(SoNode *) = nullptr;
 
 namespace {
 
-bool isIdFirst(unsigned char c)
-{
-    if (c <= 0x20 || c == 0x7f)
-        return false;
-    if (c >= '0' && c <= '9')
-        return false;
-    return !std::strchr("\"#',.[]\\{}+-", c);
-}
+// What each character may be, looked up once per character of the text.
+enum : uint8_t { kIdFirst = 1, kIdRest = 2, kNumber = 4 };
 
-bool isIdRest(unsigned char c)
-{
-    if (c <= 0x20 || c == 0x7f)
+struct CharClasses {
+    uint8_t of[256] = {};
+    static constexpr bool among(unsigned char c, const char *set)
+    {
+        for (; *set; set++)
+            if (c == static_cast<unsigned char>(*set))
+                return true;
         return false;
-    return !std::strchr("\"#',.[]\\{}", c);
-}
+    }
+    constexpr CharClasses()
+    {
+        for (int i = 0; i < 256; i++) {
+            const unsigned char c = static_cast<unsigned char>(i);
+            if (c > 0x20 && c != 0x7f && !among(c, "\"#',.[]\\{}")) {
+                of[i] |= kIdRest;
+                if (!(c >= '0' && c <= '9') && c != '+' && c != '-')
+                    of[i] |= kIdFirst;
+            }
+            const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            if (hex || among(c, ".+-xX"))
+                of[i] |= kNumber;
+        }
+    }
+};
+constexpr CharClasses kClasses;
+
+bool isIdFirst(unsigned char c) { return kClasses.of[c] & kIdFirst; }
+
+bool isIdRest(unsigned char c) { return kClasses.of[c] & kIdRest; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -119,6 +137,11 @@ bool rewriteRoute(const char *t, size_t n, size_t &i, const std::string &routeNa
     out += " ,";
     out.append(t + toStart, toEnd - toStart);
     out += " }";
+    // The line breaks between the parts stay, so that the library counts
+    // the lines after the statement as the file has them.
+    for (size_t k = fromEnd; k < toStart; k++)
+        if (t[k] == '\n' || (t[k] == '\r' && (k + 1 >= n || t[k + 1] != '\n')))
+            out += '\n';
     i = toEnd;
     return true;
 }
@@ -271,8 +294,7 @@ bool Rewriter::checkTokens()
         }
         // The library reads a number into a buffer of its own: a longer one
         // is refused here, whatever field, default or exponent holds it.
-        if (std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'x' ||
-            c == 'X') {
+        if (kClasses.of[static_cast<unsigned char>(c)] & kNumber) {
             if (++numberRun_ >= MwReader::kMaxNumber) {
                 scanned_ = out_.size();
                 const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);

@@ -33,6 +33,14 @@ MwRouteEnds *routeEndsOf(SoNode *node)
     return nullptr;
 }
 
+// A field's value as text.
+std::string textOf(SoField *field)
+{
+    SbString text;
+    field->get(text);
+    return text.getString();
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Splits "node.field" at its first dot; false when there is no dot or it
@@ -53,9 +61,9 @@ bool splitEnd(const char *text, std::string &node, std::string &field)
 void MwRoute::followTestMode(MwRoute *route, bool on)
 {
     if (on)
-        MwTestModeFollowers<MwRoute>::of().join(route, route->testMode);
+        MwTestModeFollowers<MwRoute>::of().join(route, route->testModeSlot, route->testMode);
     else
-        MwTestModeFollowers<MwRoute>::of().leave(route);
+        MwTestModeFollowers<MwRoute>::of().leave(route->testModeSlot);
 }
 
 void MwRoute::initClass(const char *privateName, const char *vrmlName)
@@ -79,7 +87,8 @@ MwRoute::MwRoute()
     addMemberField(from, "FROM", MW_INTERNAL);
     finishConstruction();
 
-    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
+    static const SbName testModeName("MwTestMode");
+    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(testModeName));
     if (testMode)
         followTestMode(this, true);
 }
@@ -118,9 +127,75 @@ void MwRoute::copyContents(const SoFieldContainer *source, SbBool copyConnection
 
 // --- reading and writing ------------------------------------------------------------
 
+namespace {
+
+// The body as the reader's rewrite writes it ("a.b ,c.d }"), taken from the
+// input's text at once rather than a character at a time. FALSE, with
+// nothing taken, when the body is not there in that plain form.
+bool readPlainBody(SoInput *in, std::string &fromText, std::string &toText)
+{
+    MwInput *input = dynamic_cast<MwInput *>(in);
+    if (!input || !input->bufferText())
+        return false;
+    const size_t start = input->getNumBytesRead();
+    if (start >= input->bufferSize())
+        return false;
+    const char *text = input->bufferText();
+    const char *p = text + start;
+    const char *end = text + input->bufferSize();
+    int lineBreaks = 0;
+    std::string *into = &fromText;
+    for (;;) {
+        if (p >= end)
+            return false;
+        const char c = *p;
+        if (isBlank(c)) {
+            // The library counts "\r\n" as one line break, a lone "\r" as one.
+            if (c == '\n' || (c == '\r' && (p + 1 >= end || p[1] != '\n')))
+                lineBreaks++;
+            p++;
+            continue;
+        }
+        if (c == '}') {
+            if (into == &fromText)
+                return false;
+            break;
+        }
+        if (c == ',' && into == &fromText) {
+            into = &toText;
+            p++;
+            continue;
+        }
+        // A run of name characters, taken whole. Comments, strings and
+        // anything else the character reader treats its own way are left
+        // to it.
+        const char *run = p;
+        while (p < end && !isBlank(*p) && *p != '}' && *p != ',' && *p != '#' && *p != '"' && *p != '{' &&
+               *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+            p++;
+        if (p == run)
+            return false;
+        into->append(run, p);
+        if (static_cast<int>(into->size()) >= kMaxEnd)
+            return false;
+    }
+    if (fromText.empty() || toText.empty())
+        return false;
+    // The closing brace is the library's.
+    return input->skipScanned(static_cast<size_t>(p - (text + start)), lineBreaks);
+}
+
+}  // namespace
+
 SbBool MwRoute::readInstance(SoInput *in, unsigned short)
 {
     std::string fromText, toText;
+    if (readPlainBody(in, fromText, toText)) {
+        setRoute(fromText.c_str(), toText.c_str());
+        return TRUE;
+    }
+    fromText.clear();
+    toText.clear();
     char c;
     bool fromDone = false;
     while (!fromDone) {
@@ -214,6 +289,23 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
     return TRUE;
 }
 
+void MwRoute::takeNames(const MwRoute &source)
+{
+    setUnconnected(!fromNode && !toNode);
+    fromNodeName = source.fromNodeName;
+    toNodeName = source.toNodeName;
+    fromFieldName = source.fromFieldName;
+    toFieldName = source.toFieldName;
+    SbString text(fromNodeName.getString());
+    text += ".";
+    text += fromFieldName.getString();
+    from.setValue(text);
+    text = toNodeName.getString();
+    text += ".";
+    text += toFieldName.getString();
+    to.setValue(text);
+}
+
 // --- resolving -------------------------------------------------------------------------
 
 MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
@@ -226,11 +318,13 @@ MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
         if (!node)
             continue;
         if (node->isOfType(route))
-            position.emplace(node, i);
+            routes.emplace_back(node, i);
         const SbName name = node->getName();
         if (name.getLength() > 0)
-            byName[name.getString()].push_back(i);
+            named.emplace_back(name.getString(), i);
     }
+    std::sort(routes.begin(), routes.end());
+    std::sort(named.begin(), named.end());
 }
 
 SoNode *MwRouteIndex::find(const char *name, const SoNode *route) const
@@ -238,16 +332,26 @@ SoNode *MwRouteIndex::find(const char *name, const SoNode *route) const
     // An empty name would match every unnamed node.
     if (!name || !*name)
         return nullptr;
-    const auto self = position.find(route);
-    if (self == position.end())
+    return find(mwName(name), route);
+}
+
+SoNode *MwRouteIndex::find(const SbName &name, const SoNode *route) const
+{
+    if (name.getLength() == 0)
         return nullptr;
-    const auto named = byName.find(mwName(name).getString());
-    if (named == byName.end())
+    // A route listed twice counts at its first place.
+    const auto self = std::lower_bound(routes.begin(), routes.end(), std::make_pair(route, -1));
+    if (self == routes.end() || self->first != route)
         return nullptr;
-    const std::vector<int> &at = named->second;
-    auto before = std::lower_bound(at.begin(), at.end(), self->second);
-    const int i = before != at.begin() ? *(before - 1) : at.back();
-    return static_cast<SoNode *>(nodes[i]);
+    const char *key = name.getString();
+    const auto first = std::lower_bound(named.begin(), named.end(), std::make_pair(key, -1));
+    if (first == named.end() || first->first != key)
+        return nullptr;
+    const auto before = std::lower_bound(first, named.end(), std::make_pair(key, self->second));
+    if (before != first)
+        return static_cast<SoNode *>(nodes[(before - 1)->second]);
+    const auto last = std::lower_bound(first, named.end(), std::make_pair(key, nodes.getLength()));
+    return static_cast<SoNode *>(nodes[(last - 1)->second]);
 }
 
 SoNode *MwRoute::findNode(const char *name, const SbPList *nodes) const
@@ -261,8 +365,8 @@ SbBool MwRoute::resolve(const SbPList &nodes) { return resolve(MwRouteIndex(node
 
 SbBool MwRoute::resolve(const MwRouteIndex &index)
 {
-    SoNode *t = index.find(toNodeName.getString(), this);
-    SoNode *f = index.find(fromNodeName.getString(), this);
+    SoNode *t = index.find(toNodeName, this);
+    SoNode *f = index.find(fromNodeName, this);
     if (!t || !f)
         return FALSE;
     ref();
@@ -343,9 +447,9 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
                 // taken when the mode starts (writing it out costs a whole
                 // output per route, which big worlds feel).
                 if (testMode && testMode->getValue())
-                    tf->get(savedTo);
+                    savedTo = textOf(tf);
                 else
-                    savedTo.makeEmpty();
+                    savedTo.clear();
                 toNode = t;
                 toField = tf;
                 if (hooks.noteEnds)
@@ -447,20 +551,20 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
         // one to restore.
         if (r->valueSensor->getAttachedField() == r->fromField)
             return;
-        r->toField->get(r->savedTo);
+        r->savedTo = textOf(r->toField);
         r->valueSensor->attach(r->fromField);
         return;
     }
     if (r->valueSensor)
         r->valueSensor->detach();
-    if (!r->toField || r->savedTo.getLength() == 0)
+    if (!r->toField || r->savedTo.empty())
         return;
     // Setting a field sends an event (an Extrusion's set_spine replaces its
     // spine): a value the test did not change is left alone.
     SbString now;
     r->toField->get(now);
-    if (now != r->savedTo)
-        r->toField->set(r->savedTo.getString());
+    if (r->savedTo != now.getString())
+        r->toField->set(r->savedTo.c_str());
 }
 
 void MwRoute::toDeletedCB(void *data, SoSensor *)

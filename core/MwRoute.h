@@ -4,12 +4,15 @@
 #pragma once
 
 #include "core/MwNodeClass.h"
+#include "core/MwTestModeFollowers.h"
 
 #include <Inventor/SbString.h>
 #include <Inventor/fields/SoSFString.h>
 
 #include <atomic>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class SbPList;
@@ -29,11 +32,13 @@ public:
     // last of that name; nullptr when there is none, the name is empty or
     // the route is not in the list.
     SoNode *find(const char *name, const SoNode *route) const;
+    SoNode *find(const SbName &name, const SoNode *route) const;
 
 private:
     const SbPList &nodes;
-    std::unordered_map<const SoNode *, int> position;             // first position of each route
-    std::unordered_map<const char *, std::vector<int>> byName;    // positions by interned name, ascending
+    // Both sorted by their first member, then by position.
+    std::vector<std::pair<const SoNode *, int>> routes;   // the routes' places in the list
+    std::vector<std::pair<const char *, int>> named;      // interned names and their places
 };
 
 class MwRoute : public MwNode<MwRoute, SoNode>, public MwRouteEnds {
@@ -51,6 +56,9 @@ public:
 
     SbBool setRoute(const char *fromText, const char *toText);
     SbBool setNames(const char *fromNode, const char *toNode, const char *fromField, const char *toField);
+    // Takes the names and texts of `source`, as reading its written line
+    // would give them.
+    void takeNames(const MwRoute &source);
 
     SoNode *findNode(const char *name, const SbPList *nodes) const;
     SbBool resolve(const SbPList &nodes);
@@ -122,8 +130,9 @@ private:
     SoNode *fromNode = nullptr;
     SoField *fromField = nullptr;
     SoField *toField = nullptr;
-    SbString savedTo;
+    std::string savedTo;   // the TO field's value before test mode, as text
     SoSFBool *testMode = nullptr;
+    MwTestModeSlot testModeSlot;
     SoFieldSensor *toSensor = nullptr;
     SoFieldSensor *valueSensor = nullptr;
 };

@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdint>
 #include <vector>
 
 std::atomic<int> MwRuntime::readState{0};
@@ -39,8 +40,27 @@ SoSFTime *MwRuntime::realTimeField = nullptr;
 
 namespace {
 
+// Functions by node type, looked up for every node the reader and the
+// copies make: a table indexed by the type's key.
 template <class Fn>
-using Registry = std::map<int16_t, Fn>;
+class Registry {
+public:
+    Fn &operator[](int16_t key)
+    {
+        const size_t k = static_cast<uint16_t>(key);
+        if (k >= fns_.size())
+            fns_.resize(k + 1, nullptr);
+        return fns_[k];
+    }
+    Fn find(int16_t key) const
+    {
+        const size_t k = static_cast<uint16_t>(key);
+        return k < fns_.size() ? fns_[k] : nullptr;
+    }
+
+private:
+    std::vector<Fn> fns_;
+};
 
 Registry<MwRuntime::DataLinkFn> &dataLinks()
 {
@@ -105,8 +125,7 @@ Fn lookup(const Registry<Fn> &r, const SoNode *node)
 {
     if (!node)
         return nullptr;
-    auto it = r.find(node->getTypeId().getKey());
-    return it == r.end() ? nullptr : it->second;
+    return r.find(node->getTypeId().getKey());
 }
 
 std::unordered_set<const SoNode *> &writtenNodes()
@@ -345,18 +364,29 @@ void MwRuntime::attachDragSensors(SoNode *group, const SoMFNode &children)
             fn(children[i], group);
 }
 
+namespace {
+// The types whose VRML name is "ROUTE", by key: asked for every node a body
+// copy makes, without the names' lock.
+std::atomic<uint8_t> g_routeTypes[1 << 16];
+
+void noteVrmlName(SoType type, const char *vrmlName)
+{
+    g_routeTypes[static_cast<uint16_t>(type.getKey())] = vrmlName && std::strcmp(vrmlName, "ROUTE") == 0;
+}
+}  // namespace
+
 SbBool MwRuntime::isRoute(const SoNode *node)
 {
     if (!node)
         return FALSE;
-    const char *name = vrmlNameOf(node->getTypeId());
-    return name && std::strcmp(name, "ROUTE") == 0;
+    return g_routeTypes[static_cast<uint16_t>(node->getTypeId().getKey())].load(std::memory_order_relaxed) != 0;
 }
 
 void MwRuntime::registerVrmlName(SoType type, const char *vrmlName)
 {
     std::lock_guard<std::mutex> lock(names().mutex);
     names().byType[type.getKey()] = vrmlName;
+    noteVrmlName(type, vrmlName);
     names().byName[vrmlName] = type;
     std::string &mapped = names().privateByName[vrmlName];
     if (mapped != type.getName().getString()) {
@@ -379,6 +409,7 @@ void MwRuntime::unregisterVrmlName(SoType type)
         names().generation++;
     }
     names().byType.erase(it);
+    noteVrmlName(type, nullptr);
 }
 
 std::string MwRuntime::protoTypeName(const char *protoName) { return std::string("QbProto_") + (protoName ? protoName : ""); }

@@ -7,10 +7,15 @@
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/sensors/SoFieldSensor.h>
 
-#include <cstdint>
-#include <map>
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
+
+// A follower's place in its kind's list: each follower holds one, so that
+// joining and leaving take neither a search nor an allocation of their own.
+struct MwTestModeSlot {
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t at = kNone;
+};
 
 // `Follower::testModeChangedCB(void *follower, SoSensor *)` is called for
 // each member when the test mode changes.
@@ -24,45 +29,66 @@ public:
         return *f;
     }
     // Joins once; `testMode` is the global field.
-    void join(Follower *follower, SoSFBool *testMode)
+    void join(Follower *follower, MwTestModeSlot &slot, SoSFBool *testMode)
     {
-        if (!testMode || keys.count(follower))
+        if (!testMode || slot.at != MwTestModeSlot::kNone)
             return;
         if (!sensor) {
             sensor = new SoFieldSensor(&MwTestModeFollowers::changed, this);
             sensor->attach(testMode);
         }
-        const uint64_t key = next++;
-        keys.emplace(follower, key);
-        members.emplace(key, follower);
+        slot.at = members.size();
+        members.push_back({follower, &slot});
     }
-    void leave(const Follower *follower)
+    void leave(MwTestModeSlot &slot)
     {
-        auto it = keys.find(follower);
-        if (it == keys.end())
+        if (slot.at == MwTestModeSlot::kNone || slot.at >= members.size() || members[slot.at].slot != &slot)
             return;
-        members.erase(it->second);
-        keys.erase(it);
+        members[slot.at] = Member();
+        slot.at = MwTestModeSlot::kNone;
+        ++gaps;
+        compactIfSparse();
     }
+    size_t size() const { return members.size() - gaps; }
 
 private:
+    struct Member {
+        Follower *follower = nullptr;
+        MwTestModeSlot *slot = nullptr;
+    };
+
+    // Closes the gaps the leavers left once they are most of the list (not
+    // while the members are being called: their places must hold).
+    void compactIfSparse()
+    {
+        if (calling || gaps < 64 || gaps * 2 < members.size())
+            return;
+        size_t kept = 0;
+        for (const Member &m : members)
+            if (m.follower) {
+                m.slot->at = kept;
+                members[kept++] = m;
+            }
+        members.resize(kept);
+        gaps = 0;
+    }
+
     static void changed(void *data, SoSensor *)
     {
         auto *f = static_cast<MwTestModeFollowers *>(data);
-        std::vector<uint64_t> order;
-        order.reserve(f->members.size());
-        for (const auto &m : f->members)
-            order.push_back(m.first);
-        // A member that an earlier one's change let go is no longer listed.
-        for (uint64_t key : order) {
-            auto it = f->members.find(key);
-            if (it != f->members.end())
-                Follower::testModeChangedCB(it->second, nullptr);
-        }
+        // Those who join now are not called; one that an earlier one's
+        // change let go is no longer listed.
+        const size_t count = f->members.size();
+        f->calling++;
+        for (size_t i = 0; i < count; i++)
+            if (Follower *follower = f->members[i].follower)
+                Follower::testModeChangedCB(follower, nullptr);
+        f->calling--;
+        f->compactIfSparse();
     }
 
-    std::map<uint64_t, Follower *> members;
-    std::unordered_map<const Follower *, uint64_t> keys;
-    uint64_t next = 0;
+    std::vector<Member> members;
+    size_t gaps = 0;
+    int calling = 0;
     SoFieldSensor *sensor = nullptr;
 };

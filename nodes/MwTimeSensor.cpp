@@ -22,9 +22,9 @@ double seconds(const SoSFTime &f) { return seconds(f.getValue()); }
 void MwTimeSensor::followTestMode(bool on)
 {
     if (on)
-        MwTestModeFollowers<MwTimeSensor>::of().join(this, testMode);
+        MwTestModeFollowers<MwTimeSensor>::of().join(this, testModeSlot, testMode);
     else
-        MwTestModeFollowers<MwTimeSensor>::of().leave(this);
+        MwTestModeFollowers<MwTimeSensor>::of().leave(testModeSlot);
 }
 
 void MwTimeSensor::initClass(const char *privateName, const char *vrmlName)
@@ -58,7 +58,8 @@ void MwTimeSensor::construct(uint32_t priority)
     time.setIgnored(TRUE);
     finishConstruction();
 
-    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(SbName("MwTestMode")));
+    static const SbName testModeName("MwTestMode");
+    testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(testModeName));
     sensorPriority = priority;
     if (testModeOn())
         makeSensors();

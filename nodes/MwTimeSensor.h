@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/MwNodeClass.h"
+#include "core/MwTestModeFollowers.h"
 
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFFloat.h>
@@ -75,6 +76,7 @@ private:
     void makeSensors();
 
     SoSFBool *testMode = nullptr;
+    MwTestModeSlot testModeSlot;
     bool held = false;
     bool groupNamePending = false;
     SoFieldSensor *timeSensor = nullptr;

@@ -708,6 +708,9 @@ TEST_F(Reader, MessagesNameTheLineOfTheTrouble)
          "Error Parsing File. \n@, line 3: Node type ``Cube'' not recognized. (in field \"geometry\" of Shape)\n"},
         {"#VRML V2.0 utf8\nGroup { }\nFooBar\n{\n  size 1 1 1\n}\n",
          "Error Parsing File. \n@, line 3: Node type ``FooBar'' not recognized.\n"},
+        {"#VRML V2.0 utf8\nDEF A Transform { }\nROUTE A.translation_changed\r\n TO\n A.set_translation\n"
+         "ROUTE A.translation_changed TO A.set_translation\nFooBar\n{\n}\n",
+         "Error Parsing File. \n@, line 7: Node type ``FooBar'' not recognized.\n"},
     };
     for (const Case &c : cases) {
         qbtest::clearMessages();
