@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QSplitter>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
