@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 #include <climits>
@@ -183,7 +183,7 @@ QbMainFrame *QbBuildDoc::mainFrame() const
     return app ? app->mainFrame() : nullptr;
 }
 
-QTreeWidget *QbBuildDoc::GetTreeView() const { return treeView.data(); }
+QTreeView *QbBuildDoc::GetTreeView() const { return treeView.data(); }
 
 QbBuildView *QbBuildDoc::sceneView(int i) const { return i >= 0 && i < 4 ? sceneViews[i].data() : nullptr; }
 

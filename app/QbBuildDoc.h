@@ -32,7 +32,7 @@ class KeyTreeItem;
 class KvsRoot;
 class NodeItem;
 class QDialog;
-class QTreeWidget;
+class QTreeView;
 class QbBuildView;
 class QbChildFrame;
 class QbMainFrame;
@@ -111,7 +111,7 @@ public:
 
     // Views: the tree pane, then the four scene panes (main, top/bottom,
     // left/right, front/back). Set by the child frame.
-    QTreeWidget *GetTreeView() const;
+    QTreeView *GetTreeView() const;
     QbBuildView *GetMainView() const { return sceneView(0); }
     QbBuildView *GetTopBottomView() const { return sceneView(1); }
     QbBuildView *GetLeftRightView() const { return sceneView(2); }
@@ -239,7 +239,7 @@ public:
     AnimationGroup *currentAnimationGroup = nullptr;
     KeyFrameHostView *keyFrameView = nullptr;
     QPointer<QbChildFrame> childFrame;
-    QPointer<QTreeWidget> treeView;
+    QPointer<QTreeView> treeView;
     QPointer<QbBuildView> sceneViews[4];
     // The object tree's root and current item while key framing.
     KeyTreeItem *treeRootItem = nullptr;

@@ -82,6 +82,7 @@ QbBuildView::QbBuildView(QbBuildDoc *doc, QWidget *parent)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_gl);
         m_viewer->Create(m_gl);
+        m_viewer->SetDrawInParts(true);
     }
 }
 
@@ -150,6 +151,11 @@ bool QbBuildView::OnDraw()
     m_drawing = true;
     if (m_gl)
         m_viewer->Render();
+    // A frame drawn in parts counts once it is whole.
+    if (!m_viewer->FrameComplete()) {
+        m_drawing = false;
+        return true;
+    }
     ++m_draws;
     m_drawing = false;
     return true;

@@ -200,6 +200,7 @@ void QbBuildViewer::SetSceneGraph(SoNode *scene, short paneKind)
         m_root->removeChild(m_userScene);
     }
     m_userScene = scene;
+    SetDrawnInParts(m_drawInParts ? scene : nullptr, m_backgroundSep);
     if (!scene) {
         m_backgroundSep->setSceneAndCamera(nullptr, nullptr);
         return;
@@ -505,6 +506,12 @@ void QbBuildViewer::PlacePaneCamera()
 
 // --- drawing ----------------------------------------------------------------
 
+void QbBuildViewer::SetDrawInParts(bool on)
+{
+    m_drawInParts = on;
+    SetDrawnInParts(on ? m_userScene : nullptr, m_backgroundSep);
+}
+
 void QbBuildViewer::placeAtViewpoint()
 {
     SbRotation orientation = m_camera->orientation.getValue() * m_orientationOffset.inverse();
@@ -536,7 +543,7 @@ bool QbBuildViewer::hiddenLineDue() const
 void QbBuildViewer::renderStyled()
 {
     if (!m_camera || !hiddenLineDue()) {
-        m_sceneManager->render(clearBeforeRender, GetNoDepthTest() ? FALSE : TRUE);
+        renderFrame(clearBeforeRender, !GetNoDepthTest());
         return;
     }
     const float z = m_camera->nearDistance.getValue() / (m_camera->farDistance.getValue() * 40.0f);

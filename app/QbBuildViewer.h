@@ -74,6 +74,9 @@ public:
     // Places the camera of this viewer's pane kind (after a load and when the
     // document resets all panes).
     void PlacePaneCamera();
+    // The pane draws big worlds over several paints (the document's
+    // top-level nodes in turns), showing its last whole frame meanwhile.
+    void SetDrawInParts(bool on);
     void SetViewerMode(int mode);
     int GetViewerMode() const { return m_mode; }
     bool IsViewing() const { return m_viewing; }
@@ -194,6 +197,7 @@ private:
     float m_homeNear = 0, m_homeFar = 0, m_homeFocal = 0, m_homeHeight = 0;
 
     bool m_autoClipping = true;
+    bool m_drawInParts = false;
     int m_bufferingType = 1;
     SoGetBoundingBoxAction *m_bboxAction;
     SbSphereSheetProjector *m_projector;

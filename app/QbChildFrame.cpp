@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QSplitter>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -119,6 +119,9 @@ QbChildFrame::QbChildFrame(QbBuildDoc *doc) : m_doc(doc)
 QbChildFrame::~QbChildFrame()
 {
     StopTimer();
+    // The sub-window's own destructor still reports a change of state, when
+    // this frame is gone.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
     // Without its frame's tick a load cannot finish.
     if (m_doc)
         m_doc->AbandonLoad();

@@ -11,7 +11,7 @@
 
 class QSplitter;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 class QbBuildDoc;
 class QbBuildView;
 
@@ -43,7 +43,7 @@ public:
     void StopTimer();
     bool timerRunning() const;
 
-    QTreeWidget *treePane() const { return m_tree; }
+    QTreeView *treePane() const { return m_tree; }
     QbBuildView *scenePane(int i) const;
     QSplitter *outerSplitter() const { return m_outer; }
     QSplitter *sceneRow(int row) const { return m_rows[row]; }
@@ -69,7 +69,7 @@ private:
     QSplitter *m_outer = nullptr;
     QSplitter *m_scene = nullptr;
     QSplitter *m_rows[2] = {};
-    QTreeWidget *m_tree = nullptr;
+    QTreeView *m_tree = nullptr;
     QbBuildView *m_views[4] = {};
     QTimer *m_timer = nullptr;
 };

@@ -1,10 +1,11 @@
 // The object tree of a large world: 20 000 Transforms (120 000 nodes). Per
 // round, alternating: one MwRuntime::readFile of the file, building the tree
-// of the read world into a QTreeWidget, and SyncRoot on the complete tree.
+// of the read world into the tree pane's view, and SyncRoot on the complete tree.
 // Reported as min and median over the rounds, with the build's share of the
 // read. A second case opens the world in the editor and notes the longest
 // gap between two 10 ms ticks from the open until the tree is built and laid
-// out, and from the end of the read on (min and median over 5 opens). A third case builds
+// out, and from the end of the read on (min and median over 5 opens), then
+// the same for the Delete of a top-level Transform and its Undo. A third case builds
 // the tree of a mixed world (Transforms, Shapes, materials, textures,
 // interpolators and PROTO instances) with the node types' own item classes.
 #include "app/QbBuildApp.h"
@@ -30,12 +31,13 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,7 +128,7 @@ void measureTreeAgainstRead(benchmark::State &state, const QString &path)
             read.push_back(seconds(t0, t1));
             world->ref();
             {
-                QTreeWidget widget;
+                QTreeView widget;
                 QtTreeControl control(&widget);
                 QuietHost host;
                 TreeView view(&host, &control);
@@ -169,7 +171,25 @@ void BM_TreeBuildTickGap(benchmark::State &state)
     benchloop::startEditor(app);
     // QB_BENCH_SMALL: one open (a quick run for CI).
     const int rounds = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 1 : int(state.range(0));
-    std::vector<double> openGap, buildGap, openTime;
+    std::vector<double> openGap, buildGap, openTime, deleteGap, undoGap;
+    // The longest gap between ticks from an edit of the open world to the
+    // turn after the pane has laid its rows out again.
+    const auto editGap = [](const std::function<void()> &edit) {
+        double gap = 0;
+        Clock::time_point last = Clock::now();
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const auto now = Clock::now();
+            gap = std::max(gap, seconds(last, now));
+            last = now;
+        });
+        tick.start();
+        QTimer::singleShot(0, edit);
+        const auto end = Clock::now() + std::chrono::milliseconds(100);
+        runUntil([&] { return last > end; });
+        return gap;
+    };
     for (auto _ : state) {
         for (int r = 0; r < rounds; r++) {
             // Ticks from the open on: the read, the attach and the tree's
@@ -199,6 +219,14 @@ void BM_TreeBuildTickGap(benchmark::State &state)
             tick.stop();
             openGap.push_back(gap);
             buildGap.push_back(gapInBuild);
+            // Delete of a top-level Transform, then its Undo.
+            if (doc && doc->objectTree()->root()->ChildCount() > 10) {
+                deleteGap.push_back(editGap([&] {
+                    doc->objectTree()->root()->GetChild(10)->Select();
+                    doc->DeleteSelection();
+                }));
+                undoGap.push_back(editGap([&] { doc->OnEditUndo(); }));
+            }
             if (doc) {
                 doc->OnCloseDocument();
                 runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
@@ -210,6 +238,12 @@ void BM_TreeBuildTickGap(benchmark::State &state)
     state.counters["open_tick_gap_median_ms"] = medianOf(openGap) * 1000;
     state.counters["attach_tick_gap_min_ms"] = minOf(buildGap) * 1000;
     state.counters["attach_tick_gap_median_ms"] = medianOf(buildGap) * 1000;
+    if (!deleteGap.empty()) {
+        state.counters["delete_tick_gap_min_ms"] = minOf(deleteGap) * 1000;
+        state.counters["delete_tick_gap_median_ms"] = medianOf(deleteGap) * 1000;
+        state.counters["undo_tick_gap_min_ms"] = minOf(undoGap) * 1000;
+        state.counters["undo_tick_gap_median_ms"] = medianOf(undoGap) * 1000;
+    }
     state.counters["open_min_s"] = minOf(openTime);
     state.counters["open_median_s"] = medianOf(openTime);
 }

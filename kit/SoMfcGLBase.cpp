@@ -71,6 +71,13 @@ void SoMfcGLWidget::resizeEvent(QResizeEvent *event)
     update();
 }
 
+void SoMfcGLWidget::paintEvent(QPaintEvent *event)
+{
+    m_inPaintEvent = true;
+    QOpenGLWidget::paintEvent(event);
+    m_inPaintEvent = false;
+}
+
 QSurfaceFormat SoMfcGLWidget::defaultFormat()
 {
     QSurfaceFormat fmt;

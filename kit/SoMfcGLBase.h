@@ -27,6 +27,9 @@ public:
     explicit SoMfcGLWidget(QWidget *parent = nullptr, SoMfcGLBase *client = nullptr);
     void setClient(SoMfcGLBase *client) { m_client = client; }
     SoMfcGLBase *client() const { return m_client; }
+    // TRUE while the window paints for the screen (a grab of its framebuffer
+    // paints outside it).
+    bool inPaintEvent() const { return m_inPaintEvent; }
     // The surface format every 3-D window asks for.
     static QSurfaceFormat defaultFormat();
 
@@ -34,6 +37,7 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     // Marks the client as painting and runs paintFrame.
     void paintGL() final;
     // One paint with the context current: the client's Render by default.
@@ -44,6 +48,7 @@ private:
     // The size of the framebuffer the widget draws into (device pixels).
     QSize m_framebufferSize;
     bool m_inResize = false;
+    bool m_inPaintEvent = false;
 };
 
 class SoMfcGLBase {

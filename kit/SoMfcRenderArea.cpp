@@ -2,12 +2,25 @@
 
 #include "platform/Commands.h"
 
+#include <Inventor/SbColor.h>
 #include <Inventor/SbTime.h>
 #include <Inventor/SoDB.h>
+#include <Inventor/SoPath.h>
 #include <Inventor/SoSceneManager.h>
 #include <Inventor/actions/SoHandleEventAction.h>
+#include <Inventor/misc/SoChildList.h>
+#include <Inventor/lists/SoPathList.h>
+#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QTimer>
+
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,7 +71,7 @@ SoNode *SoMfcRenderArea::GetSceneGraph() { return m_sceneManager->getSceneGraph(
 
 void SoMfcRenderArea::ScheduleRedraw() { Redraw(); }
 
-void SoMfcRenderArea::RenderScene() { m_sceneManager->render(clearBeforeRender, TRUE); }
+void SoMfcRenderArea::RenderScene() { renderFrame(clearBeforeRender, true); }
 
 void SoMfcRenderArea::ProcessEvent(const SoEvent *event) { m_sceneManager->processEvent(event); }
 
@@ -85,6 +98,9 @@ void SoMfcRenderArea::VisibilityChanged()
     if (visible == m_visible)
         return;
     m_visible = visible;
+    // A frame begun before the window was hidden may miss changes made
+    // meanwhile (the scene manager stops while it is hidden).
+    dropParts();
     updateActivation();
 }
 
@@ -140,9 +156,236 @@ bool SoMfcRenderArea::OnInitGL()
 
 bool SoMfcRenderArea::OnDraw()
 {
-    if (IsVisible())
+    if (!IsVisible())
+        return true;
+    auto *gl = dynamic_cast<SoMfcGLWidget *>(window());
+    if (!m_parts || !gl || isMemory()) {
         RenderScene();
+        return true;
+    }
+    if (!gl->inPaintEvent()) {
+        // A grab of the window: the whole frame at once, which becomes the
+        // picture shown.
+        dropParts();
+        RenderScene();
+        const QSize size(surfaceWidth(), surfaceHeight());
+        if (!m_shown || m_shown->size() != size) {
+            QOpenGLFramebufferObjectFormat format;
+            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+            m_shown = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        }
+        QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, gl->defaultFramebufferObject());
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_shown->handle());
+        f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+        return true;
+    }
+    return drawPart();
+}
+
+// --- frames drawn in parts ----------------------------------------------------
+
+void SoMfcRenderArea::SetDrawnInParts(SoNode *parts, SoNode *firstPartOnly)
+{
+    if (parts == m_parts && firstPartOnly == m_firstPartOnly)
+        return;
+    m_parts = parts;
+    m_firstPartOnly = firstPartOnly;
+    dropParts();
+}
+
+void SoMfcRenderArea::dropParts()
+{
+    m_part.underway = false;
+    m_part.changed = false;
+    m_part.partDue = false;
+    m_part.next = 0;
+}
+
+void SoMfcRenderArea::Redraw()
+{
+    // What is drawn so far may miss the change: one more frame follows.
+    if (m_part.underway)
+        m_part.changed = true;
+    SoMfcGLBase::Redraw();
+}
+
+void SoMfcRenderArea::DeleteContext()
+{
+    dropParts();
+    if (m_drawing || m_shown) {
+        if (MakeCurrent()) {
+            m_drawing.reset();
+            m_shown.reset();
+        } else {
+            // The context is gone, and the buffers with it.
+            (void)m_drawing.release();
+            (void)m_shown.release();
+        }
+    }
+    SoMfcGLBase::DeleteContext();
+}
+
+bool SoMfcRenderArea::drawPart()
+{
+    auto *gl = static_cast<SoMfcGLWidget *>(window());
+    QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
+    const QSize size(surfaceWidth(), surfaceHeight());
+    if (!m_drawing || m_drawing->size() != size) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        m_drawing = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        dropParts();
+    }
+    if (!m_part.underway) {
+        m_part.underway = true;
+        m_part.changed = false;
+        m_part.next = 0;
+    } else if (!m_part.partDue) {
+        // Asked for by someone else while a frame is under way: what is
+        // drawn so far may miss what they changed.
+        m_part.changed = true;
+    }
+    m_part.partDue = false;
+    m_drawing->bind();
+    m_part.painting = true;
+    m_part.rendered = false;
+    RenderScene();
+    m_part.painting = false;
+    // A frame not drawn through renderFrame (hidden lines) is whole.
+    if (!m_part.rendered)
+        m_part.underway = false;
+    const bool whole = !m_part.underway;
+    if (whole)
+        std::swap(m_drawing, m_shown);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+    if (m_shown) {
+        // The last whole frame, stretched when the window has been resized
+        // since.
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_shown->handle());
+        f->glBlitFramebuffer(0, 0, m_shown->width(), m_shown->height(), 0, 0, size.width(), size.height(),
+                             GL_COLOR_BUFFER_BIT, m_shown->size() == size ? GL_NEAREST : GL_LINEAR);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+    } else {
+        const SbColor bg = m_sceneManager->getBackgroundColor();
+        glClearColor(bg[0], bg[1], bg[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // The next part, or the next frame for a change made meanwhile, in a
+    // later turn of the event loop.
+    if (!whole || m_part.changed) {
+        if (whole)
+            m_part.changed = false;
+        m_part.partDue = true;
+        QTimer::singleShot(0, gl, [gl] { gl->update(); });
+    }
     return true;
+}
+
+void SoMfcRenderArea::renderFrame(bool clearWindow, bool clearDepth)
+{
+    SoNode *root = m_sceneManager->getSceneGraph();
+    const int index = m_part.painting && root && root->isOfType(SoGroup::getClassTypeId()) && m_parts
+                          ? static_cast<SoGroup *>(root)->findChild(m_parts)
+                          : -1;
+    // The parts are the children of the first node below `parts` with more
+    // than one (a world's root holds its top-level nodes in one group).
+    m_partPath.clear();
+    m_partGroup = nullptr;
+    if (index >= 0) {
+        m_partPath.push_back(index);
+        SoNode *node = m_parts;
+        while (node->getChildren() && node->getChildren()->getLength() == 1 &&
+               (*node->getChildren())[0]->getChildren()) {
+            m_partPath.push_back(0);
+            node = (*node->getChildren())[0];
+        }
+        if (node->getChildren())
+            m_partGroup = node;
+    }
+    if (!m_partGroup) {
+        m_sceneManager->render(clearWindow, clearDepth);
+        m_part.underway = false;
+        m_part.rendered = m_part.painting;
+        return;
+    }
+    m_part.rendered = true;
+    m_part.clock.start();
+    m_part.started = 0;
+    m_part.stopAt = -1;
+    SoGLRenderAction *action = m_sceneManager->getGLRenderAction();
+    action->setAbortCallback(&SoMfcRenderArea::partAbortCallback, this);
+    if (m_part.next == 0) {
+        m_part.first = true;
+        m_sceneManager->render(clearWindow, clearDepth);
+    } else {
+        m_part.first = false;
+        drawRemainingParts(root);
+    }
+    action->setAbortCallback(nullptr, nullptr);
+    if (m_part.stopAt >= 0)
+        m_part.next = m_part.stopAt;
+    else
+        m_part.underway = false;
+}
+
+void SoMfcRenderArea::drawRemainingParts(SoNode *root)
+{
+    // Paths to the children not drawn yet: the nodes before them that set
+    // state (camera, lights, transforms) are traversed again, other shapes
+    // are not drawn again; the depth buffer keeps what the parts before
+    // drew. The paths go in batches so that a big group costs little when
+    // the time runs out early.
+    SoGLRenderAction *action = m_sceneManager->getGLRenderAction();
+    const int count = m_partGroup->getChildren()->getLength();
+    int from = m_part.next;
+    int batch = 16;
+    while (from < count && m_part.stopAt < 0) {
+        if (m_part.started > 0 && m_part.clock.elapsed() >= kPartMs) {
+            m_part.stopAt = from;
+            break;
+        }
+        const int to = std::min(count, from + batch);
+        SoPathList paths;
+        for (int i = from; i < to; i++) {
+            auto *path = new SoPath(root);
+            for (int step : m_partPath)
+                path->append(step);
+            path->append(i);
+            paths.append(path);
+        }
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        action->apply(paths, TRUE);
+        from = to;
+        batch *= 2;
+    }
+}
+
+SoGLRenderAction::AbortCode SoMfcRenderArea::partAbortCallback(void *userData)
+{
+    auto *area = static_cast<SoMfcRenderArea *>(userData);
+    FrameInParts &part = area->m_part;
+    const SoPath *path = area->m_sceneManager->getGLRenderAction()->getCurPath();
+    const int length = path ? path->getLength() : 0;
+    if (length >= 2 && path->getNodeFromTail(1) == area->m_partGroup) {
+        const int i = path->getIndexFromTail(0);
+        if (i < part.next)
+            return SoGLRenderAction::CONTINUE;   // state only, before the part
+        if (part.started > 0 && part.clock.elapsed() >= kPartMs) {
+            part.stopAt = i;
+            return SoGLRenderAction::ABORT;
+        }
+        part.started++;
+        return SoGLRenderAction::CONTINUE;
+    }
+    if (!part.first && length >= 1 && path->getTail() == area->m_firstPartOnly)
+        return SoGLRenderAction::PRUNE;
+    return SoGLRenderAction::CONTINUE;
 }
 
 void SoMfcRenderArea::RenderCallback(void *userData, SoSceneManager *)

@@ -9,8 +9,13 @@
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/actions/SoGLRenderAction.h>
 
+#include <QElapsedTimer>
 #include <QPointF>
 
+#include <memory>
+#include <vector>
+
+class QOpenGLFramebufferObject;
 class SoEvent;
 class SoNode;
 class SoSceneManager;
@@ -48,9 +53,23 @@ public:
     static void RequestIdleProcessing();
     static bool IdleProcessingRequested();
 
+    // Frames drawn in parts: while the window paints for the screen, the
+    // children of `parts` (a child of the scene graph's root) are drawn
+    // into a buffer of the area's own for about kPartMs per paint, the
+    // next paint going on where the last stopped, and the window shows the
+    // last whole frame until the next one is whole. `firstPartOnly` (or
+    // nullptr) is drawn in a frame's first part only (a background that
+    // covers the window). nullptr parts: each paint draws a whole frame.
+    void SetDrawnInParts(SoNode *parts, SoNode *firstPartOnly);
+    // FALSE while a frame is under way in parts.
+    bool FrameComplete() const { return !m_part.underway; }
+    static constexpr int kPartMs = 10;
+
     bool OnSize(int width, int height) override;
     bool OnInitGL() override;
     bool OnDraw() override;
+    void Redraw() override;
+    void DeleteContext() override;
 
     bool autoRedraw = true;
     bool clearBeforeRender = true;
@@ -60,7 +79,39 @@ protected:
     // Called by the scene manager's redraw sensor.
     static void RenderCallback(void *userData, SoSceneManager *manager);
     void updateActivation();
+    // Draws the scene through the scene manager, or, in a paint drawn in
+    // parts, the present part of the frame.
+    void renderFrame(bool clearWindow, bool clearDepth);
 
     bool m_visible = false;
     SoSceneManager *m_sceneManager;
+
+private:
+    bool drawPart();
+    void drawRemainingParts(SoNode *root);
+    void dropParts();
+    static SoGLRenderAction::AbortCode partAbortCallback(void *userData);
+
+    struct FrameInParts {
+        bool underway = false;   // a frame is drawn in parts
+        bool changed = false;    // the scene changed since it began
+        bool partDue = false;    // the area asked for the next paint itself
+        bool painting = false;   // inside the paint that draws a part
+        bool rendered = false;   // renderFrame drew during that paint
+        bool first = false;      // the part drawn is the frame's first
+        int next = 0;            // the first child of m_parts not drawn yet
+        int stopAt = -1;         // where the present part stopped
+        int started = 0;         // children begun in the present part
+        QElapsedTimer clock;
+    };
+    SoNode *m_parts = nullptr;
+    SoNode *m_firstPartOnly = nullptr;
+    // The group whose children are the parts, and the child indices from
+    // the scene graph's root down to it (found for each part).
+    SoNode *m_partGroup = nullptr;
+    std::vector<int> m_partPath;
+    FrameInParts m_part;
+    // The frame being drawn and the last whole one.
+    std::unique_ptr<QOpenGLFramebufferObject> m_drawing;
+    std::unique_ptr<QOpenGLFramebufferObject> m_shown;
 };

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "platform/AppGlobals.h"
@@ -25,6 +26,25 @@ public:
     explicit LabelDelegate(ObjectTreeWidget *tree) : QStyledItemDelegate(tree), m_tree(tree) {}
     QString startText;
 
+    // The icon and label start past the row's branches.
+    QStyleOptionViewItem indented(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem o = option;
+        o.rect.setLeft(std::min(o.rect.right(), o.rect.left() + m_tree->indentOf(index)));
+        return o;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, indented(option, index), index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return QSize(size.width() + m_tree->indentOf(index), size.height());
+    }
+
     void setEditorData(QWidget *editor, const QModelIndex &) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor))
@@ -37,12 +57,13 @@ public:
         TreeView *view = m_tree->treeView();
         if (!line || !view)
             return;
-        QTreeWidgetItem *control = m_tree->itemFromIndex(index);
-        TreeItem *item = control ? view->ItemFromHandle(QtTreeControl::handleOf(control)) : nullptr;
+        const TreeHandle h = QtTreeControl::handleOf(index);
+        TreeItem *item = h ? view->ItemFromHandle(h) : nullptr;
         if (!item)
             return;
         view->EndLabelEdit(item, line->text());
-        control->setText(0, item->label);
+        if (TreeControl *control = view->control())
+            control->SetItemText(h, item->label);
     }
 
 private:
@@ -68,11 +89,13 @@ void addEntries(QMenu *menu, const std::vector<TreeMenuEntry> &entries)
 
 }  // namespace
 
-ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : QTreeWidget(parent)
+ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : QTreeView(parent)
 {
     setHeaderHidden(true);
-    setColumnCount(1);
-    setRootIsDecorated(true);
+    // The rows come flat; their branches are drawn here.
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
@@ -80,26 +103,181 @@ ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : QTreeWidget(parent)
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setUniformRowHeights(true);
-    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
-        TreeItem *item = itemOf(current);
-        if (item && !item->selected)
-            item->Select();
-    });
 }
 
-TreeItem *ObjectTreeWidget::itemOf(QTreeWidgetItem *item) const
+QtTreeControl *ObjectTreeWidget::control() const { return QtTreeControl::of(this); }
+
+TreeItem *ObjectTreeWidget::itemOf(const QModelIndex &index) const
 {
-    return item && m_view ? m_view->ItemFromHandle(QtTreeControl::handleOf(item)) : nullptr;
+    const TreeHandle h = QtTreeControl::handleOf(index);
+    return h && m_view ? m_view->ItemFromHandle(h) : nullptr;
 }
 
-TreeItem *ObjectTreeWidget::itemAt(const QPoint &pos) const { return itemOf(QTreeWidget::itemAt(pos)); }
+TreeItem *ObjectTreeWidget::itemAt(const QPoint &pos) const { return itemOf(indexAt(pos)); }
+
+int ObjectTreeWidget::indentOf(const QModelIndex &index) const
+{
+    const QtTreeControl *c = control();
+    const TreeHandle h = QtTreeControl::handleOf(index);
+    return c && h ? (c->depth(h) + 1) * indentation() : indentation();
+}
+
+QRect ObjectTreeWidget::visualRect(const QModelIndex &index) const
+{
+    // As a tree's: the icon and label, right of the branches.
+    QRect rect = QTreeView::visualRect(index);
+    if (rect.isValid())
+        rect.setLeft(std::min(rect.right(), rect.left() + indentOf(index)));
+    return rect;
+}
+
+QRect ObjectTreeWidget::buttonRect(const QModelIndex &index) const
+{
+    const QRect row = visualRect(index);
+    return QRect(row.left() - indentation(), row.top(), indentation(), row.height());
+}
+
+void ObjectTreeWidget::expandRow(const QModelIndex &index, bool expand)
+{
+    QtTreeControl *c = control();
+    const TreeHandle h = QtTreeControl::handleOf(index);
+    if (!c || !h || !c->hasChildren(h))
+        return;
+    c->Expand(h, expand);
+    c->Sync();
+}
+
+bool ObjectTreeWidget::toggle(const QModelIndex &index)
+{
+    QtTreeControl *c = control();
+    const TreeHandle h = QtTreeControl::handleOf(index);
+    if (!c || !h || !c->hasChildren(h))
+        return false;
+    expandRow(index, !c->IsExpanded(h));
+    return true;
+}
+
+bool ObjectTreeWidget::event(QEvent *event)
+{
+    // Keys and the like act on the rows as they are now.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        if (QtTreeControl *c = control())
+            c->Sync();
+    return QTreeView::event(event);
+}
+
+bool ObjectTreeWidget::viewportEvent(QEvent *event)
+{
+    // So do clicks, and what is drawn.
+    switch (event->type()) {
+    case QEvent::Paint:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (QtTreeControl *c = control())
+            c->Sync();
+        break;
+    default: break;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void ObjectTreeWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    TreeItem *item = itemOf(current);
+    if (item && !item->selected)
+        item->Select();
+}
+
+void ObjectTreeWidget::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    const QtTreeControl *c = control();
+    const TreeHandle h = QtTreeControl::handleOf(index);
+    if (!c || !h)
+        return;
+    // The branch cells left of the icon, innermost first, as the style
+    // draws a tree's.
+    const int indent = indentation();
+    const int depth = c->depth(h);
+    const int left = columnViewportPosition(0);
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    QStyle::State extra = QStyle::State_None;
+    if (isEnabled())
+        extra |= QStyle::State_Enabled;
+    if (hasFocus())
+        extra |= QStyle::State_Active;
+    if (selectionModel() && selectionModel()->isSelected(index))
+        extra |= QStyle::State_Selected;
+    opt.rect = QRect(left + depth * indent, option.rect.top(), indent, option.rect.height());
+    opt.state = QStyle::State_Item | extra;
+    if (!c->isLastSibling(h))
+        opt.state |= QStyle::State_Sibling;
+    if (c->hasChildren(h))
+        opt.state |= QStyle::State_Children;
+    if (c->hasChildren(h) && c->IsExpanded(h))
+        opt.state |= QStyle::State_Open;
+    style()->drawPrimitive(QStyle::PE_IndicatorBranch, &opt, painter, this);
+    TreeHandle ancestor = c->parentOf(h);
+    for (int level = depth - 1; level >= 0 && ancestor; level--) {
+        opt.rect.moveLeft(left + level * indent);
+        opt.state = extra;
+        if (!c->isLastSibling(ancestor))
+            opt.state |= QStyle::State_Sibling;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &opt, painter, this);
+        ancestor = c->parentOf(ancestor);
+    }
+}
+
+QModelIndex ObjectTreeWidget::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    QtTreeControl *c = control();
+    const TreeHandle h = QtTreeControl::handleOf(current);
+    if (!c || !h || (cursorAction != MoveLeft && cursorAction != MoveRight))
+        return QTreeView::moveCursor(cursorAction, modifiers);
+    const bool open = c->hasChildren(h) && c->IsExpanded(h);
+    if (cursorAction == MoveRight) {
+        // Right opens a closed branch, then steps into it.
+        if (!c->hasChildren(h))
+            return current;
+        if (!open) {
+            expandRow(current, true);
+            return c->indexOf(h);
+        }
+        return c->indexOf(c->GetChildItem(h));
+    }
+    // Left closes an open branch, then steps out to the parent.
+    if (open) {
+        expandRow(current, false);
+        return c->indexOf(h);
+    }
+    const TreeHandle parent = c->parentOf(h);
+    return parent ? c->indexOf(parent) : current;
+}
 
 void ObjectTreeWidget::mousePressEvent(QMouseEvent *event)
 {
     if (m_view && m_view->host())
         m_view->host()->RequestIdleProcessing();
     m_doubleClicked = false;
-    QTreeWidget::mousePressEvent(event);
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    // The branch button opens or closes the branch and starts no selection
+    // drag and no rename.
+    if (index.isValid() && buttonRect(index).contains(pos) && control() &&
+        control()->hasChildren(QtTreeControl::handleOf(index))) {
+        if (style()->styleHint(QStyle::SH_ListViewExpand_SelectMouseType, nullptr, this) ==
+            QEvent::MouseButtonPress)
+            toggle(index);
+        else
+            m_buttonPressed = index;
+    } else {
+        QTreeView::mousePressEvent(event);
+    }
     if (TreeItem *item = itemAt(event->position().toPoint())) {
         item->Select();
         if (event->button() == Qt::RightButton)
@@ -112,14 +290,11 @@ void ObjectTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
     m_doubleClicked = true;
     TreeItem *item = itemAt(event->position().toPoint());
     if (!item || !m_view || event->button() != Qt::LeftButton) {
-        QTreeWidget::mouseDoubleClickEvent(event);
+        QTreeView::mouseDoubleClickEvent(event);
         return;
     }
-    if (m_view->OnDoubleClick(item)) {
-        QTreeWidgetItem *control = QTreeWidget::itemAt(event->position().toPoint());
-        if (control)
-            control->setExpanded(!control->isExpanded());
-    }
+    if (m_view->OnDoubleClick(item))
+        toggle(indexAt(event->position().toPoint()));
 }
 
 void ObjectTreeWidget::keyPressEvent(QKeyEvent *event)
@@ -136,7 +311,22 @@ void ObjectTreeWidget::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QTreeWidget::keyPressEvent(event);
+    if (state() != QAbstractItemView::EditingState && currentIndex().isValid()) {
+        // The branch keys of a tree: open, close, open everything below.
+        switch (event->key()) {
+        case Qt::Key_Plus: expandRow(currentIndex(), true); return;
+        case Qt::Key_Minus: expandRow(currentIndex(), false); return;
+        case Qt::Key_Asterisk:
+            if (TreeItem *item = itemOf(currentIndex())) {
+                item->ExpandAll();
+                if (QtTreeControl *c = control())
+                    c->Sync();
+            }
+            return;
+        default: break;
+        }
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void ObjectTreeWidget::contextMenuEvent(QContextMenuEvent *event)
@@ -169,22 +359,34 @@ bool ObjectTreeWidget::edit(const QModelIndex &index, EditTrigger trigger, QEven
     if (trigger == QAbstractItemView::AllEditTriggers && !event && m_doubleClicked)
         return false;
     if (trigger == QAbstractItemView::AllEditTriggers || trigger == QAbstractItemView::CurrentChanged)
-        return QTreeWidget::edit(index, trigger, event);
+        return QTreeView::edit(index, trigger, event);
     if (trigger & (QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed)) {
-        TreeItem *item = itemOf(itemFromIndex(index));
+        TreeItem *item = itemOf(index);
         QString start;
         if (!m_view || !m_view->BeginLabelEdit(item, start))
             return false;
         static_cast<LabelDelegate *>(itemDelegate())->startText = start;
     }
-    return QTreeWidget::edit(index, trigger, event);
+    return QTreeView::edit(index, trigger, event);
 }
 
 void ObjectTreeWidget::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_view && m_view->host())
         setCursor(m_view->host()->IsReading() ? Qt::WaitCursor : Qt::ArrowCursor);
-    QTreeWidget::mouseMoveEvent(event);
+    QTreeView::mouseMoveEvent(event);
+}
+
+void ObjectTreeWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex pressed = m_buttonPressed;
+    m_buttonPressed = QPersistentModelIndex();
+    if (pressed.isValid() && indexAt(pos) == QModelIndex(pressed) && buttonRect(pressed).contains(pos)) {
+        toggle(pressed);
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
 }
 
 void ObjectTreeWidget::dragEnterEvent(QDragEnterEvent *event)

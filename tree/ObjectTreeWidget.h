@@ -1,15 +1,19 @@
-// The object tree pane: a QTreeWidget whose clicks, keys, label edits,
-// context menu and library drops become calls of the document's TreeView.
+// The object tree pane: a QTreeView over the tree control's flat row list
+// (QtTreeControl). It draws each row's branch and indentation itself, opens
+// and closes branches on the button, the keys and double clicks, and turns
+// clicks, keys, label edits, the context menu and library drops into calls
+// of the document's TreeView.
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "platform/AppGlobals.h"
 
 class TreeView;
 class TreeItem;
+class QtTreeControl;
 
-class ObjectTreeWidget : public QTreeWidget {
+class ObjectTreeWidget : public QTreeView {
     Q_OBJECT
 public:
     explicit ObjectTreeWidget(QWidget *parent = nullptr);
@@ -17,6 +21,10 @@ public:
     void setTreeView(TreeView *view) { m_view = view; }
     TreeView *treeView() const { return m_view; }
     TreeItem *itemAt(const QPoint &pos) const;
+    // The width of the row's branches, and the rectangle of its button.
+    int indentOf(const QModelIndex &index) const;
+    QRect buttonRect(const QModelIndex &index) const;
+    QRect visualRect(const QModelIndex &index) const override;
 
     // The mime type of a library drag's in-process payload (platform/AppGlobals.h).
     static const char *libraryMimeType() { return kLibraryDragMimeType; }
@@ -31,13 +39,25 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    TreeItem *itemOf(QTreeWidgetItem *item) const;
+    TreeItem *itemOf(const QModelIndex &index) const;
+    QtTreeControl *control() const;
+    // Opens or closes the row's branch; true when it has one.
+    bool toggle(const QModelIndex &index);
+    void expandRow(const QModelIndex &index, bool expand);
 
     TreeView *m_view = nullptr;
     // Set by a double click until the next press: the click before it must
     // not go on to rename the row once the double-click time is over.
     bool m_doubleClicked = false;
     TreeItem *m_lastDragItem = nullptr;
+    // A press on a branch button that opens the branch on release.
+    QPersistentModelIndex m_buttonPressed;
 };

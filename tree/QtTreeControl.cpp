@@ -1,6 +1,8 @@
 #include "tree/QtTreeControl.h"
 
 #include <QIcon>
+#include <QItemSelectionModel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -8,9 +10,6 @@
 #include "tree/TreeItem.h"
 
 namespace {
-
-// The entry pointer rides in the widget item's data.
-constexpr int EntryRole = Qt::UserRole + 1;
 
 // The program's 81 tree images, made once.
 const QIcon &treeIcon(int typeCode)
@@ -27,30 +26,76 @@ const QIcon &treeIcon(int typeCode)
 
 }  // namespace
 
-QtTreeControl::QtTreeControl(QTreeWidget *widget) : m_widget(widget)
+// --- QtTreeModel ----------------------------------------------------------------------------
+
+QModelIndex QtTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (!widget)
+    const auto &rows = m_control->m_rows;
+    if (parent.isValid() || column != 0 || row < 0 || row >= int(rows.size()))
+        return QModelIndex();
+    return createIndex(row, 0, rows[size_t(row)]);
+}
+
+int QtTreeModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_control->m_rows.size());
+}
+
+bool QtTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_control->m_rows.empty();
+}
+
+Qt::ItemFlags QtTreeModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
+}
+
+QVariant QtTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const auto *e = static_cast<const QtTreeControl::Entry *>(index.internalPointer());
+    if (e->dead)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return e->text;
+    case Qt::DecorationRole: return treeIcon(e->image);
+    default: return QVariant();
+    }
+}
+
+// --- QtTreeControl --------------------------------------------------------------------------
+
+QtTreeControl::QtTreeControl(QTreeView *view) : m_view(view), m_model(this)
+{
+    if (!view)
         return;
-    QObject::connect(widget, &QTreeWidget::itemExpanded, &m_guard, [this](QTreeWidgetItem *item) {
-        if (Entry *e = entryOf(handleOf(item))) {
-            e->expanded = true;
-            open(e);
-        }
-    });
-    QObject::connect(widget, &QTreeWidget::itemCollapsed, &m_guard, [](QTreeWidgetItem *item) {
-        if (Entry *e = entryOf(handleOf(item)))
-            e->expanded = false;
-    });
+    view->setModel(&m_model);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, &m_guard,
+                     [this](const QModelIndex &current) { caretMoved(current); });
 }
 
 QtTreeControl::~QtTreeControl()
 {
-    m_batch.clear();
-    if (m_widget)
-        for (Entry *e : m_top)
-            delete e->qt;
+    if (m_view && m_view->model() == &m_model)
+        m_view->setModel(nullptr);
     for (Entry *e : m_top)
         freeEntry(e);
+    for (Entry *e : m_dead)
+        delete e;
+    for (Entry *e : m_dying)
+        delete e;
+}
+
+QtTreeControl *QtTreeControl::of(const QAbstractItemView *view)
+{
+    auto *model = view ? qobject_cast<QtTreeModel *>(view->model()) : nullptr;
+    return model ? model->control() : nullptr;
 }
 
 void QtTreeControl::freeEntry(Entry *e)
@@ -60,64 +105,43 @@ void QtTreeControl::freeEntry(Entry *e)
     delete e;
 }
 
-TreeHandle QtTreeControl::handleOf(QTreeWidgetItem *item)
+TreeHandle QtTreeControl::handleOf(const QModelIndex &index)
 {
-    return item ? TreeHandle(item->data(0, EntryRole).value<quintptr>()) : 0;
+    if (!index.isValid() || !qobject_cast<const QtTreeModel *>(index.model()))
+        return 0;
+    auto *e = static_cast<Entry *>(index.internalPointer());
+    return e->dead ? 0 : handle(e);
 }
 
-QTreeWidgetItem *QtTreeControl::makeWidgetItem(Entry *e)
+bool QtTreeControl::shown(const Entry *e)
 {
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, e->text);
-    item->setIcon(0, treeIcon(e->image));
-    item->setData(0, EntryRole, QVariant::fromValue<quintptr>(quintptr(e)));
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    if (!e->children.empty())
-        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    e->qt = item;
-    return item;
+    for (const Entry *p = e->parent; p; p = p->parent)
+        if (!p->expanded)
+            return false;
+    return true;
 }
 
-void QtTreeControl::open(Entry *e)
+void QtTreeControl::changed()
 {
-    if (!e || e->open || !e->qt || !m_widget)
+    m_dirty = true;
+    if (!m_view) {
+        Sync();
         return;
-    e->open = true;
-    e->qt->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(e->children.size()));
-    for (Entry *c : e->children)
-        items.append(makeWidgetItem(c));
-    e->qt->addChildren(items);
-    for (Entry *c : e->children)
-        applyExpanded(c);
-}
-
-void QtTreeControl::applyExpanded(Entry *e)
-{
-    if (!e->expanded || !e->qt || e->children.empty())
+    }
+    if (m_batching || m_syncPosted)
         return;
-    open(e);
-    if (e->qt->treeWidget())
-        e->qt->setExpanded(true);
+    // Many changes in one turn of the event loop make one relayout.
+    m_syncPosted = true;
+    QTimer::singleShot(0, &m_guard, [this] {
+        m_syncPosted = false;
+        Sync();
+    });
 }
 
-void QtTreeControl::showExpanded(Entry *e)
+void QtTreeControl::repaint(const Entry *e)
 {
-    if (e->expanded && e->qt && e->qt->treeWidget() && !e->qt->isExpanded())
-        e->qt->setExpanded(true);
-}
-
-void QtTreeControl::ensureShown(Entry *e)
-{
-    if (!m_widget || !e)
-        return;
-    EndUpdate();
-    std::vector<Entry *> path;
-    for (Entry *p = e->parent; p; p = p->parent)
-        path.push_back(p);
-    for (auto it = path.rbegin(); it != path.rend(); ++it)
-        open(*it);
+    if (e->row >= 0 && m_view)
+        m_view->viewport()->update();
 }
 
 TreeHandle QtTreeControl::InsertItem(TreeHandle parent, TreeHandle insertAfter, const QString &text, int image,
@@ -138,31 +162,29 @@ TreeHandle QtTreeControl::InsertItem(TreeHandle parent, TreeHandle insertAfter, 
         if (it != list.rend())
             at = size_t(list.rend() - it);
     }
-    const bool append = at == list.size();
     list.insert(list.begin() + std::ptrdiff_t(at), e);
-    if (!m_widget)
-        return handle(e);
-    const bool shown = !p || (p->open && p->qt);
-    if (!shown) {
-        if (p->qt && p->children.size() == 1)
-            p->qt->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        return handle(e);
-    }
-    if (m_batching && append && p && p->qt->treeWidget()) {
-        if (m_batchParent && m_batchParent != p)
-            EndUpdate(), BeginUpdate();
-        m_batchParent = p;
-        m_batch.append(makeWidgetItem(e));
-        m_batchEntries.push_back(e);
-        return handle(e);
-    }
-    if (m_batching && m_batchParent == p)
-        EndUpdate(), BeginUpdate();
-    QTreeWidgetItem *pq = p ? p->qt : m_widget->invisibleRootItem();
-    pq->insertChild(int(at), makeWidgetItem(e));
-    if (p)
-        showExpanded(p);
+    // A new row, or a parent row that gets its first child's button.
+    if (!p || (shown(p) && (p->expanded || list.size() == 1)))
+        changed();
     return handle(e);
+}
+
+void QtTreeControl::kill(Entry *e)
+{
+    for (Entry *c : e->children)
+        kill(c);
+    e->children.clear();
+    e->dead = true;
+    e->data = nullptr;
+    if (m_caret == e)
+        m_caret = nullptr;
+    if (m_scrollTo == e)
+        m_scrollTo = nullptr;
+    // The view may still name a row of it until the next Sync.
+    if (e->row >= 0)
+        m_dead.push_back(e);
+    else
+        delete e;
 }
 
 void QtTreeControl::DeleteItem(TreeHandle h)
@@ -172,23 +194,17 @@ void QtTreeControl::DeleteItem(TreeHandle h)
         return;
     auto &list = siblings(e->parent);
     list.erase(std::remove(list.begin(), list.end(), e), list.end());
-    if (e->qt) {
-        if (m_batch.removeOne(e->qt))
-            m_batchEntries.erase(std::remove(m_batchEntries.begin(), m_batchEntries.end(), e), m_batchEntries.end());
-        if (m_widget)
-            delete e->qt;
-    }
-    if (e->parent && e->parent->qt && list.empty() && m_widget)
-        e->parent->qt->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    freeEntry(e);
+    const bool visible = e->row >= 0 || (e->parent && e->parent->row >= 0 && list.empty());
+    kill(e);
+    if (visible)
+        changed();
 }
 
 void QtTreeControl::SetItemText(TreeHandle h, const QString &text)
 {
     if (Entry *e = entryOf(h)) {
         e->text = text;
-        if (e->qt && m_widget)
-            e->qt->setText(0, text);
+        repaint(e);
     }
 }
 
@@ -198,8 +214,7 @@ void QtTreeControl::SetItemImage(TreeHandle h, int image)
 {
     if (Entry *e = entryOf(h)) {
         e->image = image;
-        if (e->qt && m_widget)
-            e->qt->setIcon(0, treeIcon(image));
+        repaint(e);
     }
 }
 
@@ -234,69 +249,182 @@ TreeHandle QtTreeControl::GetNextSiblingItem(TreeHandle h) const { return siblin
 
 TreeHandle QtTreeControl::GetPrevSiblingItem(TreeHandle h) const { return sibling(h, -1); }
 
-QTreeWidgetItem *QtTreeControl::widgetItem(TreeHandle h)
+TreeHandle QtTreeControl::parentOf(TreeHandle h) const { return h ? handle(entryOf(h)->parent) : 0; }
+
+bool QtTreeControl::isLastSibling(TreeHandle h) const
 {
     Entry *e = entryOf(h);
-    ensureShown(e);
-    return e ? e->qt : nullptr;
+    if (!e)
+        return true;
+    const auto &list = siblings(e->parent);
+    return list.empty() || list.back() == e;
+}
+
+int QtTreeControl::depth(TreeHandle h) const
+{
+    int d = 0;
+    for (const Entry *p = h ? entryOf(h)->parent : nullptr; p; p = p->parent)
+        d++;
+    return d;
+}
+
+void QtTreeControl::expandAncestors(Entry *e)
+{
+    // Like the view's own scrolling to a row: its branch opens.
+    for (Entry *p = e->parent; p; p = p->parent)
+        if (!p->expanded) {
+            p->expanded = true;
+            changed();
+        }
 }
 
 void QtTreeControl::SelectItem(TreeHandle h)
 {
-    if (QTreeWidgetItem *item = widgetItem(h))
-        m_widget->setCurrentItem(item);
+    Entry *e = entryOf(h);
+    if (!e)
+        return;
+    expandAncestors(e);
+    m_caret = e;
+    m_caretPending = true;
+    if (!m_dirty)
+        applyCaret();
 }
 
-TreeHandle QtTreeControl::GetCaretItem() const { return m_widget ? handleOf(m_widget->currentItem()) : 0; }
+TreeHandle QtTreeControl::GetCaretItem() const { return handle(m_caret); }
 
 void QtTreeControl::EnsureVisible(TreeHandle h)
 {
-    if (QTreeWidgetItem *item = widgetItem(h))
-        m_widget->scrollToItem(item);
+    Entry *e = entryOf(h);
+    if (!e)
+        return;
+    expandAncestors(e);
+    m_scrollTo = e;
+    if (!m_dirty)
+        applyCaret();
+}
+
+void QtTreeControl::applyCaret()
+{
+    if (!m_view) {
+        m_caretPending = false;
+        m_scrollTo = nullptr;
+        return;
+    }
+    if (m_caretPending) {
+        m_caretPending = false;
+        if (m_caret && m_caret->row >= 0) {
+            const QModelIndex index = m_model.createIndex(m_caret->row, 0, m_caret);
+            if (m_view->currentIndex() != index) {
+                m_settingCaret = true;
+                m_view->setCurrentIndex(index);
+                m_settingCaret = false;
+            }
+        }
+    }
+    if (Entry *e = m_scrollTo) {
+        m_scrollTo = nullptr;
+        if (e->row >= 0)
+            m_view->scrollTo(m_model.createIndex(e->row, 0, e));
+    }
+}
+
+void QtTreeControl::caretMoved(const QModelIndex &current)
+{
+    if (m_settingCaret)
+        return;
+    if (const TreeHandle h = handleOf(current))
+        m_caret = entryOf(h);
 }
 
 void QtTreeControl::Expand(TreeHandle h, bool expand)
 {
     Entry *e = entryOf(h);
-    if (!e)
+    if (!e || e->expanded == expand)
         return;
     e->expanded = expand;
-    if (!e->qt || !m_widget)
-        return;
-    if (expand) {
-        // Opened even while childless: children that come later show.
-        open(e);
-        if (!e->children.empty() && e->qt->treeWidget())
-            e->qt->setExpanded(true);
-    } else {
-        e->qt->setExpanded(false);
-    }
+    if (!e->children.empty() && shown(e))
+        changed();
 }
 
 bool QtTreeControl::IsExpanded(TreeHandle h) const { return h && entryOf(h)->expanded; }
 
-void QtTreeControl::BeginUpdate()
-{
-    if (!m_widget || m_batching)
-        return;
-    m_batching = true;
-    m_widget->setUpdatesEnabled(false);
-}
+void QtTreeControl::BeginUpdate() { m_batching = 1; }
 
 void QtTreeControl::EndUpdate()
 {
     if (!m_batching)
         return;
-    m_batching = false;
-    if (m_widget && m_batchParent && !m_batch.isEmpty()) {
-        m_batchParent->qt->addChildren(m_batch);
-        showExpanded(m_batchParent);
-        for (Entry *e : m_batchEntries)
-            applyExpanded(e);
+    m_batching = 0;
+    Sync();
+}
+
+void QtTreeControl::collect(Entry *e, int depth, std::vector<Entry *> &rows)
+{
+    e->row = int(rows.size());
+    e->depth = depth;
+    rows.push_back(e);
+    if (e->expanded)
+        for (Entry *c : e->children)
+            collect(c, depth + 1, rows);
+}
+
+QModelIndex QtTreeControl::indexOf(TreeHandle h)
+{
+    Sync();
+    Entry *e = entryOf(h);
+    return e && e->row >= 0 ? m_model.createIndex(e->row, 0, e) : QModelIndex();
+}
+
+void QtTreeControl::Sync()
+{
+    if (!m_view) {
+        // No view (the pane went first): no rows to keep.
+        m_dirty = false;
+        for (Entry *e : m_rows)
+            e->row = -1;
+        m_rows.clear();
+        for (Entry *e : m_dead)
+            delete e;
+        m_dead.clear();
+        for (Entry *e : m_dying)
+            delete e;
+        m_dying.clear();
+        return;
     }
-    m_batch.clear();
-    m_batchEntries.clear();
-    m_batchParent = nullptr;
-    if (m_widget)
-        m_widget->setUpdatesEnabled(true);
+    if (!m_dirty) {
+        applyCaret();
+        return;
+    }
+    m_dirty = false;
+    std::vector<Entry *> rows;
+    rows.reserve(m_rows.size());
+    // Rows that stay get their new place below; the others none.
+    for (Entry *e : m_rows)
+        e->row = -1;
+    for (Entry *e : m_top)
+        collect(e, 0, rows);
+    {
+        emit m_model.layoutAboutToBeChanged();
+        const QModelIndexList from = m_model.persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex &index : from) {
+            auto *e = static_cast<Entry *>(index.internalPointer());
+            to.append(!e->dead && e->row >= 0 ? m_model.createIndex(e->row, 0, e) : QModelIndex());
+        }
+        m_rows.swap(rows);
+        m_model.changePersistentIndexList(from, to);
+        emit m_model.layoutChanged();
+    }
+    // The view lays its rows out again when it next looks at them: until
+    // then its old rows may still name the entries removed now, which go
+    // with the next relayout.
+    for (Entry *e : m_dying)
+        delete e;
+    m_dying.swap(m_dead);
+    m_dead.clear();
+    // The view's caret follows the control's.
+    if (m_caret)
+        m_caretPending = true;
+    applyCaret();
 }

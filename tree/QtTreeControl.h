@@ -1,23 +1,49 @@
-// The tree control over a QTreeWidget. A handle names an entry of the
-// control's own list of items (text, image, item pointer, children); the
-// widget gets a QTreeWidgetItem for an entry once its parent has been
-// expanded, so that a large world's collapsed branches cost no widget items.
-// Items appended under one parent between BeginUpdate and EndUpdate reach
-// the widget together.
+// The tree control over a QTreeView. A handle names an entry of the
+// control's own tree of items (text, image, item pointer, children). The view
+// sees a flat list: the rows of the entries whose ancestors are all
+// expanded, in tree order, each knowing its depth; the view draws the
+// branches itself (ObjectTreeWidget). A change of the tree's shape is shown
+// by one relayout of that list, made when a batch of changes ends or the
+// event loop comes round, so that a large tree is not laid out per item.
+// Until then the view keeps the rows it was last given: removed entries stay
+// allocated (marked dead) until the view has had a relayout without them.
 #pragma once
 
-#include <QList>
+#include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <vector>
 
 #include "tree/TreeControl.h"
 
+class QtTreeControl;
+
+// The flat row list the view shows.
+class QtTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit QtTreeModel(QtTreeControl *control) : m_control(control) {}
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &) const override { return QModelIndex(); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex & = QModelIndex()) const override { return 1; }
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    QtTreeControl *control() const { return m_control; }
+
+private:
+    friend class QtTreeControl;
+    QtTreeControl *m_control;
+};
+
 class QtTreeControl : public TreeControl {
 public:
-    explicit QtTreeControl(QTreeWidget *widget);
+    explicit QtTreeControl(QTreeView *view);
     ~QtTreeControl() override;
 
     TreeHandle InsertItem(TreeHandle parent, TreeHandle insertAfter, const QString &text, int image,
@@ -39,45 +65,68 @@ public:
     bool IsExpanded(TreeHandle h) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
-    void PrepareChildren(TreeHandle h) override { open(entryOf(h)); }
 
-    // The handle of a widget item (0 for none or another widget's item).
-    static TreeHandle handleOf(QTreeWidgetItem *item);
-    // The widget item of a handle, made (with its ancestors) when needed.
-    QTreeWidgetItem *widgetItem(TreeHandle h);
-    QTreeWidget *widget() const { return m_widget; }
+    // Gives the view the rows as they are now (a no-op when nothing changed).
+    void Sync();
+    // The view's row of a handle after a Sync; invalid while its branch is closed.
+    QModelIndex indexOf(TreeHandle h);
+    // The handle of a row of the view (0 for none or a removed entry).
+    static TreeHandle handleOf(const QModelIndex &index);
+    // The control behind a view, if any.
+    static QtTreeControl *of(const QAbstractItemView *view);
+    QTreeView *view() const { return m_view; }
+
+    // What the view draws of a row.
+    int depth(TreeHandle h) const;
+    bool hasChildren(TreeHandle h) const { return h && !entryOf(h)->children.empty(); }
+    // Whether the entry is the last of its siblings; for the branch lines.
+    bool isLastSibling(TreeHandle h) const;
+    TreeHandle parentOf(TreeHandle h) const;
+    // The caret as the view moved it (a click or a key).
+    void caretMoved(const QModelIndex &current);
 
 private:
+    friend class QtTreeModel;
     struct Entry {
-        QTreeWidgetItem *qt = nullptr;
         Entry *parent = nullptr;
         std::vector<Entry *> children;
         QString text;
         int image = 0;
         TreeItem *data = nullptr;
+        int row = -1;   // in m_rows, or -1
+        int depth = 0;  // as of the last Sync
         bool expanded = false;
-        bool open = false;   // its children have widget items
+        bool dead = false;
     };
     static Entry *entryOf(TreeHandle h) { return reinterpret_cast<Entry *>(h); }
     static TreeHandle handle(Entry *e) { return reinterpret_cast<TreeHandle>(e); }
-    QTreeWidgetItem *makeWidgetItem(Entry *e);
-    void open(Entry *e);
-    void applyExpanded(Entry *e);
-    void ensureShown(Entry *e);
-    // An expanded entry that has just got its first widget children.
-    void showExpanded(Entry *e);
-    void freeEntry(Entry *e);
     std::vector<Entry *> &siblings(Entry *parent) { return parent ? parent->children : m_top; }
     const std::vector<Entry *> &siblings(Entry *parent) const { return parent ? parent->children : m_top; }
     TreeHandle sibling(TreeHandle h, int step) const;
+    // Every ancestor expanded: the entry has (or will have) a row.
+    static bool shown(const Entry *e);
+    void kill(Entry *e);
+    void freeEntry(Entry *e);
+    void expandAncestors(Entry *e);
+    void changed();
+    void repaint(const Entry *e);
+    void collect(Entry *e, int depth, std::vector<Entry *> &rows);
+    void applyCaret();
 
-    // The pane may go before the document: then the control keeps its list
-    // and touches no widget.
-    QPointer<QTreeWidget> m_widget;
-    QObject m_guard;   // context of the widget connections
+    QPointer<QTreeView> m_view;
+    QtTreeModel m_model;
+    QObject m_guard;   // context of the view connections and the posted sync
     std::vector<Entry *> m_top;
-    bool m_batching = false;
-    Entry *m_batchParent = nullptr;
-    QList<QTreeWidgetItem *> m_batch;
-    std::vector<Entry *> m_batchEntries;
+    std::vector<Entry *> m_rows;
+    // Removed entries the view may still name: those removed since the last
+    // Sync, and those it took out of the rows.
+    std::vector<Entry *> m_dead;
+    std::vector<Entry *> m_dying;
+    Entry *m_caret = nullptr;
+    Entry *m_scrollTo = nullptr;
+    bool m_caretPending = false;
+    bool m_dirty = false;
+    bool m_syncPosted = false;
+    bool m_settingCaret = false;
+    int m_batching = 0;
 };

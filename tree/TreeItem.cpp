@@ -773,12 +773,14 @@ static void collectForgotten(TreeItem *item, std::vector<SoNode *> &nodes)
     // A value that a USE item of the field stands for belongs to its DEF
     // item elsewhere: forgetting it would take that node's other USE items
     // (and their places in the world) with it.
-    auto usedHere = [item](SoNode *v) {
-        for (TreeItem *c : item->children)
-            if (c->IsType(TypeUse) && c->GetNode() == v)
-                return true;
-        return false;
-    };
+    // (Gathered once: a children field of thousands of nodes would
+    // otherwise look through its items once per value.)
+    std::vector<SoNode *> uses;
+    for (TreeItem *c : item->children)
+        if (c->IsType(TypeUse))
+            uses.push_back(c->GetNode());
+    std::sort(uses.begin(), uses.end());
+    auto usedHere = [&uses](SoNode *v) { return std::binary_search(uses.begin(), uses.end(), v); };
     if (item->IsType(TypeMFNode)) {
         if (SoField *f = NodeItem::FieldOf(owner, item->fieldName))
             if (f->isOfType(SoMFNode::getClassTypeId())) {

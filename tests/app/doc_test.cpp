@@ -16,7 +16,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -50,6 +50,7 @@
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
 #include "res/Menus.h"
+#include "tree/QtTreeControl.h"
 #include "tests/app/HeadlessEditorTest.h"
 
 #include "tests/support/EventLoop.h"
@@ -220,10 +221,10 @@ TEST_F(DocTest, AttachShowsTheWorldInPickModeWithTheRootItem)
         EXPECT_EQ(v->GetPaneKind(), i);
         EXPECT_TRUE(v->GetCamera()) << i;
     }
-    QTreeWidget *tree = doc->GetTreeView();
-    ASSERT_TRUE(tree);
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("box.wrl"));
+    QTreeView *tree = doc->GetTreeView();
+    ASSERT_TRUE(tree && QtTreeControl::of(tree));
+    QtTreeControl::of(tree)->Sync();
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("box.wrl"));
     EXPECT_EQ(frame()->currentDoc(), doc);
     EXPECT_EQ(MwRuntime::readState.load(), 0);
 }
@@ -527,7 +528,8 @@ TEST_F(DocTest, ANewFrameShowsTheTreeAndTheMainPaneWithMainViewChecked)
     r.execute(CmdNodeTreeView);
     EXPECT_TRUE(f->treeHidden);
     EXPECT_FALSE(r.update(CmdNodeTreeView).checked());
-    EXPECT_EQ(doc->GetTreeView()->topLevelItem(0)->text(0), QStringLiteral("New World"));
+    QtTreeControl::of(doc->GetTreeView())->Sync();
+    EXPECT_EQ(doc->GetTreeView()->model()->index(0, 0).data().toString(), QStringLiteral("New World"));
 }
 
 TEST_F(DocTest, TestModeAndKeyFrameModeFollowTheFocus)

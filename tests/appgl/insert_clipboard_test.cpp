@@ -7,7 +7,7 @@
 #include <QMdiSubWindow>
 #include <QOpenGLWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -16,6 +16,7 @@
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/appgl/AppWindowTest.h"
+#include "tree/QtTreeControl.h"
 #include "tree/SpecNodeItem.h"
 #include "tree/TreeView.h"
 
@@ -58,12 +59,21 @@ bool panesEmpty(QbBuildDoc *doc)
     return true;
 }
 
-// The tree widget shows the item of that label somewhere.
-bool treeShows(QbBuildDoc *doc, const QString &label)
+// The first row of the tree pane with that label (invalid for none).
+QModelIndex treeRow(QbBuildDoc *doc, const QString &label)
 {
-    QTreeWidget *tree = doc->GetTreeView();
-    return tree && !tree->findItems(label, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    QTreeView *tree = doc->GetTreeView();
+    QtTreeControl *control = QtTreeControl::of(tree);
+    if (!control)
+        return QModelIndex();
+    control->Sync();
+    const QModelIndexList found =
+        tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, label, 1, Qt::MatchExactly);
+    return found.isEmpty() ? QModelIndex() : found.first();
 }
+
+// The tree pane shows a row of that label somewhere.
+bool treeShows(QbBuildDoc *doc, const QString &label) { return treeRow(doc, label).isValid(); }
 
 // A Transform holding a Shape whose geometry is a Box, first in the world.
 bool holdsWrappedBox(QbBuildDoc *doc)
@@ -104,10 +114,11 @@ protected:
     // A click on the item's row in the tree pane.
     void clickTreeItem(QbBuildDoc *doc, TreeItem *item)
     {
-        QTreeWidget *tree = doc->GetTreeView();
-        const auto found = tree->findItems(item->label, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty()) << item->label.toStdString();
-        const QRect row = tree->visualItemRect(found.first());
+        QTreeView *tree = doc->GetTreeView();
+        const QModelIndex found = treeRow(doc, item->label);
+        ASSERT_TRUE(found.isValid()) << item->label.toStdString();
+        tree->scrollTo(found);
+        const QRect row = tree->visualRect(found);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
         ASSERT_TRUE(pumpUntil([&] { return doc->objectTree()->GetSelectedItem() == item; }, 3000));
     }

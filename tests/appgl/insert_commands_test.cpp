@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
@@ -215,11 +215,12 @@ protected:
             return;
         auto *control = dynamic_cast<QtTreeControl *>(doc->objectTree()->control());
         ASSERT_TRUE(control);
-        QTreeWidgetItem *row = control->widgetItem(item->treeHandle);
-        ASSERT_TRUE(row) << item->label.toStdString();
-        QTreeWidget *tree = doc->GetTreeView();
-        tree->scrollToItem(row);
-        const QRect rect = tree->visualItemRect(row);
+        control->EnsureVisible(item->treeHandle);
+        const QModelIndex row = control->indexOf(item->treeHandle);
+        ASSERT_TRUE(row.isValid()) << item->label.toStdString();
+        QTreeView *tree = doc->GetTreeView();
+        tree->scrollTo(row);
+        const QRect rect = tree->visualRect(row);
         ASSERT_FALSE(rect.isEmpty()) << item->label.toStdString();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
         ASSERT_TRUE(pumpUntil([&] { return doc->objectTree()->GetSelectedItem() == item; }, 3000))

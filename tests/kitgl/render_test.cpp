@@ -10,7 +10,9 @@
 
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFTime.h>
+#include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/nodes/SoBaseColor.h>
+#include <Inventor/nodes/SoCallback.h>
 #include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoRotation.h>
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -232,6 +236,148 @@ TEST_F(KitGl, ResizeInStepsDrawsOnceAtTheLastSize)
     EXPECT_EQ(v->draws, 1);
     EXPECT_EQ(v->drawnWidth, qRound((place.width() - 30) * w->devicePixelRatioF()));
     EXPECT_GT(qbgl::countPixels(grab(v), Qt::red, 40), 200);
+}
+
+// A node that takes `ms` to draw: a stand-in for a shape of a big world.
+SoCallback *slowNode(int ms)
+{
+    auto *node = new SoCallback;
+    node->setCallback(
+        [](void *data, SoAction *action) {
+            if (!action->isOfType(SoGLRenderAction::getClassTypeId()))
+                return;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < reinterpret_cast<intptr_t>(data)) {
+            }
+        },
+        reinterpret_cast<void *>(intptr_t(ms)));
+    return node;
+}
+
+// What the window shows now (its framebuffer as last painted, not drawn
+// again as a grab would).
+QImage shownIn(QbBuildViewer *v)
+{
+    auto *w = v->window();
+    w->makeCurrent();
+    QImage image(v->surfaceWidth(), v->surfaceHeight(), QImage::Format_RGBA8888);
+    QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, w->defaultFramebufferObject());
+    f->glReadPixels(0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    w->doneCurrent();
+    return image.mirrored();
+}
+
+// A scene slower to draw than one paint may take is drawn over several
+// paints; the window shows the last whole frame until the next is whole, a
+// change made meanwhile brings one more frame, and a grab draws whole.
+TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
+{
+    SoBaseColor *colour = nullptr;
+    scene = cubeScene(1, 0, 0, &colour);
+    scene->ref();
+    // Slow parts before the cube: the cube is drawn by the frame's last part.
+    for (int i = 0; i < 12; i++) {
+        auto *part = new SoSeparator;
+        part->addChild(slowNode(SoMfcRenderArea::kPartMs / 2));
+        scene->insertChild(part, 3);
+    }
+    CountingViewer *v = addPane(0);
+    v->SetDrawInParts(true);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    v->PlacePaneCamera();
+    v->ViewAll();
+    auto tick = [v] { v->OnTimer(0); };
+    auto red = [](const QImage &image) { return qbgl::countPixels(image, Qt::red, 40); };
+    auto green = [](const QImage &image) { return qbgl::countPixels(image, Qt::green, 40); };
+    auto blue = [](const QImage &image) { return qbgl::countPixels(image, Qt::blue, 40); };
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && red(shownIn(v)) > 200; }, 5000));
+
+    // Green: until that frame is whole, the window goes on showing red.
+    v->draws = 0;
+    colour->rgb.setValue(0, 1, 0);
+    int redMidway = 0, looks = 0;
+    ASSERT_TRUE(qbtest::pumpUntil([&] {
+        tick();
+        if (v->draws > 0 && !v->FrameComplete()) {
+            looks++;
+            if (red(shownIn(v)) > 200 && green(shownIn(v)) == 0)
+                redMidway++;
+        }
+        return v->draws > 0 && v->FrameComplete();
+    }, 5000));
+    EXPECT_GT(v->draws, 2);   // parts, not one paint
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(redMidway, looks);
+    EXPECT_GT(green(shownIn(v)), 200);
+
+    // Blue while a frame is under way: that frame ends, then a blue one.
+    colour->rgb.setValue(1, 0, 0);
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }, 5000));
+    colour->rgb.setValue(0, 0, 1);
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && blue(shownIn(v)) > 200; }, 5000));
+
+    // A grab in the middle of a frame draws the whole picture at once.
+    colour->rgb.setValue(0, 1, 0);
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }, 5000));
+    EXPECT_GT(green(grab(v)), 200);
+}
+
+// A scene changed on every turn of the event loop, faster than a frame is
+// drawn in parts: whole frames still end and show, and once the changes stop
+// the window shows the last state within two frames' drawing. The cube is
+// drawn by a frame's first part: a change after it needs the next frame.
+TEST_F(KitGl, SceneChangedOnEveryTurnStillShowsCurrentFrames)
+{
+    SoBaseColor *colour = nullptr;
+    scene = cubeScene(1, 0, 0, &colour);
+    scene->ref();
+    for (int i = 0; i < 12; i++) {
+        auto *part = new SoSeparator;
+        part->addChild(slowNode(SoMfcRenderArea::kPartMs / 2));
+        scene->addChild(part);
+    }
+    CountingViewer *v = addPane(0);
+    v->SetDrawInParts(true);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    v->PlacePaneCamera();
+    v->ViewAll();
+    auto tick = [v] { v->OnTimer(0); };
+    auto count = [v](const QColor &c) { return qbgl::countPixels(shownIn(v), c, 40); };
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::red) > 200; }, 5000));
+    v->draws = 0;
+    colour->rgb.setValue(0, 0, 1);
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::blue) > 200; }, 5000));
+    const int partsPerFrame = v->draws;
+    ASSERT_GT(partsPerFrame, 2);
+
+    // A new shade of red on every turn, for about six frames' drawing.
+    v->draws = 0;
+    int turn = 0, shownPictures = 0;
+    QImage last = shownIn(v);
+    ASSERT_TRUE(qbtest::pumpUntil([&] {
+        colour->rgb.setValue(0.3f + 0.7f * float(turn++ % 50) / 49.0f, 0, 0);
+        tick();
+        const QImage shown = shownIn(v);
+        if (shown != last)
+            shownPictures++;
+        last = shown;
+        return v->draws >= 6 * partsPerFrame;
+    }, 20000));
+    EXPECT_GE(shownPictures, 3) << "frames did not end while the scene kept changing";
+
+    // The changes stop at green, set while a frame is under way past its
+    // first part: shown before two more frames are drawn.
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }, 5000));
+    colour->rgb.setValue(0, 1, 0);
+    v->draws = 0;
+    EXPECT_TRUE(qbtest::pumpUntil([&] { tick(); return count(Qt::green) > 200 || v->draws > 2 * partsPerFrame; }, 10000));
+    EXPECT_GT(count(Qt::green), 200) << v->draws << " parts drawn since the last change";
 }
 
 TEST_F(KitGl, HiddenWindowDrawsNothing)

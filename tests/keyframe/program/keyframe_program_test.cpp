@@ -140,6 +140,21 @@ QPoint boxCentre(const QImage &img, int above)
     return r.width() > 20 && r.height() > 20 ? r.center() : QPoint();
 }
 
+// The pane shows the green Box: a row of it at least 30 pixels long (the
+// green pictures of the tool bars and the object tree are narrower, and a
+// pane that has not drawn the Box yet shows only those).
+bool boxShows(const QImage &img, int above)
+{
+    for (int y = 0; y < above; y += 2) {
+        int run = 0;
+        for (int x = 0; x < img.width() && run < 30; x += 2)
+            run = isGreen(img.pixel(x, y)) ? run + 2 : 0;
+        if (run >= 30)
+            return true;
+    }
+    return false;
+}
+
 // The x of the time line's cursor mark (green, just above the axis's dots), or -1.
 int cursorX(const QImage &img, int axisY)
 {
@@ -261,7 +276,7 @@ protected:
     void startInKeyFrameMode(const QString &world)
     {
         start(world);
-        ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull() && treeShowsWorld(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return boxShows(grabMain(pid()), 380) && treeShowsWorld(); }, 30000));
         ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
         ASSERT_TRUE(clickOnce(inMain(QPoint(150, 122))));
         ASSERT_TRUE(focusMain());
@@ -401,7 +416,11 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     // Opened again: test mode runs the saved clock, the Box goes left.
     start(world);
     QPoint again;
-    ASSERT_TRUE(waitFor([&] { return !(again = boxCentre(grabMain(pid()), 380)).isNull() && treeShowsWorld(); }, 30000));
+    // The Box's place before test mode, once the pane has drawn it.
+    ASSERT_TRUE(waitFor([&] {
+        const QImage img = grabMain(pid());
+        return boxShows(img, 380) && !(again = boxCentre(img, 380)).isNull() && treeShowsWorld();
+    }, 30000));
     switchTestModeOn([&] {
         const QPoint now = boxCentre(grabMain(pid()), 380);
         return !now.isNull() && now.x() < again.x() - 15;
@@ -417,7 +436,7 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
 {
     const QString world = write(QStringLiteral("dragged.wrl"), kWorld);
     start(world);
-    ASSERT_TRUE(waitFor([&] { return !boxCentre(grabMain(pid()), 380).isNull(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return boxShows(grabMain(pid()), 380); }, 30000));
     ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
 
     // The pane (its black sky) and the Box's face toward it, bright green

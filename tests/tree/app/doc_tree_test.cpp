@@ -12,8 +12,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QThread>
-#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,21 @@
 #include "tests/tree/app/PumpUntil.h"
 
 namespace {
+
+// The view's rows as shown: each label after a space per level.
+QStringList shownRows(QTreeView *w)
+{
+    QStringList rows;
+    QtTreeControl *c = QtTreeControl::of(w);
+    if (!c)
+        return rows;
+    c->Sync();
+    for (int r = 0; r < w->model()->rowCount(); r++) {
+        const QModelIndex i = w->model()->index(r, 0);
+        rows << QString(c->depth(QtTreeControl::handleOf(i)), QLatin1Char(' ')) + i.data().toString();
+    }
+    return rows;
+}
 
 const char kWorld[] = "#VRML V2.0 utf8\n"
                       "DEF Sun DirectionalLight { color 1 1 1 }\n"
@@ -87,11 +102,10 @@ TEST_F(DocTreeTest, AttachListsTopLevelNodesAndFieldsUnderTheFileName)
     EXPECT_EQ(topLabels(), (QStringList{"Sun", "Crate", "Sky"}));
     EXPECT_NE(field(tree->root()->GetChild(0), "color"), nullptr);
     EXPECT_EQ(tree->GetSelectedItem(), tree->root());
-    QTreeWidget *w = doc->GetTreeView();
-    ASSERT_EQ(w->topLevelItemCount(), 1);
-    EXPECT_EQ(w->topLevelItem(0)->text(0), QStringLiteral("world.wrl"));
-    EXPECT_EQ(w->topLevelItem(0)->childCount(), 3);
-    EXPECT_TRUE(w->topLevelItem(0)->isExpanded());
+    const QStringList rows = shownRows(doc->GetTreeView());
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.front(), QStringLiteral("world.wrl"));
+    EXPECT_EQ(rows.filter(QRegularExpression("^ \\S")), (QStringList{" Sun", " Crate", " Sky"}));
 }
 
 TEST_F(DocTreeTest, EnterOnAColourItemRunsTheColourEditor)
@@ -132,7 +146,7 @@ TEST_F(DocTreeTest, DeleteThenUndoThroughTheCommands)
     key(Qt::Key_Delete);
     EXPECT_EQ(topLabels(), (QStringList{"Sun", "Sky"}));
     EXPECT_EQ(doc->root()->getNumChildren(), 2);
-    EXPECT_EQ(doc->GetTreeView()->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(shownRows(doc->GetTreeView()).filter(QRegularExpression("^ \\S")), (QStringList{" Sun", " Sky"}));
     EXPECT_TRUE(doc->isModified());
     ASSERT_TRUE(enabled(CmdEditUndo));
     CommandRouter::instance().execute(CmdEditUndo);
@@ -151,40 +165,77 @@ TEST_F(DocTreeTest, DeleteThenUndoThroughTheCommands)
 
 }  // namespace
 
-// The widget gets items for a branch once it is expanded; selecting a deep
-// item brings its branch in.
-TEST(QtTreeControlTest, CollapsedBranchesGetWidgetItemsWhenOpened)
+// The view shows the entries of open branches, in tree order; selecting a
+// deep entry opens its branch; order among siblings follows the insert
+// positions.
+TEST(QtTreeControlTest, RowsAreTheEntriesOfOpenBranches)
 {
-    QTreeWidget widget;
-    QtTreeControl control(&widget);
+    QTreeView view;
+    QtTreeControl control(&view);
     const TreeHandle top = control.InsertItem(0, TreeInsertLast, QStringLiteral("top"), 0, nullptr);
     const TreeHandle mid = control.InsertItem(top, TreeInsertLast, QStringLiteral("mid"), 1, nullptr);
     const TreeHandle leaf = control.InsertItem(mid, TreeInsertLast, QStringLiteral("leaf"), 57, nullptr);
-    ASSERT_EQ(widget.topLevelItemCount(), 1);
-    EXPECT_EQ(widget.topLevelItem(0)->childCount(), 0);
-    EXPECT_EQ(widget.topLevelItem(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(shownRows(&view), (QStringList{"top"}));
     control.Expand(top, true);
-    ASSERT_EQ(widget.topLevelItem(0)->childCount(), 1);
-    EXPECT_EQ(widget.topLevelItem(0)->child(0)->text(0), QStringLiteral("mid"));
-    EXPECT_TRUE(widget.topLevelItem(0)->isExpanded());
+    EXPECT_EQ(shownRows(&view), (QStringList{"top", " mid"}));
 
     control.SelectItem(leaf);
-    ASSERT_NE(widget.currentItem(), nullptr);
-    EXPECT_EQ(widget.currentItem()->text(0), QStringLiteral("leaf"));
-    EXPECT_EQ(QtTreeControl::handleOf(widget.currentItem()), leaf);
+    EXPECT_EQ(shownRows(&view), (QStringList{"top", " mid", "  leaf"}));
+    EXPECT_EQ(QtTreeControl::handleOf(view.currentIndex()), leaf);
     EXPECT_EQ(control.GetCaretItem(), leaf);
 
-    // Order among siblings follows the insert positions.
     control.InsertItem(top, TreeInsertFirst, QStringLiteral("first"), 1, nullptr);
     control.InsertItem(top, mid, QStringLiteral("after mid"), 1, nullptr);
-    QStringList texts;
-    for (int i = 0; i < widget.topLevelItem(0)->childCount(); i++)
-        texts << widget.topLevelItem(0)->child(i)->text(0);
-    EXPECT_EQ(texts, (QStringList{"first", "mid", "after mid"}));
+    EXPECT_EQ(shownRows(&view), (QStringList{"top", " first", " mid", "  leaf", " after mid"}));
+    control.Expand(mid, false);
+    EXPECT_EQ(shownRows(&view), (QStringList{"top", " first", " mid", " after mid"}));
     control.DeleteItem(mid);
-    EXPECT_EQ(widget.topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(shownRows(&view), (QStringList{"top", " first", " after mid"}));
+    EXPECT_EQ(control.GetCaretItem(), TreeHandle(0));
     EXPECT_EQ(control.GetNextSiblingItem(control.GetChildItem(top)),
-              QtTreeControl::handleOf(widget.topLevelItem(0)->child(1)));
+              QtTreeControl::handleOf(view.model()->index(2, 0)));
+}
+
+// Changes in a batch reach the view once, when it ends; until then the view
+// keeps its rows, and a removed entry's row reads empty instead of freed
+// memory. The caret row and a row the view holds on to follow the relayout.
+TEST(QtTreeControlTest, ChangesReachTheViewInOneRelayout)
+{
+    QTreeView view;
+    QtTreeControl control(&view);
+    const TreeHandle top = control.InsertItem(0, TreeInsertLast, QStringLiteral("top"), 0, nullptr);
+    control.Expand(top, true);
+    const TreeHandle a = control.InsertItem(top, TreeInsertLast, QStringLiteral("a"), 1, nullptr);
+    const TreeHandle b = control.InsertItem(top, TreeInsertLast, QStringLiteral("b"), 1, nullptr);
+    control.SelectItem(b);
+    ASSERT_EQ(shownRows(&view), (QStringList{"top", " a", " b"}));
+    const QPersistentModelIndex held = control.indexOf(b);
+    int relayouts = 0;
+    QObject::connect(view.model(), &QAbstractItemModel::layoutChanged, [&relayouts] { relayouts++; });
+
+    control.BeginUpdate();
+    const QModelIndex aRow = view.model()->index(1, 0);
+    control.DeleteItem(a);
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    EXPECT_EQ(QtTreeControl::handleOf(aRow), TreeHandle(0));
+    EXPECT_FALSE(aRow.data().isValid());
+    for (int i = 0; i < 100; i++)
+        control.InsertItem(top, TreeInsertFirst, QString::number(i), 1, nullptr);
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    control.EndUpdate();
+    EXPECT_EQ(relayouts, 1);
+    EXPECT_EQ(view.model()->rowCount(), 102);
+    EXPECT_EQ(QtTreeControl::handleOf(view.currentIndex()), b);
+    EXPECT_EQ(held.row(), 101);
+
+    // Outside a batch (a paste, an undo) the changes gather until the event
+    // loop comes round.
+    for (int i = 0; i < 50; i++)
+        control.InsertItem(top, TreeInsertLast, QString::number(i), 1, nullptr);
+    EXPECT_EQ(view.model()->rowCount(), 102);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(relayouts, 2);
+    EXPECT_EQ(view.model()->rowCount(), 152);
 }
 
 // A double click runs the item's Edit and nothing else: the click before it
@@ -208,13 +259,10 @@ TEST_F(DocTreeTest, DoubleClickDoesNotStartRenaming)
     window->activateWindow();
     w->setFocus();
     ASSERT_TRUE(pumpUntil([w] { return w->hasFocus(); }));
-    QTreeWidgetItem *row = nullptr;
-    for (QTreeWidgetItemIterator it(w); *it; ++it)
-        if ((*it)->text(0) == QLatin1String("Shape"))
-            row = *it;
-    ASSERT_TRUE(row);
-    w->scrollToItem(row);
-    const QPoint at = w->visualItemRect(row).center();
+    const QModelIndex row = QtTreeControl::of(w)->indexOf(shape->treeHandle);
+    ASSERT_TRUE(row.isValid());
+    w->scrollTo(row);
+    const QPoint at = w->visualRect(row).center();
     // What the window system sends for a click and for a double click.
     const auto send = [w, at](QEvent::Type type) {
         QMouseEvent e(type, QPointF(at), QPointF(w->viewport()->mapToGlobal(at)), Qt::LeftButton,

@@ -24,8 +24,17 @@
 #include "kit/SoMfcFullSlider.h"
 #include "tests/app/WorldEditFixture.h"
 #include "tree/ObjectTreeWidget.h"
+#include "tree/QtTreeControl.h"
 
 namespace {
+
+// The text of the tree pane's caret row, once the pane has its rows.
+QString currentRow(QTreeView *tree)
+{
+    if (QtTreeControl *control = QtTreeControl::of(tree))
+        control->Sync();
+    return tree->currentIndex().data().toString();
+}
 
 const char kWorld[] =
     "DEF Nav NavigationInfo { headlight TRUE type \"WALK\" }\n"
@@ -199,7 +208,7 @@ TEST_F(TreeFieldDialogs, EnterOnEachKindOfFieldRunsItsDialogAndOkKeepsTheValue)
         const std::string before = text(f);
         for (const bool ok : {false, true}) {
             item->Select();
-            ASSERT_EQ(widget->currentItem() ? widget->currentItem()->text(0) : QString(), item->label) << name;
+            ASSERT_EQ(currentRow(widget), item->label) << name;
             doc->setModifiedFlag(false);
             QStringList opened;
             int depth = 0;
@@ -228,7 +237,7 @@ TEST_F(TreeFieldDialogs, EnterOnEachKindOfFieldRunsItsDialogAndOkKeepsTheValue)
             EXPECT_EQ(doc->isModified(), ok) << name;
             // An element's row shows the value it now holds.
             if (c.element && ok) {
-                EXPECT_EQ(widget->currentItem()->text(0), QString::fromUtf8(c.after).remove(QLatin1Char('"')))
+                EXPECT_EQ(currentRow(widget), QString::fromUtf8(c.after).remove(QLatin1Char('"')))
                     << name;
             }
         }

@@ -27,6 +27,7 @@
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
 #include "tree/ObjectTreeWidget.h"
+#include "tree/QtTreeControl.h"
 
 namespace {
 
@@ -82,12 +83,12 @@ TEST_F(TreeKeyFraming, DoubleClickOnAFieldRowInKeyFrameModeAnimatesIt)
         ASSERT_TRUE(item);
         TreeItem *was = tree->GetSelectedItem();
         item->Select();
-        QTreeWidgetItem *row = w->currentItem();
-        ASSERT_TRUE(row);
         was->Select();
-        w->scrollToItem(row);
-        ASSERT_TRUE(pumpUntil([w, row] { return w->viewport()->rect().contains(w->visualItemRect(row)); }));
-        QTest::mouseDClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->visualItemRect(row).center());
+        const QModelIndex row = QtTreeControl::of(w)->indexOf(item->treeHandle);
+        ASSERT_TRUE(row.isValid());
+        w->scrollTo(row);
+        ASSERT_TRUE(pumpUntil([w, row] { return w->viewport()->rect().contains(w->visualRect(row)); }));
+        QTest::mouseDClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->visualRect(row).center());
 
         if (!c.interpolator) {
             EXPECT_EQ(view->animationGroup->getNumChannels(), channels);

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
-#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
 #include "tree/ObjectTreeWidget.h"
+#include "tree/QtTreeControl.h"
 
 namespace {
 
@@ -130,12 +130,12 @@ protected:
             window->show();
         }
         item->Select();   // its branch open, its row made
-        QTreeWidgetItem *row = w->currentItem();
-        ASSERT_TRUE(row);
         rootItem(doc)->Select();
-        w->scrollToItem(row);
-        ASSERT_TRUE(pumpUntil([w, row] { return w->viewport()->rect().contains(w->visualItemRect(row)); }));
-        QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->visualItemRect(row).center());
+        const QModelIndex row = QtTreeControl::of(w)->indexOf(item->treeHandle);
+        ASSERT_TRUE(row.isValid());
+        w->scrollTo(row);
+        ASSERT_TRUE(pumpUntil([w, row] { return w->viewport()->rect().contains(w->visualRect(row)); }));
+        QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->visualRect(row).center());
         ASSERT_TRUE(item->selected) << item->label.toStdString();
     }
 };

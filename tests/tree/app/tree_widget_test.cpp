@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +25,7 @@
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
 #include "tree/ObjectTreeWidget.h"
+#include "tree/QtTreeControl.h"
 
 namespace {
 
@@ -68,12 +68,13 @@ void takeWhenShown(const std::shared_ptr<MenuChoice> &choice)
     });
 }
 
-// Rows below `row` (and itself) that have children and are not open.
-int closedBelow(QTreeWidgetItem *row)
+// Entries below `h` (and itself) of the control that have children and are
+// not open.
+int closedBelow(const QtTreeControl *c, TreeHandle h)
 {
-    int closed = row->childCount() > 0 && !row->isExpanded() ? 1 : 0;
-    for (int i = 0; i < row->childCount(); i++)
-        closed += closedBelow(row->child(i));
+    int closed = c->hasChildren(h) && !c->IsExpanded(h) ? 1 : 0;
+    for (TreeHandle k = c->GetChildItem(h); k; k = c->GetNextSiblingItem(k))
+        closed += closedBelow(c, k);
     return closed;
 }
 
@@ -98,24 +99,25 @@ protected:
         theLibraryDrag.Clear();
         WorldEditTest::TearDown();
     }
+    QtTreeControl *control() const { return QtTreeControl::of(w); }
     // The row of an item, its branch opened and in sight.
-    QTreeWidgetItem *rowOf(TreeItem *item)
+    QModelIndex rowOf(TreeItem *item)
     {
         TreeItem *was = doc->objectTree()->GetSelectedItem();
         item->Select();
-        QTreeWidgetItem *row = w->currentItem();
         if (was)
             was->Select();
-        if (row) {
-            w->scrollToItem(row);
-            pumpUntil([this, row] { return w->viewport()->rect().contains(w->visualItemRect(row)); });
+        const QModelIndex row = control()->indexOf(item->treeHandle);
+        if (row.isValid()) {
+            w->scrollTo(row);
+            pumpUntil([this, row] { return w->viewport()->rect().contains(w->visualRect(row)); });
         }
         return row;
     }
     QPoint centreOf(TreeItem *item)
     {
-        QTreeWidgetItem *row = rowOf(item);
-        return row ? w->visualItemRect(row).center() : QPoint(-1, -1);
+        const QModelIndex row = rowOf(item);
+        return row.isValid() ? w->visualRect(row).center() : QPoint(-1, -1);
     }
     // A right click on the item's row through the window, as the window
     // system delivers it (press, release and the context menu request).
@@ -167,16 +169,15 @@ TEST_F(TreeWidget, RightClickOpensTheContextMenuAndItsCommandsActOnTheItem)
     // Expand All Children opens every branch below the Transform's row.
     TreeItem *box = nodeItem("Box1");
     rightClick(box, QStringLiteral("E&xpand All Children"));
-    QTreeWidgetItem *row = rowOf(box);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(closedBelow(row), 0);
+    ASSERT_TRUE(rowOf(box).isValid());
+    EXPECT_EQ(closedBelow(control(), box->treeHandle), 0);
 }
 
 TEST_F(TreeWidget, RenamingARowGivesTheNodeItsDefNameAndSavesIt)
 {
     TreeItem *last = nodeItem("Last");
     ASSERT_TRUE(last);
-    QTreeWidgetItem *row = rowOf(last);
+    ASSERT_TRUE(rowOf(last).isValid());
     last->Select();
     w->setFocus();
     QTest::keyClick(w, Qt::Key_F2);
@@ -193,7 +194,7 @@ TEST_F(TreeWidget, RenamingARowGivesTheNodeItsDefNameAndSavesIt)
     QTest::keyClick(edit, Qt::Key_Return);
     // The edit ends once the event loop has taken the key.
     EXPECT_TRUE(pumpUntil([last] { return last->label == QLatin1String("Round_ball"); }));
-    EXPECT_EQ(row->text(0), QStringLiteral("Round_ball"));
+    EXPECT_EQ(control()->indexOf(last->treeHandle).data().toString(), QStringLiteral("Round_ball"));
     EXPECT_EQ(last->label, QStringLiteral("Round_ball"));
     EXPECT_TRUE(doc->isModified());
     const QString path = dir.filePath(QStringLiteral("renamed.wrl"));
@@ -258,6 +259,64 @@ TEST_F(TreeWidget, ALibraryObjectDraggedOverThePaneGoesWhereItIsDropped)
     ASSERT_TRUE(canRun(doc, CmdEditUndo));
     run(doc, CmdEditUndo);
     EXPECT_EQ(children->ChildCount(), 2);
+}
+
+// The branch keys and the branch button, as in any tree: they open and close
+// the caret row's branch and step into and out of it; rows below follow.
+TEST_F(TreeWidget, BranchKeysAndButtonOpenAndCloseTheCaretRow)
+{
+    TreeItem *shape = nodeItem("First");
+    ASSERT_TRUE(shape && shape->parent);
+    ASSERT_TRUE(rowOf(shape).isValid());
+    shape->Select();
+    w->setFocus();
+    ASSERT_TRUE(pumpUntil([this] { return w->hasFocus(); }));
+    QtTreeControl *c = control();
+    c->Expand(shape->treeHandle, true);
+    c->Sync();
+    const int open = w->model()->rowCount();
+    int closed = -1;   // the rows with the Shape's branch closed
+    struct Step {
+        Qt::Key key;
+        bool expanded;      // the Shape's branch afterwards
+        TreeItem *caret;    // the caret's item afterwards
+    };
+    const Step steps[] = {
+        {Qt::Key_Minus, false, shape},
+        {Qt::Key_Plus, true, shape},
+        {Qt::Key_Left, false, shape},
+        {Qt::Key_Left, false, shape->parent},
+        {Qt::Key_Right, false, shape},
+        {Qt::Key_Right, true, shape},
+        {Qt::Key_Right, true, shape->children.front()},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(QTest::toString(s.key));
+        QTest::keyClick(w, s.key);
+        c->Sync();
+        EXPECT_EQ(c->IsExpanded(shape->treeHandle), s.expanded);
+        if (closed < 0 && !s.expanded)
+            closed = w->model()->rowCount();
+        EXPECT_LT(closed, open);
+        EXPECT_EQ(w->model()->rowCount(), s.expanded ? open : closed);
+        EXPECT_EQ(doc->objectTree()->GetSelectedItem(), s.caret);
+        EXPECT_EQ(QtTreeControl::handleOf(w->currentIndex()), s.caret->treeHandle);
+    }
+    // The button left of the Shape's icon opens its branch; a click on the
+    // label does not.
+    shape->Select();
+    QTest::keyClick(w, Qt::Key_Minus);
+    c->Sync();
+    ASSERT_FALSE(c->IsExpanded(shape->treeHandle));
+    const QModelIndex row = rowOf(shape);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->visualRect(row).center());
+    c->Sync();
+    EXPECT_FALSE(c->IsExpanded(shape->treeHandle));
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, Qt::NoModifier, w->buttonRect(row).center());
+    c->Sync();
+    EXPECT_TRUE(c->IsExpanded(shape->treeHandle));
+    EXPECT_EQ(w->model()->rowCount(), open);
+    EXPECT_EQ(doc->objectTree()->GetSelectedItem(), shape);
 }
 
 }  // namespace
