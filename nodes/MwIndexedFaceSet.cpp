@@ -126,7 +126,7 @@ void MwIndexGuard::changedCB(void *data, SoSensor *) { static_cast<MwIndexGuard 
 // Walks the faces (or polylines) of `shape`. Without `fill`, returns whether
 // the library can read every index as it is; with `fill`, builds the checked
 // per-vertex index lists.
-bool MwIndexGuard::check(SoIndexedShape *shape, const Key &k, bool fill)
+bool MwIndexGuard::check(SoIndexedShape *shape, const Key &k, Lists *fill)
 {
     Attribute m, n, t;
     m.used = k.mbind != OVERALL;
@@ -142,19 +142,18 @@ bool MwIndexGuard::check(SoIndexedShape *shape, const Key &k, bool fill)
     t.count = k.texCoords;
     t.setIndex(shape->textureCoordIndex);
     Attribute *attrs[3] = {&m, &n, &t};
-    std::vector<int32_t> *lists[3] = {&mi, &ni, &ti};
+    std::vector<int32_t> *lists[3] = {};
+    if (fill) {
+        lists[0] = &fill->mi;
+        lists[1] = &fill->ni;
+        lists[2] = &fill->ti;
+    }
 
     const int32_t *c = shape->coordIndex.getValues(0);
     const int num = shape->coordIndex.getNum();
     bool ok = !(k.texType == SoMultiTextureCoordinateElement::EXPLICIT && k.texCoords == 0);
     for (Attribute *a : attrs)
         ok = ok && a->bindingSafe(k.coords);
-    if (fill) {
-        ci.clear();
-        mi.clear();
-        ni.clear();
-        ti.clear();
-    }
     const int minVerts = lines ? 2 : 3;
     int f = 0, s = 0, v = 0;
     for (int start = 0; start < num;) {
@@ -185,10 +184,10 @@ bool MwIndexGuard::check(SoIndexedShape *shape, const Key &k, bool fill)
                     lists[a]->push_back(e);
             }
             if (fill && faceOk)
-                ci.push_back(c[j]);
+                fill->ci.push_back(c[j]);
         }
         if (fill && faceOk) {
-            ci.push_back(-1);
+            fill->ci.push_back(-1);
             for (int a = 0; a < 3; a++)
                 if (attrs[a]->used)
                     lists[a]->push_back(-1);
@@ -226,9 +225,11 @@ SoIndexedShape *MwIndexGuard::begin(SoAction *action, SoIndexedShape *shape)
     if (dirty || !(k == key)) {
         key = k;
         dirty = false;
-        safe = check(shape, k, false);
+        safe = check(shape, k, nullptr);
         if (!safe) {
-            check(shape, k, true);
+            Lists checked;
+            check(shape, k, &checked);
+            const std::vector<int32_t> &ci = checked.ci;
             if (!clean) {
                 clean = lines ? static_cast<SoIndexedShape *>(new SoIndexedLineSet)
                               : static_cast<SoIndexedShape *>(new SoIndexedFaceSet);
@@ -243,9 +244,9 @@ SoIndexedShape *MwIndexGuard::begin(SoAction *action, SoIndexedShape *shape)
                 else
                     f.setValues(0, static_cast<int>(list.size()), list.data()), f.setNum(static_cast<int>(list.size()));
             };
-            put(clean->materialIndex, mi);
-            put(clean->normalIndex, ni);
-            put(clean->textureCoordIndex, ti);
+            put(clean->materialIndex, checked.mi);
+            put(clean->normalIndex, checked.ni);
+            put(clean->textureCoordIndex, checked.ti);
         }
     }
     if (safe)

@@ -117,7 +117,11 @@ private:
         int mbind = -1, nbind = -1, tbind = -1;
         bool operator==(const Key &o) const;
     };
-    bool check(SoIndexedShape *shape, const Key &k, bool fill);
+    // The checked per-vertex index lists (made only for a shape that needs them).
+    struct Lists {
+        std::vector<int32_t> ci, mi, ni, ti;
+    };
+    bool check(SoIndexedShape *shape, const Key &k, Lists *fill);
     static void changedCB(void *data, SoSensor *);
 
     bool lines;
@@ -127,5 +131,4 @@ private:
     Key key;
     SoIndexedShape *clean = nullptr;
     SoNodeSensor *sensor = nullptr;
-    std::vector<int32_t> ci, mi, ni, ti;
 };
