@@ -15,8 +15,6 @@
 // A library indexed shape whose rendering, picking and callback traversals go
 // through an MwIndexGuard: where the guard finds indices outside the lists
 // they point into, its checked stand-in is traversed in place of the shape.
-// The concrete class (with its own type) calls guard.watch(this) once it is
-// constructed.
 template <class Shape>
 class MwGuardedShape : public Shape {
 public:

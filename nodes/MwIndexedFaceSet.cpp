@@ -29,7 +29,6 @@
 #include <Inventor/nodes/SoNormalBinding.h>
 #include <Inventor/nodes/SoShapeHints.h>
 #include <Inventor/nodes/SoSubNode.h>
-#include <Inventor/sensors/SoNodeSensor.h>
 
 #include <algorithm>
 #include <cstring>
@@ -108,20 +107,9 @@ bool MwIndexGuard::Key::operator==(const Key &o) const
 
 MwIndexGuard::~MwIndexGuard()
 {
-    delete sensor;
     if (clean)
         clean->unref();
 }
-
-void MwIndexGuard::watch(SoNode *shape)
-{
-    // Priority 0: the sensor runs at the change, before the next traversal.
-    sensor = new SoNodeSensor(&MwIndexGuard::changedCB, this);
-    sensor->setPriority(0);
-    sensor->attach(shape);
-}
-
-void MwIndexGuard::changedCB(void *data, SoSensor *) { static_cast<MwIndexGuard *>(data)->dirty = true; }
 
 // Walks the faces (or polylines) of `shape`. Without `fill`, returns whether
 // the library can read every index as it is; with `fill`, builds the checked
@@ -222,9 +210,11 @@ SoIndexedShape *MwIndexGuard::begin(SoAction *action, SoIndexedShape *shape)
     k.texCoords = tex ? SoMultiTextureCoordinateElement::getInstance(state)->getNum(0) : 0;
     k.tbind = on(SoTextureCoordinateBindingElement::getClassStackIndex()) ? SoTextureCoordinateBindingElement::get(state)
                                                                          : SoTextureCoordinateBindingElement::PER_VERTEX_INDEXED;
-    if (dirty || !(k == key)) {
+    // Any change of the shape gives it a new node id.
+    if (!checked || shape->getNodeId() != checkedId || !(k == key)) {
         key = k;
-        dirty = false;
+        checked = true;
+        checkedId = shape->getNodeId();
         safe = check(shape, k, nullptr);
         if (!safe) {
             Lists checked;
@@ -285,7 +275,6 @@ void MwCheckedFaceSet::initClass()
 MwCheckedFaceSet::MwCheckedFaceSet() : MwGuardedShape(false)
 {
     SO_NODE_CONSTRUCTOR(MwCheckedFaceSet);
-    guard.watch(this);
 }
 
 MwCheckedFaceSet::~MwCheckedFaceSet() {}

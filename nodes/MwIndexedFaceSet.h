@@ -13,8 +13,6 @@
 
 class SoAction;
 class SoIndexedShape;
-class SoNodeSensor;
-class SoSensor;
 class MwCoordinate;
 class MwTextureCoordinate;
 
@@ -108,8 +106,6 @@ public:
     // The node to traverse in place of `shape`; `end` must follow.
     SoIndexedShape *begin(SoAction *action, SoIndexedShape *shape);
     void end(SoAction *action);
-    // Watches `shape` for changes that need a new check.
-    void watch(SoNode *shape);
 
 private:
     struct Key {
@@ -122,13 +118,12 @@ private:
         std::vector<int32_t> ci, mi, ni, ti;
     };
     bool check(SoIndexedShape *shape, const Key &k, Lists *fill);
-    static void changedCB(void *data, SoSensor *);
 
     bool lines;
-    bool dirty = true;
+    bool checked = false;
+    SbUniqueId checkedId = 0;   // the shape's node id at the last check
     bool safe = true;
     bool pushed = false;
     Key key;
     SoIndexedShape *clean = nullptr;
-    SoNodeSensor *sensor = nullptr;
 };

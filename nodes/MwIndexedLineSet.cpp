@@ -26,7 +26,6 @@ public:
     MwCheckedLineSet() : MwGuardedShape(true)
     {
         SO_NODE_CONSTRUCTOR(MwCheckedLineSet);
-        guard.watch(this);
     }
 
 protected:

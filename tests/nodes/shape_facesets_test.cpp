@@ -356,6 +356,18 @@ TEST(FaceSetIndices, BadIndicesAreLeftOutOrFallBack)
     }
 }
 
+TEST(FaceSetIndices, ChangedIndicesAreCheckedAgain)
+{
+    MwIndexedFaceSet *fs = readFaceSet(std::string(kSquare) + "coordIndex [ 0 1 2 -1 0 2 3 -1 ]");
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(trianglesOf(fs).count, 2);
+    fs->coordIndex.set1Value(6, 9);   // past the four points
+    EXPECT_EQ(trianglesOf(fs).count, 1);
+    fs->coordIndex.set1Value(6, 3);
+    EXPECT_EQ(trianglesOf(fs).count, 2);
+    fs->unref();
+}
+
 TEST(FaceSetIndices, PerFaceColoursWithoutIndexTakeOneColourPerFace)
 {
     MwIndexedFaceSet *fs = readFaceSet(std::string(kSquare) +
