@@ -468,9 +468,10 @@ void MwIndexedFaceSet::rebuild()
 }
 
 // The library face set holds copies of the index lists this node passes on
-// (which ones is settled by the build), brought up to date in notify when
-// one changes. Field connections would do the same at several times the
-// memory of the node.
+// (which ones is settled by the build). A short list is copied, and brought
+// up to date in notify when it changes: a field connection would take
+// several times the memory of the list. A long list is connected instead,
+// so that its copy is made only when the face set is first traversed.
 void MwIndexedFaceSet::copyIndices(const SoField *changed)
 {
     if (!faceSet || !following)
@@ -486,9 +487,21 @@ void MwIndexedFaceSet::copyIndices(const SoField *changed)
         {FOLLOW_TEX_COORD, &texCoordIndex, &faceSet->textureCoordIndex},
         {FOLLOW_TEXTURE_COORD, &textureCoordIndex, &faceSet->textureCoordIndex},
     };
-    for (const Pass &p : passes)
-        if ((following & p.flag) && (!changed || changed == p.from))
+    constexpr int kConnectAbove = 1024;
+    for (const Pass &p : passes) {
+        if (!(following & p.flag) || (changed && changed != p.from))
+            continue;
+        SoField *master = nullptr;
+        const bool connected = p.to->getConnectedField(master);
+        if (p.from->getNum() > kConnectAbove) {
+            if (!connected || master != p.from)
+                p.to->connectFrom(const_cast<SoMFInt32 *>(p.from));
+        } else {
+            if (connected)
+                p.to->disconnect();
             mwfaceset::copyList<SoMFInt32>(*p.to, *p.from);
+        }
+    }
 }
 
 void MwIndexedFaceSet::notify(SoNotList *list)

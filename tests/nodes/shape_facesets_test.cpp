@@ -224,6 +224,33 @@ TEST(FaceSetBuild, OtherFieldsWaitForARebuildIndicesDoNot)
     fs->unref();
 }
 
+// A long index list is passed on by connection, whose copy is made only
+// when the face set is first traversed (a world read and never drawn keeps
+// one copy); a short one by copy. Edits reach the face set either way, and
+// across the length where one way gives over to the other.
+TEST(FaceSetBuild, LongAndShortIndexListsFollowEdits)
+{
+    MwIndexedFaceSet *fs = readFaceSet(std::string(kSquare) + "coordIndex [ 0 1 2 -1 ]");
+    ASSERT_NE(fs, nullptr);
+    SoIndexedFaceSet *lib = childOf<SoIndexedFaceSet>(fs);
+    ASSERT_NE(lib, nullptr);
+    const auto triangles = [](int n) {
+        std::vector<int32_t> list;
+        for (int i = 0; i < n; i++)
+            list.insert(list.end(), {0, 1, 2, -1});
+        return list;
+    };
+    for (int n : {1, 600, 2, 300, 1000, 3}) {
+        const std::vector<int32_t> list = triangles(n);
+        fs->coordIndex.setValues(0, static_cast<int>(list.size()), list.data());
+        fs->coordIndex.setNum(static_cast<int>(list.size()));
+        EXPECT_EQ(lib->coordIndex.isConnected(), list.size() > 1024) << n;
+        EXPECT_TRUE(follows(lib->coordIndex, fs->coordIndex)) << n;
+        EXPECT_EQ(trianglesOf(fs).count, n);
+    }
+    fs->unref();
+}
+
 TEST(FaceSetBuild, TextWithoutTheVrml2HeaderUsesTheLibraryBody)
 {
     const char *text = "#Inventor V2.1 ascii\n"
