@@ -46,6 +46,23 @@ public:
     int drawnWidth = 0;
 };
 
+// A node that takes `ms` to draw: a stand-in for a shape of a big world.
+SoCallback *slowNode(int ms)
+{
+    auto *node = new SoCallback;
+    node->setCallback(
+        [](void *data, SoAction *action) {
+            if (!action->isOfType(SoGLRenderAction::getClassTypeId()))
+                return;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < reinterpret_cast<intptr_t>(data)) {
+            }
+        },
+        reinterpret_cast<void *>(intptr_t(ms)));
+    return node;
+}
+
 // A coloured, unlit cube turned so that three faces show.
 SoSeparator *cubeScene(float r, float g, float b, SoBaseColor **colour = nullptr)
 {
@@ -85,6 +102,29 @@ struct KitGl : ::testing::Test {
             delete v;
         if (scene)
             scene->unref();
+    }
+    // A pane drawing in parts a cube and twelve slow parts, before the cube
+    // (so that the frame's last part draws it) or after it.
+    CountingViewer *slowCubePane(SoBaseColor **colour, bool cubeLast)
+    {
+        scene = cubeScene(1, 0, 0, colour);
+        scene->ref();
+        for (int i = 0; i < 12; i++) {
+            auto *part = new SoSeparator;
+            part->addChild(slowNode(SoMfcRenderArea::kPartMs / 2));
+            if (cubeLast)
+                scene->insertChild(part, 3);
+            else
+                scene->addChild(part);
+        }
+        CountingViewer *v = addPane(0);
+        v->SetDrawInParts(true);
+        top->show();
+        settle();
+        v->VisibilityChanged();
+        v->PlacePaneCamera();
+        v->ViewAll();
+        return v;
     }
     CountingViewer *addPane(short kind)
     {
@@ -238,22 +278,6 @@ TEST_F(KitGl, ResizeInStepsDrawsOnceAtTheLastSize)
     EXPECT_GT(qbgl::countPixels(grab(v), Qt::red, 40), 200);
 }
 
-// A node that takes `ms` to draw: a stand-in for a shape of a big world.
-SoCallback *slowNode(int ms)
-{
-    auto *node = new SoCallback;
-    node->setCallback(
-        [](void *data, SoAction *action) {
-            if (!action->isOfType(SoGLRenderAction::getClassTypeId()))
-                return;
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < reinterpret_cast<intptr_t>(data)) {
-            }
-        },
-        reinterpret_cast<void *>(intptr_t(ms)));
-    return node;
-}
 
 // What the window shows now (its framebuffer as last painted, not drawn
 // again as a grab would).
@@ -275,21 +299,8 @@ QImage shownIn(QbBuildViewer *v)
 TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
 {
     SoBaseColor *colour = nullptr;
-    scene = cubeScene(1, 0, 0, &colour);
-    scene->ref();
     // Slow parts before the cube: the cube is drawn by the frame's last part.
-    for (int i = 0; i < 12; i++) {
-        auto *part = new SoSeparator;
-        part->addChild(slowNode(SoMfcRenderArea::kPartMs / 2));
-        scene->insertChild(part, 3);
-    }
-    CountingViewer *v = addPane(0);
-    v->SetDrawInParts(true);
-    top->show();
-    settle();
-    v->VisibilityChanged();
-    v->PlacePaneCamera();
-    v->ViewAll();
+    CountingViewer *v = slowCubePane(&colour, true);
     auto tick = [v] { v->OnTimer(0); };
     auto red = [](const QImage &image) { return qbgl::countPixels(image, Qt::red, 40); };
     auto green = [](const QImage &image) { return qbgl::countPixels(image, Qt::green, 40); };
@@ -333,20 +344,7 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
 TEST_F(KitGl, SceneChangedOnEveryTurnStillShowsCurrentFrames)
 {
     SoBaseColor *colour = nullptr;
-    scene = cubeScene(1, 0, 0, &colour);
-    scene->ref();
-    for (int i = 0; i < 12; i++) {
-        auto *part = new SoSeparator;
-        part->addChild(slowNode(SoMfcRenderArea::kPartMs / 2));
-        scene->addChild(part);
-    }
-    CountingViewer *v = addPane(0);
-    v->SetDrawInParts(true);
-    top->show();
-    settle();
-    v->VisibilityChanged();
-    v->PlacePaneCamera();
-    v->ViewAll();
+    CountingViewer *v = slowCubePane(&colour, false);
     auto tick = [v] { v->OnTimer(0); };
     auto count = [v](const QColor &c) { return qbgl::countPixels(shownIn(v), c, 40); };
     ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::red) > 200; }, 5000));
