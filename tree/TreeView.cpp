@@ -472,7 +472,11 @@ void TreeView::DeleteSelection(int undoKind)
         m_host->RestoreHiddenNodes();
     record->SaveNode(item);
     TreeItem *next = GetPrevItem(item);
-    SoNode *nextNode = next ? next->GetNode() : nullptr;
+    // A field item lives as long as its node's item, which the index lists.
+    TreeItem *nextOwner = next;
+    while (nextOwner && IsFieldTypeCode(nextOwner->typeCode))
+        nextOwner = nextOwner->parent;
+    SoNode *nextNode = nextOwner ? nextOwner->GetNode() : nullptr;
     if (auto *use = dynamic_cast<UseItem *>(item)) {
         // The USE's own occurrence leaves the field, not the DEF node's.
         use->DetachFromScene();
@@ -482,7 +486,7 @@ void TreeView::DeleteSelection(int undoKind)
     }
     // The previous item may have been a USE item of a removed node.
     const std::vector<NodeItem *> *still = nextNode ? ItemsOfNode(nextNode) : nullptr;
-    const bool nextAlive = still && std::find(still->begin(), still->end(), next) != still->end();
+    const bool nextAlive = still && std::find(still->begin(), still->end(), nextOwner) != still->end();
     TreeItem *select = nextAlive ? next : parent;
     if (m_control && select->treeHandle)
         m_control->EnsureVisible(select->treeHandle);
@@ -500,14 +504,20 @@ void TreeView::DeleteSelection(int undoKind)
 
 // --- node index ----------------------------------------------------------------------------------
 
+// A field item stands below its owner's item, which comes first in tree order
+// and is listed itself: the index holds node items only.
+static bool indexed(const NodeItem *item) { return !IsFieldTypeCode(item->typeCode); }
+
 void TreeView::IndexItem(NodeItem *item, SoNode *node)
 {
-    if (node)
+    if (node && indexed(item))
         m_index[node].push_back(item);
 }
 
 void TreeView::UnindexItem(NodeItem *item, SoNode *node)
 {
+    if (!indexed(item))
+        return;
     auto it = m_index.find(node);
     if (it == m_index.end())
         return;

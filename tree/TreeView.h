@@ -121,7 +121,7 @@ public:
     // Removes the selected node with an undo record of that kind (delete or cut).
     void DeleteSelection(int undoKind = 2);
 
-    // --- node index ---
+    // --- node index: the node items of each node (field items are not listed) ---
     void IndexItem(NodeItem *item, SoNode *node);
     void UnindexItem(NodeItem *item, SoNode *node);
     const std::vector<NodeItem *> *ItemsOfNode(SoNode *node) const;
