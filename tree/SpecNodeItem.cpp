@@ -12,16 +12,50 @@
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
+#include <unordered_map>
+
+namespace {
+
+// The strings and the node type of a table entry, made once: every item of
+// the class shares them instead of making its own copies.
+struct SpecStrings {
+    QString label;
+    QString readLabel;
+    std::vector<QString> fieldNames;
+    SoType type = SoType::badType();
+};
+
+const SpecStrings &stringsOf(const NodeItemSpec &spec)
+{
+    static std::unordered_map<const NodeItemSpec *, SpecStrings> known;
+    auto it = known.find(&spec);
+    if (it == known.end()) {
+        SpecStrings s;
+        s.label = QString::fromUtf8(spec.label);
+        s.readLabel = spec.readLabel ? QString::fromUtf8(spec.readLabel) : s.label;
+        s.fieldNames.reserve(spec.fields.size());
+        for (const FieldSpec &f : spec.fields)
+            s.fieldNames.push_back(QString::fromLatin1(f.name));
+        it = known.emplace(&spec, std::move(s)).first;
+    }
+    // The class may be registered after the first ask.
+    if (it->second.type.isBad())
+        it->second.type = MwRuntime::typeFromVrmlName(spec.vrmlName);
+    return it->second;
+}
+
+}  // namespace
+
 SpecNodeItem::SpecNodeItem(const NodeItemSpec &s, SoNode *existing, bool create) : spec(s)
 {
     typeCode = spec.code;
     leaf = spec.leaf;
-    label = QString::fromUtf8(spec.label);
+    const SpecStrings &strings = stringsOf(spec);
+    label = strings.label;
     if (existing) {
-        if (!IsNodeOf(existing, spec.vrmlName))
+        if (strings.type.isBad() || !existing->isOfType(strings.type))
             return;
-        if (spec.readLabel)
-            label = QString::fromUtf8(spec.readLabel);
+        label = strings.readLabel;
         SetNode(existing);
         ApplyDefLabel();
     } else if (create) {
@@ -65,10 +99,12 @@ void SpecNodeItem::AddFieldItems()
     if (!node || !children.empty())
         return;
     children.reserve(spec.fields.size());
-    for (const FieldSpec &f : spec.fields) {
+    const std::vector<QString> &names = stringsOf(spec).fieldNames;
+    for (size_t i = 0; i < spec.fields.size(); i++) {
+        const FieldSpec &f = spec.fields[i];
         if (!FieldOf(node, f.name))
             continue;
-        const QString name = QString::fromLatin1(f.name);
+        const QString &name = names[i];
         NodeItem *item = MakeFieldItem(node, name, f.code);
         if (!item)
             continue;
