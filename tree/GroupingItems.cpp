@@ -37,9 +37,8 @@ const NodeItemSpec kShape{TypeShape, "Shape", "Shape", nullptr, false,
 const NodeItemSpec kAppearance{TypeAppearance, "Appearance", "Appearance", nullptr, false,
                                {{"material", TypeSFNode}, {"texture", TypeSFNode}, {"textureTransform", TypeSFNode}}};
 
-SoNode *heldNode(SoNode *owner, const QString &name)
+SoNode *heldNode(SoField *f)
 {
-    SoField *f = NodeItem::FieldOf(owner, name);
     return f && f->isOfType(SoSFNode::getClassTypeId()) ? static_cast<SoSFNode *>(f)->getValue() : nullptr;
 }
 
@@ -119,7 +118,7 @@ TransformItem::~TransformItem()
 
 void ShapeItem::fieldAppended(FieldItem *item)
 {
-    SoNode *held = heldNode(node, item->fieldName);
+    SoNode *held = heldNode(appendedField);
     if (!held)
         return;
     if (item->fieldName == QLatin1String("appearance")) {
@@ -142,7 +141,7 @@ void ShapeItem::fieldAppended(FieldItem *item)
 
 void AppearanceItem::fieldAppended(FieldItem *item)
 {
-    SoNode *held = heldNode(node, item->fieldName);
+    SoNode *held = heldNode(appendedField);
     if (!held)
         return;
     if (item->fieldName == QLatin1String("material")) {

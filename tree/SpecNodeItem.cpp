@@ -22,10 +22,14 @@ struct SpecStrings {
     QString label;
     QString readLabel;
     std::vector<QString> fieldNames;
+    std::vector<SbName> fieldKeys;
+    // Where each field stood in the interface of the last node asked: nodes
+    // of one class list their fields in one order.
+    std::vector<size_t> fieldHints;
     SoType type = SoType::badType();
 };
 
-const SpecStrings &stringsOf(const NodeItemSpec &spec)
+SpecStrings &stringsOf(const NodeItemSpec &spec)
 {
     static std::unordered_map<const NodeItemSpec *, SpecStrings> known;
     auto it = known.find(&spec);
@@ -34,14 +38,39 @@ const SpecStrings &stringsOf(const NodeItemSpec &spec)
         s.label = QString::fromUtf8(spec.label);
         s.readLabel = spec.readLabel ? QString::fromUtf8(spec.readLabel) : s.label;
         s.fieldNames.reserve(spec.fields.size());
-        for (const FieldSpec &f : spec.fields)
+        s.fieldKeys.reserve(spec.fields.size());
+        for (const FieldSpec &f : spec.fields) {
             s.fieldNames.push_back(QString::fromLatin1(f.name));
+            s.fieldKeys.emplace_back(f.name);
+        }
+        s.fieldHints.assign(spec.fields.size(), 0);
         it = known.emplace(&spec, std::move(s)).first;
     }
     // The class may be registered after the first ask.
     if (it->second.type.isBad())
         it->second.type = MwRuntime::typeFromVrmlName(spec.vrmlName);
     return it->second;
+}
+
+// NodeItem::FieldOf, looked up first where the field stood last time
+// (names are one pointer per spelling, so a match is one comparison).
+SoField *fieldOf(SoNode *n, const SbName &key, size_t &hint)
+{
+    if (MwDataLink *link = MwRuntime::getDataLink(n)) {
+        const auto &entries = link->entries;
+        const char *name = key.getString();
+        if (hint < entries.size() && entries[hint]->name.getString() == name && entries[hint]->field)
+            return entries[hint]->field;
+        for (size_t i = 0; i < entries.size(); i++)
+            if (entries[i]->name.getString() == name) {
+                if (entries[i]->field) {
+                    hint = i;
+                    return entries[i]->field;
+                }
+                break;
+            }
+    }
+    return NodeItem::FieldOf(n, key);
 }
 
 }  // namespace
@@ -99,18 +128,20 @@ void SpecNodeItem::AddFieldItems()
     if (!node || !children.empty())
         return;
     children.reserve(spec.fields.size());
-    const std::vector<QString> &names = stringsOf(spec).fieldNames;
+    SpecStrings &strings = stringsOf(spec);
     for (size_t i = 0; i < spec.fields.size(); i++) {
         const FieldSpec &f = spec.fields[i];
-        if (!FieldOf(node, f.name))
+        SoField *field = fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i]);
+        if (!field)
             continue;
-        const QString &name = names[i];
-        NodeItem *item = MakeFieldItem(node, name, f.code);
+        NodeItem *item = MakeFieldItem(node, strings.fieldNames[i], f.code);
         if (!item)
             continue;
         item->parent = this;
         AppendChild(item);
+        appendedField = field;
         fieldAppended(static_cast<FieldItem *>(item));
+        appendedField = nullptr;
     }
 }
 

@@ -47,8 +47,9 @@ public:
 
 protected:
     // Called after each field item has been appended (a node-valued field
-    // puts the item of its node below).
+    // puts the item of its node below); appendedField is its field meanwhile.
     virtual void fieldAppended(FieldItem *item) {}
+    SoField *appendedField = nullptr;
     // Appends an item under a field item.
     static void appendUnder(TreeItem *fieldItem, TreeItem *item);
 };

@@ -429,6 +429,17 @@ SoField *NodeItem::FieldOf(SoNode *n, const char *name)
     return n->getField(SbName(name));
 }
 
+SoField *NodeItem::FieldOf(SoNode *n, const SbName &name)
+{
+    if (!n || name.getLength() == 0)
+        return nullptr;
+    if (MwDataLink *link = MwRuntime::getDataLink(n))
+        if (MwFieldLink *entry = link->findLinkByName(name))
+            if (entry->field)
+                return entry->field;
+    return n->getField(name);
+}
+
 SoGroup *NodeItem::rootGroup() const
 {
     return node && node->isOfType(SoGroup::getClassTypeId()) ? static_cast<SoGroup *>(node) : nullptr;

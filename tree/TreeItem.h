@@ -11,6 +11,7 @@
 #include "tree/TreeControl.h"
 
 class MwRoute;
+class SbName;
 class RouteLookup;
 class SoField;
 class SoGroup;
@@ -178,6 +179,7 @@ public:
     // The node's VRML interface field (or library field) of that name.
     static SoField *FieldOf(SoNode *n, const QString &name);
     static SoField *FieldOf(SoNode *n, const char *name);
+    static SoField *FieldOf(SoNode *n, const SbName &name);
     // Claims the node's back pointer for this item (per-node item classes).
     void ClaimBackPointer();
     // The label rule for an existing node: its DEF name when that is longer
