@@ -32,6 +32,9 @@ TreeView::TreeView(TreeHost *host, TreeControl *control) : m_host(host), m_contr
     m_root->treeView = this;
     m_root->selected = true;
     selection.push_back(m_root);
+    // Mostly new nodes are looked up (a paste, a load): with half the buckets
+    // empty most of those lookups end at an empty bucket.
+    m_index.max_load_factor(0.5f);
 }
 
 TreeView::~TreeView()
