@@ -27,6 +27,7 @@ struct SpecStrings {
     // of one class list their fields in one order.
     std::vector<size_t> fieldHints;
     SoType type = SoType::badType();
+    unsigned typeGeneration = 0;
 };
 
 SpecStrings &stringsOf(const NodeItemSpec &spec)
@@ -46,10 +47,15 @@ SpecStrings &stringsOf(const NodeItemSpec &spec)
         s.fieldHints.assign(spec.fields.size(), 0);
         it = known.emplace(&spec, std::move(s)).first;
     }
-    // The class may be registered after the first ask.
-    if (it->second.type.isBad())
-        it->second.type = MwRuntime::typeFromVrmlName(spec.vrmlName);
-    return it->second;
+    // The type of the name is asked again when the names changed since (a
+    // class registered after the first ask).
+    SpecStrings &s = it->second;
+    const unsigned generation = MwRuntime::vrmlNamesGeneration();
+    if (s.type.isBad() || s.typeGeneration != generation) {
+        s.type = MwRuntime::typeFromVrmlName(spec.vrmlName);
+        s.typeGeneration = generation;
+    }
+    return s;
 }
 
 // NodeItem::FieldOf, looked up first where the field stood last time
