@@ -466,6 +466,21 @@ void MwIndexedFaceSet::rebuild()
         following |= FOLLOW_TEXTURE_COORD;
     }
     copyIndices(nullptr);
+    // The face set's lists that no list of ours feeds keep the library's
+    // unset index; they read one copy of it that all face sets share
+    // (nothing writes to the face set's lists but this node).
+    static const int32_t kUnset = -1;
+    const struct {
+        unsigned char fedBy;
+        SoMFInt32 SoIndexedShape::*list;
+    } unfed[] = {
+        {FOLLOW_COLOR, &SoIndexedShape::materialIndex},
+        {FOLLOW_NORMAL, &SoIndexedShape::normalIndex},
+        {FOLLOW_TEX_COORD | FOLLOW_TEXTURE_COORD, &SoIndexedShape::textureCoordIndex},
+    };
+    for (const auto &u : unfed)
+        if (!(following & u.fedBy))
+            (fs->*u.list).setValuesPointer(1, &kUnset);
 
     int at = 0;
     auto put = [this, &at](SoNode *n) {
