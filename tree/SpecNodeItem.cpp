@@ -16,7 +16,7 @@
 
 namespace {
 
-// The strings and the node type of a table entry, made once: every item of
+// The strings of a table entry and its node type, made once: every item of
 // the class shares them instead of making its own copies.
 struct SpecStrings {
     QString label;
@@ -47,15 +47,20 @@ SpecStrings &stringsOf(const NodeItemSpec &spec)
         s.fieldHints.assign(spec.fields.size(), 0);
         it = known.emplace(&spec, std::move(s)).first;
     }
-    // The type of the name is asked again when the names changed since (a
-    // class registered after the first ask).
-    SpecStrings &s = it->second;
+    return it->second;
+}
+
+// The node type of the class's name, asked again when the names changed
+// since (a class registered after the first ask).
+SoType typeOf(const NodeItemSpec &spec)
+{
+    SpecStrings &s = stringsOf(spec);
     const unsigned generation = MwRuntime::vrmlNamesGeneration();
     if (s.type.isBad() || s.typeGeneration != generation) {
         s.type = MwRuntime::typeFromVrmlName(spec.vrmlName);
         s.typeGeneration = generation;
     }
-    return s;
+    return s.type;
 }
 
 // NodeItem::FieldOf, looked up first where the field stood last time
@@ -88,7 +93,8 @@ SpecNodeItem::SpecNodeItem(const NodeItemSpec &s, SoNode *existing, bool create)
     const SpecStrings &strings = stringsOf(spec);
     label = strings.label;
     if (existing) {
-        if (strings.type.isBad() || !existing->isOfType(strings.type))
+        const SoType type = typeOf(spec);
+        if (type.isBad() || !existing->isOfType(type))
             return;
         label = strings.readLabel;
         SetNode(existing);
