@@ -3,8 +3,10 @@
 // a Box) copied to the clipboard, pasted at the top of the world and the
 // paste undone. The scene library's own writer (SoWriteAction of the same
 // subtree) and reader (SoDB::readAll of its text, building the library's
-// VRML classes) run alternately with copy and paste as the peer. Reported as
-// min and median over the rounds (QB_BENCH_REPS, at least 5).
+// VRML classes) run alternately with copy and paste as the peer. What the
+// event loop does right after Paste and Undo (the tree pane's relayout) is
+// timed apart as paste_events and undo_events. Reported as min and median
+// over the rounds (QB_BENCH_REPS, at least 5).
 //
 // QB_BENCH_SMALL=1 makes the subtree 1 000 nodes (a quick run for CI).
 #include "app/QbBuildApp.h"
@@ -83,7 +85,7 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
     const QString path = writeWorld(dir, blocks);
     QbBuildApp app;
     benchloop::startEditor(app);
-    std::vector<double> copy, paste, undo, peerCopy, peerPaste;
+    std::vector<double> copy, paste, undo, peerCopy, peerPaste, pasteAfter, undoAfter;
     for (auto _ : state) {
         QbBuildDoc *doc = benchloop::openWorldOrSkip(state, app, path);
         if (!doc)
@@ -108,6 +110,10 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
             doc->OnEditPaste();
             t1 = Clock::now();
             paste.push_back(seconds(t0, t1));
+            t0 = Clock::now();
+            QCoreApplication::processEvents();
+            t1 = Clock::now();
+            pasteAfter.push_back(seconds(t0, t1));
 
             SoInput in;
             in.setBuffer(text.data(), text.size());
@@ -124,6 +130,10 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
             doc->OnEditUndo();
             t1 = Clock::now();
             undo.push_back(seconds(t0, t1));
+            t0 = Clock::now();
+            QCoreApplication::processEvents();
+            t1 = Clock::now();
+            undoAfter.push_back(seconds(t0, t1));
             big = tree->root()->GetChild(0);
         }
         state.SetIterationTime(minOf(copy) + minOf(paste) + minOf(undo));
@@ -138,6 +148,10 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
     state.counters["paste_median_ms"] = medianOf(paste) * 1000;
     state.counters["peer_read_min_ms"] = minOf(peerPaste) * 1000;
     state.counters["peer_read_median_ms"] = medianOf(peerPaste) * 1000;
+    state.counters["paste_events_min_ms"] = minOf(pasteAfter) * 1000;
+    state.counters["paste_events_median_ms"] = medianOf(pasteAfter) * 1000;
+    state.counters["undo_events_min_ms"] = minOf(undoAfter) * 1000;
+    state.counters["undo_events_median_ms"] = medianOf(undoAfter) * 1000;
     state.counters["undo_min_ms"] = minOf(undo) * 1000;
     state.counters["undo_median_ms"] = medianOf(undo) * 1000;
 }
