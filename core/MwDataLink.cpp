@@ -160,6 +160,12 @@ signed char holdsNodesOf(SoType type)
 
 void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own)
 {
+    if (field)
+        addField(field, mwName(name), kind, own);
+}
+
+void MwDataLink::addField(SoField *field, const SbName &name, int kind, SbBool own)
+{
     if (!field)
         return;
     MwFieldLink *e;
@@ -174,7 +180,7 @@ void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own
     e->type = field->getTypeId();
     e->holdsNodes = holdsNodesOf(e->type);
     e->field = field;
-    e->name = mwName(name);
+    e->name = name;
     entries.push_back(e);
 }
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/MwDataLink.h"
+#include "core/MwNameCache.h"
 #include "core/MwRuntime.h"
 
 #include <Inventor/SoOutput.h>
@@ -33,6 +34,8 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #define MW_ADD_FIELD(name, value, kind) (this->name.setValue value, this->addMemberField(this->name, #name, kind))
 #define MW_ADD_FIELD_VALUES(name, values, kind) \
@@ -121,11 +124,21 @@ protected:
     // on the first construction; its current value becomes its default.
     void addMemberField(SoField &field, const char *name, int kind)
     {
-        if (firstInstance)
+        // The class's fields come in the same order every time: their names
+        // are made once, on the first construction, by their place.
+        const size_t at = entries.size();
+        if (firstInstance) {
             fieldData->addField(this, name, &field);
+            if (at >= memberNames.size())
+                memberNames.resize(at + 1, std::make_pair(nullptr, SbName::empty()));
+            memberNames[at] = std::make_pair(name, mwName(name));
+        }
+        // Taking the container also makes the value the default.
         field.setContainer(this);
-        field.setDefault(TRUE);
-        addField(&field, name, kind, TRUE);
+        if (at < memberNames.size() && memberNames[at].first == name)
+            addField(&field, memberNames[at].second, kind, TRUE);
+        else
+            addField(&field, name, kind, TRUE);
         owner = this;
     }
     // A field of the library base that only joins the interface table.
@@ -158,6 +171,9 @@ private:
     static SoFieldData *fieldData;
     static const SoFieldData **parentFieldData;
     static bool firstInstance;
+    // The names of the member fields by their place in the table (written
+    // only on the first construction).
+    static std::vector<std::pair<const char *, SbName>> memberNames;
     // The most interface entries a construction has made, to reserve room
     // for the next one (ctors run on the reader thread too).
     static std::atomic<size_t> classEntries;
@@ -173,3 +189,5 @@ template <class D, class B>
 bool MwNode<D, B>::firstInstance = true;
 template <class D, class B>
 std::atomic<size_t> MwNode<D, B>::classEntries{0};
+template <class D, class B>
+std::vector<std::pair<const char *, SbName>> MwNode<D, B>::memberNames;
