@@ -154,10 +154,19 @@ void MwTransform::notify(SoNotList *list)
 
 void MwTransform::fillInner()
 {
+    // One notification for the whole list instead of one per child taken
+    // out and put in.
+    const SbBool notify = inner->enableNotify(FALSE);
+    bool changed = inner->getNumChildren() > 0;
     inner->removeAllChildren();
     for (int i = 0; i < children.getNum(); i++)
-        if (SoNode *n = children[i])
+        if (SoNode *n = children[i]) {
             inner->addChild(n);
+            changed = true;
+        }
+    inner->enableNotify(notify);
+    if (notify && changed)
+        inner->touch();
 }
 
 void MwTransform::attachDragSensors() { MwRuntime::attachDragSensors(this, children); }
