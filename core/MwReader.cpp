@@ -1125,9 +1125,13 @@ void MwWorldParse::releaseParsedText()
 {
     // The parser only moves forward through the text, so what lies well
     // behind it is never read again: a big world does not hold its whole
-    // text beside the nodes made from it.
+    // text beside the nodes made from it. This runs between top-level
+    // statements, so the statement being read (where a message looks back
+    // for a type name) is never given back; the margin covers the few
+    // characters the library puts back. Small steps keep little of the
+    // text at the end of the parse, where the scene is at its largest.
     static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    constexpr size_t kMargin = 256 * 1024, kStep = 4 * 1024 * 1024;
+    constexpr size_t kMargin = 64 * 1024, kStep = 256 * 1024;
     const size_t parsed = static_cast<size_t>(std::max<long>(0, static_cast<long>(in_->getNumBytesRead())));
     if (parsed < released_ + kMargin + kStep)
         return;

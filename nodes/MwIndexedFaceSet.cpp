@@ -31,6 +31,7 @@
 #include <Inventor/nodes/SoSubNode.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 // ---------------------------------------------------------------------------
@@ -372,8 +373,21 @@ MwIndexedFaceSet::MwIndexedFaceSet()
 
 MwIndexedFaceSet::~MwIndexedFaceSet() { releaseFaceSet(); }
 
+const std::array<MwIndexedFaceSet::IndexPass, 5> &MwIndexedFaceSet::indexPasses()
+{
+    static const std::array<IndexPass, 5> passes = {{
+        {FOLLOW_COORD, &MwIndexedFaceSet::coordIndex, &SoIndexedShape::coordIndex},
+        {FOLLOW_NORMAL, &MwIndexedFaceSet::normalIndex, &SoIndexedShape::normalIndex},
+        {FOLLOW_COLOR, &MwIndexedFaceSet::colorIndex, &SoIndexedShape::materialIndex},
+        {FOLLOW_TEX_COORD, &MwIndexedFaceSet::texCoordIndex, &SoIndexedShape::textureCoordIndex},
+        {FOLLOW_TEXTURE_COORD, &MwIndexedFaceSet::textureCoordIndex, &SoIndexedShape::textureCoordIndex},
+    }};
+    return passes;
+}
+
 void MwIndexedFaceSet::releaseFaceSet()
 {
+    detachIndices();
     following = 0;
     if (faceSet)
         faceSet->unref();
@@ -452,6 +466,21 @@ void MwIndexedFaceSet::rebuild()
         following |= FOLLOW_TEXTURE_COORD;
     }
     copyIndices(nullptr);
+    // The face set's lists that no list of ours feeds keep the library's
+    // unset index; they read one copy of it that all face sets share
+    // (nothing writes to the face set's lists but this node).
+    static const int32_t kUnset = -1;
+    const struct {
+        unsigned char fedBy;
+        SoMFInt32 SoIndexedShape::*list;
+    } unfed[] = {
+        {FOLLOW_COLOR, &SoIndexedShape::materialIndex},
+        {FOLLOW_NORMAL, &SoIndexedShape::normalIndex},
+        {FOLLOW_TEX_COORD | FOLLOW_TEXTURE_COORD, &SoIndexedShape::textureCoordIndex},
+    };
+    for (const auto &u : unfed)
+        if (!(following & u.fedBy))
+            (fs->*u.list).setValuesPointer(1, &kUnset);
 
     int at = 0;
     auto put = [this, &at](SoNode *n) {
@@ -467,41 +496,41 @@ void MwIndexedFaceSet::rebuild()
     put(fs);
 }
 
-// The library face set holds copies of the index lists this node passes on
-// (which ones is settled by the build). A short list is copied, and brought
-// up to date in notify when it changes: a field connection would take
-// several times the memory of the list. A long list is connected instead,
-// so that its copy is made only when the face set is first traversed.
+// The library face set reads the index lists this node passes on (which
+// ones is settled by the build) where this node keeps them: its fields are
+// pointed at our values, never copied, and pointed again whenever one of our
+// lists changes (a change may move the values). Our lists change only through
+// their fields, whose notification comes here, so the face set never reads
+// values that are gone.
 void MwIndexedFaceSet::copyIndices(const SoField *changed)
 {
     if (!faceSet || !following)
         return;
-    struct Pass {
-        unsigned char flag;
-        const SoMFInt32 *from;
-        SoMFInt32 *to;
-    } const passes[] = {
-        {FOLLOW_COORD, &coordIndex, &faceSet->coordIndex},
-        {FOLLOW_NORMAL, &normalIndex, &faceSet->normalIndex},
-        {FOLLOW_COLOR, &colorIndex, &faceSet->materialIndex},
-        {FOLLOW_TEX_COORD, &texCoordIndex, &faceSet->textureCoordIndex},
-        {FOLLOW_TEXTURE_COORD, &textureCoordIndex, &faceSet->textureCoordIndex},
-    };
-    constexpr int kConnectAbove = 1024;
-    for (const Pass &p : passes) {
-        if (!(following & p.flag) || (changed && changed != p.from))
+    for (const IndexPass &p : indexPasses()) {
+        if (!(following & p.flag) || (changed && changed != &(this->*p.from)))
             continue;
-        SoField *master = nullptr;
-        const bool connected = p.to->getConnectedField(master);
-        if (p.from->getNum() > kConnectAbove) {
-            if (!connected || master != p.from)
-                p.to->connectFrom(const_cast<SoMFInt32 *>(p.from));
+        const SoMFInt32 &from = this->*p.from;
+        SoMFInt32 &to = faceSet->*p.to;
+        // Reading the list first brings a connected one up to date.
+        const int num = from.getNum();
+        const int32_t *values = from.getValues(0);
+        if (num > 0) {
+            to.setValuesPointer(num, values);   // notifies the face set
         } else {
-            if (connected)
-                p.to->disconnect();
-            mwfaceset::copyList<SoMFInt32>(*p.to, *p.from);
+            to.setValuesPointer(0, static_cast<const int32_t *>(nullptr));
+            to.touch();   // emptied without a word: the face set is told here
         }
     }
+}
+
+// The face set lets go of our lists before they or it may go.
+void MwIndexedFaceSet::detachIndices()
+{
+    if (!faceSet)
+        return;
+    for (const IndexPass &p : indexPasses())
+        if (following & p.flag)
+            (faceSet->*p.to).setValuesPointer(0, static_cast<const int32_t *>(nullptr));
 }
 
 void MwIndexedFaceSet::notify(SoNotList *list)
@@ -580,6 +609,7 @@ void MwIndexedFaceSet::copyFrom(const MwIndexedFaceSet *source)
     if (!source || source == this)
         return;
     // The build below makes the face set again.
+    detachIndices();
     following = 0;
     if (MwCoordinate *c = ownDataNode<MwCoordinate>(coord, source->coord.getValue())) {
         const MwCoordinate *sc = static_cast<const MwCoordinate *>(source->coord.getValue());

@@ -7,12 +7,13 @@
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoIndexedShape.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 class SoAction;
-class SoIndexedShape;
 class MwCoordinate;
 class MwTextureCoordinate;
 
@@ -81,9 +82,17 @@ private:
         FOLLOW_TEX_COORD = 8,
         FOLLOW_TEXTURE_COORD = 16
     };
+    // One index list of ours and the face set's list that reads it.
+    struct IndexPass {
+        unsigned char flag;
+        SoMFInt32 MwIndexedFaceSet::*from;
+        SoMFInt32 SoIndexedShape::*to;
+    };
+    static const std::array<IndexPass, 5> &indexPasses();
     void copyIndices(const SoField *changed);
+    void detachIndices();
     void releaseFaceSet();
-    unsigned char following = 0;   // the index lists the face set copies
+    unsigned char following = 0;   // the index lists the face set reads
 
     SbBool vrml2 = TRUE;
     SbBool built = FALSE;

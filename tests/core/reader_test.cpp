@@ -723,6 +723,26 @@ TEST_F(Reader, MessagesNameTheLineOfTheTrouble)
     }
 }
 
+// Far into a big world, after the text before it has been given back, a
+// message still finds the type name of the statement being read, also when
+// the name stands far behind where the library gave up.
+TEST_F(Reader, MessagesFarIntoABigWorldNameTheLineOfTheTrouble)
+{
+    std::string text = "#VRML V2.0 utf8\n";
+    int line = 1;
+    while (text.size() < 2 * 1024 * 1024) {
+        text += "WorldInfo { title \"" + std::to_string(line) + "\" }\n";
+        line++;
+    }
+    text += "Shape {\n  geometry Cube" + std::string(300 * 1024, ' ') + "\n  {\n    size 1 1 1\n  }\n}\n";
+    const std::string path = writeFile(folder + "/far.wrl", text);
+    EXPECT_EQ(read(path), nullptr);
+    ASSERT_EQ(qbtest::messages().size(), 1u);
+    const std::string box = "Error Parsing File. \n" + path + ", line " + std::to_string(line + 2) +
+                            ": Node type ``Cube'' not recognized.";
+    EXPECT_EQ(qbtest::messages()[0].text.substr(0, box.size()), box);
+}
+
 // A file read makes the lasting records of its DEF names before its nodes;
 // DEF in strings, comments and at the very end must change nothing.
 TEST_F(Reader, DefNamesAnywhereInTheTextReadAsBefore)

@@ -224,10 +224,9 @@ TEST(FaceSetBuild, OtherFieldsWaitForARebuildIndicesDoNot)
     fs->unref();
 }
 
-// A long index list is passed on by connection, whose copy is made only
-// when the face set is first traversed (a world read and never drawn keeps
-// one copy); a short one by copy. Edits reach the face set either way, and
-// across the length where one way gives over to the other.
+// The face set reads the index list where the node keeps it, short or
+// long (one copy of the list, drawn or not): edits that move the values,
+// grow or shrink them or empty the list reach it, and it draws them.
 TEST(FaceSetBuild, LongAndShortIndexListsFollowEdits)
 {
     MwIndexedFaceSet *fs = readFaceSet(std::string(kSquare) + "coordIndex [ 0 1 2 -1 ]");
@@ -240,15 +239,42 @@ TEST(FaceSetBuild, LongAndShortIndexListsFollowEdits)
             list.insert(list.end(), {0, 1, 2, -1});
         return list;
     };
-    for (int n : {1, 600, 2, 300, 1000, 3}) {
+    for (int n : {1, 600, 2, 300, 1000, 3, 0, 2}) {
         const std::vector<int32_t> list = triangles(n);
         fs->coordIndex.setValues(0, static_cast<int>(list.size()), list.data());
         fs->coordIndex.setNum(static_cast<int>(list.size()));
-        EXPECT_EQ(lib->coordIndex.isConnected(), list.size() > 1024) << n;
+        EXPECT_FALSE(lib->coordIndex.isConnected()) << n;
+        EXPECT_EQ(lib->coordIndex.getNum(), static_cast<int>(list.size())) << n;
+        if (n > 0)
+            EXPECT_EQ(lib->coordIndex.getValues(0), fs->coordIndex.getValues(0)) << n;
         EXPECT_TRUE(follows(lib->coordIndex, fs->coordIndex)) << n;
         EXPECT_EQ(trianglesOf(fs).count, n);
     }
+    // Edited in place, the list is drawn as it now stands: the face set is
+    // told, so its index check sees the point that is not there.
+    int32_t *values = fs->coordIndex.startEditing();
+    values[4] = 9;
+    fs->coordIndex.finishEditing();
+    EXPECT_EQ(trianglesOf(fs).count, 1);
+    fs->coordIndex.set1Value(4, 3);
+    const Triangles t = trianglesOf(fs);
+    ASSERT_EQ(t.count, 2);
+    EXPECT_EQ(t.points[3], SbVec3f(0, 1, 0));
+    // A copy reads its own lists, and the original's face set keeps reading
+    // the original's after the copy is gone.
+    MwIndexedFaceSet *copy = static_cast<MwIndexedFaceSet *>(fs->duplicate());
+    copy->ref();
+    SoIndexedFaceSet *copyLib = childOf<SoIndexedFaceSet>(copy);
+    ASSERT_NE(copyLib, nullptr);
+    EXPECT_EQ(copyLib->coordIndex.getValues(0), copy->coordIndex.getValues(0));
+    EXPECT_NE(copyLib->coordIndex.getValues(0), fs->coordIndex.getValues(0));
+    copy->unref();
+    EXPECT_EQ(trianglesOf(fs).count, 2);
+    // The face set may outlive the node: it then holds no list of the node's.
+    lib->ref();
     fs->unref();
+    EXPECT_EQ(lib->coordIndex.getNum(), 0);
+    lib->unref();
 }
 
 TEST(FaceSetBuild, TextWithoutTheVrml2HeaderUsesTheLibraryBody)
