@@ -357,7 +357,7 @@ void MwDataLink::resolveIsFields()
     for (MwFieldLink *e : entries) {
         if (!e->field || e->isName().getLength() == 0)
             continue;
-        MwFieldLink *target = protoLink->findLinkByName(e->isName().getString());
+        MwFieldLink *target = protoLink->findLinkByName(e->isName());
         if (target && target->field)
             e->setIsTarget(target->field);
     }
@@ -374,7 +374,7 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
     for (MwFieldLink *e : entries) {
         if (!e->field || e->isName().getLength() == 0)
             continue;
-        MwFieldLink *target = instLink->findLinkByName(e->isName().getString());
+        MwFieldLink *target = instLink->findLinkByName(e->isName());
         if (!target || !target->field)
             continue;
         e->setIsTarget(target->field);

@@ -257,7 +257,7 @@ struct IsBinder {
         for (MwFieldLink *e : bodyLink->entries) {
             if (e->isName().getLength() == 0)
                 continue;
-            if (MwFieldLink *c = copyLink->findLinkByName(e->name.getString()))
+            if (MwFieldLink *c = copyLink->findLinkByName(e->name))
                 c->setIsName(e->isName());
         }
         // The copy is not yet in the scene: connecting tells the node itself
