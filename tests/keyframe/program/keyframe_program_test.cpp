@@ -128,18 +128,6 @@ Dots findDots(const QImage &img)
     return d;
 }
 
-// The centre of the green Box above the Time Bar, in window coordinates
-// (null when it does not show).
-QPoint boxCentre(const QImage &img, int above)
-{
-    QRect r;
-    for (int y = 0; y < above; y += 2)
-        for (int x = 0; x < img.width(); x += 2)
-            if (isGreen(img.pixel(x, y)))
-                r |= QRect(x, y, 1, 1);
-    return r.width() > 20 && r.height() > 20 ? r.center() : QPoint();
-}
-
 // The pane shows the green Box: a row of it at least 30 pixels long (the
 // green pictures of the tool bars and the object tree are narrower, and a
 // pane that has not drawn the Box yet shows only those).
@@ -229,6 +217,22 @@ protected:
             return found != 0 && rectOf(found).width() > 100;
         }, 10000);
         return found;
+    }
+    // The main pane (its black sky) and the centre of the green Box in it,
+    // in root coordinates; the centre is null while the Box does not show.
+    struct BoxInPane {
+        QRect pane;
+        QPoint centre;
+        int width = 0;
+    };
+    BoxInPane boxInPane()
+    {
+        const Screenshot s = shot();
+        const std::vector<QRect> panes = s.panes(colourNear(Qt::black, 12));
+        if (panes.empty())
+            return {};
+        const Blob box = s.shape(isGreen, panes.front(), 400);
+        return {panes.front(), box.found() ? box.point() : QPoint(), box.box.width()};
     }
     // Gives the editor the keyboard, clicks an edit of it, selects its text
     // and types `text`.
@@ -337,40 +341,46 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
 
     // The first frame (its key), Continuous Play, Play: the cursor and the Box move.
     const int barY = axisY - 23, middle = win.width() / 2;
-    // Shown at frame 1 the Box stands left of where frame 0 puts it (x -1
-    // against 3): the pane shows frame 0 once the Box has gone right.
-    const QPoint atOne = boxCentre(grabMain(pid()), axisY - 60);
     ASSERT_TRUE(clickDot(QPoint(dots.x(0.0f), moveY)));
-    // Home is where the Box stands once two grabs in a row agree: a grab
-    // taken while the pane is still drawing the frame is not it.
+    // The key's Position Editor stands over the pane; its Hide button puts it
+    // away, so that the pane shows the whole Box at every frame.
+    editor = editorWindow(editor);
+    ASSERT_TRUE(editor) << "no Position Editor";
+    fakeClick(rectOf(editor).topLeft() + QPoint(302, 169));
+    ASSERT_TRUE(onlyMainWindowLeft()) << "Hide left the Position Editor up";
+    // Home is where frame 0 puts the Box, right of the pane's middle (x 3),
+    // once two grabs in a row agree: a grab taken while the pane is still
+    // drawing the frame is not it.
     QPoint home, last;
+    double unit = 0;   // pixels a unit of x at the Box's depth (the Box is 2 wide)
     ASSERT_TRUE(waitFor([&] {
-        home = boxCentre(grabMain(pid()), axisY - 60);
+        const BoxInPane b = boxInPane();
+        home = b.centre;
+        unit = b.width / 2.0;
         const bool settled = home == last;
         last = home;
-        return settled && !home.isNull() && (atOne.isNull() || home.x() > atOne.x() + 5);
+        return settled && !home.isNull() && home.x() > b.pane.center().x() + 30;
     }, 5000)) << "the first frame did not show";
     // The frame buttons move the Box with the cursor: Next Frame (0.5, the
-    // Box half way left), then First Frame.
+    // Box 1.5 left of home; frame 1 would put it 4 left), then First Frame.
     fakeClick(inMain(QPoint(middle - 5, barY)));
     EXPECT_TRUE(waitFor([&] {
-        const QImage img = grabMain(pid());
-        const QPoint now = boxCentre(img, axisY - 60);
-        return std::abs(cursorX(img, axisY) - dots.x(0.5f)) <= 3 && !now.isNull() && now.x() < home.x() - 15;
+        const BoxInPane b = boxInPane();
+        return std::abs(cursorX(grabMain(pid()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
+               std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
     }, 10000)) << "Next Frame did not show the frame at 0.5";
     fakeClick(inMain(QPoint(middle - 79, barY)));
-    EXPECT_TRUE(waitFor([&] { return boxCentre(grabMain(pid()), axisY - 60) == home; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
         << "First Frame did not bring the Box back";
 
     fakeClick(inMain(QPoint(middle + 135, barY)));   // Continuous Play
     fakeClick(inMain(QPoint(middle - 29, barY)));    // Play/Stop
     EXPECT_TRUE(waitFor([&] {
-        const QImage img = grabMain(pid());
-        const QPoint now = boxCentre(img, axisY - 60);
-        return cursorX(img, axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
+        const QPoint now = boxInPane().centre;
+        return cursorX(grabMain(pid()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
     }, 15000)) << "Play moved neither the cursor nor the Box";
     fakeClick(inMain(QPoint(middle - 29, barY)));    // Stop
-    EXPECT_TRUE(waitFor([&] { return boxCentre(grabMain(pid()), axisY - 60) == home; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
         << "the Box did not go back to the current frame";
 
     // File > Save (Ctrl+S), read as text by the scene library alone.
@@ -415,14 +425,16 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
 
     // Opened again: test mode runs the saved clock, the Box goes left.
     start(world);
-    QPoint again;
-    // The Box's place before test mode, once the pane has drawn it.
+    QPoint again, before;
+    // The Box's place before test mode, once two grabs in a row agree.
     ASSERT_TRUE(waitFor([&] {
-        const QImage img = grabMain(pid());
-        return boxShows(img, 380) && !(again = boxCentre(img, 380)).isNull() && treeShowsWorld();
+        const QPoint now = boxInPane().centre;
+        const bool settled = now == before;
+        before = now;
+        return settled && !(again = now).isNull() && treeShowsWorld();
     }, 30000));
     switchTestModeOn([&] {
-        const QPoint now = boxCentre(grabMain(pid()), 380);
+        const QPoint now = boxInPane().centre;
         return !now.isNull() && now.x() < again.x() - 15;
     });
     closeCleanly();
