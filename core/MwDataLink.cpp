@@ -160,6 +160,12 @@ signed char holdsNodesOf(SoType type)
 
 void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own)
 {
+    if (field)
+        addField(field, mwName(name), kind, own);
+}
+
+void MwDataLink::addField(SoField *field, const SbName &name, int kind, SbBool own)
+{
     if (!field)
         return;
     MwFieldLink *e;
@@ -174,7 +180,7 @@ void MwDataLink::addField(SoField *field, const char *name, int kind, SbBool own
     e->type = field->getTypeId();
     e->holdsNodes = holdsNodesOf(e->type);
     e->field = field;
-    e->name = mwName(name);
+    e->name = name;
     entries.push_back(e);
 }
 
@@ -351,7 +357,7 @@ void MwDataLink::resolveIsFields()
     for (MwFieldLink *e : entries) {
         if (!e->field || e->isName().getLength() == 0)
             continue;
-        MwFieldLink *target = protoLink->findLinkByName(e->isName().getString());
+        MwFieldLink *target = protoLink->findLinkByName(e->isName());
         if (target && target->field)
             e->setIsTarget(target->field);
     }
@@ -368,7 +374,7 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
     for (MwFieldLink *e : entries) {
         if (!e->field || e->isName().getLength() == 0)
             continue;
-        MwFieldLink *target = instLink->findLinkByName(e->isName().getString());
+        MwFieldLink *target = instLink->findLinkByName(e->isName());
         if (!target || !target->field)
             continue;
         e->setIsTarget(target->field);

@@ -148,6 +148,7 @@ public:
     MwProtoInstance *instance = nullptr;
 
     void addField(SoField *field, const char *name, int kind, SbBool own);
+    void addField(SoField *field, const SbName &name, int kind, SbBool own);
     // Room for `count` entries made in one block: a node's class fields.
     void reserveLinks(size_t count);
     // Deletes an entry taken out of `entries` (not the field).

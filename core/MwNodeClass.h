@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/MwDataLink.h"
+#include "core/MwNameCache.h"
 #include "core/MwRuntime.h"
 
 #include <Inventor/SoOutput.h>
@@ -33,6 +34,8 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #define MW_ADD_FIELD(name, value, kind) (this->name.setValue value, this->addMemberField(this->name, #name, kind))
 #define MW_ADD_FIELD_VALUES(name, values, kind) \
@@ -104,6 +107,11 @@ protected:
         this->isBuiltIn = FALSE;
         owner = this;
         reserveLinks(classEntries.load(std::memory_order_relaxed));
+        // One construction, on one thread, writes the names down.
+        int none = kNamesNone;
+        if (namesState.load(std::memory_order_relaxed) == kNamesNone &&
+            namesState.compare_exchange_strong(none, kNamesWriting, std::memory_order_acq_rel))
+            namesWriter = this;
     }
     ~MwNode() override {}
 
@@ -123,19 +131,41 @@ protected:
     {
         if (firstInstance)
             fieldData->addField(this, name, &field);
+        // Taking the container also makes the value the default.
         field.setContainer(this);
-        field.setDefault(TRUE);
-        addField(&field, name, kind, TRUE);
+        addField(&field, nameAtPlace(name), kind, TRUE);
         owner = this;
     }
     // A field of the library base that only joins the interface table.
     void addBaseField(SoField &field, const char *name, int kind)
     {
-        addField(&field, name, kind, TRUE);
+        addField(&field, nameAtPlace(name), kind, TRUE);
         owner = this;
+    }
+    // The name of the entry about to be added. The class's fields come in
+    // the same order every time: their names are made on the first
+    // construction and found again by their place.
+    SbName nameAtPlace(const char *name)
+    {
+        const size_t at = entries.size();
+        if (namesState.load(std::memory_order_acquire) == kNamesMade) {
+            if (at < memberNames.size() && memberNames[at].first == name)
+                return memberNames[at].second;
+        }
+        const SbName made = mwName(name);
+        if (namesWriter == this) {
+            if (at >= memberNames.size())
+                memberNames.resize(at + 1, std::make_pair(nullptr, SbName::empty()));
+            memberNames[at] = std::make_pair(name, made);
+        }
+        return made;
     }
     void finishConstruction()
     {
+        if (namesWriter == this) {
+            namesWriter = nullptr;
+            namesState.store(kNamesMade, std::memory_order_release);
+        }
         this->isBuiltIn = TRUE;
         if (entries.size() > classEntries.load(std::memory_order_relaxed))
             classEntries.store(entries.size(), std::memory_order_relaxed);
@@ -158,6 +188,12 @@ private:
     static SoFieldData *fieldData;
     static const SoFieldData **parentFieldData;
     static bool firstInstance;
+    // The names of the fields by their place in the table, written down by
+    // one construction and read once it has finished.
+    static std::vector<std::pair<const char *, SbName>> memberNames;
+    enum { kNamesNone, kNamesWriting, kNamesMade };
+    static std::atomic<int> namesState;
+    static thread_local const MwNode *namesWriter;
     // The most interface entries a construction has made, to reserve room
     // for the next one (ctors run on the reader thread too).
     static std::atomic<size_t> classEntries;
@@ -173,3 +209,9 @@ template <class D, class B>
 bool MwNode<D, B>::firstInstance = true;
 template <class D, class B>
 std::atomic<size_t> MwNode<D, B>::classEntries{0};
+template <class D, class B>
+std::vector<std::pair<const char *, SbName>> MwNode<D, B>::memberNames;
+template <class D, class B>
+std::atomic<int> MwNode<D, B>::namesState{MwNode<D, B>::kNamesNone};
+template <class D, class B>
+thread_local const MwNode<D, B> *MwNode<D, B>::namesWriter = nullptr;

@@ -148,12 +148,13 @@ MwProto *MwProtoInstance::buildInterface()
     if (p) {
         const SbBool notify = SoNode::enableNotify(FALSE);
         clearInterface();
+        entries.reserve(p->entries.size());
         for (MwFieldLink *e : p->entries) {
             SoField *f = static_cast<SoField *>(e->field->getTypeId().createInstance());
             if (!f)
                 continue;
             f->setContainer(this);
-            addField(f, e->name.getString(), e->kind, TRUE);
+            addField(f, e->name, e->kind, TRUE);
             if (isNodeValued(e->field))
                 copyNodeValue(e->field, f);
             else
@@ -223,11 +224,28 @@ namespace {
 // the node-valued fields, each node once.
 struct IsBinder {
     MwProtoInstance *instance;
+    // The nodes met: a list while the body is small, a set past that.
+    std::vector<const SoNode *> few;
     std::unordered_set<const SoNode *> done;
+
+    bool firstVisit(const SoNode *node)
+    {
+        constexpr size_t kFew = 32;
+        if (done.empty()) {
+            if (std::find(few.begin(), few.end(), node) != few.end())
+                return false;
+            if (few.size() < kFew) {
+                few.push_back(node);
+                return true;
+            }
+            done.insert(few.begin(), few.end());
+        }
+        return done.insert(node).second;
+    }
 
     void bind(SoNode *copy, SoNode *bodyNode)
     {
-        if (!copy || !bodyNode || copy->getTypeId() != bodyNode->getTypeId() || !done.insert(copy).second)
+        if (!copy || !bodyNode || copy->getTypeId() != bodyNode->getTypeId() || !firstVisit(copy))
             return;
         // A PROTO declared in the body: its IS names name its own interface.
         if (MwDataLink::isProtoNode && MwDataLink::isProtoNode(copy))
@@ -239,10 +257,15 @@ struct IsBinder {
         for (MwFieldLink *e : bodyLink->entries) {
             if (e->isName().getLength() == 0)
                 continue;
-            if (MwFieldLink *c = copyLink->findLinkByName(e->name.getString()))
+            if (MwFieldLink *c = copyLink->findLinkByName(e->name))
                 c->setIsName(e->isName());
         }
+        // The copy is not yet in the scene: connecting tells the node itself
+        // (its class follows its own fields), while the copy's parents,
+        // which only pass it on, are not told.
+        const SbBool notify = copy->enableNotify(FALSE);
         copyLink->connectIsFields(instance);
+        copy->enableNotify(notify);
         // The nodes of the copy's fields (of a nested instance: its own
         // field values, not its body copy, which is bound to it). A field
         // bound by IS holds the instance's nodes, not the body's.
@@ -339,7 +362,7 @@ SbBool MwProtoInstance::buildBody()
         for (MwFieldLink *e : entries)
             defaults.push_back(e->field->isDefault());
         SoGroup *g = static_cast<SoGroup *>(root);
-        IsBinder binder{this, {}};
+        IsBinder binder{this, {}, {}};
         for (int i = 0; i < p->body.getLength() && i < g->getNumChildren(); i++) {
             SoNode *copy = g->getChild(i);
             binder.bind(copy, p->body[i]);
@@ -358,7 +381,7 @@ SbBool MwProtoInstance::buildBody()
 
 void MwProtoInstance::bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *)
 {
-    IsBinder binder{this, {}};
+    IsBinder binder{this, {}, {}};
     binder.bind(copy, bodyNode);
 }
 

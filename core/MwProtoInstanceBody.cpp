@@ -158,7 +158,8 @@ bool connectRoutes(const CopyRun &run)
                                               copy->getToFieldName().getString());
         if (ok && MwRoute::hooks.routeResolved)
             MwRoute::hooks.routeResolved(f, copy->getFromFieldName().getString(), copy->getToField());
-        if (MwRoute::hooks.noteEnds)
+        // A connection has noted its ends already.
+        if (!ok && MwRoute::hooks.noteEnds)
             MwRoute::hooks.noteEnds(copy, f, t);
         copy->unrefNoDelete();
     }

@@ -373,7 +373,8 @@ SbBool MwRoute::resolve(const MwRouteIndex &index)
     SbBool ok = connectByName(f, t, fromFieldName.getString(), toFieldName.getString());
     if (ok && hooks.routeResolved)
         hooks.routeResolved(f, fromFieldName.getString(), toField);
-    if (hooks.noteEnds)
+    // A connection has noted its ends already.
+    if (!ok && hooks.noteEnds)
         hooks.noteEnds(this, f, t);
     unrefNoDelete();
     return ok;

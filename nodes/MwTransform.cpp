@@ -154,10 +154,22 @@ void MwTransform::notify(SoNotList *list)
 
 void MwTransform::fillInner()
 {
+    // Several children are taken out and put in with one notification for
+    // the whole list instead of one each.
+    int changes = inner->getNumChildren() > 0 ? 1 : 0;
+    for (int i = 0; i < children.getNum() && changes < 2; i++)
+        if (children[i])
+            changes++;
+    const SbBool notify = changes > 1 ? inner->enableNotify(FALSE) : FALSE;
     inner->removeAllChildren();
     for (int i = 0; i < children.getNum(); i++)
         if (SoNode *n = children[i])
             inner->addChild(n);
+    if (changes > 1) {
+        inner->enableNotify(notify);
+        if (notify)
+            inner->touch();
+    }
 }
 
 void MwTransform::attachDragSensors() { MwRuntime::attachDragSensors(this, children); }

@@ -19,7 +19,13 @@
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/lists/SbPList.h>
 #include <Inventor/nodes/SoGroup.h>
+#include <Inventor/fields/SoMFColor.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/fields/SoSFVec3f.h>
+#include <Inventor/nodes/SoCube.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTransform.h>
+#include <Inventor/sensors/SoNodeSensor.h>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +294,65 @@ TEST(ProtoBodyCopy, InstancesStayApartFromTheBodyAndEachOther)
     for (int i = 1; i <= 3; i++)
         written += qbtest::write(lamp(i));
     EXPECT_EQ(flat(written), "Lamp { } Lamp { lit FALSE } Lamp { lit FALSE n 2 }");
+    world->unref();
+}
+
+// A node bound to an instance field takes the instance's value into what it
+// keeps for the library (the transform node, the cube's sides, the ambient
+// colour) when the body is bound, in the text's copy and in the copies made
+// node by node; a later change of the instance field reaches them and is
+// seen above the instance.
+TEST(ProtoBodyCopy, BoundNodesFollowTheirInstanceFields)
+{
+    const std::string text =
+        "PROTO B [ exposedField SFVec3f t 0 0 0 exposedField SFVec3f s 1 1 1 exposedField SFFloat a 0.2 ] {\n"
+        "  Transform { translation IS t children [ Shape {\n"
+        "    appearance Appearance { material Material { ambientIntensity IS a } }\n"
+        "    geometry Box { size IS s } } ] }\n"
+        "}\n"
+        "B { t 1 2 3 s 2 3 4 a 0.5 }\nB { t 4 5 6 s 5 6 7 a 0.25 }\nB { t 7 8 9 s 8 9 10 a 0.75 }\n";
+    SoSeparator *world = qbtest::parse(text);
+    ASSERT_NE(world, nullptr);
+    qbtest::drainSensors();
+    auto instance = [&](int i) { return static_cast<MwProtoInstance *>(world->getChild(i)); };
+    auto valueOf = [](SoNode *n, const char *name) { return MwRuntime::getDataLink(n)->findLinkByName(name)->field; };
+    auto transformOf = [&](int i) { return static_cast<SoGroup *>(instance(i)->getChild(0)); };
+    auto library = [&](int i) { return static_cast<SoTransform *>(transformOf(i)->SoGroup::getChild(0)); };
+    auto shapeOf = [&](int i) { return (*static_cast<SoMFNode *>(valueOf(transformOf(i), "children")))[0]; };
+    auto cube = [&](int i) { return static_cast<SoCube *>(static_cast<SoSFNode *>(valueOf(shapeOf(i), "geometry"))->getValue()); };
+    auto ambient = [&](int i) {
+        SoNode *app = static_cast<SoSFNode *>(valueOf(shapeOf(i), "appearance"))->getValue();
+        SoNode *mat = static_cast<SoSFNode *>(valueOf(app, "material"))->getValue();
+        return (*static_cast<SoMFColor *>(valueOf(mat, "ambientColor")))[0][0];
+    };
+    const float a[] = {0.5f, 0.25f, 0.75f};
+    for (int i = 1; i <= 3; i++) {
+        const float base = 3.0f * (i - 1);
+        EXPECT_EQ(library(i)->translation.getValue(), SbVec3f(base + 1, base + 2, base + 3)) << i;
+        EXPECT_FLOAT_EQ(cube(i)->width.getValue(), base + 2) << i;
+        EXPECT_FLOAT_EQ(cube(i)->depth.getValue(), base + 4) << i;
+        EXPECT_FLOAT_EQ(ambient(i), a[i - 1]) << i;
+    }
+    int changes = 0;
+    SoNodeSensor sensor([](void *data, SoSensor *) { ++*static_cast<int *>(data); }, &changes);
+    sensor.setPriority(0);
+    sensor.attach(world);
+    static_cast<SoSFVec3f *>(instance(3)->getField("t"))->setValue(0, 0, -1);
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(library(3)->translation.getValue(), SbVec3f(0, 0, -1));
+    // The box tells its shape (not only the instance its own field).
+    int shapeChanges = 0;
+    SoNodeSensor shapeSensor([](void *data, SoSensor *) { ++*static_cast<int *>(data); }, &shapeChanges);
+    shapeSensor.setPriority(0);
+    shapeSensor.attach(shapeOf(2));
+    static_cast<SoSFVec3f *>(instance(2)->getField("s"))->setValue(1, 1, 1);
+    EXPECT_GT(shapeChanges, 0);
+    EXPECT_FLOAT_EQ(cube(2)->width.getValue(), 1);
+    shapeSensor.detach();
+    static_cast<SoSFFloat *>(instance(1)->getField("a"))->setValue(1);
+    EXPECT_FLOAT_EQ(ambient(1), 1);
+    EXPECT_FLOAT_EQ(ambient(2), 0.25f);
+    sensor.detach();
     world->unref();
 }
 
