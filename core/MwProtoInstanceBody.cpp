@@ -148,21 +148,9 @@ bool connectRoutes(const CopyRun &run)
             return false;
         ends.emplace_back(f, t);
     }
-    for (size_t i = 0; i < run.routes.size(); i++) {
-        MwRoute *copy = run.routes[i];
-        SoNode *f = ends[i].first, *t = ends[i].second;
-        if (!f || !t)
-            continue;
-        copy->ref();
-        const SbBool ok = copy->connectByName(f, t, copy->getFromFieldName().getString(),
-                                              copy->getToFieldName().getString());
-        if (ok && MwRoute::hooks.routeResolved)
-            MwRoute::hooks.routeResolved(f, copy->getFromFieldName().getString(), copy->getToField());
-        // A connection has noted its ends already.
-        if (!ok && MwRoute::hooks.noteEnds)
-            MwRoute::hooks.noteEnds(copy, f, t);
-        copy->unrefNoDelete();
-    }
+    for (size_t i = 0; i < run.routes.size(); i++)
+        if (ends[i].first && ends[i].second)
+            run.routes[i]->resolveBetween(ends[i].first, ends[i].second);
     return true;
 }
 

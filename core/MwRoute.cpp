@@ -369,8 +369,13 @@ SbBool MwRoute::resolve(const MwRouteIndex &index)
     SoNode *f = index.find(fromNodeName, this);
     if (!t || !f)
         return FALSE;
+    return resolveBetween(f, t);
+}
+
+SbBool MwRoute::resolveBetween(SoNode *f, SoNode *t)
+{
     ref();
-    SbBool ok = connectByName(f, t, fromFieldName.getString(), toFieldName.getString());
+    const SbBool ok = connectByName(f, t, fromFieldName.getString(), toFieldName.getString());
     if (ok && hooks.routeResolved)
         hooks.routeResolved(f, fromFieldName.getString(), toField);
     // A connection has noted its ends already.

@@ -63,6 +63,9 @@ public:
     SoNode *findNode(const char *name, const SbPList *nodes) const;
     SbBool resolve(const SbPList &nodes);
     SbBool resolve(const MwRouteIndex &index);
+    // Connects the route's named fields of the two nodes found for its ends
+    // and tells the hooks (the resolved route, or the ends of a failed one).
+    SbBool resolveBetween(SoNode *fromNode, SoNode *toNode);
     // Resolves every route of `nodes` that has neither end yet, in order,
     // through one index of the list.
     static void resolveAll(SbPList &nodes);
