@@ -140,7 +140,7 @@ NormalItem::NormalItem(SoNode *existing) : SpecNodeItem(kNormal, existing, false
 TextureCoordinateItem::TextureCoordinateItem(SoNode *existing)
     : SpecNodeItem(kTextureCoordinate, existing, false) {}
 
-void TextItem::fieldAppended(FieldItem *item)
+void TextItem::fieldAppended(FieldItem *item, SoField *)
 {
     if (item->fieldName != QLatin1String("fontStyle"))
         return;

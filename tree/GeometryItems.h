@@ -36,7 +36,7 @@ public:
     explicit TextItem(SoNode *existing);
 
 protected:
-    void fieldAppended(FieldItem *item) override;
+    void fieldAppended(FieldItem *item, SoField *field) override;
 };
 
 class MovieTextureItem : public SpecNodeItem {

@@ -116,9 +116,9 @@ TransformItem::~TransformItem()
 
 // --- Shape and Appearance -----------------------------------------------------------------------
 
-void ShapeItem::fieldAppended(FieldItem *item)
+void ShapeItem::fieldAppended(FieldItem *item, SoField *field)
 {
-    SoNode *held = heldNode(appendedField);
+    SoNode *held = heldNode(field);
     if (!held)
         return;
     if (item->fieldName == QLatin1String("appearance")) {
@@ -139,9 +139,9 @@ void ShapeItem::fieldAppended(FieldItem *item)
     }
 }
 
-void AppearanceItem::fieldAppended(FieldItem *item)
+void AppearanceItem::fieldAppended(FieldItem *item, SoField *field)
 {
-    SoNode *held = heldNode(appendedField);
+    SoNode *held = heldNode(field);
     if (!held)
         return;
     if (item->fieldName == QLatin1String("material")) {

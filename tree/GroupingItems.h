@@ -37,7 +37,7 @@ public:
     explicit ShapeItem(SoNode *existing);
 
 protected:
-    void fieldAppended(FieldItem *item) override;
+    void fieldAppended(FieldItem *item, SoField *field) override;
 };
 
 class AppearanceItem : public SpecNodeItem {
@@ -46,7 +46,7 @@ public:
     explicit AppearanceItem(SoNode *existing);
 
 protected:
-    void fieldAppended(FieldItem *item) override;
+    void fieldAppended(FieldItem *item, SoField *field) override;
 };
 
 // The item of a node held in an SFNode field: the first class of the list

@@ -181,7 +181,7 @@ void BackgroundItem::AddFieldItems()
 
 // --- Sound ------------------------------------------------------------------------------------
 
-void SoundItem::fieldAppended(FieldItem *item)
+void SoundItem::fieldAppended(FieldItem *item, SoField *)
 {
     if (item->fieldName != QLatin1String("source"))
         return;

@@ -72,7 +72,7 @@ public:
     explicit SoundItem(SoNode *existing);
 
 protected:
-    void fieldAppended(FieldItem *item) override;
+    void fieldAppended(FieldItem *item, SoField *field) override;
 };
 
 // Each item holds one use of its time sensor's animation group; the last

@@ -151,9 +151,7 @@ void SpecNodeItem::AddFieldItems()
             continue;
         item->parent = this;
         AppendChild(item);
-        appendedField = field;
-        fieldAppended(static_cast<FieldItem *>(item));
-        appendedField = nullptr;
+        fieldAppended(static_cast<FieldItem *>(item), field);
     }
 }
 

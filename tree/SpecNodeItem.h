@@ -47,9 +47,8 @@ public:
 
 protected:
     // Called after each field item has been appended (a node-valued field
-    // puts the item of its node below); appendedField is its field meanwhile.
-    virtual void fieldAppended(FieldItem *item) {}
-    SoField *appendedField = nullptr;
+    // puts the item of its node below); `field` is the item's field.
+    virtual void fieldAppended(FieldItem *item, SoField *field) {}
     // Appends an item under a field item.
     static void appendUnder(TreeItem *fieldItem, TreeItem *item);
 };
