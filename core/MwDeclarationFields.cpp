@@ -6,6 +6,7 @@
 #include "core/MwScript.h"
 
 #include <Inventor/SbName.h>
+#include <Inventor/SbString.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/errors/SoReadError.h>
@@ -40,7 +41,7 @@ SbBool MwDeclarationField::isSame(const SoField &field) const
     return field.getTypeId() == getTypeId() && static_cast<const MwDeclarationField &>(field).value == value;
 }
 
-void MwDeclarationField::writeValue(SoOutput *out) const { out->write(value); }
+void MwDeclarationField::writeValue(SoOutput *out) const { out->write(SbString(value.c_str())); }
 
 namespace {
 
@@ -106,7 +107,7 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
         SoReadError::post(in, "Invalid name \"%s\" in a declaration", declared.c_str());
         return FALSE;
     }
-    nameText = declared.c_str();
+    nameText = declared;
 
     MwDataLink *link = nullptr;
     if (container->getTypeId() == MwScript::getClassTypeId()) {
