@@ -745,7 +745,7 @@ TreeItem *NodeItem::FindItemByNode(SoNode *n)
         return this;
     if (leaf)
         return nullptr;
-    const std::vector<NodeItem *> *candidates = treeView ? treeView->ItemsOfNode(n) : nullptr;
+    const NodeItemList *candidates = treeView ? treeView->ItemsOfNode(n) : nullptr;
     if (!treeView)
         return searchByNode(this, n);
     if (!candidates)
@@ -836,7 +836,7 @@ TreeItem *NodeItem::FindUseItem(SoNode *n)
     if (treeView) {
         // Through the index: per top-level subtree, the first item of the
         // node in tree order must be a USE item.
-        const std::vector<NodeItem *> *candidates = treeView->ItemsOfNode(n);
+        const NodeItemList *candidates = treeView->ItemsOfNode(n);
         if (!candidates)
             return nullptr;
         std::vector<std::pair<TreeItem *, TreeItem *>> firsts;   // (top-level item, first item)
