@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <cstddef>
 #include <vector>
 
 #include "tree/TreeControl.h"
@@ -88,6 +89,11 @@ public:
 private:
     friend class QtTreeModel;
     struct Entry {
+        // Entries come from shared blocks, not one heap allocation each: a
+        // large paste or world makes tens of thousands at once.
+        static void *operator new(std::size_t size);
+        static void operator delete(void *p);
+
         Entry *parent = nullptr;
         std::vector<Entry *> children;
         QString text;
