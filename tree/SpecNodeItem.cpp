@@ -12,12 +12,16 @@
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace {
 
 // The strings of a table entry and its node type, made once: every item of
-// the class shares them instead of making its own copies.
+// the class shares them instead of making its own copies. The items get
+// views of the texts (no reference count to touch for each of the tens of
+// thousands of items of a large world); the texts themselves live as long
+// as the program.
 struct SpecStrings {
     QString label;
     QString readLabel;
@@ -30,24 +34,36 @@ struct SpecStrings {
     unsigned typeGeneration = 0;
 };
 
+QString viewOf(const QString &text) { return QString::fromRawData(text.constData(), text.size()); }
+
 SpecStrings &stringsOf(const NodeItemSpec &spec)
 {
-    static std::unordered_map<const NodeItemSpec *, SpecStrings> known;
+    struct Known {
+        std::vector<QString> texts;   // owned, never changed
+        SpecStrings views;
+    };
+    static std::unordered_map<const NodeItemSpec *, std::unique_ptr<Known>> known;
     auto it = known.find(&spec);
     if (it == known.end()) {
-        SpecStrings s;
-        s.label = QString::fromUtf8(spec.label);
-        s.readLabel = spec.readLabel ? QString::fromUtf8(spec.readLabel) : s.label;
+        auto k = std::make_unique<Known>();
+        k->texts.reserve(spec.fields.size() + 2);
+        k->texts.push_back(QString::fromUtf8(spec.label));
+        k->texts.push_back(spec.readLabel ? QString::fromUtf8(spec.readLabel) : k->texts[0]);
+        for (const FieldSpec &f : spec.fields)
+            k->texts.push_back(QString::fromLatin1(f.name));
+        SpecStrings &s = k->views;
+        s.label = viewOf(k->texts[0]);
+        s.readLabel = viewOf(k->texts[1]);
         s.fieldNames.reserve(spec.fields.size());
         s.fieldKeys.reserve(spec.fields.size());
-        for (const FieldSpec &f : spec.fields) {
-            s.fieldNames.push_back(QString::fromLatin1(f.name));
-            s.fieldKeys.emplace_back(f.name);
+        for (size_t i = 0; i < spec.fields.size(); i++) {
+            s.fieldNames.push_back(viewOf(k->texts[i + 2]));
+            s.fieldKeys.emplace_back(spec.fields[i].name);
         }
         s.fieldHints.assign(spec.fields.size(), 0);
-        it = known.emplace(&spec, std::move(s)).first;
+        it = known.emplace(&spec, std::move(k)).first;
     }
-    return it->second;
+    return it->second->views;
 }
 
 // The node type of the class's name, asked again when the names changed
