@@ -5,11 +5,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include "res/Art.h"
+#include "tree/BlockPool.h"
 #include "tree/TreeItem.h"
 
 namespace {
@@ -27,57 +25,18 @@ const QIcon &treeIcon(int typeCode)
     return typeCode >= 0 && typeCode < TypeImageCount ? icons[size_t(typeCode)] : none;
 }
 
-// The blocks entries are carved from. A block is given back when its last
-// entry goes, so a closed world leaves no blocks behind; the one being
-// filled stays. Controls live on the main thread only.
-constexpr std::size_t kBlockBytes = 64 * 1024;
-
-struct EntryBlock {
-    std::size_t live = 0;   // entries not yet deleted
-    std::size_t used = 0;   // bytes handed out after the header
-};
-
-constexpr std::size_t kBlockHeader = (sizeof(EntryBlock) + 15) & ~std::size_t(15);
-EntryBlock *currentBlock = nullptr;
-
-EntryBlock *blockOf(void *p)
+BlockPool &entryPool()
 {
-    return reinterpret_cast<EntryBlock *>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kBlockBytes - 1));
+    // Never destroyed: entries may outlive the statics at exit.
+    static BlockPool *pool = new BlockPool;
+    return *pool;
 }
 
 }  // namespace
 
-void *QtTreeControl::Entry::operator new(std::size_t size)
-{
-    const std::size_t slot = (size + 15) & ~std::size_t(15);
-    EntryBlock *b = currentBlock;
-    if (!b || kBlockHeader + b->used + slot > kBlockBytes) {
-        if (b && b->live == 0) {
-            b->used = 0;
-        } else {
-            void *memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
-            if (!memory)
-                throw std::bad_alloc();
-            b = new (memory) EntryBlock;
-            currentBlock = b;
-        }
-    }
-    void *p = reinterpret_cast<char *>(b) + kBlockHeader + b->used;
-    b->used += slot;
-    b->live++;
-    return p;
-}
+void *QtTreeControl::Entry::operator new(std::size_t size) { return entryPool().allocate(size); }
 
-void QtTreeControl::Entry::operator delete(void *p)
-{
-    if (!p)
-        return;
-    EntryBlock *b = blockOf(p);
-    if (--b->live == 0 && b != currentBlock) {
-        b->~EntryBlock();
-        std::free(b);
-    }
-}
+void QtTreeControl::Entry::operator delete(void *p, std::size_t size) { BlockPool::release(p, size); }
 
 // --- QtTreeModel ----------------------------------------------------------------------------
 

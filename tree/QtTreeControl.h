@@ -89,10 +89,10 @@ public:
 private:
     friend class QtTreeModel;
     struct Entry {
-        // Entries come from shared blocks, not one heap allocation each: a
-        // large paste or world makes tens of thousands at once.
+        // Entries come from shared blocks (BlockPool), not one heap
+        // allocation each.
         static void *operator new(std::size_t size);
-        static void operator delete(void *p);
+        static void operator delete(void *p, std::size_t size);
 
         Entry *parent = nullptr;
         std::vector<Entry *> children;

@@ -15,6 +15,7 @@
 #include "core/MwProtoInstance.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
+#include "tree/BlockPool.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
@@ -22,6 +23,17 @@
 #include "tree/UseItem.h"
 
 // --- TreeItem -----------------------------------------------------------------------------
+
+static BlockPool &itemPool()
+{
+    // Never destroyed: items may outlive the statics at exit.
+    static BlockPool *pool = new BlockPool;
+    return *pool;
+}
+
+void *TreeItem::operator new(std::size_t size) { return itemPool().allocate(size); }
+
+void TreeItem::operator delete(void *p, std::size_t size) { BlockPool::release(p, size); }
 
 TreeItem::TreeItem() { children.reserve(0); }
 
