@@ -46,9 +46,10 @@ bool NodeItemList::remove(NodeItem *item)
 
 std::size_t NodeTable::home(SoNode *node) const
 {
-    // Nodes are at least 16 bytes apart: the low bits say nothing.
+    // Nodes are at least 16 bytes apart: the low bits say nothing. The top
+    // bits of the product are the well-mixed ones.
     const auto bits = std::uint64_t(reinterpret_cast<std::uintptr_t>(node) >> 4);
-    return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+    return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> m_shift);
 }
 
 NodeTable::Slot *NodeTable::find(SoNode *node) const
@@ -70,6 +71,9 @@ void NodeTable::grow()
     std::vector<Slot> old;
     old.swap(m_slots);
     m_slots.resize(old.empty() ? 64 : old.size() * 2);
+    m_shift = 64;
+    for (std::size_t n = m_slots.size(); n > 1; n >>= 1)
+        m_shift--;
     const std::size_t mask = m_slots.size() - 1;
     for (Slot &s : old) {
         if (!s.key)

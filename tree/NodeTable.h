@@ -98,6 +98,7 @@ private:
     void grow();
 
     std::vector<Slot> m_slots;   // a power of two in size, or empty
+    unsigned m_shift = 64;       // 64 - log2 of the size
     std::size_t m_used = 0;
     int m_listed = 0;
 };
