@@ -360,6 +360,13 @@ void QtTreeControl::Expand(TreeHandle h, bool expand)
 
 bool QtTreeControl::IsExpanded(TreeHandle h) const { return h && entryOf(h)->expanded; }
 
+void QtTreeControl::ReserveChildren(TreeHandle h, int count)
+{
+    if (Entry *e = entryOf(h))
+        if (count > 0)
+            e->children.reserve(e->children.size() + size_t(count));
+}
+
 void QtTreeControl::BeginUpdate() { m_batching = 1; }
 
 void QtTreeControl::EndUpdate()

@@ -66,6 +66,7 @@ public:
     bool IsExpanded(TreeHandle h) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
+    void ReserveChildren(TreeHandle h, int count) override;
 
     // Gives the view the rows as they are now (a no-op when nothing changed).
     void Sync();

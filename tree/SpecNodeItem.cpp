@@ -156,6 +156,9 @@ void SpecNodeItem::AddFieldItems()
     if (!node || !children.empty())
         return;
     children.reserve(spec.fields.size());
+    if (TreeControl *c = control())
+        if (treeHandle)
+            c->ReserveChildren(treeHandle, int(spec.fields.size()));
     SpecStrings &strings = stringsOf(spec);
     for (size_t i = 0; i < spec.fields.size(); i++) {
         const FieldSpec &f = spec.fields[i];
