@@ -13,6 +13,7 @@
 #include "tree/TreeView.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -71,7 +72,7 @@ SpecStrings &stringsOf(const NodeItemSpec &spec)
 SoType typeOf(const NodeItemSpec &spec)
 {
     SpecStrings &s = stringsOf(spec);
-    const unsigned generation = MwRuntime::vrmlNamesGeneration();
+    const unsigned generation = TreeBuilder::NamesGeneration();
     if (s.type.isBad() || s.typeGeneration != generation) {
         s.type = MwRuntime::typeFromVrmlName(spec.vrmlName);
         s.typeGeneration = generation;
@@ -126,9 +127,21 @@ SpecNodeItem::SpecNodeItem(const NodeItemSpec &s, SoNode *existing, bool create)
 
 bool SpecNodeItem::IsNodeOf(const SoNode *n, const char *vrmlName)
 {
-    if (!n)
+    if (!n || !vrmlName)
         return false;
-    const SoType t = MwRuntime::typeFromVrmlName(vrmlName);
+    // The same few names are asked for again and again (the node of each
+    // Shape's fields): their types are kept while the names stay as they were.
+    struct Known {
+        std::string name;
+        SoType type;
+        unsigned generation;
+    };
+    static std::unordered_map<const char *, Known> known;
+    const unsigned generation = TreeBuilder::NamesGeneration();
+    auto it = known.find(vrmlName);
+    if (it == known.end() || it->second.name != vrmlName || it->second.generation != generation)
+        it = known.insert_or_assign(vrmlName, Known{vrmlName, MwRuntime::typeFromVrmlName(vrmlName), generation}).first;
+    const SoType t = it->second.type;
     return !t.isBad() && n->isOfType(t);
 }
 
