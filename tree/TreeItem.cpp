@@ -849,7 +849,10 @@ TreeItem *NodeItem::FindUseItem(SoNode *n)
         // Through the index: per top-level subtree, the first item of the
         // node in tree order must be a USE item.
         const NodeItemList *candidates = treeView->ItemsOfNode(n);
-        if (!candidates)
+        // Mostly the node has its own item only (a removed subtree's nodes
+        // are forgotten one by one): no USE item to find.
+        if (!candidates ||
+            std::none_of(candidates->begin(), candidates->end(), [](NodeItem *c) { return c->IsType(TypeUse); }))
             return nullptr;
         std::vector<std::pair<TreeItem *, TreeItem *>> firsts;   // (top-level item, first item)
         for (NodeItem *c : *candidates) {
