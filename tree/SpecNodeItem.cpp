@@ -145,12 +145,12 @@ bool SpecNodeItem::IsNodeOf(const SoNode *n, const char *vrmlName)
     return !t.isBad() && n->isOfType(t);
 }
 
-NodeItem *SpecNodeItem::MakeFieldItem(SoNode *owner, const QString &name, int code)
+NodeItem *SpecNodeItem::MakeFieldItem(SoNode *owner, const QString &name, int code, SoField *field)
 {
     switch (code) {
     case TypeSFBool: return new SFBoolItem(owner, name);
     case TypeSFColor: return new SFColorItem(owner, name);
-    case TypeSFFloat: return new SFFloatItem(owner, name);
+    case TypeSFFloat: return new SFFloatItem(owner, name, field);
     case TypeSFImage: return new SFImageItem(owner, name);
     case TypeSFInt32: return new SFInt32Item(owner, name);
     case TypeSFRotation: return new SFRotationItem(owner, name);
@@ -160,7 +160,7 @@ NodeItem *SpecNodeItem::MakeFieldItem(SoNode *owner, const QString &name, int co
     case TypeSFVec3f: return new SFVec3fItem(owner, name);
     case TypeSFNode: return new SFNodeItem(owner, name);
     case TypeMFNode: return new MFNodeItem(owner, name);
-    default: return TreeBuilder::CreateFieldItem(owner, FieldOf(owner, name), name);
+    default: return TreeBuilder::CreateFieldItem(owner, field, name);
     }
 }
 
@@ -178,7 +178,7 @@ void SpecNodeItem::AddFieldItems()
         SoField *field = fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i]);
         if (!field)
             continue;
-        NodeItem *item = MakeFieldItem(node, strings.fieldNames[i], f.code);
+        NodeItem *item = MakeFieldItem(node, strings.fieldNames[i], f.code, field);
         if (!item)
             continue;
         item->parent = this;
