@@ -176,7 +176,7 @@ TreeHandle QtTreeControl::InsertItem(TreeHandle parent, TreeHandle insertAfter, 
     }
     list.insert(list.begin() + std::ptrdiff_t(at), e);
     // A new row, or a parent row that gets its first child's button.
-    if (!p || (shown(p) && (p->expanded || list.size() == 1)))
+    if (!p || ((p->expanded || list.size() == 1) && shown(p)))
         changed();
     return handle(e);
 }
