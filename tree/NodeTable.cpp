@@ -112,7 +112,11 @@ void NodeTable::release(Slot *s)
     const std::size_t mask = m_slots.size() - 1;
     std::size_t hole = std::size_t(s - m_slots.data());
     m_slots[hole].key = nullptr;
-    m_used--;
+    if (--m_used == 0) {
+        // The last node gone (a world closed): the room goes as well.
+        std::vector<Slot>().swap(m_slots);
+        return;
+    }
     for (std::size_t i = (hole + 1) & mask; m_slots[i].key; i = (i + 1) & mask) {
         const std::size_t want = home(m_slots[i].key);
         // The entry may fill the hole when its home is not in (hole, i].
@@ -161,6 +165,7 @@ void NodeTable::clear()
 {
     if (m_listed == 0)
         return;
+    // Made again for the nodes that keep items, at their size.
     std::vector<Slot> old;
     old.swap(m_slots);
     m_used = 0;

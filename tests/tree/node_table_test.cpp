@@ -105,4 +105,9 @@ TEST(NodeTable, ManyNodesStayFoundWhileOthersGoInAnyOrder)
             }
     }
     EXPECT_EQ(table.count(), 0);
+    // Emptied, the table takes nodes again.
+    EXPECT_TRUE(table.append(nodes[0]));
+    table.addItem(nodes[1], fakeItem(1));
+    EXPECT_TRUE(table.contains(nodes[0]));
+    EXPECT_EQ(table.items(nodes[1])->front(), fakeItem(1));
 }
