@@ -38,6 +38,10 @@ void *QtTreeControl::Entry::operator new(std::size_t size) { return entryPool().
 
 void QtTreeControl::Entry::operator delete(void *p, std::size_t size) { BlockPool::release(p, size); }
 
+void *QtTreeControl::allocateEntryMemory(std::size_t bytes) { return entryPool().allocate(bytes); }
+
+void QtTreeControl::releaseEntryMemory(void *p, std::size_t bytes) { BlockPool::release(p, bytes); }
+
 // --- QtTreeModel ----------------------------------------------------------------------------
 
 QModelIndex QtTreeModel::index(int row, int column, const QModelIndex &parent) const
