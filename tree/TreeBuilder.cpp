@@ -334,7 +334,7 @@ const char *TreeBuilder::ChildFieldName(SoNode *node)
 SoMFNode *TreeBuilder::ChildField(SoNode *node)
 {
     const char *name = ChildFieldName(node);
-    SoField *f = name ? NodeItem::FieldOf(node, QLatin1String(name)) : nullptr;
+    SoField *f = name ? NodeItem::FieldOf(node, name) : nullptr;
     return f && f->isOfType(SoMFNode::getClassTypeId()) ? static_cast<SoMFNode *>(f) : nullptr;
 }
 
