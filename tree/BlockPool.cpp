@@ -10,6 +10,21 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 // The block's header (Block below), rounded up to keep objects 16-aligned.
 constexpr std::size_t kHeader = 32;
 
+// Under AddressSanitizer every object is a heap allocation of its own, so
+// that a freed item or entry read again is reported instead of hidden in a
+// block.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
 }  // namespace
 
 struct BlockPool::Block {
@@ -21,7 +36,7 @@ static_assert(sizeof(BlockPool::Block) <= kHeader, "block header");
 
 void *BlockPool::allocate(std::size_t size)
 {
-    if (size > kLargest)
+    if (!kPooled || size > kLargest)
         return ::operator new(size);
     const std::size_t slot = (size + 15) & ~std::size_t(15);
     Block *b = m_current;
@@ -51,7 +66,7 @@ void BlockPool::release(void *p, std::size_t size)
 {
     if (!p)
         return;
-    if (size > kLargest) {
+    if (!kPooled || size > kLargest) {
         ::operator delete(p);
         return;
     }
