@@ -879,13 +879,14 @@ TEST_F(DocTest, AFailedOpenNamesTheFileAndWhyInOneBox)
     const std::string gz = read(QFile::decodeName(gzPath)).toStdString();
     ASSERT_GT(gz.size(), 20u);
     QDir().mkpath(dir.filePath(QStringLiteral("folder.wrl")));
+    static const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10";
     const struct {
         const char *name;
         QByteArray bytes;
         const char *why;
     } cases[] = {
         {"empty.wrl", QByteArray(), "the file is empty"},
-        {"picture.wrl", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 24), "is not a VRML 2.0 world"},
+        {"picture.wrl", QByteArray(png, sizeof png - 1), "is not a VRML 2.0 world"},
         {"cut.wrl.gz", QByteArray::fromStdString(gz.substr(0, gz.size() / 2)), "compressed data is damaged"},
         {"folder.wrl", QByteArray(), "is a folder"},
     };

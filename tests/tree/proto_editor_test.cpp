@@ -122,7 +122,10 @@ TEST_F(ProtoEditorTest, AValueMadeForAnotherTypeDoesNotPassToTheNextEntry)
     dlg.OnInitDialog();
     chooseEntry(dlg.KindBox(), "field");
     chooseEntry(dlg.DataTypeBox(), "SFColor");
-    editors.whileOpen = [](FieldEditRequest &r) { static_cast<SoSFColor *>(r.field)->setValue(1, 1, 1); };
+    editors.whileOpen = [](FieldEditRequest &r) {
+        if (r.field->isOfType(SoSFColor::getClassTypeId()))
+            static_cast<SoSFColor *>(r.field)->setValue(1, 1, 1);
+    };
     dlg.SetDefaultButton()->click();
     dlg.NameEdit()->setText(QStringLiteral("col"));
     dlg.ApplyButton()->click();
