@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -497,8 +498,19 @@ SbBool MwDataLink::readInstance(SoInput *in)
     }
     MwReader::NodeBody body(owner);
     MwRuntime::enableNotify(owner, FALSE);
+    // A field read tells its node and the node's observers of the change;
+    // a new node has no observers yet, and a quiet class catches up with
+    // its fields after the body, so its fields keep still while read.
+    uint64_t quieted = 0;
+    const size_t quietCount = quietBodyRead ? std::min<size_t>(entries.size(), 64) : 0;
+    for (size_t i = 0; i < quietCount; i++)
+        if (entries[i]->field->enableNotify(FALSE))
+            quieted |= uint64_t(1) << i;
     const int copied = bodyFromNode ? bodyFromNode(this) : -1;
     SbBool ok = copied >= 0 ? static_cast<SbBool>(copied) : readFields(in, this);
+    for (size_t i = 0; i < quietCount && i < entries.size(); i++)
+        if (quieted & (uint64_t(1) << i))
+            entries[i]->field->enableNotify(TRUE);
     MwRuntime::enableNotify(owner, TRUE);
     const int consumed = static_cast<int>(in->getNumBytesRead());
     if (consumed > MwRuntime::bytesRead.load())

@@ -197,6 +197,10 @@ public:
     // Set by PROTO instances: their lists are written differently.
     bool isProtoInstance() const { return protoInstanceNode; }
     bool protoInstanceNode = false;
+    // Set by classes whose fields nobody but the class itself watches while
+    // a new node's body is read, and which bring their library side up to
+    // date after the body: the fields then read without a notification each.
+    bool quietBodyRead = false;
 
     // Hooks that the PROTO and ROUTE classes install when they exist.
     static MwDataLink *(*currentProtoLink)();         // table of the PROTO being read
@@ -210,7 +214,7 @@ public:
     static int (*bodyFromNode)(MwDataLink *link);
 
 private:
-    // The sizes first: they share a word with protoInstanceNode.
+    // The sizes first: they share a word with the two flags above.
     unsigned short blockSize_ = 0, blockUsed_ = 0;
     std::unique_ptr<MwFieldLink[]> linkBlock_;
 };

@@ -57,6 +57,7 @@ MwAppearance::MwAppearance()
     MW_ADD_FIELD(texture, (nullptr), MW_EXPOSED_FIELD);
 
     SoGroup::addChild(getDefaultLightModel());
+    quietBodyRead = true;   // the slots are filled after the body
     finishConstruction();
 }
 
@@ -239,8 +240,8 @@ SbBool MwAppearance::readInstance(SoInput *in, unsigned short)
 {
     MwRuntime::enableNotify(this, FALSE);
     SbBool ok = MwDataLink::readInstance(in);
-    if (ok)
-        syncChildren();
+    // The fields read so far, also when the body failed part way.
+    syncChildren();
     MwRuntime::enableNotify(this, TRUE);
     return ok;
 }

@@ -14,6 +14,7 @@ MwMaterial::MwMaterial()
     // Found by name when reading and routing; never written.
     addField(&ambientColor, "ambientColor", MW_EXPOSED_FIELD, 2);
     owner = this;
+    quietBodyRead = true;   // the ambient colour is copied after the body
     finishConstruction();
 }
 

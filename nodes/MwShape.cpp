@@ -119,6 +119,7 @@ MwShape::MwShape()
 
     SoSeparator::addChild(standIn());
     SoSeparator::addChild(standIn());
+    quietBodyRead = true;   // the slots are filled after the body
     finishConstruction();
 }
 

@@ -72,6 +72,8 @@ MwTransform::MwTransform()
     lastBox.makeEmpty();
     MW_ADD_EMPTY_FIELD(addChildren, MW_EVENT_IN);
     MW_ADD_EMPTY_FIELD(removeChildren, MW_EVENT_IN);
+    // readInstance copies the fields to the transform node and fills the inner group.
+    quietBodyRead = true;
     finishConstruction();
 }
 
