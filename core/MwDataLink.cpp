@@ -523,14 +523,27 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
     if (!in || !link)
         return FALSE;
     SbBool sawIs = FALSE;
+    SbString token;
     for (;;) {
-        SbName token(SbName::empty());
-        if (!in->read(token, FALSE))
+        // Read as the library reads a name without the identifier check (a
+        // quoted string or the characters up to the next blank), but kept a
+        // string: field names are matched against the table's own names,
+        // and a token needs no entry in the library's name table.
+        if (!in->read(token))
             break;
-        MwRuntime::splitBracketToken(token, in);
+        if (token.getLength() >= static_cast<int>(MwReader::kMaxToken)) {
+            SoReadError::post(in, "A name of %d characters or more", static_cast<int>(MwReader::kMaxToken));
+            return FALSE;
+        }
+        // "url[" or "children[": the bracket is left for the value.
+        if (const char *b = std::strchr(token.getString(), '[')) {
+            const int at = static_cast<int>(b - token.getString());
+            in->putBack(b);
+            token = at > 0 ? token.getSubString(0, at - 1) : SbString();
+        }
         if (token.getLength() == 0)
             return FALSE;
-        MwFieldLink *e = link->findLinkByName(token);
+        MwFieldLink *e = link->findLinkByName(token.getString());
         if (e) {
             char c1 = 0, c2 = 0;
             SbBool gotFirst = in->read(c1);
