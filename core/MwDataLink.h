@@ -201,6 +201,10 @@ public:
     // a new node's body is read, and which bring their library side up to
     // date after the body: the fields then read without a notification each.
     bool quietBodyRead = false;
+    // Set while a class builds the library side of a node that nothing
+    // observes yet (in its constructor, after a new node's body): its notify
+    // then passes nothing on, there being no cache, parent or sensor to tell.
+    bool buildingUnseen = false;
 
     // Hooks that the PROTO and ROUTE classes install when they exist.
     static MwDataLink *(*currentProtoLink)();         // table of the PROTO being read
@@ -214,7 +218,7 @@ public:
     static int (*bodyFromNode)(MwDataLink *link);
 
 private:
-    // The sizes first: they share a word with the two flags above.
+    // The sizes first: they share a word with the flags above.
     unsigned short blockSize_ = 0, blockUsed_ = 0;
     std::unique_ptr<MwFieldLink[]> linkBlock_;
 };

@@ -56,7 +56,9 @@ MwAppearance::MwAppearance()
     MW_ADD_FIELD(textureTransform, (nullptr), MW_EXPOSED_FIELD);
     MW_ADD_FIELD(texture, (nullptr), MW_EXPOSED_FIELD);
 
+    buildingUnseen = true;
     SoGroup::addChild(getDefaultLightModel());
+    buildingUnseen = false;
     quietBodyRead = true;   // the slots are filled after the body
     finishConstruction();
 }
@@ -218,6 +220,8 @@ void MwAppearance::syncChildren()
 
 void MwAppearance::notify(SoNotList *list)
 {
+    if (buildingUnseen)
+        return;
     // A field sensor each would cost more than the node; the notification
     // names the field that changed (also when a value node of it changed,
     // where the slot already holds it).
@@ -241,7 +245,9 @@ SbBool MwAppearance::readInstance(SoInput *in, unsigned short)
     MwRuntime::enableNotify(this, FALSE);
     SbBool ok = MwDataLink::readInstance(in);
     // The fields read so far, also when the body failed part way.
+    buildingUnseen = true;
     syncChildren();
+    buildingUnseen = false;
     MwRuntime::enableNotify(this, TRUE);
     return ok;
 }

@@ -117,8 +117,10 @@ MwShape::MwShape()
 
     attachSensors(TRUE);
 
+    buildingUnseen = true;
     SoSeparator::addChild(standIn());
     SoSeparator::addChild(standIn());
+    buildingUnseen = false;
     quietBodyRead = true;   // the slots are filled after the body
     finishConstruction();
 }
@@ -268,6 +270,8 @@ void MwShape::followIsField(const char *name, SoSFNode &field, int slot)
 
 void MwShape::notify(SoNotList *list)
 {
+    if (buildingUnseen)
+        return;
     const SoField *f = list ? list->getLastField() : nullptr;
     if (sensorsOn && !appearanceSensor && (f == &appearance || f == &geometry)) {
         MwFieldLink *e = findLinkByName(f == &appearance ? "appearance" : "geometry");
@@ -297,7 +301,9 @@ SbBool MwShape::readInstance(SoInput *in, unsigned short)
 {
     attachSensors(FALSE);
     SbBool ok = MwDataLink::readInstance(in);
+    buildingUnseen = true;
     syncChildren();
+    buildingUnseen = false;
     attachSensors(TRUE);
     return ok;
 }
