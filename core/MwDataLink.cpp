@@ -497,7 +497,11 @@ SbBool MwDataLink::readInstance(SoInput *in)
         return FALSE;
     }
     MwReader::NodeBody body(owner);
-    MwRuntime::enableNotify(owner, FALSE);
+    // Connections are switched off around the body; a quiet class has none.
+    if (quietBodyRead)
+        owner->enableNotify(FALSE);
+    else
+        MwRuntime::enableNotify(owner, FALSE);
     // A field read tells its node and the node's observers of the change;
     // a new node has no observers yet, and a quiet class catches up with
     // its fields after the body, so its fields keep still while read.
@@ -511,7 +515,10 @@ SbBool MwDataLink::readInstance(SoInput *in)
     for (size_t i = 0; i < quietCount && i < entries.size(); i++)
         if (quieted & (uint64_t(1) << i))
             entries[i]->field->enableNotify(TRUE);
-    MwRuntime::enableNotify(owner, TRUE);
+    if (quietBodyRead)
+        owner->enableNotify(TRUE);
+    else
+        MwRuntime::enableNotify(owner, TRUE);
     const int consumed = static_cast<int>(in->getNumBytesRead());
     if (consumed > MwRuntime::bytesRead.load())
         MwRuntime::bytesRead.store(consumed);

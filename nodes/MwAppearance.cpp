@@ -242,13 +242,11 @@ void MwAppearance::notify(SoNotList *list)
 
 SbBool MwAppearance::readInstance(SoInput *in, unsigned short)
 {
-    MwRuntime::enableNotify(this, FALSE);
     SbBool ok = MwDataLink::readInstance(in);
     // The fields read so far, also when the body failed part way.
     buildingUnseen = true;
     syncChildren();
     buildingUnseen = false;
-    MwRuntime::enableNotify(this, TRUE);
     return ok;
 }
 
