@@ -212,9 +212,15 @@ MwFieldLink *MwDataLink::findLinkByName(const char *name) const
 {
     if (!name)
         return nullptr;
-    for (MwFieldLink *e : entries)
-        if (std::strcmp(e->name.getString(), name) == 0)
+    for (MwFieldLink *e : entries) {
+        const char *entryName = e->name.getString();
+        if (entryName[0] == name[0] && std::strcmp(entryName, name) == 0)
             return e;
+    }
+    // Event names ("set_x", "x_changed") all hold a '_'; most tokens that
+    // are no field ("}", a node type) do not.
+    if (!std::strchr(name, '_'))
+        return nullptr;
     const std::string field = fieldOfEvent(name);
     return field.empty() ? nullptr : findBySpelling(entries, field);
 }
