@@ -13,6 +13,7 @@
 #include <Inventor/errors/SoReadError.h>
 #include <Inventor/sensors/SoSensorManager.h>
 #include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <algorithm>
@@ -990,6 +991,50 @@ void MwInput::releaseHeld()
     held.swap(held_);
     for (SoBase *base : held)
         base->unref();
+    std::vector<SoNode *> standIns;
+    standIns.swap(standIns_);
+    for (SoNode *node : standIns)
+        node->unref();
+}
+
+SoNode *MwReader::takeStandIn(SoType type)
+{
+    if (!t_parseInput)
+        return nullptr;
+    std::vector<SoNode *> &kept = t_parseInput->standIns();
+    for (size_t i = kept.size(); i-- > 0;)
+        if (kept[i]->getTypeId() == type) {
+            SoNode *node = kept[i];
+            kept.erase(kept.begin() + static_cast<long>(i));
+            return node;
+        }
+    return nullptr;
+}
+
+bool MwReader::keepStandIn(SoNode *node)
+{
+    // A few of each kind are enough: a node takes its stand-ins as it is
+    // made and lets them go when its body has filled the slots.
+    constexpr size_t kKept = 8;
+    // One reference, the caller's: no group holds it as a child, no field
+    // as its value.
+    if (!t_parseInput || !node || node->getRefCount() != 1)
+        return false;
+    const SoType type = node->getTypeId();
+    if (type == SoGroup::getClassTypeId()) {
+        if (static_cast<SoGroup *>(node)->getNumChildren() != 0)
+            return false;
+    } else if (type == SoLightModel::getClassTypeId()) {
+        if (static_cast<SoLightModel *>(node)->model.getValue() != SoLightModel::BASE_COLOR)
+            return false;
+    } else {
+        return false;
+    }
+    std::vector<SoNode *> &kept = t_parseInput->standIns();
+    if (kept.size() >= kKept)
+        return false;
+    kept.push_back(node);
+    return true;
 }
 
 void MwInput::addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict)

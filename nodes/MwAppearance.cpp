@@ -1,5 +1,7 @@
 #include "nodes/MwAppearance.h"
 
+#include "core/MwReader.h"
+
 #include "nodes/MwMaterial.h"
 #include "nodes/MwTextureTransform.h"
 
@@ -74,6 +76,8 @@ MwAppearance::~MwAppearance()
 
 SoNode *MwAppearance::getDefaultLightModel()
 {
+    if (!lightModel)
+        lightModel = static_cast<SoLightModel *>(MwReader::takeStandIn(SoLightModel::getClassTypeId()));
     if (!lightModel) {
         lightModel = new SoLightModel;
         lightModel->model = SoLightModel::BASE_COLOR;
@@ -121,6 +125,8 @@ void MwAppearance::clearSlot(int slot)
 
 SoNode *MwAppearance::standIn()
 {
+    if (!placeholder)
+        placeholder = static_cast<SoGroup *>(MwReader::takeStandIn(SoGroup::getClassTypeId()));
     if (!placeholder) {
         placeholder = new SoGroup;
         placeholder->ref();
@@ -132,12 +138,15 @@ SoNode *MwAppearance::standIn()
 // no slot needs them.
 void MwAppearance::dropUnused()
 {
+    // A node being read hands them on to the next one.
     if (lightModel && (getNumChildren() == 0 || getChild(MATERIAL_SLOT) != lightModel)) {
-        lightModel->unref();
+        if (!MwReader::keepStandIn(lightModel))
+            lightModel->unref();
         lightModel = nullptr;
     }
     if (placeholder && findChild(placeholder) < 0) {
-        placeholder->unref();
+        if (!MwReader::keepStandIn(placeholder))
+            placeholder->unref();
         placeholder = nullptr;
     }
 }

@@ -1,5 +1,7 @@
 #include "nodes/MwShape.h"
 
+#include "core/MwReader.h"
+
 #include "nodes/MwAppearance.h"
 #include "nodes/MwColor.h"
 
@@ -138,6 +140,8 @@ MwShape::~MwShape()
 
 SoNode *MwShape::standIn()
 {
+    if (!placeholder)
+        placeholder = static_cast<SoGroup *>(MwReader::takeStandIn(SoGroup::getClassTypeId()));
     if (!placeholder) {
         placeholder = new SoGroup;
         placeholder->ref();
@@ -152,7 +156,9 @@ void MwShape::dropUnusedStandIn()
     for (int i = 0; i < getNumChildren(); i++)
         if (getChild(i) == placeholder)
             return;
-    placeholder->unref();
+    // A node being read hands it on to the next one.
+    if (!MwReader::keepStandIn(placeholder))
+        placeholder->unref();
     placeholder = nullptr;
 }
 
