@@ -271,39 +271,55 @@ size_t Rewriter::header(const char *text, size_t length)
 bool Rewriter::checkTokens()
 {
     const char *t = out_.data();
-    for (size_t i = scanned_; i < out_.size(); i++) {
+    const size_t n = out_.size();
+    // The scan state lives in locals while the loop runs (it looks at every
+    // character of the text) and goes back into the members at the end.
+    bool inComment = inComment_, inString = inString_, escaped = escaped_;
+    size_t run = run_, numberRun = numberRun_, depth = depth_;
+    auto keep = [&] {
+        inComment_ = inComment;
+        inString_ = inString;
+        escaped_ = escaped;
+        run_ = run;
+        numberRun_ = numberRun;
+        depth_ = depth;
+        scanned_ = n;
+    };
+    auto lineOf = [&](size_t i) {
+        return static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+    };
+    for (size_t i = scanned_; i < n; i++) {
         const char c = t[i];
-        if (inComment_) {
-            inComment_ = c != '\n' && c != '\r';
+        if (inComment) {
+            inComment = c != '\n' && c != '\r';
             continue;
         }
-        if (inString_) {
-            if (escaped_)
-                escaped_ = false;
+        if (inString) {
+            if (escaped)
+                escaped = false;
             else if (c == '\\')
-                escaped_ = true;
+                escaped = true;
             else if (c == '"')
-                inString_ = false;
+                inString = false;
             continue;
         }
         if (c == '"' || c == '#' || isBlank(c)) {
-            inString_ = c == '"';
-            inComment_ = c == '#';
-            run_ = 0;
-            numberRun_ = 0;
+            inString = c == '"';
+            inComment = c == '#';
+            run = 0;
+            numberRun = 0;
             continue;
         }
         // The library reads a number into a buffer of its own: a longer one
         // is refused here, whatever field, default or exponent holds it.
         if (kClasses.of[static_cast<unsigned char>(c)] & kNumber) {
-            if (++numberRun_ >= MwReader::kMaxNumber) {
-                scanned_ = out_.size();
-                const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
-                return fail("line " + std::to_string(lines) + ": a number of " +
+            if (++numberRun >= MwReader::kMaxNumber) {
+                keep();
+                return fail("line " + std::to_string(lineOf(i)) + ": a number of " +
                             std::to_string(MwReader::kMaxNumber) + " characters or more");
             }
         } else {
-            numberRun_ = 0;
+            numberRun = 0;
         }
         // The brace the PROTO keyword became is closed by the body's.
         if (c == '{' && !protoBraces_.empty() && protoBraces_.front() == i) {
@@ -312,22 +328,20 @@ bool Rewriter::checkTokens()
         }
         // The library reads nested bodies by recursion: nesting deep enough
         // to run out of stack is refused here.
-        if (c == '{' && ++depth_ > MwReader::kMaxDepth) {
-            scanned_ = out_.size();
-            const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
-            return fail("line " + std::to_string(lines) + ": nodes nested more than " +
+        if (c == '{' && ++depth > MwReader::kMaxDepth) {
+            keep();
+            return fail("line " + std::to_string(lineOf(i)) + ": nodes nested more than " +
                         std::to_string(MwReader::kMaxDepth) + " deep");
         }
-        if (c == '}' && depth_ > 0)
-            --depth_;
-        if (++run_ >= MwReader::kMaxToken) {
-            scanned_ = out_.size();
-            const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
-            return fail("line " + std::to_string(lines) + ": a name or value of " +
+        if (c == '}' && depth > 0)
+            --depth;
+        if (++run >= MwReader::kMaxToken) {
+            keep();
+            return fail("line " + std::to_string(lineOf(i)) + ": a name or value of " +
                         std::to_string(MwReader::kMaxToken) + " characters or more");
         }
     }
-    scanned_ = out_.size();
+    keep();
     return true;
 }
 
