@@ -502,59 +502,86 @@ SbBool MwDataLink::readInstance(SoInput *in)
         SoReadError::post(in, "Nodes nested too deep to read");
         return FALSE;
     }
+    // This frame stands once for every level of nesting: what comes before
+    // and after the body is done in frames of its own.
     MwReader::NodeBody body(owner);
+    beginBody();
+    const int copied = bodyFromNode ? bodyFromNode(this) : -1;
+    const SbBool ok = copied >= 0 ? static_cast<SbBool>(copied) : readFields(in, this);
+    endBody(in);
+    return ok;
+}
+
+void MwDataLink::beginBody()
+{
     // Connections are switched off around the body; a quiet class has none.
-    if (quietBodyRead)
-        owner->enableNotify(FALSE);
-    else
+    if (!quietBodyRead) {
         MwRuntime::enableNotify(owner, FALSE);
+        return;
+    }
+    owner->enableNotify(FALSE);
     // A field read tells its node and the node's observers of the change;
     // a new node has no observers yet, and a quiet class catches up with
     // its fields after the body, so its fields keep still while read.
-    uint64_t quieted = 0;
-    const size_t quietCount = quietBodyRead ? std::min<size_t>(entries.size(), 64) : 0;
-    for (size_t i = 0; i < quietCount; i++)
-        if (entries[i]->field->enableNotify(FALSE))
-            quieted |= uint64_t(1) << i;
-    const int copied = bodyFromNode ? bodyFromNode(this) : -1;
-    SbBool ok = copied >= 0 ? static_cast<SbBool>(copied) : readFields(in, this);
-    for (size_t i = 0; i < quietCount && i < entries.size(); i++)
-        if (quieted & (uint64_t(1) << i))
-            entries[i]->field->enableNotify(TRUE);
-    if (quietBodyRead)
+    for (MwFieldLink *e : entries)
+        e->field->enableNotify(FALSE);
+}
+
+void MwDataLink::endBody(SoInput *in)
+{
+    if (quietBodyRead) {
+        for (MwFieldLink *e : entries)
+            e->field->enableNotify(TRUE);
         owner->enableNotify(TRUE);
-    else
+    } else {
         MwRuntime::enableNotify(owner, TRUE);
+    }
     const int consumed = static_cast<int>(in->getNumBytesRead());
     if (consumed > MwRuntime::bytesRead.load())
         MwRuntime::bytesRead.store(consumed);
-    return ok;
 }
+
+namespace {
+
+// The next token of a body into `token`: 1 read, 0 a token that fails the
+// body, -1 the end of the input. Read as the library reads a name without
+// the identifier check (a quoted string or the characters up to the next
+// blank), but kept a string: field names are matched against the table's
+// own names, and a token needs no entry in the library's name table. Out
+// of line: the body reader's frame stands once for every level of nesting.
+__attribute__((noinline)) int readBodyToken(SoInput *in, SbString &token)
+{
+    if (!in->read(token))
+        return -1;
+    if (token.getLength() >= static_cast<int>(MwReader::kMaxToken)) {
+        SoReadError::post(in, "A name of %d characters or more", static_cast<int>(MwReader::kMaxToken));
+        return 0;
+    }
+    // "url[" or "children[": the bracket is left for the value.
+    if (const char *b = std::strchr(token.getString(), '[')) {
+        const int at = static_cast<int>(b - token.getString());
+        in->putBack(b);
+        token = at > 0 ? token.getSubString(0, at - 1) : SbString();
+    }
+    return token.getLength() > 0 ? 1 : 0;
+}
+
+}  // namespace
 
 SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
 {
     if (!in || !link)
         return FALSE;
     SbBool sawIs = FALSE;
-    SbString token;
+    // Bodies nest as deep as the world does, each reading its fields here:
+    // the token is one per thread, not one per level. A level is done with
+    // it before it reads a value or a statement, where the levels below use it.
+    thread_local SbString token;
     for (;;) {
-        // Read as the library reads a name without the identifier check (a
-        // quoted string or the characters up to the next blank), but kept a
-        // string: field names are matched against the table's own names,
-        // and a token needs no entry in the library's name table.
-        if (!in->read(token))
+        const int got = readBodyToken(in, token);
+        if (got < 0)
             break;
-        if (token.getLength() >= static_cast<int>(MwReader::kMaxToken)) {
-            SoReadError::post(in, "A name of %d characters or more", static_cast<int>(MwReader::kMaxToken));
-            return FALSE;
-        }
-        // "url[" or "children[": the bracket is left for the value.
-        if (const char *b = std::strchr(token.getString(), '[')) {
-            const int at = static_cast<int>(b - token.getString());
-            in->putBack(b);
-            token = at > 0 ? token.getSubString(0, at - 1) : SbString();
-        }
-        if (token.getLength() == 0)
+        if (got == 0)
             return FALSE;
         MwFieldLink *e = link->findLinkByName(token.getString());
         if (e) {

@@ -198,9 +198,9 @@ public:
     bool isProtoInstance() const { return protoInstanceNode; }
     bool protoInstanceNode = false;
     // Set by classes whose fields nobody but the class itself watches while
-    // a new node's body is read (no field of the table is connected then),
-    // and which bring their library side up to date after the body: the
-    // fields then read without a notification each.
+    // a new node's body is read (no field of the table is connected then,
+    // every field notifies), and which bring their library side up to date
+    // after the body: the fields then read without a notification each.
     bool quietBodyRead = false;
     // Set while a class builds the library side of a node that nothing
     // observes yet (in its constructor, after a new node's body): its notify
@@ -219,6 +219,10 @@ public:
     static int (*bodyFromNode)(MwDataLink *link);
 
 private:
+    // Around the body of readInstance, in frames of their own.
+    __attribute__((noinline)) void beginBody();
+    __attribute__((noinline)) void endBody(SoInput *in);
+
     // The sizes first: they share a word with the flags above.
     unsigned short blockSize_ = 0, blockUsed_ = 0;
     std::unique_ptr<MwFieldLink[]> linkBlock_;
