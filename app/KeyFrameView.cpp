@@ -135,7 +135,7 @@ bool KeyFrameView::HasTreeItem(SoNode *node) const
     TreeView *tree = attachedTree(m_doc);
     if (!tree)
         return node != nullptr;
-    const std::vector<NodeItem *> *items = node ? tree->ItemsOfNode(node) : nullptr;
+    const NodeItemList *items = node ? tree->ItemsOfNode(node) : nullptr;
     return (items && !items->empty()) || KeyFrameHost::HasTreeItem(node);
 }
 
@@ -152,7 +152,7 @@ bool KeyFrameView::RemoveNodeItem(SoNode *node)
     // The manipulator lets go of an interpolator it fed.
     m_doc->ForgetKeyFrameTarget(node);
     if (TreeView *tree = attachedTree(m_doc)) {
-        const std::vector<NodeItem *> *items = tree->ItemsOfNode(node);
+        const NodeItemList *items = tree->ItemsOfNode(node);
         if (!items || items->empty())
             return false;
         auto *parent = dynamic_cast<NodeItem *>(items->front()->GetParent());

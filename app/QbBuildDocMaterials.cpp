@@ -82,7 +82,7 @@ void QbBuildDoc::PaintShape(SoPath *path)
         SoNode *n = path->getNode(i);
         if (!n->isOfType(MwShape::getClassTypeId()))
             continue;
-        const std::vector<NodeItem *> *items = tree->ItemsOfNode(n);
+        const NodeItemList *items = tree->ItemsOfNode(n);
         if (items && !items->empty())
             shapeItem = items->front();
     }

@@ -169,7 +169,7 @@ bool QbBuildDoc::hiddenItemAlive(const HiddenNode &h)
 {
     if (!h.item || !m_tree)
         return false;
-    const std::vector<NodeItem *> *items = m_tree->ItemsOfNode(h.node);
+    const NodeItemList *items = m_tree->ItemsOfNode(h.node);
     return items && std::find(items->begin(), items->end(), h.item) != items->end() && h.item->parent;
 }
 

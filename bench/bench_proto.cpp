@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -98,8 +99,12 @@ std::string instancesWorld(int instances)
 }
 
 // Seconds one read takes in a child process of its own; negative on failure.
+// The memory the benchmark above freed goes back to the system first: a
+// child that reuses it copies each page at its first write, which charges
+// the side that allocates more for what ran before (as the peer benchmark does).
 double timeInChild(const std::function<bool()> &readWorld)
 {
+    malloc_trim(0);
     return benchchild::inChild([&readWorld] {
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = readWorld();

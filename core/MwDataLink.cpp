@@ -1,4 +1,5 @@
 #include "core/MwDataLink.h"
+#include "core/MwFieldCopier.h"
 #include "core/MwNameCache.h"
 
 #include "core/MwOutput.h"
@@ -392,7 +393,9 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
             // Connecting takes the instance's value and tells the body node
             // so; touching the instance field as well would notify every
             // field bound to it before, through every nested instance.
-            e->field->connectFrom(target->field);
+            // A Material's list bound to a single value gets a light copier.
+            if (!mwConnectOneToList(e->field, target->field))
+                e->field->connectFrom(target->field);
         }
     }
 }

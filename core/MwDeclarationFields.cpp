@@ -6,6 +6,7 @@
 #include "core/MwScript.h"
 
 #include <Inventor/SbName.h>
+#include <Inventor/SbString.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/errors/SoReadError.h>
@@ -26,6 +27,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 // --- shared value protocol ---------------------------------------------------------
 
@@ -40,7 +42,7 @@ SbBool MwDeclarationField::isSame(const SoField &field) const
     return field.getTypeId() == getTypeId() && static_cast<const MwDeclarationField &>(field).value == value;
 }
 
-void MwDeclarationField::writeValue(SoOutput *out) const { out->write(value); }
+void MwDeclarationField::writeValue(SoOutput *out) const { out->write(SbString(value.c_str())); }
 
 namespace {
 
@@ -106,7 +108,7 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
         SoReadError::post(in, "Invalid name \"%s\" in a declaration", declared.c_str());
         return FALSE;
     }
-    nameText = declared.c_str();
+    nameText = declared;
 
     MwDataLink *link = nullptr;
     if (container->getTypeId() == MwScript::getClassTypeId()) {
@@ -246,12 +248,32 @@ SoField *mwCreateDeclaredField(SoFieldContainer *container, int declarationKind,
 }
 
 namespace {
-// The value written as "" (an empty string, or a list of one).
-bool isEmptyString(const SoField *f)
+// What a field type holds, as far as copying a declared value goes; found
+// once per type (every instance built copies each of its PROTO's values).
+enum class Holds : signed char { Unknown = -1, Other, Node, Nodes, String, Strings };
+
+Holds holdsOf(SoType type)
 {
-    if (f->isOfType(SoSFString::getClassTypeId()))
+    thread_local std::vector<Holds> known;   // by type key
+    const size_t key = type.getKey();
+    if (key >= known.size())
+        known.resize(key + 1, Holds::Unknown);
+    Holds &h = known[key];
+    if (h == Holds::Unknown)
+        h = type.isDerivedFrom(SoMFNode::getClassTypeId())     ? Holds::Nodes
+            : type.isDerivedFrom(SoSFNode::getClassTypeId())   ? Holds::Node
+            : type.isDerivedFrom(SoSFString::getClassTypeId()) ? Holds::String
+            : type.isDerivedFrom(SoMFString::getClassTypeId()) ? Holds::Strings
+                                                                : Holds::Other;
+    return h;
+}
+
+// The value written as "" (an empty string, or a list of one).
+bool isEmptyString(const SoField *f, Holds holds)
+{
+    if (holds == Holds::String)
         return static_cast<const SoSFString *>(f)->getValue().getLength() == 0;
-    if (f->isOfType(SoMFString::getClassTypeId())) {
+    if (holds == Holds::Strings) {
         const SoMFString *m = static_cast<const SoMFString *>(f);
         return m->getNum() == 1 && (*m)[0].getLength() == 0;
     }
@@ -263,8 +285,10 @@ void mwCopyDeclaredValue(const SoField *from, SoField *to, bool skipEmpty)
 {
     if (!from || !to)
         return;
-    if (from->isOfType(SoMFNode::getClassTypeId())) {
-        if (!to->isOfType(SoMFNode::getClassTypeId()))
+    const SoType fromType = from->getTypeId(), toType = to->getTypeId();
+    const Holds holds = holdsOf(fromType);
+    if (holds == Holds::Nodes) {
+        if (holdsOf(toType) != Holds::Nodes)
             return;
         const SoMFNode *src = static_cast<const SoMFNode *>(from);
         SoMFNode *dst = static_cast<SoMFNode *>(to);
@@ -273,8 +297,8 @@ void mwCopyDeclaredValue(const SoField *from, SoField *to, bool skipEmpty)
                 dst->set1Value(i, MwRuntime::copyNode(n));
         return;
     }
-    if (from->isOfType(SoSFNode::getClassTypeId())) {
-        if (!to->isOfType(SoSFNode::getClassTypeId()))
+    if (holds == Holds::Node) {
+        if (holdsOf(toType) != Holds::Node)
             return;
         if (SoNode *n = static_cast<const SoSFNode *>(from)->getValue())
             static_cast<SoSFNode *>(to)->setValue(MwRuntime::copyNode(n));
@@ -282,8 +306,8 @@ void mwCopyDeclaredValue(const SoField *from, SoField *to, bool skipEmpty)
     }
     // A field of the same type takes the value as it is (no text between:
     // exact, and cheap enough for every instance of a PROTO built).
-    if (from->getTypeId() == to->getTypeId()) {
-        if (skipEmpty && isEmptyString(from))
+    if (fromType == toType) {
+        if (skipEmpty && isEmptyString(from, holds))
             return;
         to->copyFrom(*from);
         return;

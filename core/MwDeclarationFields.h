@@ -5,18 +5,22 @@
 // enters it in the node's interface table.
 #pragma once
 
-#include <Inventor/SbString.h>
 #include <Inventor/fields/SoSField.h>
+
+#include <string>
 
 class SoFieldContainer;
 
 class MwDeclarationField : public SoSField {
 public:
     // The field's value in the library's sense: a string, empty at first.
-    SbString value;
+    // Every PROTO, instance and Script holds four of these fields, so the
+    // texts are kept as strings that store short words in place (the
+    // library's string carries a buffer of over a hundred bytes).
+    std::string value;
     // Type and name words of the last declaration read through this field.
-    SbString typeText;
-    SbString nameText;
+    std::string typeText;
+    std::string nameText;
 
     void copyFrom(const SoField &field) override;
     SbBool isSame(const SoField &field) const override;

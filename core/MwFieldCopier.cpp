@@ -8,6 +8,10 @@
 #include <Inventor/engines/SoOutputData.h>
 #include <Inventor/engines/SoSubEngine.h>
 #include <Inventor/fields/SoFieldData.h>
+#include <Inventor/fields/SoMFColor.h>
+#include <Inventor/fields/SoMFFloat.h>
+#include <Inventor/fields/SoSFColor.h>
+#include <Inventor/fields/SoSFFloat.h>
 
 #include <string>
 
@@ -72,7 +76,75 @@ void registerPair(const char *name)
     MwFieldCopier<Lib, Mw, Lib>::initClass((std::string("MwCopyFrom") + name).c_str());
 }
 
+// Copies a single value (In) into connected lists of the same values (Out):
+// each list becomes that one value. A plain engine rather than a converter:
+// the library takes a converter's input for the connection it stands in.
+template <class In, class Out>
+class MwOneToList : public SoEngine {
+public:
+    static void initClass(const char *name)
+    {
+        if (classTypeId == SoType::badType())
+            classTypeId = SoType::createType(SoEngine::getClassTypeId(), SbName(name), &createInstance);
+    }
+    static void *createInstance() { return new MwOneToList; }
+    SoType getTypeId() const override { return classTypeId; }
+    const SoFieldData *getFieldData() const override { return inputData; }
+    const SoEngineOutputData *getOutputData() const override { return outputData; }
+
+    MwOneToList()
+    {
+        if (!inputData) {
+            inputData = new SoFieldData;
+            outputData = new SoEngineOutputData;
+            inputData->addField(this, "input", &input);
+            outputData->addOutput(this, "output", &output, Out::getClassTypeId());
+        }
+        input.setContainer(this);
+        output.setContainer(this);
+        isBuiltIn = FALSE;
+    }
+
+    // `to` follows `from` through a new copier.
+    static bool connect(SoField *to, SoField *from)
+    {
+        MwOneToList *copier = new MwOneToList;
+        copier->ref();
+        const bool ok = copier->input.connectFrom(from) && to->connectFrom(&copier->output);
+        copier->unref();
+        return ok;
+    }
+
+private:
+    void evaluate() override { SO_ENGINE_OUTPUT(output, Out, setValue(input.getValue())); }
+
+    In input;
+    SoEngineOutput output;
+    static SoType classTypeId;
+    static SoFieldData *inputData;
+    static SoEngineOutputData *outputData;
+};
+
+template <class In, class Out>
+SoType MwOneToList<In, Out>::classTypeId = SoType::badType();
+template <class In, class Out>
+SoFieldData *MwOneToList<In, Out>::inputData = nullptr;
+template <class In, class Out>
+SoEngineOutputData *MwOneToList<In, Out>::outputData = nullptr;
+
 }  // namespace
+
+bool mwConnectOneToList(SoField *to, SoField *from)
+{
+    if (!to || !from)
+        return false;
+    const SoType t = to->getTypeId(), f = from->getTypeId();
+    if (f == SoSFColor::getClassTypeId() && t == SoMFColor::getClassTypeId())
+        return MwOneToList<SoSFColor, SoMFColor>::connect(to, from);
+    if (f == SoSFFloat::getClassTypeId() && t == SoMFFloat::getClassTypeId())
+        return MwOneToList<SoSFFloat, SoMFFloat>::connect(to, from);
+    return false;
+}
 
 void mwRegisterFieldCopiers()
 {
@@ -84,4 +156,6 @@ void mwRegisterFieldCopiers()
     registerPair<MwMFString, SoMFString>("MFString");
     registerPair<MwMFRotation, SoMFRotation>("MFRotation");
     registerPair<MwChildren, SoMFNode>("MFNode");
+    MwOneToList<SoSFColor, SoMFColor>::initClass("MwOneColorToList");
+    MwOneToList<SoSFFloat, SoMFFloat>::initClass("MwOneFloatToList");
 }

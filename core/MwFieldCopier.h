@@ -4,4 +4,14 @@
 // values as they are.
 #pragma once
 
+class SoField;
+
 void mwRegisterFieldCopiers();
+
+// Makes `to`, a library list of colours or floats, follow `from`, a single
+// value of the same type, as connectFrom would (the list becomes that one
+// value), but through an engine of its own: the library keeps a table of
+// some kilobytes in every field that it connects through a converter. FALSE
+// when the two are no such pair or the connection failed, with nothing
+// connected.
+bool mwConnectOneToList(SoField *to, SoField *from);

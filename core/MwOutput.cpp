@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 MwOutput::MwOutput() = default;
 
@@ -99,7 +100,18 @@ void MwOutput::writeHeader(const char *text)
 
 bool MwOutput::writesNothing(const SoNode *node)
 {
-    return node && node->isOfType(SoLabel::getClassTypeId());
+    if (!node)
+        return false;
+    // Asked for every node copied or written: the answer is kept per type.
+    thread_local std::vector<signed char> known;   // by type key; -1 not yet known
+    const SoType type = node->getTypeId();
+    const size_t key = type.getKey();
+    if (key >= known.size())
+        known.resize(key + 1, -1);
+    signed char &label = known[key];
+    if (label < 0)
+        label = type.isDerivedFrom(SoLabel::getClassTypeId()) ? 1 : 0;
+    return label == 1;
 }
 
 void MwOutput::writeNodes(SoNode *const *nodes, int count)

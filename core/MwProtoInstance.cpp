@@ -155,7 +155,7 @@ MwProto *MwProtoInstance::buildInterface()
                 continue;
             f->setContainer(this);
             addField(f, e->name, e->kind, TRUE);
-            if (isNodeValued(e->field))
+            if (e->holdsNodes)
                 copyNodeValue(e->field, f);
             else
                 mwCopyDeclaredValue(e->field, f, true);

@@ -290,11 +290,14 @@ short SFColorItem::Edit()
     return 0;
 }
 
-SFFloatItem::SFFloatItem(SoNode *owner, const QString &name) : ElementFieldItem(owner, name, TypeSFFloat)
+SFFloatItem::SFFloatItem(SoNode *owner, const QString &name) : SFFloatItem(owner, name, FieldOf(owner, name)) {}
+
+SFFloatItem::SFFloatItem(SoNode *owner, const QString &name, SoField *field)
+    : ElementFieldItem(owner, name, TypeSFFloat)
 {
-    if (SoField *f = GetField())
-        if (f->isOfType(SoMFFloat::getClassTypeId())) {
-            elementField = static_cast<SoMField *>(f);
+    if (field)
+        if (field->isOfType(SoMFFloat::getClassTypeId())) {
+            elementField = static_cast<SoMField *>(field);
             elementIndex = 0;
         }
 }

@@ -77,6 +77,8 @@ public:
 class SFFloatItem : public ElementFieldItem {
 public:
     SFFloatItem(SoNode *owner, const QString &name);
+    // With the field already found by name.
+    SFFloatItem(SoNode *owner, const QString &name, SoField *field);
     short Edit() override;
     short KeyFrame(bool showEditor) override { return keyFrame(showEditor, true); }
 };

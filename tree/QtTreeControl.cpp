@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "res/Art.h"
+#include "tree/BlockPool.h"
 #include "tree/TreeItem.h"
 
 namespace {
@@ -24,7 +25,22 @@ const QIcon &treeIcon(int typeCode)
     return typeCode >= 0 && typeCode < TypeImageCount ? icons[size_t(typeCode)] : none;
 }
 
+BlockPool &entryPool()
+{
+    // Never destroyed: entries may outlive the statics at exit.
+    static BlockPool *pool = new BlockPool;
+    return *pool;
+}
+
 }  // namespace
+
+void *QtTreeControl::Entry::operator new(std::size_t size) { return entryPool().allocate(size); }
+
+void QtTreeControl::Entry::operator delete(void *p, std::size_t size) { BlockPool::release(p, size); }
+
+void *QtTreeControl::allocateEntryMemory(std::size_t bytes) { return entryPool().allocate(bytes); }
+
+void QtTreeControl::releaseEntryMemory(void *p, std::size_t bytes) { BlockPool::release(p, bytes); }
 
 // --- QtTreeModel ----------------------------------------------------------------------------
 
@@ -164,7 +180,7 @@ TreeHandle QtTreeControl::InsertItem(TreeHandle parent, TreeHandle insertAfter, 
     }
     list.insert(list.begin() + std::ptrdiff_t(at), e);
     // A new row, or a parent row that gets its first child's button.
-    if (!p || (shown(p) && (p->expanded || list.size() == 1)))
+    if (!p || ((p->expanded || list.size() == 1) && shown(p)))
         changed();
     return handle(e);
 }
@@ -347,6 +363,13 @@ void QtTreeControl::Expand(TreeHandle h, bool expand)
 }
 
 bool QtTreeControl::IsExpanded(TreeHandle h) const { return h && entryOf(h)->expanded; }
+
+void QtTreeControl::ReserveChildren(TreeHandle h, int count)
+{
+    if (Entry *e = entryOf(h))
+        if (count > 0)
+            e->children.reserve(e->children.size() + size_t(count));
+}
 
 void QtTreeControl::BeginUpdate() { m_batching = 1; }
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTreeView>
 
+#include <cstddef>
 #include <vector>
 
 #include "tree/TreeControl.h"
@@ -65,6 +66,7 @@ public:
     bool IsExpanded(TreeHandle h) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
+    void ReserveChildren(TreeHandle h, int count) override;
 
     // Gives the view the rows as they are now (a no-op when nothing changed).
     void Sync();
@@ -87,9 +89,32 @@ public:
 
 private:
     friend class QtTreeModel;
+    // The children lists of entries share the entries' blocks as well.
+    static void *allocateEntryMemory(std::size_t bytes);
+    static void releaseEntryMemory(void *p, std::size_t bytes);
+    template <class T>
+    struct EntryAllocator {
+        using value_type = T;
+        EntryAllocator() = default;
+        template <class U>
+        EntryAllocator(const EntryAllocator<U> &) {}
+        T *allocate(std::size_t n) { return static_cast<T *>(allocateEntryMemory(n * sizeof(T))); }
+        void deallocate(T *p, std::size_t n) { releaseEntryMemory(p, n * sizeof(T)); }
+        template <class U>
+        bool operator==(const EntryAllocator<U> &) const { return true; }
+        template <class U>
+        bool operator!=(const EntryAllocator<U> &) const { return false; }
+    };
+    struct Entry;
+    using EntryList = std::vector<Entry *, EntryAllocator<Entry *>>;
     struct Entry {
+        // Entries come from shared blocks (BlockPool), not one heap
+        // allocation each.
+        static void *operator new(std::size_t size);
+        static void operator delete(void *p, std::size_t size);
+
         Entry *parent = nullptr;
-        std::vector<Entry *> children;
+        EntryList children;
         QString text;
         int image = 0;
         TreeItem *data = nullptr;
@@ -100,8 +125,8 @@ private:
     };
     static Entry *entryOf(TreeHandle h) { return reinterpret_cast<Entry *>(h); }
     static TreeHandle handle(Entry *e) { return reinterpret_cast<TreeHandle>(e); }
-    std::vector<Entry *> &siblings(Entry *parent) { return parent ? parent->children : m_top; }
-    const std::vector<Entry *> &siblings(Entry *parent) const { return parent ? parent->children : m_top; }
+    EntryList &siblings(Entry *parent) { return parent ? parent->children : m_top; }
+    const EntryList &siblings(Entry *parent) const { return parent ? parent->children : m_top; }
     TreeHandle sibling(TreeHandle h, int step) const;
     // Every ancestor expanded: the entry has (or will have) a row.
     static bool shown(const Entry *e);
@@ -116,7 +141,7 @@ private:
     QPointer<QTreeView> m_view;
     QtTreeModel m_model;
     QObject m_guard;   // context of the view connections and the posted sync
-    std::vector<Entry *> m_top;
+    EntryList m_top;
     std::vector<Entry *> m_rows;
     // Removed entries the view may still name: those removed since the last
     // Sync, and those it took out of the rows.

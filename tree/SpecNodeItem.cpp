@@ -12,12 +12,17 @@
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace {
 
 // The strings of a table entry and its node type, made once: every item of
-// the class shares them instead of making its own copies.
+// the class shares them instead of making its own copies. The items get
+// views of the texts (no reference count to touch for each of the tens of
+// thousands of items of a large world); the texts themselves live as long
+// as the program.
 struct SpecStrings {
     QString label;
     QString readLabel;
@@ -30,24 +35,36 @@ struct SpecStrings {
     unsigned typeGeneration = 0;
 };
 
+QString viewOf(const QString &text) { return QString::fromRawData(text.constData(), text.size()); }
+
 SpecStrings &stringsOf(const NodeItemSpec &spec)
 {
-    static std::unordered_map<const NodeItemSpec *, SpecStrings> known;
+    struct Known {
+        std::vector<QString> texts;   // owned, never changed
+        SpecStrings views;
+    };
+    static std::unordered_map<const NodeItemSpec *, std::unique_ptr<Known>> known;
     auto it = known.find(&spec);
     if (it == known.end()) {
-        SpecStrings s;
-        s.label = QString::fromUtf8(spec.label);
-        s.readLabel = spec.readLabel ? QString::fromUtf8(spec.readLabel) : s.label;
+        auto k = std::make_unique<Known>();
+        k->texts.reserve(spec.fields.size() + 2);
+        k->texts.push_back(QString::fromUtf8(spec.label));
+        k->texts.push_back(spec.readLabel ? QString::fromUtf8(spec.readLabel) : k->texts[0]);
+        for (const FieldSpec &f : spec.fields)
+            k->texts.push_back(QString::fromLatin1(f.name));
+        SpecStrings &s = k->views;
+        s.label = viewOf(k->texts[0]);
+        s.readLabel = viewOf(k->texts[1]);
         s.fieldNames.reserve(spec.fields.size());
         s.fieldKeys.reserve(spec.fields.size());
-        for (const FieldSpec &f : spec.fields) {
-            s.fieldNames.push_back(QString::fromLatin1(f.name));
-            s.fieldKeys.emplace_back(f.name);
+        for (size_t i = 0; i < spec.fields.size(); i++) {
+            s.fieldNames.push_back(viewOf(k->texts[i + 2]));
+            s.fieldKeys.emplace_back(spec.fields[i].name);
         }
         s.fieldHints.assign(spec.fields.size(), 0);
-        it = known.emplace(&spec, std::move(s)).first;
+        it = known.emplace(&spec, std::move(k)).first;
     }
-    return it->second;
+    return it->second->views;
 }
 
 // The node type of the class's name, asked again when the names changed
@@ -55,7 +72,7 @@ SpecStrings &stringsOf(const NodeItemSpec &spec)
 SoType typeOf(const NodeItemSpec &spec)
 {
     SpecStrings &s = stringsOf(spec);
-    const unsigned generation = MwRuntime::vrmlNamesGeneration();
+    const unsigned generation = TreeBuilder::NamesGeneration();
     if (s.type.isBad() || s.typeGeneration != generation) {
         s.type = MwRuntime::typeFromVrmlName(spec.vrmlName);
         s.typeGeneration = generation;
@@ -110,18 +127,30 @@ SpecNodeItem::SpecNodeItem(const NodeItemSpec &s, SoNode *existing, bool create)
 
 bool SpecNodeItem::IsNodeOf(const SoNode *n, const char *vrmlName)
 {
-    if (!n)
+    if (!n || !vrmlName)
         return false;
-    const SoType t = MwRuntime::typeFromVrmlName(vrmlName);
+    // The same few names are asked for again and again (the node of each
+    // Shape's fields): their types are kept while the names stay as they were.
+    struct Known {
+        std::string name;
+        SoType type;
+        unsigned generation;
+    };
+    static std::unordered_map<const char *, Known> known;
+    const unsigned generation = TreeBuilder::NamesGeneration();
+    auto it = known.find(vrmlName);
+    if (it == known.end() || it->second.name != vrmlName || it->second.generation != generation)
+        it = known.insert_or_assign(vrmlName, Known{vrmlName, MwRuntime::typeFromVrmlName(vrmlName), generation}).first;
+    const SoType t = it->second.type;
     return !t.isBad() && n->isOfType(t);
 }
 
-NodeItem *SpecNodeItem::MakeFieldItem(SoNode *owner, const QString &name, int code)
+NodeItem *SpecNodeItem::MakeFieldItem(SoNode *owner, const QString &name, int code, SoField *field)
 {
     switch (code) {
     case TypeSFBool: return new SFBoolItem(owner, name);
     case TypeSFColor: return new SFColorItem(owner, name);
-    case TypeSFFloat: return new SFFloatItem(owner, name);
+    case TypeSFFloat: return new SFFloatItem(owner, name, field);
     case TypeSFImage: return new SFImageItem(owner, name);
     case TypeSFInt32: return new SFInt32Item(owner, name);
     case TypeSFRotation: return new SFRotationItem(owner, name);
@@ -131,7 +160,7 @@ NodeItem *SpecNodeItem::MakeFieldItem(SoNode *owner, const QString &name, int co
     case TypeSFVec3f: return new SFVec3fItem(owner, name);
     case TypeSFNode: return new SFNodeItem(owner, name);
     case TypeMFNode: return new MFNodeItem(owner, name);
-    default: return TreeBuilder::CreateFieldItem(owner, FieldOf(owner, name), name);
+    default: return TreeBuilder::CreateFieldItem(owner, field, name);
     }
 }
 
@@ -140,13 +169,16 @@ void SpecNodeItem::AddFieldItems()
     if (!node || !children.empty())
         return;
     children.reserve(spec.fields.size());
+    if (TreeControl *c = control())
+        if (treeHandle)
+            c->ReserveChildren(treeHandle, int(spec.fields.size()));
     SpecStrings &strings = stringsOf(spec);
     for (size_t i = 0; i < spec.fields.size(); i++) {
         const FieldSpec &f = spec.fields[i];
         SoField *field = fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i]);
         if (!field)
             continue;
-        NodeItem *item = MakeFieldItem(node, strings.fieldNames[i], f.code);
+        NodeItem *item = MakeFieldItem(node, strings.fieldNames[i], f.code, field);
         if (!item)
             continue;
         item->parent = this;

@@ -38,8 +38,9 @@ public:
 
     // The node is of the VRML class of that name (or derives from it).
     static bool IsNodeOf(const SoNode *n, const char *vrmlName);
-    // The field item of the field type code (0: by the field's own type).
-    static NodeItem *MakeFieldItem(SoNode *owner, const QString &name, int code);
+    // The field item of the field type code (0: by the field's own type) for
+    // the owner's field of that name, already found.
+    static NodeItem *MakeFieldItem(SoNode *owner, const QString &name, int code, SoField *field);
     // The document's run-mode word, for the nodes that play media.
     int *TestStateWord() const;
 

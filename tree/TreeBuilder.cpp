@@ -227,8 +227,18 @@ ItemClassEntry *entryOf(const char *vrmlName)
 
 }  // namespace
 
+int TreeBuilder::s_building = 0;
+unsigned TreeBuilder::s_generation = 0;
+
+unsigned TreeBuilder::NamesGeneration()
+{
+    return s_building > 0 ? s_generation : MwRuntime::vrmlNamesGeneration();
+}
+
 TreeBuilder::TreeBuilder(TreeItem *root) : m_root(root)
 {
+    if (s_building++ == 0)
+        s_generation = MwRuntime::vrmlNamesGeneration();
     if (!RouteLookup::building && root) {
         m_routes = std::make_unique<RouteLookup>(root, true);
         RouteLookup::building = m_routes.get();
@@ -237,6 +247,7 @@ TreeBuilder::TreeBuilder(TreeItem *root) : m_root(root)
 
 TreeBuilder::~TreeBuilder()
 {
+    s_building--;
     if (m_routes && RouteLookup::building == m_routes.get())
         RouteLookup::building = nullptr;
 }
@@ -323,7 +334,7 @@ const char *TreeBuilder::ChildFieldName(SoNode *node)
 SoMFNode *TreeBuilder::ChildField(SoNode *node)
 {
     const char *name = ChildFieldName(node);
-    SoField *f = name ? NodeItem::FieldOf(node, QLatin1String(name)) : nullptr;
+    SoField *f = name ? NodeItem::FieldOf(node, name) : nullptr;
     return f && f->isOfType(SoMFNode::getClassTypeId()) ? static_cast<SoMFNode *>(f) : nullptr;
 }
 

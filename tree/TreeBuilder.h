@@ -50,6 +50,11 @@ public:
     static SoMFNode *ChildField(SoNode *node);
     static const char *ChildFieldName(SoNode *node);
 
+    // The generation of the VRML names (MwRuntime::vrmlNamesGeneration):
+    // while builders are at work, as it was when the outermost one began, so
+    // that a build asks once and not once for each of its items.
+    static unsigned NamesGeneration();
+
 private:
     TreeView *view() const;
     void syncEntry(SoNode *node, TreeItem *target, bool protoLists);
@@ -58,4 +63,6 @@ private:
     // The ROUTE items made while builders are at work find their ends
     // through one lookup of the world's nodes (RouteLookup::building).
     std::unique_ptr<RouteLookup> m_routes;
+    static int s_building;
+    static unsigned s_generation;
 };

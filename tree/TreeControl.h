@@ -48,4 +48,6 @@ public:
     // Children are coming under a collapsed item: the control may make them
     // ready without showing them.
     virtual void PrepareChildren(TreeHandle h) {}
+    // About that many children are coming under the item.
+    virtual void ReserveChildren(TreeHandle h, int count) {}
 };

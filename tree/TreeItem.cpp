@@ -15,6 +15,7 @@
 #include "core/MwProtoInstance.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
+#include "tree/BlockPool.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
@@ -22,6 +23,17 @@
 #include "tree/UseItem.h"
 
 // --- TreeItem -----------------------------------------------------------------------------
+
+static BlockPool &itemPool()
+{
+    // Never destroyed: items may outlive the statics at exit.
+    static BlockPool *pool = new BlockPool;
+    return *pool;
+}
+
+void *TreeItem::operator new(std::size_t size) { return itemPool().allocate(size); }
+
+void TreeItem::operator delete(void *p, std::size_t size) { BlockPool::release(p, size); }
 
 TreeItem::TreeItem() { children.reserve(0); }
 
@@ -745,7 +757,7 @@ TreeItem *NodeItem::FindItemByNode(SoNode *n)
         return this;
     if (leaf)
         return nullptr;
-    const std::vector<NodeItem *> *candidates = treeView ? treeView->ItemsOfNode(n) : nullptr;
+    const NodeItemList *candidates = treeView ? treeView->ItemsOfNode(n) : nullptr;
     if (!treeView)
         return searchByNode(this, n);
     if (!candidates)
@@ -836,8 +848,11 @@ TreeItem *NodeItem::FindUseItem(SoNode *n)
     if (treeView) {
         // Through the index: per top-level subtree, the first item of the
         // node in tree order must be a USE item.
-        const std::vector<NodeItem *> *candidates = treeView->ItemsOfNode(n);
-        if (!candidates)
+        const NodeItemList *candidates = treeView->ItemsOfNode(n);
+        // Mostly the node has its own item only (a removed subtree's nodes
+        // are forgotten one by one): no USE item to find.
+        if (!candidates ||
+            std::none_of(candidates->begin(), candidates->end(), [](NodeItem *c) { return c->IsType(TypeUse); }))
             return nullptr;
         std::vector<std::pair<TreeItem *, TreeItem *>> firsts;   // (top-level item, first item)
         for (NodeItem *c : *candidates) {

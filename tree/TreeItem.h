@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 #include "tree/TreeControl.h"
@@ -55,6 +56,10 @@ public:
     virtual ~TreeItem();
     TreeItem(const TreeItem &) = delete;
     TreeItem &operator=(const TreeItem &) = delete;
+    // Items come from shared blocks (BlockPool), not one heap allocation
+    // each: a large paste or world makes tens of thousands at once.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *p, std::size_t size);
 
     // --- virtual operations ---
     virtual bool IsType(int code) const { return code == 0; }

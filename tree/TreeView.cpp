@@ -32,9 +32,6 @@ TreeView::TreeView(TreeHost *host, TreeControl *control) : m_host(host), m_contr
     m_root->treeView = this;
     m_root->selected = true;
     selection.push_back(m_root);
-    // Mostly new nodes are looked up (a paste, a load): with half the buckets
-    // empty most of those lookups end at an empty bucket.
-    m_index.max_load_factor(0.5f);
 }
 
 TreeView::~TreeView()
@@ -488,7 +485,7 @@ void TreeView::DeleteSelection(int undoKind)
         p->RemoveChildNode(item->GetNode(), true);
     }
     // The previous item may have been a USE item of a removed node.
-    const std::vector<NodeItem *> *still = nextNode ? ItemsOfNode(nextNode) : nullptr;
+    const NodeItemList *still = nextNode ? ItemsOfNode(nextNode) : nullptr;
     const bool nextAlive = still && std::find(still->begin(), still->end(), nextOwner) != still->end();
     TreeItem *select = nextAlive ? next : parent;
     if (m_control && select->treeHandle)
@@ -514,29 +511,11 @@ static bool indexed(const NodeItem *item) { return !IsFieldTypeCode(item->typeCo
 void TreeView::IndexItem(NodeItem *item, SoNode *node)
 {
     if (node && indexed(item))
-        m_index[node].push_back(item);
+        m_nodes.addItem(node, item);
 }
 
 void TreeView::UnindexItem(NodeItem *item, SoNode *node)
 {
-    if (!indexed(item))
-        return;
-    auto it = m_index.find(node);
-    if (it == m_index.end())
-        return;
-    auto &list = it->second;
-    // Items mostly go in the reverse order of their making.
-    for (size_t i = list.size(); i-- > 0;)
-        if (list[i] == item) {
-            list.erase(list.begin() + std::ptrdiff_t(i));
-            break;
-        }
-    if (list.empty())
-        m_index.erase(it);
-}
-
-const std::vector<NodeItem *> *TreeView::ItemsOfNode(SoNode *node) const
-{
-    auto it = m_index.find(node);
-    return it == m_index.end() ? nullptr : &it->second;
+    if (node && indexed(item))
+        m_nodes.removeItem(node, item);
 }

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tree/NodeTable.h"
 #include "tree/TreeControl.h"
 
 class NodeItem;
@@ -21,21 +22,6 @@ class SoSeparator;
 class TreeHost;
 class TreeItem;
 class UndoRecord;
-
-// The document's node list: every node that has an owning item, so that a
-// node met again becomes a USE item.
-class DocNodeList {
-public:
-    bool contains(SoNode *node) const { return m_nodes.count(node) != 0; }
-    // FALSE when the node was listed already.
-    bool append(SoNode *node) { return node && m_nodes.insert(node).second; }
-    bool remove(SoNode *node) { return m_nodes.erase(node) != 0; }
-    int count() const { return int(m_nodes.size()); }
-    void clear() { m_nodes.clear(); }
-
-private:
-    std::unordered_set<SoNode *> m_nodes;
-};
 
 // One entry of the tree's context menu.
 struct TreeMenuEntry {
@@ -55,7 +41,9 @@ public:
     TreeHost *host() const { return m_host; }
     TreeControl *control() const { return m_control; }
     NodeItem *root() const { return m_root; }
-    DocNodeList &nodeList() { return m_nodes; }
+    // The document's node list: every node that has an owning item, so that
+    // a node met again becomes a USE item.
+    NodeTable &nodeList() { return m_nodes; }
 
     // The world's root group becomes the root item's node; the old items go.
     void SetRootNode(SoNode *rootGroup);
@@ -124,7 +112,7 @@ public:
     // --- node index: the node items of each node (field items are not listed) ---
     void IndexItem(NodeItem *item, SoNode *node);
     void UnindexItem(NodeItem *item, SoNode *node);
-    const std::vector<NodeItem *> *ItemsOfNode(SoNode *node) const;
+    const NodeItemList *ItemsOfNode(SoNode *node) const { return m_nodes.items(node); }
 
     bool alive = true;
     bool suppressSelection = false;
@@ -137,8 +125,7 @@ private:
     TreeHost *m_host;
     TreeControl *m_control;
     NodeItem *m_root = nullptr;
-    DocNodeList m_nodes;
-    std::unordered_map<SoNode *, std::vector<NodeItem *>> m_index;
+    NodeTable m_nodes;
     bool m_pending = false;
     int m_nextTopLevel = 0;
     QString m_pendingLabel;

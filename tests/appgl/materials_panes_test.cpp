@@ -80,7 +80,7 @@ protected:
     }
     TreeItem *itemOf(QbBuildDoc *doc, const char *name) const
     {
-        const std::vector<NodeItem *> *items = doc->objectTree()->ItemsOfNode(SoNode::getByName(name));
+        const NodeItemList *items = doc->objectTree()->ItemsOfNode(SoNode::getByName(name));
         return items && !items->empty() ? items->front() : nullptr;
     }
 };

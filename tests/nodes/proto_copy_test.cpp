@@ -20,6 +20,8 @@
 #include <Inventor/lists/SbPList.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/fields/SoMFColor.h>
+#include <Inventor/fields/SoMFFloat.h>
+#include <Inventor/fields/SoSFColor.h>
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/nodes/SoCube.h>
@@ -353,6 +355,60 @@ TEST(ProtoBodyCopy, BoundNodesFollowTheirInstanceFields)
     EXPECT_FLOAT_EQ(ambient(1), 1);
     EXPECT_FLOAT_EQ(ambient(2), 0.25f);
     sensor.detach();
+    world->unref();
+}
+
+// A Material keeps its colours and transparency as the library's lists; a
+// single value bound to one makes the list that one value, exactly, at the
+// binding and at every change, tells the shape, and lets go when the
+// instance's interface is rebuilt or the world goes.
+TEST(ProtoBodyCopy, MaterialListsFollowSingleInstanceValues)
+{
+    const std::string text =
+        "PROTO M [ exposedField SFColor c 1 0 0 exposedField SFFloat tr 0 ] {\n"
+        "  Shape { appearance Appearance { material Material { diffuseColor IS c transparency IS tr } } }\n"
+        "}\n"
+        "M { c 0 0.123456789 1 tr 0.5 }\nM { }\n";
+    SoSeparator *world = qbtest::parse(text);
+    ASSERT_NE(world, nullptr);
+    qbtest::drainSensors();
+    auto instance = [&](int i) { return static_cast<MwProtoInstance *>(world->getChild(i)); };
+    auto valueOf = [](SoNode *n, const char *name) { return MwRuntime::getDataLink(n)->findLinkByName(name)->field; };
+    auto material = [&](int i) {
+        SoNode *app = static_cast<SoSFNode *>(valueOf(instance(i)->getChild(0), "appearance"))->getValue();
+        return static_cast<SoSFNode *>(valueOf(app, "material"))->getValue();
+    };
+    auto diffuse = [&](int i) { return static_cast<SoMFColor *>(valueOf(material(i), "diffuseColor")); };
+    auto transparency = [&](int i) { return static_cast<SoMFFloat *>(valueOf(material(i), "transparency")); };
+    struct Case { int instance; SbColor colour; float transparency; };
+    for (const Case &c : {Case{1, SbColor(0, 0.123456789f, 1), 0.5f}, Case{2, SbColor(1, 0, 0), 0}}) {
+        ASSERT_EQ(diffuse(c.instance)->getNum(), 1) << c.instance;
+        EXPECT_EQ((*diffuse(c.instance))[0], c.colour) << c.instance;
+        ASSERT_EQ(transparency(c.instance)->getNum(), 1) << c.instance;
+        EXPECT_EQ((*transparency(c.instance))[0], c.transparency) << c.instance;
+        EXPECT_TRUE(diffuse(c.instance)->isConnected()) << c.instance;
+    }
+    int changes = 0;
+    SoNodeSensor sensor([](void *data, SoSensor *) { ++*static_cast<int *>(data); }, &changes);
+    sensor.setPriority(0);
+    sensor.attach(instance(2)->getChild(0));
+    const SbColor several[] = {SbColor(1, 1, 1), SbColor(0, 0, 0)};
+    diffuse(2)->setValues(0, 2, several);
+    static_cast<SoSFColor *>(instance(2)->getField("c"))->setValue(0.25f, 0.5f, 0.75f);
+    EXPECT_GT(changes, 0);
+    ASSERT_EQ(diffuse(2)->getNum(), 1);
+    EXPECT_EQ((*diffuse(2))[0], SbColor(0.25f, 0.5f, 0.75f));
+    static_cast<SoSFFloat *>(instance(2)->getField("tr"))->setValue(0.75f);
+    EXPECT_EQ((*transparency(2))[0], 0.75f);
+    EXPECT_EQ((*diffuse(1))[0], SbColor(0, 0.123456789f, 1));
+    sensor.detach();
+    // A rebuild drops the instance fields before the body copies.
+    MwProto *proto = static_cast<MwProto *>(world->getChild(0));
+    proto->updateInstances();
+    qbtest::drainSensors();
+    EXPECT_EQ((*diffuse(1))[0], SbColor(1, 0, 0));
+    static_cast<SoSFColor *>(instance(1)->getField("c"))->setValue(0, 1, 0);
+    EXPECT_EQ((*diffuse(1))[0], SbColor(0, 1, 0));
     world->unref();
 }
 

@@ -306,7 +306,7 @@ TEST_F(DocTreeTest, UndoTakesBackAnElevationGridEditorsOk)
     tree = doc->objectTree();
     auto *grid = static_cast<MwElevationGrid *>(SoNode::getByName("Land"));
     ASSERT_TRUE(grid);
-    const std::vector<NodeItem *> *items = tree->ItemsOfNode(grid);
+    const NodeItemList *items = tree->ItemsOfNode(grid);
     ASSERT_TRUE(items && !items->empty());
     EXPECT_FALSE(enabled(CmdEditUndo));
     ui->modalHandler = [grid](QDialog *d) {

@@ -194,7 +194,7 @@ TEST_F(TreeFieldDialogs, EnterOnEachKindOfFieldRunsItsDialogAndOkKeepsTheValue)
         ASSERT_TRUE(owner) << name;
         SoField *f = owner->getField(c.field);
         ASSERT_TRUE(f) << name;
-        const std::vector<NodeItem *> *items = tree->ItemsOfNode(owner);
+        const NodeItemList *items = tree->ItemsOfNode(owner);
         ASSERT_TRUE(items && !items->empty()) << name;
         TreeItem *item = field(items->front(), c.field);
         if (item && c.element) {

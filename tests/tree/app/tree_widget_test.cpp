@@ -134,7 +134,7 @@ protected:
     }
     TreeItem *nodeItem(const char *name)
     {
-        const std::vector<NodeItem *> *items = doc->objectTree()->ItemsOfNode(SoNode::getByName(name));
+        const NodeItemList *items = doc->objectTree()->ItemsOfNode(SoNode::getByName(name));
         return items && !items->empty() ? items->front() : nullptr;
     }
     QbBuildDoc *doc = nullptr;

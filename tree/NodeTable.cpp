@@ -1,0 +1,197 @@
+#include "tree/NodeTable.h"
+
+#include <utility>
+
+// --- NodeItemList -----------------------------------------------------------------------------
+
+void NodeItemList::push_back(NodeItem *item)
+{
+    if (m_size == 0 && !m_many) {
+        m_one = item;
+        m_size = 1;
+        return;
+    }
+    if (!m_many || m_size == m_capacity) {
+        const std::uint32_t capacity = m_capacity ? m_capacity * 2 : 4;
+        auto *many = new NodeItem *[capacity];
+        const_iterator from = begin();
+        for (std::uint32_t i = 0; i < m_size; i++)
+            many[i] = from[i];
+        delete[] m_many;
+        m_many = many;
+        m_capacity = capacity;
+    }
+    m_many[m_size++] = item;
+}
+
+bool NodeItemList::remove(NodeItem *item)
+{
+    NodeItem **list = m_many ? m_many : &m_one;
+    for (std::uint32_t i = m_size; i-- > 0;)
+        if (list[i] == item) {
+            for (std::uint32_t j = i + 1; j < m_size; j++)
+                list[j - 1] = list[j];
+            m_size--;
+            if (m_size == 0 && m_many) {
+                delete[] m_many;
+                m_many = nullptr;
+                m_capacity = 0;
+            }
+            return true;
+        }
+    return false;
+}
+
+// --- NodeTable --------------------------------------------------------------------------------
+
+std::size_t NodeTable::home(SoNode *node) const
+{
+    // Nodes are at least 16 bytes apart: the low bits say nothing. The top
+    // bits of the product are the well-mixed ones.
+    const auto bits = std::uint64_t(reinterpret_cast<std::uintptr_t>(node) >> 4);
+    return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> m_shift);
+}
+
+NodeTable::Slot *NodeTable::find(SoNode *node) const
+{
+    if (!node || m_slots.empty())
+        return nullptr;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = home(node);; i = (i + 1) & mask) {
+        const Slot &s = m_slots[i];
+        if (s.key == node)
+            return const_cast<Slot *>(&s);
+        if (!s.key)
+            return nullptr;
+    }
+}
+
+void NodeTable::grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.resize(old.empty() ? 64 : old.size() * 2);
+    m_shift = 64;
+    for (std::size_t n = m_slots.size(); n > 1; n >>= 1)
+        m_shift--;
+    const std::size_t mask = m_slots.size() - 1;
+    for (Slot &s : old) {
+        if (!s.key)
+            continue;
+        std::size_t i = home(s.key);
+        while (m_slots[i].key)
+            i = (i + 1) & mask;
+        m_slots[i].key = s.key;
+        m_slots[i].listed = s.listed;
+        m_slots[i].items = std::move(s.items);
+    }
+}
+
+NodeTable::Slot &NodeTable::slot(SoNode *node)
+{
+    if (Slot *s = find(node))
+        return *s;
+    // At most half full: most looked-up nodes are new and end at an empty slot.
+    if ((m_used + 1) * 2 > m_slots.size())
+        grow();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = home(node);
+    while (m_slots[i].key)
+        i = (i + 1) & mask;
+    m_used++;
+    m_slots[i].key = node;
+    return m_slots[i];
+}
+
+void NodeTable::release(Slot *s)
+{
+    if (s->listed || !s->items.empty())
+        return;
+    // Linear probing: the entries after the hole that could stand in it move
+    // up, so that no search stops short of them.
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t hole = std::size_t(s - m_slots.data());
+    m_slots[hole].key = nullptr;
+    if (--m_used == 0) {
+        // The last node gone (a world closed): the room goes as well.
+        std::vector<Slot>().swap(m_slots);
+        return;
+    }
+    for (std::size_t i = (hole + 1) & mask; m_slots[i].key; i = (i + 1) & mask) {
+        const std::size_t want = home(m_slots[i].key);
+        // The entry may fill the hole when its home is not in (hole, i].
+        const bool stays = hole <= i ? (want > hole && want <= i) : (want > hole || want <= i);
+        if (stays)
+            continue;
+        m_slots[hole].key = m_slots[i].key;
+        m_slots[hole].listed = m_slots[i].listed;
+        m_slots[hole].items = std::move(m_slots[i].items);
+        m_slots[i].key = nullptr;
+        m_slots[i].listed = false;
+        hole = i;
+    }
+}
+
+bool NodeTable::contains(SoNode *node) const
+{
+    const Slot *s = find(node);
+    return s && s->listed;
+}
+
+bool NodeTable::append(SoNode *node)
+{
+    if (!node)
+        return false;
+    Slot &s = slot(node);
+    if (s.listed)
+        return false;
+    s.listed = true;
+    m_listed++;
+    return true;
+}
+
+bool NodeTable::remove(SoNode *node)
+{
+    Slot *s = find(node);
+    if (!s || !s->listed)
+        return false;
+    s->listed = false;
+    m_listed--;
+    release(s);
+    return true;
+}
+
+void NodeTable::clear()
+{
+    if (m_listed == 0)
+        return;
+    // Made again for the nodes that keep items, at their size.
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_used = 0;
+    m_listed = 0;
+    for (Slot &s : old)
+        if (s.key && !s.items.empty()) {
+            Slot &kept = slot(s.key);
+            kept.items = std::move(s.items);
+        }
+}
+
+void NodeTable::addItem(SoNode *node, NodeItem *item)
+{
+    if (node)
+        slot(node).items.push_back(item);
+}
+
+void NodeTable::removeItem(SoNode *node, NodeItem *item)
+{
+    Slot *s = find(node);
+    if (s && s->items.remove(item))
+        release(s);
+}
+
+const NodeItemList *NodeTable::items(SoNode *node) const
+{
+    const Slot *s = find(node);
+    return s && !s->items.empty() ? &s->items : nullptr;
+}

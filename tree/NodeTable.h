@@ -1,0 +1,104 @@
+// The view's table of nodes: which nodes the document lists (a node met
+// again becomes a USE item) and which node items mirror each node. One flat
+// table serves both, so that a pasted or loaded node costs one probe and no
+// allocation of its own; most nodes have a single item, held in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class NodeItem;
+class SoNode;
+
+// The node items of one node, in the order they were listed.
+class NodeItemList {
+public:
+    NodeItemList() = default;
+    ~NodeItemList() { delete[] m_many; }
+    NodeItemList(const NodeItemList &) = delete;
+    NodeItemList &operator=(const NodeItemList &) = delete;
+    NodeItemList(NodeItemList &&other) noexcept { take(other); }
+    NodeItemList &operator=(NodeItemList &&other) noexcept
+    {
+        if (this != &other) {
+            delete[] m_many;
+            take(other);
+        }
+        return *this;
+    }
+
+    using const_iterator = NodeItem *const *;
+    const_iterator begin() const { return m_many ? m_many : &m_one; }
+    const_iterator end() const { return begin() + m_size; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    NodeItem *front() const { return *begin(); }
+    NodeItem *back() const { return begin()[m_size - 1]; }
+    NodeItem *operator[](std::size_t i) const { return begin()[i]; }
+
+    void push_back(NodeItem *item);
+    // Takes out one occurrence, looking from the end (items mostly go in the
+    // reverse order of their making); false when it is not listed.
+    bool remove(NodeItem *item);
+
+private:
+    void take(NodeItemList &other)
+    {
+        m_one = other.m_one;
+        m_many = other.m_many;
+        m_size = other.m_size;
+        m_capacity = other.m_capacity;
+        other.m_one = nullptr;
+        other.m_many = nullptr;
+        other.m_size = 0;
+        other.m_capacity = 0;
+    }
+
+    NodeItem *m_one = nullptr;
+    NodeItem **m_many = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;   // of m_many
+};
+
+class NodeTable {
+public:
+    NodeTable() = default;
+    NodeTable(const NodeTable &) = delete;
+    NodeTable &operator=(const NodeTable &) = delete;
+
+    // --- the document's node list ---
+    bool contains(SoNode *node) const;
+    // FALSE when the node was listed already (or is NULL).
+    bool append(SoNode *node);
+    bool remove(SoNode *node);
+    int count() const { return m_listed; }
+    // Unlists every node; the items stay indexed.
+    void clear();
+
+    // --- the node items of each node ---
+    void addItem(SoNode *node, NodeItem *item);
+    void removeItem(SoNode *node, NodeItem *item);
+    // nullptr when the node has no item.
+    const NodeItemList *items(SoNode *node) const;
+
+private:
+    struct Slot {
+        SoNode *key = nullptr;
+        bool listed = false;
+        NodeItemList items;
+    };
+    std::size_t home(SoNode *node) const;
+    // The slot of the node, or nullptr.
+    Slot *find(SoNode *node) const;
+    // The node's slot, made when missing.
+    Slot &slot(SoNode *node);
+    // Removes the slot when it holds nothing any more.
+    void release(Slot *s);
+    void grow();
+
+    std::vector<Slot> m_slots;   // a power of two in size, or empty
+    unsigned m_shift = 64;       // 64 - log2 of the size
+    std::size_t m_used = 0;
+    int m_listed = 0;
+};
