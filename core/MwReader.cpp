@@ -303,7 +303,15 @@ bool Rewriter::checkTokens()
                 inString = false;
             continue;
         }
-        if (c == '"' || c == '#' || isBlank(c)) {
+        if (isBlank(c)) {
+            // Indentation comes in runs.
+            while (i + 1 < n && isBlank(t[i + 1]))
+                i++;
+            run = 0;
+            numberRun = 0;
+            continue;
+        }
+        if (c == '"' || c == '#') {
             inString = c == '"';
             inComment = c == '#';
             run = 0;
