@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -212,9 +213,15 @@ MwFieldLink *MwDataLink::findLinkByName(const char *name) const
 {
     if (!name)
         return nullptr;
-    for (MwFieldLink *e : entries)
-        if (std::strcmp(e->name.getString(), name) == 0)
+    for (MwFieldLink *e : entries) {
+        const char *entryName = e->name.getString();
+        if (entryName[0] == name[0] && std::strcmp(entryName, name) == 0)
             return e;
+    }
+    // Event names ("set_x", "x_changed") all hold a '_'; most tokens that
+    // are no field ("}", a node type) do not.
+    if (!std::strchr(name, '_'))
+        return nullptr;
     const std::string field = fieldOfEvent(name);
     return field.empty() ? nullptr : findBySpelling(entries, field);
 }
@@ -498,30 +505,88 @@ SbBool MwDataLink::readInstance(SoInput *in)
         SoReadError::post(in, "Nodes nested too deep to read");
         return FALSE;
     }
+    // This frame stands once for every level of nesting: what comes before
+    // and after the body is done in frames of its own.
     MwReader::NodeBody body(owner);
-    MwRuntime::enableNotify(owner, FALSE);
+    beginBody();
     const int copied = bodyFromNode ? bodyFromNode(this) : -1;
-    SbBool ok = copied >= 0 ? static_cast<SbBool>(copied) : readFields(in, this);
-    MwRuntime::enableNotify(owner, TRUE);
+    const SbBool ok = copied >= 0 ? static_cast<SbBool>(copied) : readFields(in, this);
+    endBody(in);
+    return ok;
+}
+
+void MwDataLink::beginBody()
+{
+    // Connections are switched off around the body; a quiet class has none.
+    if (!quietBodyRead) {
+        MwRuntime::enableNotify(owner, FALSE);
+        return;
+    }
+    owner->enableNotify(FALSE);
+    // A field read tells its node and the node's observers of the change;
+    // a new node has no observers yet, and a quiet class catches up with
+    // its fields after the body, so its fields keep still while read.
+    for (MwFieldLink *e : entries)
+        e->field->enableNotify(FALSE);
+}
+
+void MwDataLink::endBody(SoInput *in)
+{
+    if (quietBodyRead) {
+        for (MwFieldLink *e : entries)
+            e->field->enableNotify(TRUE);
+        owner->enableNotify(TRUE);
+    } else {
+        MwRuntime::enableNotify(owner, TRUE);
+    }
     const int consumed = static_cast<int>(in->getNumBytesRead());
     if (consumed > MwRuntime::bytesRead.load())
         MwRuntime::bytesRead.store(consumed);
-    return ok;
 }
+
+namespace {
+
+// The next token of a body into `token`: 1 read, 0 a token that fails the
+// body, -1 the end of the input. Read as the library reads a name without
+// the identifier check (a quoted string or the characters up to the next
+// blank), but kept a string: field names are matched against the table's
+// own names, and a token needs no entry in the library's name table. Out
+// of line: the body reader's frame stands once for every level of nesting.
+__attribute__((noinline)) int readBodyToken(SoInput *in, SbString &token)
+{
+    if (!in->read(token))
+        return -1;
+    if (token.getLength() >= static_cast<int>(MwReader::kMaxToken)) {
+        SoReadError::post(in, "A name of %d characters or more", static_cast<int>(MwReader::kMaxToken));
+        return 0;
+    }
+    // "url[" or "children[": the bracket is left for the value.
+    if (const char *b = std::strchr(token.getString(), '[')) {
+        const int at = static_cast<int>(b - token.getString());
+        in->putBack(b);
+        token = at > 0 ? token.getSubString(0, at - 1) : SbString();
+    }
+    return token.getLength() > 0 ? 1 : 0;
+}
+
+}  // namespace
 
 SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
 {
     if (!in || !link)
         return FALSE;
     SbBool sawIs = FALSE;
+    // Bodies nest as deep as the world does, each reading its fields here:
+    // the token is one per thread, not one per level. A level is done with
+    // it before it reads a value or a statement, where the levels below use it.
+    thread_local SbString token;
     for (;;) {
-        SbName token(SbName::empty());
-        if (!in->read(token, FALSE))
+        const int got = readBodyToken(in, token);
+        if (got < 0)
             break;
-        MwRuntime::splitBracketToken(token, in);
-        if (token.getLength() == 0)
+        if (got == 0)
             return FALSE;
-        MwFieldLink *e = link->findLinkByName(token);
+        MwFieldLink *e = link->findLinkByName(token.getString());
         if (e) {
             char c1 = 0, c2 = 0;
             SbBool gotFirst = in->read(c1);

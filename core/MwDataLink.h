@@ -197,6 +197,15 @@ public:
     // Set by PROTO instances: their lists are written differently.
     bool isProtoInstance() const { return protoInstanceNode; }
     bool protoInstanceNode = false;
+    // Set by classes whose fields nobody but the class itself watches while
+    // a new node's body is read (no field of the table is connected then,
+    // every field notifies), and which bring their library side up to date
+    // after the body: the fields then read without a notification each.
+    bool quietBodyRead = false;
+    // Set while a class builds the library side of a node that nothing
+    // observes yet (in its constructor, after a new node's body): its notify
+    // then passes nothing on, there being no cache, parent or sensor to tell.
+    bool buildingUnseen = false;
 
     // Hooks that the PROTO and ROUTE classes install when they exist.
     static MwDataLink *(*currentProtoLink)();         // table of the PROTO being read
@@ -210,7 +219,11 @@ public:
     static int (*bodyFromNode)(MwDataLink *link);
 
 private:
-    // The sizes first: they share a word with protoInstanceNode.
+    // Around the body of readInstance, in frames of their own.
+    __attribute__((noinline)) void beginBody();
+    __attribute__((noinline)) void endBody(SoInput *in);
+
+    // The sizes first: they share a word with the flags above.
     unsigned short blockSize_ = 0, blockUsed_ = 0;
     std::unique_ptr<MwFieldLink[]> linkBlock_;
 };

@@ -13,6 +13,7 @@
 #include <Inventor/errors/SoReadError.h>
 #include <Inventor/sensors/SoSensorManager.h>
 #include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <algorithm>
@@ -270,39 +271,63 @@ size_t Rewriter::header(const char *text, size_t length)
 bool Rewriter::checkTokens()
 {
     const char *t = out_.data();
-    for (size_t i = scanned_; i < out_.size(); i++) {
+    const size_t n = out_.size();
+    // The scan state lives in locals while the loop runs (it looks at every
+    // character of the text) and goes back into the members at the end.
+    bool inComment = inComment_, inString = inString_, escaped = escaped_;
+    size_t run = run_, numberRun = numberRun_, depth = depth_;
+    auto keep = [&] {
+        inComment_ = inComment;
+        inString_ = inString;
+        escaped_ = escaped;
+        run_ = run;
+        numberRun_ = numberRun;
+        depth_ = depth;
+        scanned_ = n;
+    };
+    auto lineOf = [&](size_t i) {
+        return static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+    };
+    for (size_t i = scanned_; i < n; i++) {
         const char c = t[i];
-        if (inComment_) {
-            inComment_ = c != '\n' && c != '\r';
+        if (inComment) {
+            inComment = c != '\n' && c != '\r';
             continue;
         }
-        if (inString_) {
-            if (escaped_)
-                escaped_ = false;
+        if (inString) {
+            if (escaped)
+                escaped = false;
             else if (c == '\\')
-                escaped_ = true;
+                escaped = true;
             else if (c == '"')
-                inString_ = false;
+                inString = false;
             continue;
         }
-        if (c == '"' || c == '#' || isBlank(c)) {
-            inString_ = c == '"';
-            inComment_ = c == '#';
-            run_ = 0;
-            numberRun_ = 0;
+        if (isBlank(c)) {
+            // Indentation comes in runs.
+            while (i + 1 < n && isBlank(t[i + 1]))
+                i++;
+            run = 0;
+            numberRun = 0;
+            continue;
+        }
+        if (c == '"' || c == '#') {
+            inString = c == '"';
+            inComment = c == '#';
+            run = 0;
+            numberRun = 0;
             continue;
         }
         // The library reads a number into a buffer of its own: a longer one
         // is refused here, whatever field, default or exponent holds it.
         if (kClasses.of[static_cast<unsigned char>(c)] & kNumber) {
-            if (++numberRun_ >= MwReader::kMaxNumber) {
-                scanned_ = out_.size();
-                const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
-                return fail("line " + std::to_string(lines) + ": a number of " +
+            if (++numberRun >= MwReader::kMaxNumber) {
+                keep();
+                return fail("line " + std::to_string(lineOf(i)) + ": a number of " +
                             std::to_string(MwReader::kMaxNumber) + " characters or more");
             }
         } else {
-            numberRun_ = 0;
+            numberRun = 0;
         }
         // The brace the PROTO keyword became is closed by the body's.
         if (c == '{' && !protoBraces_.empty() && protoBraces_.front() == i) {
@@ -311,22 +336,20 @@ bool Rewriter::checkTokens()
         }
         // The library reads nested bodies by recursion: nesting deep enough
         // to run out of stack is refused here.
-        if (c == '{' && ++depth_ > MwReader::kMaxDepth) {
-            scanned_ = out_.size();
-            const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
-            return fail("line " + std::to_string(lines) + ": nodes nested more than " +
+        if (c == '{' && ++depth > MwReader::kMaxDepth) {
+            keep();
+            return fail("line " + std::to_string(lineOf(i)) + ": nodes nested more than " +
                         std::to_string(MwReader::kMaxDepth) + " deep");
         }
-        if (c == '}' && depth_ > 0)
-            --depth_;
-        if (++run_ >= MwReader::kMaxToken) {
-            scanned_ = out_.size();
-            const int lines = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
-            return fail("line " + std::to_string(lines) + ": a name or value of " +
+        if (c == '}' && depth > 0)
+            --depth;
+        if (++run >= MwReader::kMaxToken) {
+            keep();
+            return fail("line " + std::to_string(lineOf(i)) + ": a name or value of " +
                         std::to_string(MwReader::kMaxToken) + " characters or more");
         }
     }
-    scanned_ = out_.size();
+    keep();
     return true;
 }
 
@@ -990,6 +1013,50 @@ void MwInput::releaseHeld()
     held.swap(held_);
     for (SoBase *base : held)
         base->unref();
+    std::vector<SoNode *> standIns;
+    standIns.swap(standIns_);
+    for (SoNode *node : standIns)
+        node->unref();
+}
+
+SoNode *MwReader::takeStandIn(SoType type)
+{
+    if (!t_parseInput)
+        return nullptr;
+    std::vector<SoNode *> &kept = t_parseInput->standIns();
+    for (size_t i = kept.size(); i-- > 0;)
+        if (kept[i]->getTypeId() == type) {
+            SoNode *node = kept[i];
+            kept.erase(kept.begin() + static_cast<long>(i));
+            return node;
+        }
+    return nullptr;
+}
+
+bool MwReader::keepStandIn(SoNode *node)
+{
+    // A few of each kind are enough: a node takes its stand-ins as it is
+    // made and lets them go when its body has filled the slots.
+    constexpr size_t kKept = 8;
+    // One reference, the caller's: no group holds it as a child, no field
+    // as its value.
+    if (!t_parseInput || !node || node->getRefCount() != 1)
+        return false;
+    const SoType type = node->getTypeId();
+    if (type == SoGroup::getClassTypeId()) {
+        if (static_cast<SoGroup *>(node)->getNumChildren() != 0)
+            return false;
+    } else if (type == SoLightModel::getClassTypeId()) {
+        if (static_cast<SoLightModel *>(node)->model.getValue() != SoLightModel::BASE_COLOR)
+            return false;
+    } else {
+        return false;
+    }
+    std::vector<SoNode *> &kept = t_parseInput->standIns();
+    if (kept.size() >= kKept)
+        return false;
+    kept.push_back(node);
+    return true;
 }
 
 void MwInput::addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict)

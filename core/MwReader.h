@@ -86,6 +86,15 @@ public:
     // TRUE while a parse runs on this thread (the nodes made now are the
     // reader's: each gets its DEF name, if any, before its body is read).
     static bool parsing();
+    // Stand-in nodes (empty groups, light models) that a node read on this
+    // thread has let go of, for the next node of the same parse to take
+    // instead of making its own. take: a node of exactly `type` holding one
+    // reference for the caller, or nullptr. keep: TRUE when the parse took
+    // the caller's reference of a stand-in in its first state (no children,
+    // no other holder); FALSE outside a parse or for any other node.
+    static SoNode *takeStandIn(SoType type);
+    static bool keepStandIn(SoNode *node);
+
     // Nodes made as copies of read nodes (PROTO body copies) are made as
     // the parse of `in` would make them: parsing() holds while this lives.
     class CopyScope {
@@ -166,8 +175,10 @@ public:
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
     SoBase *findReference(const SbName &name) const override;
-    // Lets go of the DEF names' nodes (as deleting the input does).
+    // Lets go of the DEF names' nodes and of the stand-ins kept for reuse
+    // (as deleting the input does).
     void releaseHeld();
+    std::vector<SoNode *> &standIns() { return standIns_; }
     // The text was written by the program (a PROTO body for its instances):
     // its names need no check for length.
     void setOwnText(bool own) { ownText_ = own; }
@@ -175,6 +186,7 @@ public:
 private:
     std::string path_;
     std::vector<SoBase *> held_;
+    std::vector<SoNode *> standIns_;   // see MwReader::keepStandIn
     const char *buffer_ = nullptr;
     size_t bufferSize_ = 0;
     int skippedLines_ = 0;   // line breaks taken by skipScanned, which the library does not count

@@ -349,10 +349,20 @@ SbBool MwRuntime::isLight(const SoNode *node)
 {
     if (!node)
         return FALSE;
-    for (const SoType &t : lightTypes())
-        if (node->isOfType(t))
-            return TRUE;
-    return FALSE;
+    // Answered once per type: groups ask it of every child they read.
+    thread_local std::vector<signed char> known;   // by type key; -1 not yet known
+    const SoType type = node->getTypeId();
+    const size_t key = type.getKey();
+    if (key >= known.size())
+        known.resize(key + 1, -1);
+    signed char &light = known[key];
+    if (light < 0) {
+        light = 0;
+        for (const SoType &t : lightTypes())
+            if (type.isDerivedFrom(t))
+                light = 1;
+    }
+    return light ? TRUE : FALSE;
 }
 
 void MwRuntime::registerDragSensor(SoType type, DragSensorFn fn) { dragSensors()[type.getKey()] = fn; }
@@ -533,6 +543,12 @@ void MwRuntime::moveLightsFirst(SoMFNode *field)
     // The new order is put together first and set in one go: moving each
     // light on its own would shift the whole list once per light.
     const int n = field->getNum();
+    // Most lists hold no light after another value: nothing to move.
+    bool behind = false;
+    for (int i = 1; i < n && !behind; i++)
+        behind = isLight((*field)[i]) && !isLight((*field)[i - 1]);
+    if (!behind)
+        return;
     std::vector<SoNode *> order;
     std::vector<SoNode *> others;
     for (int i = 0; i < n; i++) {
@@ -690,25 +706,45 @@ int MwRuntime::readRotation(SoInput *in, SoField *field, const SbName &name)
 
 int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
 {
+    enum Reader : signed char { UNKNOWN = -1, OWN, FLOATS, STRINGS, VEC3S, COLORS, VEC2S, ROTATIONS, INT32S, ROTATION };
+    // Which reader a field type takes, found once per type.
+    thread_local std::vector<signed char> known;   // by type key
     const SoType t = entry->type;
-    if (t == SoMFFloat::getClassTypeId())
+    const size_t key = t.getKey();
+    if (key >= known.size())
+        known.resize(key + 1, UNKNOWN);
+    signed char &reader = known[key];
+    if (reader == UNKNOWN)
+        reader = t == SoMFFloat::getClassTypeId()      ? FLOATS
+                 : t == SoMFString::getClassTypeId()   ? STRINGS
+                 : t == SoMFVec3f::getClassTypeId()    ? VEC3S
+                 : t == SoMFColor::getClassTypeId()    ? COLORS
+                 : t == SoMFVec2f::getClassTypeId()    ? VEC2S
+                 : t == SoMFRotation::getClassTypeId() ? ROTATIONS
+                 : t == SoMFInt32::getClassTypeId()    ? INT32S
+                 : t == SoSFRotation::getClassTypeId() ? ROTATION
+                                                       : OWN;
+    switch (reader) {
+    case FLOATS:
         return readInto<SoMFFloat, MwMFFloat>(in, entry);
-    if (t == SoMFString::getClassTypeId())
+    case STRINGS:
         return readInto<SoMFString, MwMFString>(in, entry);
-    if (t == SoMFVec3f::getClassTypeId())
+    case VEC3S:
         return readInto<SoMFVec3f, MwMFVec3f>(in, entry);
-    if (t == SoMFColor::getClassTypeId())
+    case COLORS:
         return readInto<SoMFColor, MwMFColor>(in, entry);
-    if (t == SoMFVec2f::getClassTypeId())
+    case VEC2S:
         return readInto<SoMFVec2f, MwMFVec2f>(in, entry);
-    if (t == SoMFRotation::getClassTypeId())
+    case ROTATIONS:
         return readInto<SoMFRotation, MwMFRotation>(in, entry);
-    if (t == SoMFInt32::getClassTypeId())
+    case INT32S:
         return readInto<SoMFInt32, MwMFInt32>(in, entry);
-    // Rotations keep the axis and angle they were written with.
-    if (t == SoSFRotation::getClassTypeId())
+    case ROTATION:
+        // Rotations keep the axis and angle they were written with.
         return readRotation(in, entry->field, entry->name);
-    return 0;
+    default:
+        return 0;
+    }
 }
 
 // Each DEF name leaves a few small records that last as long as the process:

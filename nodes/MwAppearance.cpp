@@ -1,5 +1,7 @@
 #include "nodes/MwAppearance.h"
 
+#include "core/MwReader.h"
+
 #include "nodes/MwMaterial.h"
 #include "nodes/MwTextureTransform.h"
 
@@ -56,7 +58,10 @@ MwAppearance::MwAppearance()
     MW_ADD_FIELD(textureTransform, (nullptr), MW_EXPOSED_FIELD);
     MW_ADD_FIELD(texture, (nullptr), MW_EXPOSED_FIELD);
 
+    buildingUnseen = true;
     SoGroup::addChild(getDefaultLightModel());
+    buildingUnseen = false;
+    quietBodyRead = true;   // the slots are filled after the body
     finishConstruction();
 }
 
@@ -71,6 +76,8 @@ MwAppearance::~MwAppearance()
 
 SoNode *MwAppearance::getDefaultLightModel()
 {
+    if (!lightModel)
+        lightModel = static_cast<SoLightModel *>(MwReader::takeStandIn(SoLightModel::getClassTypeId()));
     if (!lightModel) {
         lightModel = new SoLightModel;
         lightModel->model = SoLightModel::BASE_COLOR;
@@ -118,6 +125,8 @@ void MwAppearance::clearSlot(int slot)
 
 SoNode *MwAppearance::standIn()
 {
+    if (!placeholder)
+        placeholder = static_cast<SoGroup *>(MwReader::takeStandIn(SoGroup::getClassTypeId()));
     if (!placeholder) {
         placeholder = new SoGroup;
         placeholder->ref();
@@ -129,12 +138,15 @@ SoNode *MwAppearance::standIn()
 // no slot needs them.
 void MwAppearance::dropUnused()
 {
+    // A node being read hands them on to the next one.
     if (lightModel && (getNumChildren() == 0 || getChild(MATERIAL_SLOT) != lightModel)) {
-        lightModel->unref();
+        if (!MwReader::keepStandIn(lightModel))
+            lightModel->unref();
         lightModel = nullptr;
     }
     if (placeholder && findChild(placeholder) < 0) {
-        placeholder->unref();
+        if (!MwReader::keepStandIn(placeholder))
+            placeholder->unref();
         placeholder = nullptr;
     }
 }
@@ -217,6 +229,8 @@ void MwAppearance::syncChildren()
 
 void MwAppearance::notify(SoNotList *list)
 {
+    if (buildingUnseen)
+        return;
     // A field sensor each would cost more than the node; the notification
     // names the field that changed (also when a value node of it changed,
     // where the slot already holds it).
@@ -237,11 +251,11 @@ void MwAppearance::notify(SoNotList *list)
 
 SbBool MwAppearance::readInstance(SoInput *in, unsigned short)
 {
-    MwRuntime::enableNotify(this, FALSE);
     SbBool ok = MwDataLink::readInstance(in);
-    if (ok)
-        syncChildren();
-    MwRuntime::enableNotify(this, TRUE);
+    // The fields read so far, also when the body failed part way.
+    buildingUnseen = true;
+    syncChildren();
+    buildingUnseen = false;
     return ok;
 }
 

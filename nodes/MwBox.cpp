@@ -13,6 +13,7 @@ void MwBox::initClass(const char *privateName, const char *vrmlName)
 MwBox::MwBox()
 {
     MW_ADD_FIELD(size, (2.0f, 2.0f, 2.0f), MW_EXPOSED_FIELD);
+    quietBodyRead = true;   // the size is copied after the body
     finishConstruction();
 }
 

@@ -8,6 +8,7 @@ MwGroup::MwGroup()
     startListSensor();
     MW_ADD_EMPTY_FIELD(addChildren, MW_EVENT_IN);
     MW_ADD_EMPTY_FIELD(removeChildren, MW_EVENT_IN);
+    quietBodyRead = true;   // the library list is built after the body
     finishConstruction();
 }
 

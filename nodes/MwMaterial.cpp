@@ -14,6 +14,7 @@ MwMaterial::MwMaterial()
     // Found by name when reading and routing; never written.
     addField(&ambientColor, "ambientColor", MW_EXPOSED_FIELD, 2);
     owner = this;
+    quietBodyRead = true;   // the ambient colour is copied after the body
     finishConstruction();
 }
 
@@ -36,9 +37,14 @@ void MwMaterial::notify(SoNotList *list)
 
 SbBool MwMaterial::readInstance(SoInput *in, unsigned short flags)
 {
-    MwRuntime::enableNotify(this, FALSE);
-    const SbBool ok = in->isBinary() ? SoFieldContainer::readInstance(in, flags) : MwDataLink::readInstance(in);
-    MwRuntime::enableNotify(this, TRUE);
+    SbBool ok;
+    if (in->isBinary()) {
+        MwRuntime::enableNotify(this, FALSE);
+        ok = SoFieldContainer::readInstance(in, flags);
+        MwRuntime::enableNotify(this, TRUE);
+    } else {
+        ok = MwDataLink::readInstance(in);
+    }
     // An intensity read drives the colour; a colour read alone stays.
     if (!ambientIntensity.isDefault())
         copyAmbient();

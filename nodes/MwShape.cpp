@@ -1,5 +1,7 @@
 #include "nodes/MwShape.h"
 
+#include "core/MwReader.h"
+
 #include "nodes/MwAppearance.h"
 #include "nodes/MwColor.h"
 
@@ -117,8 +119,11 @@ MwShape::MwShape()
 
     attachSensors(TRUE);
 
+    buildingUnseen = true;
     SoSeparator::addChild(standIn());
     SoSeparator::addChild(standIn());
+    buildingUnseen = false;
+    quietBodyRead = true;   // the slots are filled after the body
     finishConstruction();
 }
 
@@ -135,6 +140,8 @@ MwShape::~MwShape()
 
 SoNode *MwShape::standIn()
 {
+    if (!placeholder)
+        placeholder = static_cast<SoGroup *>(MwReader::takeStandIn(SoGroup::getClassTypeId()));
     if (!placeholder) {
         placeholder = new SoGroup;
         placeholder->ref();
@@ -149,7 +156,9 @@ void MwShape::dropUnusedStandIn()
     for (int i = 0; i < getNumChildren(); i++)
         if (getChild(i) == placeholder)
             return;
-    placeholder->unref();
+    // A node being read hands it on to the next one.
+    if (!MwReader::keepStandIn(placeholder))
+        placeholder->unref();
     placeholder = nullptr;
 }
 
@@ -267,6 +276,8 @@ void MwShape::followIsField(const char *name, SoSFNode &field, int slot)
 
 void MwShape::notify(SoNotList *list)
 {
+    if (buildingUnseen)
+        return;
     const SoField *f = list ? list->getLastField() : nullptr;
     if (sensorsOn && !appearanceSensor && (f == &appearance || f == &geometry)) {
         MwFieldLink *e = findLinkByName(f == &appearance ? "appearance" : "geometry");
@@ -296,7 +307,9 @@ SbBool MwShape::readInstance(SoInput *in, unsigned short)
 {
     attachSensors(FALSE);
     SbBool ok = MwDataLink::readInstance(in);
+    buildingUnseen = true;
     syncChildren();
+    buildingUnseen = false;
     attachSensors(TRUE);
     return ok;
 }

@@ -64,14 +64,18 @@ MwTransform::MwTransform()
     transformNode->ref();
     inner = new SoGroup;
     inner->ref();
+    buildingUnseen = true;
     SoGroup::addChild(transformNode);
     SoGroup::addChild(inner);
+    buildingUnseen = false;
 
     // The sensors that carry the other fields to a manipulator come with
     // it; the children sensor comes with an IS binding of children.
     lastBox.makeEmpty();
     MW_ADD_EMPTY_FIELD(addChildren, MW_EVENT_IN);
     MW_ADD_EMPTY_FIELD(removeChildren, MW_EVENT_IN);
+    // readInstance copies the fields to the transform node and fills the inner group.
+    quietBodyRead = true;
     finishConstruction();
 }
 
@@ -134,6 +138,8 @@ void MwTransform::copyToTransformNode(const SoField *changed)
 
 void MwTransform::notify(SoNotList *list)
 {
+    if (buildingUnseen)
+        return;
     if (const SoField *f = list ? list->getLastField() : nullptr) {
         copyToTransformNode(f);
         // Children bound to a PROTO field are rebuilt by the children
@@ -276,6 +282,9 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
     if (sensors[CHILDREN])
         sensors[CHILDREN]->detach();
     const SbBool ok = MwNode::readInstance(in, flags);
+    // The new node is not in the scene yet: its own changes below need not
+    // be passed on.
+    buildingUnseen = true;
     copyToTransformNode(nullptr);
     MwRuntime::moveLightsFirst(&children);
     for (int i = 0; i < statements.getNum(); i++)
@@ -285,6 +294,7 @@ SbBool MwTransform::readInstance(SoInput *in, unsigned short flags)
         MwProto::keepOnlyProtoStatements(statements);
     setLibraryChildren();
     fillInner();
+    buildingUnseen = false;
     if (sensors[CHILDREN])
         sensors[CHILDREN]->attach(&children);
     readingBody = false;

@@ -325,11 +325,13 @@ TEST(Syntax, ValidVrmlReads)
                                       "Group { children [USE A]}\n"
                                       "Transform # a note\n"
                                       "{ }\n"
-                                      "WorldInfo { title \"ends with \\\\\" info [\"x\\\"\n y\" \"C:\\dir\" ] }\n");
+                                      "WorldInfo { title \"ends with \\\\\" info [\"x\\\"\n y\" \"C:\\dir\" ] }\n"
+                                      "Group { children[USE A] }\n");
     ASSERT_NE(root, nullptr);
-    ASSERT_EQ(root->getNumChildren(), 4);
+    ASSERT_EQ(root->getNumChildren(), 5);
     SoNode *a = root->getChild(0);
     EXPECT_EQ(childOf(root->getChild(1), 0), a);
+    EXPECT_EQ(childOf(root->getChild(4), 0), a);   // a field name with its bracket glued on
     EXPECT_STREQ(vrmlName(root->getChild(2)), "Transform");
     MwWorldInfo *w = static_cast<MwWorldInfo *>(root->getChild(3));
     EXPECT_STREQ(w->title.getValue().getString(), "ends with \\");

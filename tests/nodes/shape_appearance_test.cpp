@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 template <class T>
@@ -114,6 +116,54 @@ TEST(ShapeSlots, ReadShapeSyncsChildrenAndWritesItsGeometryOnly)
     EXPECT_EQ(text.find("appearance"), std::string::npos);
     // Writing leaves the children as they were.
     EXPECT_EQ(shape->getChild(1), shape->geometry.getValue());
+    n->unref();
+}
+
+TEST(ShapeSlots, ReadShapesAndAppearancesKeepStandInsOfTheirOwn)
+{
+    // Stand-ins that one node of a read lets go of are taken by the next:
+    // each empty slot must still hold a stand-in of its own, in its first state.
+    SoNode *n = qbtest::parseOne(
+        "Group { children [ Shape { appearance Appearance { material Material { } } geometry Box { } }"
+        " Shape { } Shape { geometry Box { } } Shape { appearance Appearance { } }"
+        " Shape { appearance Appearance { material Material { } } }"
+        " Shape { appearance Appearance { texture PixelTexture { } } } Shape { } ] }");
+    ASSERT_NE(n, nullptr);
+    SoGroup *group = static_cast<SoGroup *>(n);
+    ASSERT_EQ(group->getNumChildren(), 7);
+    std::map<SoNode *, SoNode *> holder;   // stand-in -> the node whose slot holds it
+    auto own = [&holder](SoNode *standIn, SoNode *node) {
+        auto it = holder.emplace(standIn, node).first;
+        return it->second == node;
+    };
+    int placeholders = 0, lightModels = 0;
+    for (int i = 0; i < group->getNumChildren(); i++) {
+        ASSERT_EQ(group->getChild(i)->getTypeId(), MwShape::getClassTypeId());
+        MwShape *shape = static_cast<MwShape *>(group->getChild(i));
+        ASSERT_EQ(shape->getNumChildren(), 2);
+        SoSFNode *fields[2] = {&shape->appearance, &shape->geometry};
+        for (int slot = 0; slot < 2; slot++) {
+            SoNode *child = shape->getChild(slot);
+            if (fields[slot]->getValue()) {
+                EXPECT_EQ(child, fields[slot]->getValue());
+                continue;
+            }
+            placeholders++;
+            ASSERT_EQ(child->getTypeId(), SoGroup::getClassTypeId()) << "shape " << i;
+            EXPECT_EQ(static_cast<SoGroup *>(child)->getNumChildren(), 0);
+            EXPECT_TRUE(own(child, shape)) << "shape " << i << " shares its placeholder";
+        }
+        auto *app = static_cast<MwAppearance *>(shape->appearance.getValue());
+        if (app && !app->material.getValue()) {
+            lightModels++;
+            SoNode *model = app->getChild(0);
+            ASSERT_EQ(model->getTypeId(), SoLightModel::getClassTypeId()) << "shape " << i;
+            EXPECT_EQ(static_cast<SoLightModel *>(model)->model.getValue(), SoLightModel::BASE_COLOR);
+            EXPECT_TRUE(own(model, app)) << "shape " << i << " shares its light model";
+        }
+    }
+    EXPECT_EQ(placeholders, 8);
+    EXPECT_EQ(lightModels, 2);
     n->unref();
 }
 
