@@ -517,7 +517,7 @@ bool ElevationGridScene::rayPick(int x, int y, SbVec3f &point, const SoDetail **
     const SoPickedPoint *pp = nullptr;
     const SoPickedPointList &all = pick.getPickedPointList();
     for (int i = 0; i < all.getLength() && !pp; i++) {
-        const SoFullPath *path = static_cast<const SoFullPath *>(all[i]->getPath());
+        const SoPath *path = all[i]->getPath();
         if (path->containsNode(m_draggerSwitch))
             return false;
         if (!path->containsNode(m_trackball))
