@@ -25,12 +25,15 @@ void MwOutput::indent()
     static constexpr int kDeepest = 96;
     const int level = std::min(captured / 2, kDeepest);
     captured = -1;
-    static const char blanks[] = "                                                                ";
-    int width = level * 4;
-    const int chunk = static_cast<int>(sizeof blanks) - 1;
-    for (; width > chunk; width -= chunk)
-        SoOutput::write(blanks);
-    SoOutput::write(blanks + (chunk - width));
+    // A tab for every two levels, four blanks for an odd one.
+    static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    const int chunk = static_cast<int>(sizeof tabs) - 1;
+    int pairs = level / 2;
+    for (; pairs > chunk; pairs -= chunk)
+        SoOutput::write(tabs);
+    SoOutput::write(tabs + (chunk - pairs));
+    if (level % 2)
+        SoOutput::write("    ");
 }
 
 // The library would begin the text with its own header line (again after

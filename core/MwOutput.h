@@ -11,8 +11,8 @@ class SoNode;
 // the same text.
 void mwAppendFloat(std::string &text, float value);
 
-// The output every VRML text is written through: four blanks for every
-// indentation level (blanks only, so a saved world is indented one way),
+// The output every VRML text is written through: a tab for every two
+// indentation levels and four blanks for an odd one,
 // floats in the fewest digits that read back unchanged, and no library header: the text begins
 // with whatever the caller writes first (`writeHeader`).
 class MwOutput : public SoOutput {

@@ -196,7 +196,7 @@ TEST(Writing, DefaultsAreNotWrittenAndSetFieldsAre)
     w->ref();
     EXPECT_EQ(qbtest::write(w), "WorldInfo {\n}\n\n");
     w->title.setValue("t");
-    EXPECT_EQ(qbtest::write(w), "WorldInfo {\n        title \"t\"\n}\n\n");
+    EXPECT_EQ(qbtest::write(w), "WorldInfo {\n\ttitle \"t\"\n}\n\n");
     w->unref();
 
     MwColor *c = new MwColor;
@@ -205,28 +205,28 @@ TEST(Writing, DefaultsAreNotWrittenAndSetFieldsAre)
     c->unref();
 }
 
-TEST(Writing, NestedListsAreIndentedWithBlanksOnly)
+TEST(Writing, NestedListsAreIndentedATabForEveryTwoLevels)
 {
     TestNode *n = parseAs<TestNode>("TestNode { children [ TestNode { floats [ 0.8 1.5 ] "
                                     "children [ WorldInfo { title \"x\" } WorldInfo { } ] } "
                                     "WorldInfo { } ] rotations 0 1 0 1.57 }");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(qbtest::write(n), "TestNode {\n"
-                                "        rotations 0 1 0  1.57\n"
-                                "        children [ \n"
-                                "            TestNode {\n"
-                                "                    floats [ 0.8, 1.5 ]\n"
-                                "                    children [ \n"
-                                "                        WorldInfo {\n"
-                                "                                title \"x\"\n"
-                                "                        }\n"
-                                "                        WorldInfo {\n"
-                                "                        }\n"
-                                "                    ]\n"
-                                "            }\n"
-                                "            WorldInfo {\n"
-                                "            }\n"
-                                "        ]\n"
+                                "\trotations 0 1 0  1.57\n"
+                                "\tchildren [ \n"
+                                "\t    TestNode {\n"
+                                "\t\t    floats [ 0.8, 1.5 ]\n"
+                                "\t\t    children [ \n"
+                                "\t\t\tWorldInfo {\n"
+                                "\t\t\t\ttitle \"x\"\n"
+                                "\t\t\t}\n"
+                                "\t\t\tWorldInfo {\n"
+                                "\t\t\t}\n"
+                                "\t\t    ]\n"
+                                "\t    }\n"
+                                "\t    WorldInfo {\n"
+                                "\t    }\n"
+                                "\t]\n"
                                 "}\n\n");
     n->unref();
 }
@@ -237,9 +237,9 @@ TEST(Writing, EmptyAndSingleNodeLists)
     n->ref();
     n->children.setValue(static_cast<SoNode *>(nullptr));
     n->children.setDefault(FALSE);
-    EXPECT_NE(qbtest::write(n).find("        children []\n"), std::string::npos) << qbtest::write(n);
+    EXPECT_NE(qbtest::write(n).find("\tchildren []\n"), std::string::npos) << qbtest::write(n);
     n->children.setValue(new MwWorldInfo);
-    EXPECT_NE(qbtest::write(n).find("        children WorldInfo {\n"), std::string::npos) << qbtest::write(n);
+    EXPECT_NE(qbtest::write(n).find("\tchildren WorldInfo {\n"), std::string::npos) << qbtest::write(n);
     n->unref();
 }
 

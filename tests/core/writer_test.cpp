@@ -80,7 +80,7 @@ TEST(Writer, UneditedValuesAreWrittenAsRead)
         {"Shape { appearance Appearance { material Material { diffuseColor 0.3 0.7 0.9 shininess 0.123456 } } }",
          "diffuseColor 0.3 0.7 0.9\n"},
         {"OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0.5, 1 1 0 6.2 ] }",
-         "keyValue [ 0 1 0  0.5,\n              1 1 0  6.2 ]\n"},
+         "keyValue [ 0 1 0  0.5,\n\t      1 1 0  6.2 ]\n"},
         {"Extrusion { orientation [ 0 0.5 0.5 1, 1 0 0 0.1 ] spine [ 0 0 0, 0 1 0 ] }", "0 0.5 0.5  1,"},
         // Declared defaults of PROTOs and Scripts, rotations among them.
         {"PROTO P [ field SFRotation r 0 1 0 1.5708 exposedField SFRotation q 0.577 0.577 0.577 2.1 "
@@ -94,7 +94,7 @@ TEST(Writer, UneditedValuesAreWrittenAsRead)
          "field  SFRotation r 1 0 0  3.14159\n"},
         {"DEF S Script { field SFVec3f v 0.1 0.2 0.3 }", "field  SFVec3f v 0.1 0.2 0.3\n"},
         {"PROTO P [ field SFRotation r 0 0 1 0.25 ] { Transform { rotation IS r } } P { r 0.6 0.8 0 0.7 }",
-         "P {\n        r 0.6 0.8 0  0.7\n"},
+         "P {\n\tr 0.6 0.8 0  0.7\n"},
     };
     for (const Case &c : cases) {
         const std::string first = resave(c.world);
@@ -143,7 +143,7 @@ TEST(Writer, ShapeKeepsItsGeometryBesideAProtoAppearance)
     EXPECT_EQ(shape->getChild(1), shape->geometry.getValue());
     const std::string text = qbtest::writeChildren(root);
     EXPECT_NE(text.find("appearance RedApp {"), std::string::npos) << text;
-    EXPECT_NE(text.find("geometry Box {\n                size 1 2 3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("geometry Box {\n\t\tsize 1 2 3\n"), std::string::npos) << text;
     EXPECT_EQ(resave(text), text);
     root->unref();
 }
@@ -194,7 +194,7 @@ TEST(Writer, RoutedExtrusionDrawsAndSavesItsOwnSpine)
     root->unref();
 }
 
-TEST(Writer, SavedWorldsAreIndentedWithBlanksOnly)
+TEST(Writer, SavedWorldsAreIndentedATabForEveryTwoLevels)
 {
     const std::string text =
         resave("PROTO P [ field SFColor c 1 0 0 ] { Shape { appearance Appearance { material Material { "
@@ -203,8 +203,12 @@ TEST(Writer, SavedWorldsAreIndentedWithBlanksOnly)
                "coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } } ] } ] }\n"
                "DEF S Script { eventIn SFFloat go field SFNode n USE T }\n");
     ASSERT_NE(text, "<refused>");
-    EXPECT_EQ(text.find('\t'), std::string::npos) << text;
-    EXPECT_NE(text.find("\n                "), std::string::npos) << text;
+    // Eight blanks are always a tab; an odd level adds four blanks after
+    // the tabs.
+    EXPECT_EQ(text.find("        "), std::string::npos) << text;
+    EXPECT_EQ(text.find(" \t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\t\t\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\t    "), std::string::npos) << text;
 }
 
 TEST(Writer, WritingLeavesTheSceneUntouched)

@@ -217,10 +217,10 @@ TEST(SensorNodes, ReadAndWriteTheirFields)
     for (const char *text : worlds) {
         SoNode *n = qbtest::parseOne(std::string("#VRML V2.0 utf8\n") + text + "WorldInfo { }");
         ASSERT_NE(n, nullptr) << text;
-        // Fields stand eight blanks deep, with a blank line after the node.
+        // Fields stand one tab deep, with a blank line after the node.
         std::string expected = text;
-        for (size_t at = 0; (at = expected.find("\n  ", at)) != std::string::npos; at += 9)
-            expected.replace(at, 3, "\n        ");
+        for (size_t at = 0; (at = expected.find("\n  ", at)) != std::string::npos; at += 2)
+            expected.replace(at, 3, "\n\t");
         EXPECT_EQ(qbtest::write(n), expected + "\n");
         SoNode *copy = MwRuntime::copyNode(n);
         ASSERT_NE(copy, nullptr);
