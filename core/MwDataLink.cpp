@@ -1,4 +1,5 @@
 #include "core/MwDataLink.h"
+#include "core/MwTypeAnswer.h"
 #include "core/MwFieldCopier.h"
 #include "core/MwNameCache.h"
 
@@ -146,16 +147,12 @@ namespace {
 // What a field type holds (see MwFieldLink::holdsNodes), looked up once per type.
 signed char holdsNodesOf(SoType type)
 {
-    thread_local std::vector<signed char> known;   // by type key; -1 not yet known
-    const size_t key = type.getKey();
-    if (key >= known.size())
-        known.resize(key + 1, -1);
-    signed char &h = known[key];
-    if (h < 0)
-        h = type.isDerivedFrom(SoMFNode::getClassTypeId())   ? 2
-            : type.isDerivedFrom(SoSFNode::getClassTypeId()) ? 1
+    thread_local std::vector<signed char> known;
+    return mwAnswerOncePerType(known, type, [](SoType t) {
+        return t.isDerivedFrom(SoMFNode::getClassTypeId())   ? 2
+               : t.isDerivedFrom(SoSFNode::getClassTypeId()) ? 1
                                                              : 0;
-    return h;
+    });
 }
 
 }  // namespace

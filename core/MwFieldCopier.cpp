@@ -17,26 +17,28 @@
 
 namespace {
 
-// Copies a field of class In into connected fields of class Out; both share
-// the library class Lib.
-template <class In, class Out, class Lib>
-class MwFieldCopier : public SoFieldConverter {
+// An engine of base Base with one input field of class In and one output of
+// class Out; Self's type and field tables are made once, with its first object.
+template <class Self, class Base, class In, class Out>
+class OneInOneOut : public Base {
 public:
-    static void initClass(const char *name)
-    {
-        if (classTypeId != SoType::badType())
-            return;
-        classTypeId = SoType::createType(SoFieldConverter::getClassTypeId(), SbName(name), &createInstance);
-        SoDB::addConverter(In::getClassTypeId(), Out::getClassTypeId(), classTypeId);
-    }
-    static void *createInstance() { return new MwFieldCopier; }
+    static void *createInstance() { return new Self; }
+    static SoType classType() { return classTypeId; }
     SoType getTypeId() const override { return classTypeId; }
     const SoFieldData *getFieldData() const override { return inputData; }
     const SoEngineOutputData *getOutputData() const override { return outputData; }
-    SoField *getInput(SoType) override { return &input; }
-    SoEngineOutput *getOutput(SoType) override { return &output; }
 
-    MwFieldCopier()
+protected:
+    // False when the type was made before.
+    static bool makeType(const char *name)
+    {
+        if (classTypeId != SoType::badType())
+            return false;
+        classTypeId = SoType::createType(Base::getClassTypeId(), SbName(name), &createInstance);
+        return true;
+    }
+
+    OneInOneOut()
     {
         if (!inputData) {
             inputData = new SoFieldData;
@@ -46,28 +48,46 @@ public:
         }
         input.setContainer(this);
         output.setContainer(this);
-        isBuiltIn = FALSE;
-    }
-
-private:
-    void evaluate() override
-    {
-        SO_ENGINE_OUTPUT(output, Lib, operator=(static_cast<const Lib &>(input)));
+        this->isBuiltIn = FALSE;
     }
 
     In input;
     SoEngineOutput output;
+
+private:
     static SoType classTypeId;
     static SoFieldData *inputData;
     static SoEngineOutputData *outputData;
 };
 
+template <class Self, class Base, class In, class Out>
+SoType OneInOneOut<Self, Base, In, Out>::classTypeId = SoType::badType();
+template <class Self, class Base, class In, class Out>
+SoFieldData *OneInOneOut<Self, Base, In, Out>::inputData = nullptr;
+template <class Self, class Base, class In, class Out>
+SoEngineOutputData *OneInOneOut<Self, Base, In, Out>::outputData = nullptr;
+
+// Copies a field of class In into connected fields of class Out; both share
+// the library class Lib.
 template <class In, class Out, class Lib>
-SoType MwFieldCopier<In, Out, Lib>::classTypeId = SoType::badType();
-template <class In, class Out, class Lib>
-SoFieldData *MwFieldCopier<In, Out, Lib>::inputData = nullptr;
-template <class In, class Out, class Lib>
-SoEngineOutputData *MwFieldCopier<In, Out, Lib>::outputData = nullptr;
+class MwFieldCopier : public OneInOneOut<MwFieldCopier<In, Out, Lib>, SoFieldConverter, In, Out> {
+    using Engine = OneInOneOut<MwFieldCopier<In, Out, Lib>, SoFieldConverter, In, Out>;
+
+public:
+    static void initClass(const char *name)
+    {
+        if (Engine::makeType(name))
+            SoDB::addConverter(In::getClassTypeId(), Out::getClassTypeId(), Engine::classType());
+    }
+    SoField *getInput(SoType) override { return &this->input; }
+    SoEngineOutput *getOutput(SoType) override { return &this->output; }
+
+private:
+    void evaluate() override
+    {
+        SO_ENGINE_OUTPUT(this->output, Lib, operator=(static_cast<const Lib &>(this->input)));
+    }
+};
 
 template <class Mw, class Lib>
 void registerPair(const char *name)
@@ -80,30 +100,11 @@ void registerPair(const char *name)
 // each list becomes that one value. A plain engine rather than a converter:
 // the library takes a converter's input for the connection it stands in.
 template <class In, class Out>
-class MwOneToList : public SoEngine {
-public:
-    static void initClass(const char *name)
-    {
-        if (classTypeId == SoType::badType())
-            classTypeId = SoType::createType(SoEngine::getClassTypeId(), SbName(name), &createInstance);
-    }
-    static void *createInstance() { return new MwOneToList; }
-    SoType getTypeId() const override { return classTypeId; }
-    const SoFieldData *getFieldData() const override { return inputData; }
-    const SoEngineOutputData *getOutputData() const override { return outputData; }
+class MwOneToList : public OneInOneOut<MwOneToList<In, Out>, SoEngine, In, Out> {
+    using Engine = OneInOneOut<MwOneToList<In, Out>, SoEngine, In, Out>;
 
-    MwOneToList()
-    {
-        if (!inputData) {
-            inputData = new SoFieldData;
-            outputData = new SoEngineOutputData;
-            inputData->addField(this, "input", &input);
-            outputData->addOutput(this, "output", &output, Out::getClassTypeId());
-        }
-        input.setContainer(this);
-        output.setContainer(this);
-        isBuiltIn = FALSE;
-    }
+public:
+    static void initClass(const char *name) { Engine::makeType(name); }
 
     // `to` follows `from` through a new copier.
     static bool connect(SoField *to, SoField *from)
@@ -116,21 +117,8 @@ public:
     }
 
 private:
-    void evaluate() override { SO_ENGINE_OUTPUT(output, Out, setValue(input.getValue())); }
-
-    In input;
-    SoEngineOutput output;
-    static SoType classTypeId;
-    static SoFieldData *inputData;
-    static SoEngineOutputData *outputData;
+    void evaluate() override { SO_ENGINE_OUTPUT(this->output, Out, setValue(this->input.getValue())); }
 };
-
-template <class In, class Out>
-SoType MwOneToList<In, Out>::classTypeId = SoType::badType();
-template <class In, class Out>
-SoFieldData *MwOneToList<In, Out>::inputData = nullptr;
-template <class In, class Out>
-SoEngineOutputData *MwOneToList<In, Out>::outputData = nullptr;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "core/MwOutput.h"
 
 #include "core/MwRuntime.h"
+#include "core/MwTypeAnswer.h"
 #include "core/MwVrmlText.h"
 
 #include <Inventor/SbString.h>
@@ -106,15 +107,9 @@ bool MwOutput::writesNothing(const SoNode *node)
     if (!node)
         return false;
     // Asked for every node copied or written: the answer is kept per type.
-    thread_local std::vector<signed char> known;   // by type key; -1 not yet known
-    const SoType type = node->getTypeId();
-    const size_t key = type.getKey();
-    if (key >= known.size())
-        known.resize(key + 1, -1);
-    signed char &label = known[key];
-    if (label < 0)
-        label = type.isDerivedFrom(SoLabel::getClassTypeId()) ? 1 : 0;
-    return label == 1;
+    thread_local std::vector<signed char> known;
+    return mwAnswerOncePerType(known, node->getTypeId(),
+                               [](SoType t) { return t.isDerivedFrom(SoLabel::getClassTypeId()) ? 1 : 0; }) == 1;
 }
 
 void MwOutput::writeNodes(SoNode *const *nodes, int count)

@@ -1,4 +1,5 @@
 #include "core/MwRuntime.h"
+#include "core/MwTypeAnswer.h"
 
 #include "core/MwCurrentFolder.h"
 #include "core/MwDataLink.h"
@@ -350,18 +351,13 @@ SbBool MwRuntime::isLight(const SoNode *node)
     if (!node)
         return FALSE;
     // Answered once per type: groups ask it of every child they read.
-    thread_local std::vector<signed char> known;   // by type key; -1 not yet known
-    const SoType type = node->getTypeId();
-    const size_t key = type.getKey();
-    if (key >= known.size())
-        known.resize(key + 1, -1);
-    signed char &light = known[key];
-    if (light < 0) {
-        light = 0;
+    thread_local std::vector<signed char> known;
+    const signed char light = mwAnswerOncePerType(known, node->getTypeId(), [](SoType type) {
         for (const SoType &t : lightTypes())
             if (type.isDerivedFrom(t))
-                light = 1;
-    }
+                return 1;
+        return 0;
+    });
     return light ? TRUE : FALSE;
 }
 
@@ -706,24 +702,20 @@ int MwRuntime::readRotation(SoInput *in, SoField *field, const SbName &name)
 
 int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
 {
-    enum Reader : signed char { UNKNOWN = -1, OWN, FLOATS, STRINGS, VEC3S, COLORS, VEC2S, ROTATIONS, INT32S, ROTATION };
+    enum Reader : signed char { OWN, FLOATS, STRINGS, VEC3S, COLORS, VEC2S, ROTATIONS, INT32S, ROTATION };
     // Which reader a field type takes, found once per type.
-    thread_local std::vector<signed char> known;   // by type key
-    const SoType t = entry->type;
-    const size_t key = t.getKey();
-    if (key >= known.size())
-        known.resize(key + 1, UNKNOWN);
-    signed char &reader = known[key];
-    if (reader == UNKNOWN)
-        reader = t == SoMFFloat::getClassTypeId()      ? FLOATS
-                 : t == SoMFString::getClassTypeId()   ? STRINGS
-                 : t == SoMFVec3f::getClassTypeId()    ? VEC3S
-                 : t == SoMFColor::getClassTypeId()    ? COLORS
-                 : t == SoMFVec2f::getClassTypeId()    ? VEC2S
-                 : t == SoMFRotation::getClassTypeId() ? ROTATIONS
-                 : t == SoMFInt32::getClassTypeId()    ? INT32S
-                 : t == SoSFRotation::getClassTypeId() ? ROTATION
-                                                       : OWN;
+    thread_local std::vector<signed char> known;
+    const signed char reader = mwAnswerOncePerType(known, entry->type, [](SoType t) {
+        return t == SoMFFloat::getClassTypeId()      ? FLOATS
+               : t == SoMFString::getClassTypeId()   ? STRINGS
+               : t == SoMFVec3f::getClassTypeId()    ? VEC3S
+               : t == SoMFColor::getClassTypeId()    ? COLORS
+               : t == SoMFVec2f::getClassTypeId()    ? VEC2S
+               : t == SoMFRotation::getClassTypeId() ? ROTATIONS
+               : t == SoMFInt32::getClassTypeId()    ? INT32S
+               : t == SoSFRotation::getClassTypeId() ? ROTATION
+                                                     : OWN;
+    });
     switch (reader) {
     case FLOATS:
         return readInto<SoMFFloat, MwMFFloat>(in, entry);
