@@ -4,6 +4,7 @@
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
 #include "core/MwScript.h"
+#include "core/MwTypeAnswer.h"
 
 #include <Inventor/SbName.h>
 #include <Inventor/SbString.h>
@@ -250,22 +251,18 @@ SoField *mwCreateDeclaredField(SoFieldContainer *container, int declarationKind,
 namespace {
 // What a field type holds, as far as copying a declared value goes; found
 // once per type (every instance built copies each of its PROTO's values).
-enum class Holds : signed char { Unknown = -1, Other, Node, Nodes, String, Strings };
+enum class Holds : signed char { Other, Node, Nodes, String, Strings };
 
 Holds holdsOf(SoType type)
 {
-    thread_local std::vector<Holds> known;   // by type key
-    const size_t key = type.getKey();
-    if (key >= known.size())
-        known.resize(key + 1, Holds::Unknown);
-    Holds &h = known[key];
-    if (h == Holds::Unknown)
-        h = type.isDerivedFrom(SoMFNode::getClassTypeId())     ? Holds::Nodes
-            : type.isDerivedFrom(SoSFNode::getClassTypeId())   ? Holds::Node
-            : type.isDerivedFrom(SoSFString::getClassTypeId()) ? Holds::String
-            : type.isDerivedFrom(SoMFString::getClassTypeId()) ? Holds::Strings
-                                                                : Holds::Other;
-    return h;
+    thread_local std::vector<signed char> known;
+    return static_cast<Holds>(mwAnswerOncePerType(known, type, [](SoType t) {
+        return static_cast<int>(t.isDerivedFrom(SoMFNode::getClassTypeId())     ? Holds::Nodes
+                                : t.isDerivedFrom(SoSFNode::getClassTypeId())   ? Holds::Node
+                                : t.isDerivedFrom(SoSFString::getClassTypeId()) ? Holds::String
+                                : t.isDerivedFrom(SoMFString::getClassTypeId()) ? Holds::Strings
+                                                                                : Holds::Other);
+    }));
 }
 
 // The value written as "" (an empty string, or a list of one).

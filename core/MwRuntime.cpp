@@ -551,13 +551,6 @@ void MwRuntime::moveLightsFirst(SoMFNode *field)
         SoNode *v = (*field)[i];
         (isLight(v) ? order : others).push_back(v);
     }
-    if (order.empty() || others.empty())
-        return;
-    bool moved = false;
-    for (size_t i = 0; i < others.size() && !moved; i++)
-        moved = (*field)[static_cast<int>(order.size() + i)] != others[i];
-    if (!moved)
-        return;
     order.insert(order.end(), others.begin(), others.end());
     for (SoNode *v : order)
         if (v)
@@ -656,16 +649,6 @@ void MwRuntime::clearWrittenNodes()
 SbBool MwRuntime::markWritten(SoNode *node)
 {
     return writtenNodes().insert(node).second ? TRUE : FALSE;
-}
-
-void MwRuntime::splitBracketToken(SbName &token, SoInput *in)
-{
-    const char *s = token.getString();
-    const char *b = std::strchr(s, '[');
-    if (!b)
-        return;
-    in->putBack(b);
-    token = SbName(std::string(s, b - s).c_str());
 }
 
 namespace {

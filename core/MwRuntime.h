@@ -130,7 +130,6 @@ public:
     // --- node bodies ------------------------------------------------------
     static void clearWrittenNodes();
     static SbBool markWritten(SoNode *node);
-    static void splitBracketToken(SbName &token, SoInput *in);
     static int readVrmlMField(SoInput *in, MwFieldLink *entry);
     // Reads an SFRotation value into `field` (an SoSFRotation), keeping the
     // axis and angle as written for the writer; 1 read, 2 read error.

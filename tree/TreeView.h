@@ -8,8 +8,6 @@
 #include <QString>
 
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "tree/NodeTable.h"
