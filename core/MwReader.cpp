@@ -590,6 +590,8 @@ thread_local MwInput *t_parseInput = nullptr;
 
 bool MwReader::parsing() { return t_parseInput != nullptr; }
 
+MwInput *MwReader::parseInput() { return t_parseInput; }
+
 MwReader::CopyScope::CopyScope(MwInput *in) : outer_(t_parseInput) { t_parseInput = in; }
 MwReader::CopyScope::~CopyScope() { t_parseInput = outer_; }
 
@@ -907,6 +909,7 @@ void MwInput::setBuffer(const void *buffer, size_t size)
     buffer_ = static_cast<const char *>(buffer);
     bufferSize_ = size;
     skippedLines_ = 0;
+    plainText_ = false;
     SoInput::setBuffer(buffer, size);
 }
 
@@ -937,6 +940,38 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
         }
         done += n;
     }
+    skippedLines_ += lineBreaks;
+    return true;
+}
+
+bool MwInput::takeShortRun(size_t count, int lineBreaks)
+{
+    const size_t at = getNumBytesRead();
+    if (!buffer_ || count == 0 || count >= kShortRun || at > bufferSize_ || count >= bufferSize_ - at)
+        return false;
+    // Whether the text is binary is known once its header has been read.
+    if (!plainText_) {
+        if (isBinary())
+            return false;
+        plainText_ = true;
+    }
+    // The run and the byte after it, compared with the buffer: characters
+    // put back unlike the buffer's would come first. A difference gives
+    // everything taken back.
+    char got[kShortRun + 1];
+    if (!readBinaryArray(reinterpret_cast<unsigned char *>(got), static_cast<int>(count + 1)))
+        return false;
+    if (std::memcmp(got, buffer_ + at, count + 1) != 0) {
+        if (std::memchr(got, 0, count + 1)) {
+            for (size_t i = count + 1; i-- > 0;)
+                putBack(got[i]);
+        } else {
+            got[count + 1] = 0;
+            putBack(got);
+        }
+        return false;
+    }
+    putBack(got[count]);
     skippedLines_ += lineBreaks;
     return true;
 }

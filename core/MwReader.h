@@ -86,6 +86,8 @@ public:
     // TRUE while a parse runs on this thread (the nodes made now are the
     // reader's: each gets its DEF name, if any, before its body is read).
     static bool parsing();
+    // The input of the innermost parse on this thread (nullptr outside one).
+    static MwInput *parseInput();
     // Stand-in nodes (empty groups, light models) that a node read on this
     // thread has let go of, for the next node of the same parse to take
     // instead of making its own. take: a node of exactly `type` holding one
@@ -171,6 +173,12 @@ public:
     // getNumBytesRead(). FALSE, with nothing taken, when the input does not
     // stand there.
     bool skipScanned(size_t count, int lineBreaks);
+    // The same for a short run (fewer than kShortRun bytes: a name and the
+    // blanks before it) that the buffer does not end with: the run is taken
+    // only when the byte after it is the buffer's as well, so that the
+    // caller may judge what follows from the buffer's text.
+    bool takeShortRun(size_t count, int lineBreaks);
+    static constexpr size_t kShortRun = 256;
     // A DEF name keeps its node alive for the whole read, also when the
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
@@ -191,6 +199,7 @@ private:
     size_t bufferSize_ = 0;
     int skippedLines_ = 0;   // line breaks taken by skipScanned, which the library does not count
     bool ownText_ = false;
+    bool plainText_ = false;   // the buffer's header has been read and is not a binary one
 };
 
 // What went wrong in one read of a world file (the first problem is what the
