@@ -564,6 +564,16 @@ enum BodyTokenKind : signed char {
 // (commas, control characters, comments) is left to the library.
 inline bool isScanBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Passes the blanks at `p`, counting line breaks as the library does ("\r\n"
+// is one).
+inline const char *passBlanks(const char *text, const char *p, const char *end, int &lineBreaks)
+{
+    for (; p < end && isScanBlank(*p); p++)
+        if (*p == '\r' || (*p == '\n' && (p == text || p[-1] != '\r')))
+            lineBreaks++;
+    return p;
+}
+
 // The next body token straight from the text of a parse over a memory
 // buffer, when that is a plain name (a field name, the characters up to the
 // next blank or a glued "[") or a closing brace: the library then reads no
@@ -578,21 +588,15 @@ __attribute__((noinline)) int scanBodyToken(SoInput *in)
     const size_t at = input->getNumBytesRead();
     if (at >= input->bufferSize())
         return -2;
-    const char *p = text + at;
+    const char *start = text + at;
     const char *end = text + input->bufferSize();
     int lineBreaks = 0;
-    while (p < end && isScanBlank(*p)) {
-        // The library counts "\r\n" as one line break.
-        if (*p == '\r' || (*p == '\n' && (p == text || p[-1] != '\r')))
-            lineBreaks++;
-        p++;
-    }
+    const char *p = passBlanks(text, start, end, lineBreaks);
     if (p >= end)
         return -2;
-    const size_t blanks = static_cast<size_t>(p - (text + at));
     if (*p == '}') {
-        if (blanks > 0)
-            return input->takeShortRun(blanks, lineBreaks) ? kTokenClosing : -2;
+        if (p > start)
+            return input->takeShortRun(static_cast<size_t>(p - start), lineBreaks) ? kTokenClosing : -2;
         char c = 0;
         if (!in->get(c))
             return -2;
@@ -603,6 +607,8 @@ __attribute__((noinline)) int scanBodyToken(SoInput *in)
     if (n == 0 || p + n >= end)
         return -2;
     const char *q = p + n;
+    const char *taken = q;   // the end of what is taken
+    bool plain = false;
     if (*q == '[') {
         // The library would read the whole run up to the next blank, and
         // refuse it as a name when too long.
@@ -611,19 +617,19 @@ __attribute__((noinline)) int scanBodyToken(SoInput *in)
             r++;
         if (r >= end || static_cast<size_t>(r - p) >= MwReader::kMaxToken)
             return -2;
-    } else if (!isScanBlank(*q)) {
+        plain = true;
+    } else if (isScanBlank(*q)) {
+        // The blanks after the name are taken as well. A value that starts
+        // with neither "I" nor "N" is no IS and no NULL; a comment might
+        // hide one.
+        taken = passBlanks(text, q, end, lineBreaks);
+        const char v = taken < end ? *taken : 0;
+        plain = taken < end && v != 'I' && v != 'N' && v != '#' && v != ',' &&
+                static_cast<unsigned char>(v) > 0x20 && v != 0x7f;
+    } else {
         return -2;
     }
-    if (blanks + n >= MwInput::kShortRun)
-        return -2;
-    // A value after blanks that starts with neither "I" nor "N" is no IS and
-    // no NULL; a comment might hide one.
-    const char *v = q;
-    while (v < end && isScanBlank(*v))
-        v++;
-    const bool plain = *q == '[' || (v < end && *v != 'I' && *v != 'N' && *v != '#' && *v != ',' &&
-                                     static_cast<unsigned char>(*v) > 0x20 && *v != 0x7f);
-    if (!input->takeShortRun(blanks + n, lineBreaks))
+    if (!input->takeShortRun(static_cast<size_t>(taken - start), lineBreaks))
         return -2;
     t_bodyToken.taken.assign(p, n);
     return plain ? kTokenPlain : kTokenRead;

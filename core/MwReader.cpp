@@ -947,7 +947,12 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
 bool MwInput::takeShortRun(size_t count, int lineBreaks)
 {
     const size_t at = getNumBytesRead();
-    if (!buffer_ || count == 0 || count >= kShortRun || at > bufferSize_ || count >= bufferSize_ - at)
+    if (!buffer_ || count == 0 || count >= kShortRun || at > bufferSize_ || count > bufferSize_ - at)
+        return false;
+    // The byte after the run is looked at too (put back, it must not be a
+    // line break, which the library would count once more).
+    const size_t checked = count < bufferSize_ - at ? count + 1 : count;
+    if (checked > count && (buffer_[at + count] == '\n' || buffer_[at + count] == '\r'))
         return false;
     // Whether the text is binary is known once its header has been read.
     if (!plainText_) {
@@ -955,23 +960,23 @@ bool MwInput::takeShortRun(size_t count, int lineBreaks)
             return false;
         plainText_ = true;
     }
-    // The run and the byte after it, compared with the buffer: characters
-    // put back unlike the buffer's would come first. A difference gives
-    // everything taken back.
+    // Compared with the buffer: characters put back unlike the buffer's
+    // would come first. A difference gives everything taken back.
     char got[kShortRun + 1];
-    if (!readBinaryArray(reinterpret_cast<unsigned char *>(got), static_cast<int>(count + 1)))
+    if (!readBinaryArray(reinterpret_cast<unsigned char *>(got), static_cast<int>(checked)))
         return false;
-    if (std::memcmp(got, buffer_ + at, count + 1) != 0) {
-        if (std::memchr(got, 0, count + 1)) {
-            for (size_t i = count + 1; i-- > 0;)
+    if (std::memcmp(got, buffer_ + at, checked) != 0) {
+        if (std::memchr(got, 0, checked)) {
+            for (size_t i = checked; i-- > 0;)
                 putBack(got[i]);
         } else {
-            got[count + 1] = 0;
+            got[checked] = 0;
             putBack(got);
         }
         return false;
     }
-    putBack(got[count]);
+    if (checked > count)
+        putBack(got[count]);
     skippedLines_ += lineBreaks;
     return true;
 }

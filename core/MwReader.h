@@ -173,10 +173,10 @@ public:
     // getNumBytesRead(). FALSE, with nothing taken, when the input does not
     // stand there.
     bool skipScanned(size_t count, int lineBreaks);
-    // The same for a short run (fewer than kShortRun bytes: a name and the
-    // blanks before it) that the buffer does not end with: the run is taken
-    // only when the byte after it is the buffer's as well, so that the
-    // caller may judge what follows from the buffer's text.
+    // The same for a short run (fewer than kShortRun bytes: a name or a
+    // number and the blanks around it): the run is taken only when the byte
+    // after it, if any, is the buffer's as well, so that the caller may judge
+    // what follows from the buffer's text. That byte must be no line break.
     bool takeShortRun(size_t count, int lineBreaks);
     static constexpr size_t kShortRun = 256;
     // A DEF name keeps its node alive for the whole read, also when the

@@ -709,8 +709,8 @@ TEST(Syntax, FieldNamesReadAlikeFromTheTextAndThroughTheInput)
 TEST_F(Reader, BodiesReadAlikeWhereverTheInputsBlocksEnd)
 {
     const std::string body = "Transform {\r\n  translation 1 2 3\r\n\tchildren[Shape{appearance NULL geometry "
-                             "Box { }}]\r\n  scale 2 2 2}\nTextureCoordinate {\r point IS pts }\n";
-    const std::string bad = "WorldInfo {\n title \"x\"\n bogus 1 }\n";
+                             "Box { }}]\r\n  scale\n2 2 2}\nTextureCoordinate {\r point IS pts }\n";
+    const std::string bad = "WorldInfo {\n title\r\n\"x\"\n bogus 1 }\n";
     const std::string head = "#VRML V2.0 utf8\n#";
     SoSeparator *plain = qbtest::parse(head + "\n" + body);
     ASSERT_NE(plain, nullptr);
@@ -729,7 +729,7 @@ TEST_F(Reader, BodiesReadAlikeWhereverTheInputsBlocksEnd)
             qbtest::clearMessages();
             EXPECT_EQ(read(writeFile(folder + "/w.wrl", text + bad)), nullptr);
             ASSERT_EQ(qbtest::messages().size(), 1u);
-            EXPECT_NE(qbtest::messages()[0].text.find(", line 11: Unknown field \"bogus\""), std::string::npos)
+            EXPECT_NE(qbtest::messages()[0].text.find(", line 13: Unknown field \"bogus\""), std::string::npos)
                 << block << " " << into << ": " << qbtest::messages()[0].text;
         }
     }
