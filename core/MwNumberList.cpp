@@ -1,6 +1,7 @@
 #include "core/MwNumberList.h"
 
 #include "core/MwReader.h"
+#include "core/MwTypeAnswer.h"
 
 #include <Inventor/fields/SoMFColor.h>
 #include <Inventor/fields/SoMFFloat.h>
@@ -23,19 +24,19 @@ bool ends(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c 
 // The list fields taken, with the numbers of one value.
 enum class Kind { None, Ints, Floats, Vec2, Vec3, Colors };
 
+// Worked out once per field type: node lists come here at every "[".
 Kind kindOf(const SoMField *field)
 {
-    if (field->isOfType(SoMFInt32::getClassTypeId()))
-        return Kind::Ints;
-    if (field->isOfType(SoMFFloat::getClassTypeId()))
-        return Kind::Floats;
-    if (field->isOfType(SoMFVec2f::getClassTypeId()))
-        return Kind::Vec2;
-    if (field->isOfType(SoMFVec3f::getClassTypeId()))
-        return Kind::Vec3;
-    if (field->isOfType(SoMFColor::getClassTypeId()))
-        return Kind::Colors;
-    return Kind::None;
+    thread_local std::vector<signed char> known;
+    return static_cast<Kind>(mwAnswerOncePerType(known, field->getTypeId(), [](SoType t) {
+        const Kind kind = t.isDerivedFrom(SoMFInt32::getClassTypeId())   ? Kind::Ints
+                          : t.isDerivedFrom(SoMFFloat::getClassTypeId()) ? Kind::Floats
+                          : t.isDerivedFrom(SoMFVec2f::getClassTypeId()) ? Kind::Vec2
+                          : t.isDerivedFrom(SoMFVec3f::getClassTypeId()) ? Kind::Vec3
+                          : t.isDerivedFrom(SoMFColor::getClassTypeId()) ? Kind::Colors
+                                                                          : Kind::None;
+        return static_cast<int>(kind);
+    }));
 }
 
 size_t numbersPerValue(Kind kind) { return kind == Kind::Vec2 ? 2 : kind == Kind::Vec3 || kind == Kind::Colors ? 3 : 1; }
