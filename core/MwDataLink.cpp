@@ -564,16 +564,6 @@ enum BodyTokenKind : signed char {
 // (commas, control characters, comments) is left to the library.
 inline bool isScanBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Passes the blanks at `p`, counting line breaks as the library does ("\r\n"
-// is one).
-inline const char *passBlanks(const char *text, const char *p, const char *end, int &lineBreaks)
-{
-    for (; p < end && isScanBlank(*p); p++)
-        if (*p == '\r' || (*p == '\n' && (p == text || p[-1] != '\r')))
-            lineBreaks++;
-    return p;
-}
-
 // The next body token straight from the text of a parse over a memory
 // buffer, when that is a plain name (a field name, the characters up to the
 // next blank or a glued "[") or a closing brace: the library then reads no
@@ -591,7 +581,7 @@ __attribute__((noinline)) int scanBodyToken(SoInput *in)
     const char *start = text + at;
     const char *end = text + input->bufferSize();
     int lineBreaks = 0;
-    const char *p = passBlanks(text, start, end, lineBreaks);
+    const char *p = MwInput::passBlanks(text, start, end, lineBreaks);
     if (p >= end)
         return -2;
     if (*p == '}') {
@@ -622,7 +612,7 @@ __attribute__((noinline)) int scanBodyToken(SoInput *in)
         // The blanks after the name are taken as well. A value that starts
         // with neither "I" nor "N" is no IS and no NULL; a comment might
         // hide one.
-        taken = passBlanks(text, q, end, lineBreaks);
+        taken = MwInput::passBlanks(text, q, end, lineBreaks);
         const char v = taken < end ? *taken : 0;
         plain = taken < end && v != 'I' && v != 'N' && v != '#' && v != ',' &&
                 static_cast<unsigned char>(v) > 0x20 && v != 0x7f;

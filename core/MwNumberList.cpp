@@ -10,6 +10,7 @@
 #include <Inventor/fields/SoMFVec3f.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -41,22 +42,13 @@ Kind kindOf(const SoMField *field)
 
 size_t numbersPerValue(Kind kind) { return kind == Kind::Vec2 ? 2 : kind == Kind::Vec3 || kind == Kind::Colors ? 3 : 1; }
 
-// A float as the library reads it: an optional sign, digits with an
-// optional point, an optional exponent; converted through a double.
+// A number of a list ends at a blank or the list's end.
 bool scanFloat(const char *&p, const char *end, float &value)
 {
     const char *q = p;
-    if (*q == '+')
-        q++;
-    const char *digits = *q == '-' ? q + 1 : q;
-    if (digits >= end || !(isDigit(*digits) || *digits == '.'))
+    if (!mwScanFloat(q, end, value) || (q < end && !ends(*q)))
         return false;
-    double d = 0;
-    const std::from_chars_result r = std::from_chars(q, end, d);
-    if (r.ec != std::errc() || (r.ptr < end && !ends(*r.ptr)))
-        return false;
-    value = static_cast<float>(d);
-    p = r.ptr;
+    p = q;
     return true;
 }
 
@@ -77,6 +69,27 @@ bool scanInt(const char *&p, const char *end, int32_t &value)
 }
 
 }  // namespace
+
+bool mwScanFloat(const char *&p, const char *end, float &value)
+{
+    if (p >= end)
+        return false;
+    const char *q = p;
+    if (*q == '+')
+        q++;
+    // One sign at most.
+    const char *digits = q == p && q < end && *q == '-' ? q + 1 : q;
+    if (digits >= end || !(isDigit(*digits) || *digits == '.'))
+        return false;
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(q, end, d);
+    // A number past the float range is the library's to refuse.
+    if (r.ec != std::errc() || !std::isfinite(static_cast<float>(d)))
+        return false;
+    value = static_cast<float>(d);
+    p = r.ptr;
+    return true;
+}
 
 bool mwReadNumberList(SoMField *field, SoInput *in)
 {

@@ -3,6 +3,7 @@
 #include "core/MwDataLink.h"
 #include "core/MwGzip.h"
 #include "core/MwMessageSink.h"
+#include "core/MwNumberList.h"
 #include "core/MwPathResolver.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
@@ -885,6 +886,31 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
         }
     }
     return SoInput::read(n, validIdent);
+}
+
+SbBool MwInput::read(float &f)
+{
+    // A number that ends at a blank or a bracket: the library reads the
+    // same characters to the same value. The blanks after
+    // it are taken too. Anything else is read by the library.
+    if (buffer_) {
+        const size_t at = getNumBytesRead();
+        if (at < bufferSize_) {
+            const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
+            int lineBreaks = 0;
+            const char *p = passBlanks(buffer_, start, end, lineBreaks);
+            float value = 0;
+            if (mwScanFloat(p, end, value) &&
+                (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ']' || *p == '}')) {
+                p = passBlanks(buffer_, p, end, lineBreaks);
+                if (takeShortRun(static_cast<size_t>(p - start), lineBreaks)) {
+                    f = value;
+                    return TRUE;
+                }
+            }
+        }
+    }
+    return SoInput::read(f);
 }
 
 void MwInput::getLocationString(SbString &string) const

@@ -161,6 +161,8 @@ public:
     MwInput &operator=(const MwInput &) = delete;
     SbBool read(SbString &s) override;
     SbBool read(SbName &n, SbBool validIdent = FALSE) override;
+    // A plain number in the buffer is taken at once.
+    SbBool read(float &f) override;
     using SoInput::read;
     void getLocationString(SbString &string) const override;
     void setBuffer(const void *buffer, size_t size) override;
@@ -179,6 +181,16 @@ public:
     // what follows from the buffer's text. That byte must be no line break.
     bool takeShortRun(size_t count, int lineBreaks);
     static constexpr size_t kShortRun = 256;
+    // Passes the blanks (space, tab, line breaks) at `p` in a buffer that
+    // begins at `text`, counting line breaks as the library does ("\r\n" is
+    // one).
+    static const char *passBlanks(const char *text, const char *p, const char *end, int &lineBreaks)
+    {
+        for (; p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'); p++)
+            if (*p == '\r' || (*p == '\n' && (p == text || p[-1] != '\r')))
+                lineBreaks++;
+        return p;
+    }
     // A DEF name keeps its node alive for the whole read, also when the
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;

@@ -704,6 +704,55 @@ TEST(Syntax, FieldNamesReadAlikeFromTheTextAndThroughTheInput)
     }
 }
 
+// Numbers are taken straight from the text of a memory read where they are
+// plain: each gives the very value the library's own reading gives, alone,
+// in a short list, in a long one and in a vector.
+TEST(Syntax, NumbersReadAlikeFromTheTextAndThroughTheInput)
+{
+    TestNode::registerOnce();
+    const char *numbers[] = {"1", "-0.5", "1e-3", "+2.5", ".25", "3.", "-1.2E+2", "0.1234567890123", "123456789",
+                             "-0", "0.30000001", "1e38", "-7.006e-3", "2.5e+0", "16777217", "-.75", "1E5", "0.1",
+                             "007", "1e-45", "1e-50", "3.4028235e38", "1e39", "-1e39", "+-5", "1e", "1.5.3", "0x1F",
+                             "inf", "nan", "-", "+", "1e+", "4#note\n"};
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    int read = 0;
+    for (const char *number : numbers) {
+        const std::string n = number;
+        std::string list;
+        for (int i = 0; i < 70; i++)
+            list += n + (i % 3 ? " " : "\n");
+        const std::string text = "#VRML V2.0 utf8\nTestNode { bind " + n + " floats [ " + n + " " + n + " ] vec3s " +
+                                 n + " " + n + " 2\n}\nTestNode { floats [ " + list + "] bind " + n + "}";
+        SoSeparator *fromText = qbtest::parse(text);
+        SoSeparator *throughInput = parseWithoutBuffer(text);
+        ASSERT_EQ(fromText == nullptr, throughInput == nullptr) << number;
+        if (!fromText)
+            continue;
+        read++;
+        ASSERT_EQ(fromText->getNumChildren(), 2) << number;
+        ASSERT_EQ(throughInput->getNumChildren(), 2) << number;
+        for (int k = 0; k < 2; k++) {
+            const TestNode *a = static_cast<const TestNode *>(fromText->getChild(k));
+            const TestNode *b = static_cast<const TestNode *>(throughInput->getChild(k));
+            EXPECT_EQ(bits(a->bind.getValue()), bits(b->bind.getValue())) << number;
+            ASSERT_EQ(a->floats.getNum(), b->floats.getNum()) << number;
+            for (int i = 0; i < a->floats.getNum(); i++)
+                EXPECT_EQ(bits(a->floats[i]), bits(b->floats[i])) << number << " value " << i;
+            ASSERT_EQ(a->vec3s.getNum(), b->vec3s.getNum()) << number;
+            for (int i = 0; i < a->vec3s.getNum(); i++)
+                for (int c = 0; c < 3; c++)
+                    EXPECT_EQ(bits(a->vec3s[i][c]), bits(b->vec3s[i][c])) << number;
+        }
+        fromText->unref();
+        throughInput->unref();
+    }
+    EXPECT_GE(read, 24);
+}
+
 // The library's input takes the text in blocks: wherever a block ends in a
 // body, the body reads the same and a message after it names its line.
 TEST_F(Reader, BodiesReadAlikeWhereverTheInputsBlocksEnd)
