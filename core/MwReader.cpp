@@ -289,7 +289,40 @@ bool Rewriter::checkTokens()
     auto lineOf = [&](size_t i) {
         return static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
     };
+    // Names, numbers and blanks make up most of the text: their runs are
+    // measured from where they start, without a branch that depends on the
+    // character; the loop below takes any other character and a run that
+    // reaches a limit.
+    enum : uint8_t { kPlainName, kPlainNumber, kPlainBlank, kOther };
+    static const struct PlainClasses {
+        uint8_t of[256];
+        PlainClasses()
+        {
+            for (int c = 0; c < 256; c++)
+                of[c] = isBlank(static_cast<char>(c))                  ? kPlainBlank
+                        : c == '"' || c == '#' || c == '{' || c == '}' ? kOther
+                        : kClasses.of[c] & kNumber                     ? kPlainNumber
+                                                                       : kPlainName;
+        }
+    } plain;
     for (size_t i = scanned_; i < n; i++) {
+        if (!inComment && !inString) {
+            size_t runStart = i - run, numberStart = i - numberRun;
+            size_t k = i;
+            for (; k < n; k++) {
+                const uint8_t kind = plain.of[static_cast<unsigned char>(t[k])];
+                if (kind == kOther || (kind != kPlainBlank && (k + 1 - runStart >= MwReader::kMaxToken ||
+                                                               (kind == kPlainNumber && k + 1 - numberStart >= MwReader::kMaxNumber))))
+                    break;
+                runStart = kind == kPlainBlank ? k + 1 : runStart;
+                numberStart = kind == kPlainNumber ? numberStart : k + 1;
+            }
+            run = k - runStart;
+            numberRun = k - numberStart;
+            i = k;
+            if (i >= n)
+                break;
+        }
         const char c = t[i];
         if (inComment) {
             inComment = c != '\n' && c != '\r';
