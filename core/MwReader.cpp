@@ -946,6 +946,25 @@ SbBool MwInput::read(float &f)
     return SoInput::read(f);
 }
 
+SbBool MwInput::read(char &c)
+{
+    // Blanks and then a printable character other than a comment's.
+    if (buffer_) {
+        const size_t at = getNumBytesRead();
+        if (at < bufferSize_) {
+            const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
+            int lineBreaks = 0;
+            const char *p = passBlanks(buffer_, start, end, lineBreaks);
+            if (p < end && *p > 0x20 && *p < 0x7f && *p != '#' &&
+                takeShortRun(static_cast<size_t>(p - start) + 1, lineBreaks, false)) {
+                c = *p;
+                return TRUE;
+            }
+        }
+    }
+    return SoInput::read(c);
+}
+
 void MwInput::getLocationString(SbString &string) const
 {
     SoInput::getLocationString(string);
@@ -1003,14 +1022,14 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
     return true;
 }
 
-bool MwInput::takeShortRun(size_t count, int lineBreaks)
+bool MwInput::takeShortRun(size_t count, int lineBreaks, bool withNext)
 {
     const size_t at = getNumBytesRead();
     if (!buffer_ || count == 0 || count >= kShortRun || at > bufferSize_ || count > bufferSize_ - at)
         return false;
     // The byte after the run is looked at too (put back, it must not be a
     // line break, which the library would count once more).
-    const size_t checked = count < bufferSize_ - at ? count + 1 : count;
+    const size_t checked = withNext && count < bufferSize_ - at ? count + 1 : count;
     if (checked > count && (buffer_[at + count] == '\n' || buffer_[at + count] == '\r'))
         return false;
     // Whether the text is binary is known once its header has been read.

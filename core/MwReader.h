@@ -163,6 +163,8 @@ public:
     SbBool read(SbName &n, SbBool validIdent = FALSE) override;
     // A plain number in the buffer is taken at once.
     SbBool read(float &f) override;
+    // So is a plain character after blanks.
+    SbBool read(char &c) override;
     using SoInput::read;
     void getLocationString(SbString &string) const override;
     void setBuffer(const void *buffer, size_t size) override;
@@ -176,10 +178,11 @@ public:
     // stand there.
     bool skipScanned(size_t count, int lineBreaks);
     // The same for a short run (fewer than kShortRun bytes: a name or a
-    // number and the blanks around it): the run is taken only when the byte
-    // after it, if any, is the buffer's as well, so that the caller may judge
-    // what follows from the buffer's text. That byte must be no line break.
-    bool takeShortRun(size_t count, int lineBreaks);
+    // number and the blanks around it). With `withNext`, the run is taken
+    // only when the byte after it, if any, is the buffer's as well, so that
+    // the caller may judge what follows from the buffer's text; that byte
+    // must be no line break.
+    bool takeShortRun(size_t count, int lineBreaks, bool withNext = true);
     static constexpr size_t kShortRun = 256;
     // Passes the blanks (space, tab, line breaks) at `p` in a buffer that
     // begins at `text`, counting line breaks as the library does ("\r\n" is
