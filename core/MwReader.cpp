@@ -918,7 +918,50 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
             return TRUE;
         }
     }
+    if (validIdent && buffer_ && readIdentifier(n))
+        return TRUE;
     return SoInput::read(n, validIdent);
+}
+
+bool MwInput::readIdentifier(SbName &n)
+{
+    // The library reads an identifier by its own rules for text that is no
+    // VRML (the buffer's header is the program's): the characters it takes,
+    // from the same table.
+    if (!plainNames_) {
+        if (isBinary() || isFileVRML1() || isFileVRML2())
+            return false;
+        plainNames_ = true;
+    }
+    enum : uint8_t { kStart = 1, kRest = 2 };
+    static const struct IdentClasses {
+        uint8_t of[256];
+        IdentClasses()
+        {
+            for (int c = 0; c < 256; c++)
+                of[c] = static_cast<uint8_t>((SbName::isIdentStartChar(static_cast<char>(c)) ? kStart : 0) |
+                                             (SbName::isIdentChar(static_cast<char>(c)) ? kRest : 0));
+        }
+    } ident;
+    const size_t at = getNumBytesRead();
+    if (at >= bufferSize_)
+        return false;
+    const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
+    int lineBreaks = 0;
+    const char *p = passBlanks(buffer_, start, end, lineBreaks);
+    if (p >= end || !(ident.of[static_cast<unsigned char>(*p)] & kStart))
+        return false;
+    const char *q = p + 1;
+    while (q < end && (ident.of[static_cast<unsigned char>(*q)] & kRest))
+        q++;
+    // The character after the name stays, and must be the buffer's.
+    if (!takeShortRun(static_cast<size_t>(q - start), lineBreaks))
+        return false;
+    char name[kShortRun];
+    std::memcpy(name, p, static_cast<size_t>(q - p));
+    name[q - p] = 0;
+    n = SbName(name);
+    return true;
 }
 
 SbBool MwInput::read(float &f)
@@ -988,6 +1031,7 @@ void MwInput::setBuffer(const void *buffer, size_t size)
     bufferSize_ = size;
     skippedLines_ = 0;
     plainText_ = false;
+    plainNames_ = false;
     SoInput::setBuffer(buffer, size);
 }
 

@@ -207,6 +207,9 @@ public:
     void setOwnText(bool own) { ownText_ = own; }
 
 private:
+    // An identifier taken from the buffer as the library reads one.
+    bool readIdentifier(SbName &n);
+
     std::string path_;
     std::vector<SoBase *> held_;
     std::vector<SoNode *> standIns_;   // see MwReader::keepStandIn
@@ -215,6 +218,7 @@ private:
     int skippedLines_ = 0;   // line breaks taken by skipScanned, which the library does not count
     bool ownText_ = false;
     bool plainText_ = false;   // the buffer's header has been read and is not a binary one
+    bool plainNames_ = false;  // nor a VRML one: names are read by the library's own rules
 };
 
 // What went wrong in one read of a world file (the first problem is what the

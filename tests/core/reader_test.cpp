@@ -664,10 +664,10 @@ SoSeparator *parseWithoutBuffer(const std::string &vrml)
 }
 }  // namespace
 
-// Field names are taken straight from the text of a memory read where the
-// text is plain; whatever surrounds them, a body reads as it does through
-// the input character by character.
-TEST(Syntax, FieldNamesReadAlikeFromTheTextAndThroughTheInput)
+// Names and field names are taken straight from the text of a memory read
+// where the text is plain; whatever surrounds them, a body reads as it does
+// through the input character by character.
+TEST(Syntax, NamesReadAlikeFromTheTextAndThroughTheInput)
 {
     const char *reads[] = {
         "Transform {\n\ttranslation 1 2 3\r\n  children [ Shape { appearance Appearance { material Material "
@@ -681,6 +681,9 @@ TEST(Syntax, FieldNamesReadAlikeFromTheTextAndThroughTheInput)
         "Shape { geometry IndexedFaceSet { coordIndex [ 0 1 2 -1 ] } appearance NULL }\n",
         "Transform { translation\t1 2 3}Transform { scale 2 2 2 children [ Transform { } ] }   ",
         "Transform { translation 1 2 3 }",
+        // Node type and DEF names, glued, at line ends, with digits and '_'.
+        "Transform{translation 1 2 3}DEF A_1 Transform\n{ } USE A_1\nGroup { children [ DEF B2 Group { } USE B2\n] }",
+        "DEF\nC Group { }\nUSE\r\nC",
     };
     for (const char *body : reads) {
         const std::string text = std::string("#VRML V2.0 utf8\n") + body;
