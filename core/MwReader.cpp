@@ -864,7 +864,7 @@ SbBool MwInput::read(SbString &s)
     if (isBinary())
         return SoInput::read(s);
     char c = 0;
-    if (!SoInput::read(c))   // skips blanks and comments
+    if (!read(c))   // skips blanks and comments
         return FALSE;
     if (c != '"') {
         putBack(c);
@@ -903,7 +903,7 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
     // table cannot hold (bare tokens that long never reach here).
     if (!validIdent && !ownText_ && !isBinary()) {
         char c = 0;
-        if (!SoInput::read(c))
+        if (!read(c))
             return FALSE;
         putBack(c);
         if (c == '"') {
