@@ -978,8 +978,11 @@ SbBool MwInput::read(float &f)
             float value = 0;
             if (mwScanFloat(p, end, value) &&
                 (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ']' || *p == '}')) {
+                // Blanks taken after the number show where it ends; a
+                // bracket right after it is looked at.
+                const char *number = p;
                 p = passBlanks(buffer_, p, end, lineBreaks);
-                if (takeShortRun(static_cast<size_t>(p - start), lineBreaks)) {
+                if (takeShortRun(static_cast<size_t>(p - start), lineBreaks, p == number)) {
                     f = value;
                     return TRUE;
                 }
@@ -1087,7 +1090,11 @@ bool MwInput::takeShortRun(size_t count, int lineBreaks, bool withNext)
     char got[kShortRun + 1];
     if (!readBinaryArray(reinterpret_cast<unsigned char *>(got), static_cast<int>(checked)))
         return false;
-    if (std::memcmp(got, buffer_ + at, checked) != 0) {
+    // Runs are a few bytes long: compared in line.
+    bool same = true;
+    for (size_t i = 0; i < checked; i++)
+        same &= got[i] == buffer_[at + i];
+    if (!same) {
         if (std::memchr(got, 0, checked)) {
             for (size_t i = checked; i-- > 0;)
                 putBack(got[i]);
