@@ -727,7 +727,7 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
                 return FALSE;
             if (r == 1)
                 continue;
-            if (!e->field->read(in, e->name))
+            if (!MwRuntime::readFieldValue(in, e->field, e->name))
                 return FALSE;
             continue;
         }

@@ -164,7 +164,7 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
     }
     if (field->getTypeId() == SoSFRotation::getClassTypeId())
         return MwRuntime::readRotation(in, field, entry->name) == 1;
-    return field->read(in, entry->name);
+    return MwRuntime::readFieldValue(in, field, entry->name);
 }
 
 // --- the four classes -----------------------------------------------------------------

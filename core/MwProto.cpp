@@ -342,7 +342,7 @@ SbBool MwProto::readInstance(SoInput *in, unsigned short)
             break;
         }
         MwFieldLink *e = findLinkByName(keyword.getString());
-        if (!e || e->kind != MW_INTERNAL || e->name != keyword || !e->field->read(in, e->name)) {
+        if (!e || e->kind != MW_INTERNAL || e->name != keyword || !MwRuntime::readFieldValue(in, e->field, e->name)) {
             declared = FALSE;
             break;
         }

@@ -652,11 +652,40 @@ SbBool MwRuntime::markWritten(SoNode *node)
 }
 
 namespace {
+// A field's value reader, which the library keeps to its field classes.
+struct FieldValueReader : SoField {
+    static SbBool readValueOf(SoField *field, SoInput *in) { return (field->*(&FieldValueReader::readValue))(in); }
+    static void changed(SoField *field) { (field->*(&FieldValueReader::valueChanged))(FALSE); }
+};
+}  // namespace
+
+SbBool MwRuntime::readFieldValue(SoInput *in, SoField *field, const SbName &name)
+{
+    if (in->isBinary())
+        return field->read(in, name);
+    const SbBool notify = field->enableNotify(FALSE);
+    field->setDefault(FALSE);
+    field->setDirty(FALSE);
+    const SbBool ok = FieldValueReader::readValueOf(field, in);
+    field->enableNotify(notify);
+    if (!ok) {
+        const SoFieldContainer *owner = field->getContainer();
+        SbString of;
+        if (owner)
+            of.sprintf(" of %s", owner->getTypeId().getName().getString());
+        SoReadError::post(in, "Couldn't read value for field \"%s\"%s", name.getString(), of.getString());
+        return FALSE;
+    }
+    FieldValueReader::changed(field);
+    return TRUE;
+}
+
+namespace {
 template <class Lib, class Mw>
 int readInto(SoInput *in, MwFieldLink *entry)
 {
     Mw tmp;
-    if (!tmp.read(in, entry->name)) {
+    if (!MwRuntime::readFieldValue(in, &tmp, entry->name)) {
         MwRotationText::forget(&tmp);
         return 2;
     }

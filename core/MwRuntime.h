@@ -134,4 +134,10 @@ public:
     // Reads an SFRotation value into `field` (an SoSFRotation), keeping the
     // axis and angle as written for the writer; 1 read, 2 read error.
     static int readRotation(SoInput *in, SoField *field, const SbName &name);
+    // Reads the value of `field` (named `name` in messages) as SoField::read
+    // does, but without the library's own marks after a value: in VRML "~"
+    // and "=" are characters of names, and a field connection read from
+    // there would keep a node that nothing holds. What follows the value
+    // is left for the body's next name.
+    static SbBool readFieldValue(SoInput *in, SoField *field, const SbName &name);
 };

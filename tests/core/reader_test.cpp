@@ -469,6 +469,12 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
         {"PROTO T [ eventOut SFBool out\" ] { Script { } }", "Invalid name \"out\"\""},
         // A PROTO's name ends at the first character no name may hold.
         {"PROTO Mo{{ver [ ] { Group { } }", "PROTO Mo: \"[\" expected after the name"},
+        // "=" and "~" are characters of names in VRML, not the marks of a
+        // field connection or an ignored field; the node after "=" must not
+        // be kept by anything.
+        {"NavigationInfo { type \"EXAMINE\" = WorldInfo { title \"x\" } }", "Unknown field \"=\" in NavigationInfo"},
+        {"Transform { translation 1 2 3 ~ }", "Unknown field \"~\" in Transform"},
+        {"Switch { whichChoice = WorldInfo { }.title }", "Couldn't read value for field \"whichChoice\""},
     };
     const std::string folder = qbtest::makeTempFolder();
     const std::string saved = MwCurrentFolder::get();
