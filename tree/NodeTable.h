@@ -89,6 +89,8 @@ private:
         NodeItemList items;
     };
     std::size_t home(SoNode *node) const;
+    // Where the node stands, or the empty slot its search ended at.
+    std::size_t probe(SoNode *node) const;
     // The slot of the node, or nullptr.
     Slot *find(SoNode *node) const;
     // The node's slot, made when missing.
@@ -101,4 +103,7 @@ private:
     unsigned m_shift = 64;       // 64 - log2 of the size
     std::size_t m_used = 0;
     int m_listed = 0;
+    // The slot last found or made: a new node is listed and then gets its
+    // item, one search for both.
+    mutable std::size_t m_last = 0;
 };
