@@ -1,6 +1,7 @@
 #include "tree/SpecNodeItem.h"
 
 #include <Inventor/SoType.h>
+#include <Inventor/fields/SoFieldData.h>
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoNode.h>
@@ -12,6 +13,7 @@
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,6 +33,12 @@ struct SpecStrings {
     // Where each field stood in the interface of the last node asked: nodes
     // of one class list their fields in one order.
     std::vector<size_t> fieldHints;
+    // Where each field lies inside a node of each class met, for the fields
+    // that are members of the class (kNoPlace: looked up by name). Reading a
+    // fresh node's interface costs more than the rest of the item. Kept for
+    // good: an item being filled may hold on to its class's list while items
+    // below it are made.
+    std::vector<std::pair<SoType, std::vector<std::ptrdiff_t>>> fieldPlaces;
     SoType type = SoType::badType();
     unsigned typeGeneration = 0;
 };
@@ -80,25 +88,54 @@ SoType typeOf(const NodeItemSpec &spec)
     return s.type;
 }
 
+constexpr std::ptrdiff_t kNoPlace = -1;
+
 // NodeItem::FieldOf, looked up first where the field stood last time
 // (names are one pointer per spelling, so a match is one comparison).
-SoField *fieldOf(SoNode *n, const SbName &key, size_t &hint)
+// `member`: the entry found is the class's own field.
+SoField *fieldOf(SoNode *n, const SbName &key, size_t &hint, bool &member)
 {
+    member = false;
     if (MwDataLink *link = MwRuntime::getDataLink(n)) {
         const auto &entries = link->entries;
         const char *name = key.getString();
-        if (hint < entries.size() && entries[hint]->name.getString() == name && entries[hint]->field)
+        if (hint < entries.size() && entries[hint]->name.getString() == name && entries[hint]->field) {
+            member = entries[hint]->own == 1;
             return entries[hint]->field;
+        }
         for (size_t i = 0; i < entries.size(); i++)
             if (entries[i]->name.getString() == name) {
                 if (entries[i]->field) {
                     hint = i;
+                    member = entries[i]->own == 1;
                     return entries[i]->field;
                 }
                 break;
             }
     }
     return NodeItem::FieldOf(n, key);
+}
+
+// Where the spec's fields lie in nodes of the node's class: found by name on
+// the first node of the class. A field has a place when its entry is the
+// class's own and the class's field data lists it (a member at a fixed
+// offset in every node of the class).
+const std::ptrdiff_t *fieldPlaces(SpecStrings &s, SoNode *n)
+{
+    const SoType type = n->getTypeId();
+    for (const auto &known : s.fieldPlaces)
+        if (known.first == type)
+            return known.second.data();
+    std::vector<std::ptrdiff_t> places(s.fieldKeys.size(), kNoPlace);
+    const SoFieldData *data = n->getFieldData();
+    for (size_t i = 0; i < s.fieldKeys.size(); i++) {
+        bool member = false;
+        SoField *field = fieldOf(n, s.fieldKeys[i], s.fieldHints[i], member);
+        if (field && member && data && data->getIndex(n, field) >= 0)
+            places[i] = reinterpret_cast<char *>(field) - reinterpret_cast<char *>(n);
+    }
+    s.fieldPlaces.emplace_back(type, std::move(places));
+    return s.fieldPlaces.back().second.data();
 }
 
 }  // namespace
@@ -173,9 +210,12 @@ void SpecNodeItem::AddFieldItems()
         if (treeHandle)
             c->ReserveChildren(treeHandle, int(spec.fields.size()));
     SpecStrings &strings = stringsOf(spec);
+    const std::ptrdiff_t *places = fieldPlaces(strings, node);
     for (size_t i = 0; i < spec.fields.size(); i++) {
         const FieldSpec &f = spec.fields[i];
-        SoField *field = fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i]);
+        bool member = false;
+        SoField *field = places[i] != kNoPlace ? reinterpret_cast<SoField *>(reinterpret_cast<char *>(node) + places[i])
+                                               : fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i], member);
         if (!field)
             continue;
         NodeItem *item = MakeFieldItem(node, strings.fieldNames[i], f.code, field);
