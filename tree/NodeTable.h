@@ -81,6 +81,16 @@ public:
     void removeItem(SoNode *node, NodeItem *item);
     // nullptr when the node has no item.
     const NodeItemList *items(SoNode *node) const;
+    // Starts loading where a search for the node begins (and the node's own
+    // first bytes), for a node about to be listed or given an item: a large
+    // table is mostly out of the cache.
+    void prefetch(SoNode *node) const
+    {
+        if (!node || m_slots.empty())
+            return;
+        __builtin_prefetch(&m_slots[home(node)]);
+        __builtin_prefetch(node);
+    }
 
 private:
     struct Slot {

@@ -211,6 +211,22 @@ void SpecNodeItem::AddFieldItems()
             c->ReserveChildren(treeHandle, int(spec.fields.size()));
     SpecStrings &strings = stringsOf(spec);
     const std::ptrdiff_t *places = fieldPlaces(strings, node);
+    // The nodes that the node-valued fields hold get their items below the
+    // field items: their places in the view's node table start loading now.
+    if (treeView)
+        for (size_t i = 0; i < spec.fields.size(); i++) {
+            const int code = spec.fields[i].code;
+            if (places[i] == kNoPlace || (code != TypeSFNode && code != TypeMFNode))
+                continue;
+            auto *field = reinterpret_cast<SoField *>(reinterpret_cast<char *>(node) + places[i]);
+            if (field->isOfType(SoSFNode::getClassTypeId())) {
+                treeView->nodeList().prefetch(static_cast<SoSFNode *>(field)->getValue());
+            } else if (field->isOfType(SoMFNode::getClassTypeId())) {
+                auto *list = static_cast<SoMFNode *>(field);
+                for (int k = 0; k < list->getNum() && k < 4; k++)
+                    treeView->nodeList().prefetch((*list)[k]);
+            }
+        }
     for (size_t i = 0; i < spec.fields.size(); i++) {
         const FieldSpec &f = spec.fields[i];
         bool member = false;

@@ -388,7 +388,11 @@ void TreeBuilder::AddFieldNodes(SoMFNode *field, TreeItem *target)
 {
     if (!field || !target)
         return;
+    TreeView *v = view();
     for (int i = 0; i < field->getNum(); i++) {
+        // A few nodes ahead (the first ones were asked for by the owner's item).
+        if (v && i + 4 < field->getNum())
+            v->nodeList().prefetch((*field)[i + 4]);
         NodeItem *item = CreateItem((*field)[i]);
         if (!item)
             continue;
