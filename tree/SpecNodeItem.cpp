@@ -2,6 +2,7 @@
 
 #include <Inventor/SoType.h>
 #include <Inventor/fields/SoFieldData.h>
+#include <Inventor/fields/SoMFFloat.h>
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoNode.h>
@@ -25,6 +26,14 @@ namespace {
 // views of the texts (no reference count to touch for each of the tens of
 // thousands of items of a large world); the texts themselves live as long
 // as the program.
+// A member field of a node class: its offset in the node and what it holds
+// (the same in every node of the class).
+struct FieldPlace {
+    std::ptrdiff_t offset = -1;   // -1: not a member, looked up by name
+    signed char holdsNodes = 0;   // 1 one node, 2 a list of nodes
+    bool floatList = false;       // an MFFloat
+};
+
 struct SpecStrings {
     QString label;
     QString readLabel;
@@ -34,11 +43,11 @@ struct SpecStrings {
     // of one class list their fields in one order.
     std::vector<size_t> fieldHints;
     // Where each field lies inside a node of each class met, for the fields
-    // that are members of the class (kNoPlace: looked up by name). Reading a
+    // that are members of the class. Reading a
     // fresh node's interface costs more than the rest of the item. Kept for
     // good: an item being filled may hold on to its class's list while items
     // below it are made.
-    std::vector<std::pair<SoType, std::vector<std::ptrdiff_t>>> fieldPlaces;
+    std::vector<std::pair<SoType, std::vector<FieldPlace>>> fieldPlaces;
     SoType type = SoType::badType();
     unsigned typeGeneration = 0;
 };
@@ -88,8 +97,6 @@ SoType typeOf(const NodeItemSpec &spec)
     return s.type;
 }
 
-constexpr std::ptrdiff_t kNoPlace = -1;
-
 // NodeItem::FieldOf, looked up first where the field stood last time
 // (names are one pointer per spelling, so a match is one comparison).
 // `member`: the entry found is the class's own field.
@@ -120,22 +127,33 @@ SoField *fieldOf(SoNode *n, const SbName &key, size_t &hint, bool &member)
 // the first node of the class. A field has a place when its entry is the
 // class's own and the class's field data lists it (a member at a fixed
 // offset in every node of the class).
-const std::ptrdiff_t *fieldPlaces(SpecStrings &s, SoNode *n)
+const FieldPlace *fieldPlaces(SpecStrings &s, SoNode *n)
 {
     const SoType type = n->getTypeId();
     for (const auto &known : s.fieldPlaces)
         if (known.first == type)
             return known.second.data();
-    std::vector<std::ptrdiff_t> places(s.fieldKeys.size(), kNoPlace);
+    std::vector<FieldPlace> places(s.fieldKeys.size());
     const SoFieldData *data = n->getFieldData();
     for (size_t i = 0; i < s.fieldKeys.size(); i++) {
         bool member = false;
         SoField *field = fieldOf(n, s.fieldKeys[i], s.fieldHints[i], member);
-        if (field && member && data && data->getIndex(n, field) >= 0)
-            places[i] = reinterpret_cast<char *>(field) - reinterpret_cast<char *>(n);
+        if (!field || !member || !data || data->getIndex(n, field) < 0)
+            continue;
+        FieldPlace &p = places[i];
+        p.offset = reinterpret_cast<char *>(field) - reinterpret_cast<char *>(n);
+        p.holdsNodes = field->isOfType(SoSFNode::getClassTypeId())   ? 1
+                       : field->isOfType(SoMFNode::getClassTypeId()) ? 2
+                                                                     : 0;
+        p.floatList = field->isOfType(SoMFFloat::getClassTypeId());
     }
     s.fieldPlaces.emplace_back(type, std::move(places));
     return s.fieldPlaces.back().second.data();
+}
+
+SoField *fieldAt(SoNode *n, const FieldPlace &place)
+{
+    return reinterpret_cast<SoField *>(reinterpret_cast<char *>(n) + place.offset);
 }
 
 }  // namespace
@@ -210,31 +228,34 @@ void SpecNodeItem::AddFieldItems()
         if (treeHandle)
             c->ReserveChildren(treeHandle, int(spec.fields.size()));
     SpecStrings &strings = stringsOf(spec);
-    const std::ptrdiff_t *places = fieldPlaces(strings, node);
+    const FieldPlace *places = fieldPlaces(strings, node);
     // The nodes that the node-valued fields hold get their items below the
     // field items: their places in the view's node table start loading now.
     if (treeView)
         for (size_t i = 0; i < spec.fields.size(); i++) {
-            const int code = spec.fields[i].code;
-            if (places[i] == kNoPlace || (code != TypeSFNode && code != TypeMFNode))
+            const FieldPlace &p = places[i];
+            if (p.offset < 0 || !p.holdsNodes)
                 continue;
-            auto *field = reinterpret_cast<SoField *>(reinterpret_cast<char *>(node) + places[i]);
-            if (field->isOfType(SoSFNode::getClassTypeId())) {
-                treeView->nodeList().prefetch(static_cast<SoSFNode *>(field)->getValue());
-            } else if (field->isOfType(SoMFNode::getClassTypeId())) {
-                auto *list = static_cast<SoMFNode *>(field);
+            if (p.holdsNodes == 1) {
+                treeView->nodeList().prefetch(static_cast<SoSFNode *>(fieldAt(node, p))->getValue());
+            } else {
+                auto *list = static_cast<SoMFNode *>(fieldAt(node, p));
                 for (int k = 0; k < list->getNum() && k < 4; k++)
                     treeView->nodeList().prefetch((*list)[k]);
             }
         }
     for (size_t i = 0; i < spec.fields.size(); i++) {
         const FieldSpec &f = spec.fields[i];
+        const FieldPlace &p = places[i];
         bool member = false;
-        SoField *field = places[i] != kNoPlace ? reinterpret_cast<SoField *>(reinterpret_cast<char *>(node) + places[i])
-                                               : fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i], member);
+        SoField *field = p.offset >= 0 ? fieldAt(node, p)
+                                       : fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i], member);
         if (!field)
             continue;
-        NodeItem *item = MakeFieldItem(node, strings.fieldNames[i], f.code, field);
+        // A float member that is no list needs no look at the field itself.
+        NodeItem *item = f.code == TypeSFFloat && p.offset >= 0 && !p.floatList
+                             ? new SFFloatItem(node, strings.fieldNames[i], nullptr)
+                             : MakeFieldItem(node, strings.fieldNames[i], f.code, field);
         if (!item)
             continue;
         item->parent = this;
