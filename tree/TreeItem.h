@@ -140,7 +140,8 @@ public:
     bool leaf = false;
     bool visible = true;
     bool sharesNode = false;
-    int typeCode = 0;
+    // A short, so that it shares a word with the flags: items are many.
+    short typeCode = 0;
     TreeView *treeView = nullptr;
 
 protected:
