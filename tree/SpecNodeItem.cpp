@@ -60,6 +60,8 @@ SpecStrings &stringsOf(const NodeItemSpec &spec)
         std::vector<QString> texts;   // owned, never changed
         SpecStrings views;
     };
+    if (spec.made)
+        return static_cast<Known *>(spec.made)->views;
     static std::unordered_map<const NodeItemSpec *, std::unique_ptr<Known>> known;
     auto it = known.find(&spec);
     if (it == known.end()) {
@@ -81,6 +83,7 @@ SpecStrings &stringsOf(const NodeItemSpec &spec)
         s.fieldHints.assign(spec.fields.size(), 0);
         it = known.emplace(&spec, std::move(k)).first;
     }
+    spec.made = it->second.get();
     return it->second->views;
 }
 
