@@ -543,27 +543,155 @@ void MwDataLink::endBody(SoInput *in)
 
 namespace {
 
-// The next token of a body into `token`: 1 read, 0 a token that fails the
-// body, -1 the end of the input. Read as the library reads a name without
-// the identifier check (a quoted string or the characters up to the next
-// blank), but kept a string: field names are matched against the table's
-// own names, and a token needs no entry in the library's name table. Out
-// of line: the body reader's frame stands once for every level of nesting.
-__attribute__((noinline)) int readBodyToken(SoInput *in, SbString &token)
+// The body reader's token, one per thread (see readFields): read through the
+// input, or taken from the input's text.
+struct BodyToken {
+    SbString read;
+    std::string taken;
+};
+thread_local BodyToken t_bodyToken;
+
+// What readBodyToken found.
+enum BodyTokenKind : signed char {
+    kTokenEnd = -1,     // the end of the input
+    kTokenFails = 0,    // a token that fails the body (already reported)
+    kTokenRead = 1,     // a token; the value of a field named so may begin with IS or NULL
+    kTokenPlain = 2,    // a field name followed by something other than IS or NULL
+    kTokenClosing = 3,  // "}" stands next (not taken)
+};
+
+// The blanks the library skips that the scan below takes itself; any other
+// (commas, control characters, comments) is left to the library.
+inline bool isScanBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The next body token straight from the text of a parse over a memory
+// buffer, when that is a plain name (a field name, the characters up to the
+// next blank or a glued "[") or a closing brace: the library then reads no
+// character of it one by one. Returns -2 with nothing taken for anything
+// else, and where the input does not stand where its buffer says.
+__attribute__((noinline)) int scanBodyToken(SoInput *in)
 {
-    if (!in->read(token))
-        return -1;
-    if (token.getLength() >= static_cast<int>(MwReader::kMaxToken)) {
+    MwInput *input = MwReader::parseInput();
+    if (input != in || !input->bufferText())
+        return -2;
+    const char *text = input->bufferText();
+    const size_t at = input->getNumBytesRead();
+    if (at >= input->bufferSize())
+        return -2;
+    const char *start = text + at;
+    const char *end = text + input->bufferSize();
+    int lineBreaks = 0;
+    const char *p = MwInput::passBlanks(text, start, end, lineBreaks);
+    if (p >= end)
+        return -2;
+    if (*p == '}') {
+        if (p > start)
+            return input->takeShortRun(static_cast<size_t>(p - start), lineBreaks) ? kTokenClosing : -2;
+        char c = 0;
+        if (!in->get(c))
+            return -2;
+        in->putBack(c);
+        return c == '}' ? kTokenClosing : -2;
+    }
+    const size_t n = MwReader::nameLength(p, static_cast<size_t>(end - p));
+    if (n == 0 || p + n >= end)
+        return -2;
+    const char *q = p + n;
+    const char *taken = q;   // the end of what is taken
+    bool plain = false;
+    if (*q == '[') {
+        // The library would read the whole run up to the next blank, and
+        // refuse it as a name when too long.
+        const char *r = q;
+        while (r < end && !isScanBlank(*r) && static_cast<size_t>(r - p) < MwReader::kMaxToken)
+            r++;
+        if (r >= end || static_cast<size_t>(r - p) >= MwReader::kMaxToken)
+            return -2;
+        plain = true;
+    } else if (isScanBlank(*q)) {
+        // The blanks after the name are taken as well. A value that starts
+        // with neither "I" nor "N" is no IS and no NULL; a comment might
+        // hide one.
+        taken = MwInput::passBlanks(text, q, end, lineBreaks);
+        const char v = taken < end ? *taken : 0;
+        plain = taken < end && v != 'I' && v != 'N' && v != '#' && v != ',' &&
+                static_cast<unsigned char>(v) > 0x20 && v != 0x7f;
+    } else {
+        return -2;
+    }
+    if (!input->takeShortRun(static_cast<size_t>(taken - start), lineBreaks))
+        return -2;
+    t_bodyToken.taken.assign(p, n);
+    return plain ? kTokenPlain : kTokenRead;
+}
+
+// The next token of a body into `token`: a BodyTokenKind. Read as the
+// library reads a name without the identifier check (a quoted string or the
+// characters up to the next blank), but kept a string: field names are
+// matched against the table's own names, and a token needs no entry in the
+// library's name table. Out of line: the body reader's frame stands once
+// for every level of nesting.
+__attribute__((noinline)) int readBodyToken(SoInput *in, const char *&token)
+{
+    const int scanned = scanBodyToken(in);
+    if (scanned != -2) {
+        token = scanned == kTokenClosing ? "}" : t_bodyToken.taken.c_str();
+        return scanned;
+    }
+    SbString &read = t_bodyToken.read;
+    token = "";
+    if (!in->read(read))
+        return kTokenEnd;
+    if (read.getLength() >= static_cast<int>(MwReader::kMaxToken)) {
         SoReadError::post(in, "A name of %d characters or more", static_cast<int>(MwReader::kMaxToken));
-        return 0;
+        return kTokenFails;
     }
     // "url[" or "children[": the bracket is left for the value.
-    if (const char *b = std::strchr(token.getString(), '[')) {
-        const int at = static_cast<int>(b - token.getString());
+    if (const char *b = std::strchr(read.getString(), '[')) {
+        const int at = static_cast<int>(b - read.getString());
         in->putBack(b);
-        token = at > 0 ? token.getSubString(0, at - 1) : SbString();
+        read = at > 0 ? read.getSubString(0, at - 1) : SbString();
     }
-    return token.getLength() > 0 ? 1 : 0;
+    token = read.getString();
+    return read.getLength() > 0 ? kTokenRead : kTokenFails;
+}
+
+// After the name of field `e`: its IS binding, or NULL for a single node.
+// 1 when that was all of the field, 0 when its value follows, -1 when the
+// body fails. Out of line, as readBodyToken.
+__attribute__((noinline)) int readIsOrNull(SoInput *in, MwFieldLink *e, SbBool &sawIs)
+{
+    char c1 = 0, c2 = 0;
+    const SbBool gotFirst = in->read(c1);
+    SbBool gotSecond = FALSE;
+    if (gotFirst && c1 == 'I') {
+        gotSecond = in->get(c2);
+        if (gotSecond && c2 == 'S') {
+            sawIs = TRUE;
+            SbName isName;
+            if (!in->read(isName, FALSE))
+                return -1;
+            e->setIsName(isName);
+            return 1;
+        }
+    }
+    if (gotSecond)
+        in->putBack(c2);
+    if (gotFirst)
+        in->putBack(c1);
+    // "NULL" for a single node: the library reads it only in its own VRML
+    // mode.
+    if (gotFirst && c1 == 'N' && e->holdsNodes == 1) {
+        SbName word(SbName::empty());
+        if (in->read(word, TRUE)) {
+            if (word == "NULL") {
+                static_cast<SoSFNode *>(e->field)->setValue(nullptr);
+                return 1;
+            }
+            in->putBack(word.getString());
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -576,44 +704,23 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
     // Bodies nest as deep as the world does, each reading its fields here:
     // the token is one per thread, not one per level. A level is done with
     // it before it reads a value or a statement, where the levels below use it.
-    thread_local SbString token;
     for (;;) {
+        const char *token = nullptr;
         const int got = readBodyToken(in, token);
-        if (got < 0)
+        if (got == kTokenEnd)
             break;
-        if (got == 0)
+        if (got == kTokenFails)
             return FALSE;
-        MwFieldLink *e = link->findLinkByName(token.getString());
+        if (got == kTokenClosing)
+            break;
+        MwFieldLink *e = link->findLinkByName(token);
         if (e) {
-            char c1 = 0, c2 = 0;
-            SbBool gotFirst = in->read(c1);
-            SbBool gotSecond = FALSE;
-            if (gotFirst && c1 == 'I') {
-                gotSecond = in->get(c2);
-                if (gotSecond && c2 == 'S') {
-                    sawIs = TRUE;
-                    SbName isName;
-                    if (!in->read(isName, FALSE))
-                        return FALSE;
-                    e->setIsName(isName);
+            if (got != kTokenPlain) {
+                const int r = readIsOrNull(in, e, sawIs);
+                if (r < 0)
+                    return FALSE;
+                if (r > 0)
                     continue;
-                }
-            }
-            if (gotSecond)
-                in->putBack(c2);
-            if (gotFirst)
-                in->putBack(c1);
-            // "NULL" for a single node: the library reads it only in its own
-            // VRML mode.
-            if (gotFirst && c1 == 'N' && e->holdsNodes == 1) {
-                SbName word(SbName::empty());
-                if (in->read(word, TRUE)) {
-                    if (word == "NULL") {
-                        static_cast<SoSFNode *>(e->field)->setValue(nullptr);
-                        continue;
-                    }
-                    in->putBack(word.getString());
-                }
             }
             int r = MwRuntime::readVrmlMField(in, e);
             if (r == 2)
@@ -626,16 +733,16 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
         }
         // A token that starts with "}" closes the body (it may be glued to
         // what follows, as in "}]").
-        if (token.getString()[0] == '}') {
-            in->putBack(token.getString());
+        if (token[0] == '}') {
+            in->putBack(token);
             break;
         }
         // Between fields only ROUTE and PROTO statements may stand.
-        if (!MwReader::isBodyStatement(token.getString())) {
-            MwReader::refuseBodyToken(in, token.getString(), link->owner);
+        if (!MwReader::isBodyStatement(token)) {
+            MwReader::refuseBodyToken(in, token, link->owner);
             return FALSE;
         }
-        in->putBack(token.getString());
+        in->putBack(token);
         if (!link->statements.appendOne(in))
             break;
     }

@@ -20,7 +20,7 @@
 #include <vector>
 
 SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
-                            SbBool (*read1)(SoMField *, SoInput *, int), SbBool clearOnFailure)
+                            SbBool (*read1)(SoMField *, SoInput *, int), SbBool clearOnFailure, int firstRoom)
 {
     if (in->isBinary()) {
         int num = 0;
@@ -57,10 +57,10 @@ SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
 
     for (;;) {
         if (count >= field->getNum()) {
-            // Room for 32 values at first, then twice as many each time, so
-            // long lists are not copied over and over while they grow.
+            // Twice as many each time, so long lists are not copied over
+            // and over while they grow.
             const int num = field->getNum();
-            field->setNum(num + (num < 32 ? 32 : num));
+            field->setNum(num + (num < firstRoom ? firstRoom : num));
         }
         SbBool ok = read1(field, in, count);
         if (ok)
@@ -443,7 +443,8 @@ bool nextIsNull(SoInput *in)
 
 }  // namespace
 
-SbBool MwChildren::readValue(SoInput *in) { return mwReadMultipleValues(this, in, &MwChildren::readOne, TRUE); }
+// Most node lists hold one node or a few: room is made for one at first.
+SbBool MwChildren::readValue(SoInput *in) { return mwReadMultipleValues(this, in, &MwChildren::readOne, TRUE, 1); }
 
 SbBool MwChildren::read1Value(SoInput *in, int idx)
 {

@@ -36,8 +36,10 @@ void forget(const SoField *field);
 }  // namespace MwRotationText
 
 // Reads a VRML 2.0 value list into `field`; `read1` reads the value at an index.
+// The list makes room for `firstRoom` values at first, then for twice as many
+// each time it is full.
 SbBool mwReadMultipleValues(SoMField *field, SoInput *in,
-                            SbBool (*read1)(SoMField *, SoInput *, int), SbBool clearOnFailure);
+                            SbBool (*read1)(SoMField *, SoInput *, int), SbBool clearOnFailure, int firstRoom = 32);
 
 #define MW_MFIELD_CLASS_HEADER(cls, base)                                             \
 public:                                                                               \

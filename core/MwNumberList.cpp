@@ -1,6 +1,7 @@
 #include "core/MwNumberList.h"
 
 #include "core/MwReader.h"
+#include "core/MwTypeAnswer.h"
 
 #include <Inventor/fields/SoMFColor.h>
 #include <Inventor/fields/SoMFFloat.h>
@@ -9,6 +10,7 @@
 #include <Inventor/fields/SoMFVec3f.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -23,39 +25,30 @@ bool ends(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c 
 // The list fields taken, with the numbers of one value.
 enum class Kind { None, Ints, Floats, Vec2, Vec3, Colors };
 
+// Worked out once per field type: node lists come here at every "[".
 Kind kindOf(const SoMField *field)
 {
-    if (field->isOfType(SoMFInt32::getClassTypeId()))
-        return Kind::Ints;
-    if (field->isOfType(SoMFFloat::getClassTypeId()))
-        return Kind::Floats;
-    if (field->isOfType(SoMFVec2f::getClassTypeId()))
-        return Kind::Vec2;
-    if (field->isOfType(SoMFVec3f::getClassTypeId()))
-        return Kind::Vec3;
-    if (field->isOfType(SoMFColor::getClassTypeId()))
-        return Kind::Colors;
-    return Kind::None;
+    thread_local std::vector<signed char> known;
+    return static_cast<Kind>(mwAnswerOncePerType(known, field->getTypeId(), [](SoType t) {
+        const Kind kind = t.isDerivedFrom(SoMFInt32::getClassTypeId())   ? Kind::Ints
+                          : t.isDerivedFrom(SoMFFloat::getClassTypeId()) ? Kind::Floats
+                          : t.isDerivedFrom(SoMFVec2f::getClassTypeId()) ? Kind::Vec2
+                          : t.isDerivedFrom(SoMFVec3f::getClassTypeId()) ? Kind::Vec3
+                          : t.isDerivedFrom(SoMFColor::getClassTypeId()) ? Kind::Colors
+                                                                          : Kind::None;
+        return static_cast<int>(kind);
+    }));
 }
 
 size_t numbersPerValue(Kind kind) { return kind == Kind::Vec2 ? 2 : kind == Kind::Vec3 || kind == Kind::Colors ? 3 : 1; }
 
-// A float as the library reads it: an optional sign, digits with an
-// optional point, an optional exponent; converted through a double.
+// A number of a list ends at a blank or the list's end.
 bool scanFloat(const char *&p, const char *end, float &value)
 {
     const char *q = p;
-    if (*q == '+')
-        q++;
-    const char *digits = *q == '-' ? q + 1 : q;
-    if (digits >= end || !(isDigit(*digits) || *digits == '.'))
+    if (!mwScanFloat(q, end, value) || (q < end && !ends(*q)))
         return false;
-    double d = 0;
-    const std::from_chars_result r = std::from_chars(q, end, d);
-    if (r.ec != std::errc() || (r.ptr < end && !ends(*r.ptr)))
-        return false;
-    value = static_cast<float>(d);
-    p = r.ptr;
+    p = q;
     return true;
 }
 
@@ -76,6 +69,27 @@ bool scanInt(const char *&p, const char *end, int32_t &value)
 }
 
 }  // namespace
+
+bool mwScanFloat(const char *&p, const char *end, float &value)
+{
+    if (p >= end)
+        return false;
+    const char *q = p;
+    if (*q == '+')
+        q++;
+    // One sign at most.
+    const char *digits = q == p && q < end && *q == '-' ? q + 1 : q;
+    if (digits >= end || !(isDigit(*digits) || *digits == '.'))
+        return false;
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(q, end, d);
+    // A number past the float range is the library's to refuse.
+    if (r.ec != std::errc() || !std::isfinite(static_cast<float>(d)))
+        return false;
+    value = static_cast<float>(d);
+    p = r.ptr;
+    return true;
+}
 
 bool mwReadNumberList(SoMField *field, SoInput *in)
 {

@@ -3,6 +3,7 @@
 #include "core/MwDataLink.h"
 #include "core/MwGzip.h"
 #include "core/MwMessageSink.h"
+#include "core/MwNumberList.h"
 #include "core/MwPathResolver.h"
 #include "core/MwProto.h"
 #include "core/MwRuntime.h"
@@ -288,7 +289,40 @@ bool Rewriter::checkTokens()
     auto lineOf = [&](size_t i) {
         return static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
     };
+    // Names, numbers and blanks make up most of the text: their runs are
+    // measured from where they start, without a branch that depends on the
+    // character; the loop below takes any other character and a run that
+    // reaches a limit.
+    enum : uint8_t { kPlainName, kPlainNumber, kPlainBlank, kOther };
+    static const struct PlainClasses {
+        uint8_t of[256];
+        PlainClasses()
+        {
+            for (int c = 0; c < 256; c++)
+                of[c] = isBlank(static_cast<char>(c))                  ? kPlainBlank
+                        : c == '"' || c == '#' || c == '{' || c == '}' ? kOther
+                        : kClasses.of[c] & kNumber                     ? kPlainNumber
+                                                                       : kPlainName;
+        }
+    } plain;
     for (size_t i = scanned_; i < n; i++) {
+        if (!inComment && !inString) {
+            size_t runStart = i - run, numberStart = i - numberRun;
+            size_t k = i;
+            for (; k < n; k++) {
+                const uint8_t kind = plain.of[static_cast<unsigned char>(t[k])];
+                if (kind == kOther || (kind != kPlainBlank && (k + 1 - runStart >= MwReader::kMaxToken ||
+                                                               (kind == kPlainNumber && k + 1 - numberStart >= MwReader::kMaxNumber))))
+                    break;
+                runStart = kind == kPlainBlank ? k + 1 : runStart;
+                numberStart = kind == kPlainNumber ? numberStart : k + 1;
+            }
+            run = k - runStart;
+            numberRun = k - numberStart;
+            i = k;
+            if (i >= n)
+                break;
+        }
         const char c = t[i];
         if (inComment) {
             inComment = c != '\n' && c != '\r';
@@ -590,6 +624,8 @@ thread_local MwInput *t_parseInput = nullptr;
 
 bool MwReader::parsing() { return t_parseInput != nullptr; }
 
+MwInput *MwReader::parseInput() { return t_parseInput; }
+
 MwReader::CopyScope::CopyScope(MwInput *in) : outer_(t_parseInput) { t_parseInput = in; }
 MwReader::CopyScope::~CopyScope() { t_parseInput = outer_; }
 
@@ -828,7 +864,7 @@ SbBool MwInput::read(SbString &s)
     if (isBinary())
         return SoInput::read(s);
     char c = 0;
-    if (!SoInput::read(c))   // skips blanks and comments
+    if (!read(c))   // skips blanks and comments
         return FALSE;
     if (c != '"') {
         putBack(c);
@@ -867,7 +903,7 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
     // table cannot hold (bare tokens that long never reach here).
     if (!validIdent && !ownText_ && !isBinary()) {
         char c = 0;
-        if (!SoInput::read(c))
+        if (!read(c))
             return FALSE;
         putBack(c);
         if (c == '"') {
@@ -882,7 +918,97 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
             return TRUE;
         }
     }
+    if (validIdent && buffer_ && readIdentifier(n))
+        return TRUE;
     return SoInput::read(n, validIdent);
+}
+
+bool MwInput::readIdentifier(SbName &n)
+{
+    // The library reads an identifier by its own rules for text that is no
+    // VRML (the buffer's header is the program's): the characters it takes,
+    // from the same table.
+    if (!plainNames_) {
+        if (isBinary() || isFileVRML1() || isFileVRML2())
+            return false;
+        plainNames_ = true;
+    }
+    enum : uint8_t { kStart = 1, kRest = 2 };
+    static const struct IdentClasses {
+        uint8_t of[256];
+        IdentClasses()
+        {
+            for (int c = 0; c < 256; c++)
+                of[c] = static_cast<uint8_t>((SbName::isIdentStartChar(static_cast<char>(c)) ? kStart : 0) |
+                                             (SbName::isIdentChar(static_cast<char>(c)) ? kRest : 0));
+        }
+    } ident;
+    const size_t at = getNumBytesRead();
+    if (at >= bufferSize_)
+        return false;
+    const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
+    int lineBreaks = 0;
+    const char *p = passBlanks(buffer_, start, end, lineBreaks);
+    if (p >= end || !(ident.of[static_cast<unsigned char>(*p)] & kStart))
+        return false;
+    const char *q = p + 1;
+    while (q < end && (ident.of[static_cast<unsigned char>(*q)] & kRest))
+        q++;
+    // The character after the name stays, and must be the buffer's.
+    if (!takeShortRun(static_cast<size_t>(q - start), lineBreaks))
+        return false;
+    char name[kShortRun];
+    std::memcpy(name, p, static_cast<size_t>(q - p));
+    name[q - p] = 0;
+    n = SbName(name);
+    return true;
+}
+
+SbBool MwInput::read(float &f)
+{
+    // A number that ends at a blank or a bracket: the library reads the
+    // same characters to the same value. The blanks after
+    // it are taken too. Anything else is read by the library.
+    if (buffer_) {
+        const size_t at = getNumBytesRead();
+        if (at < bufferSize_) {
+            const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
+            int lineBreaks = 0;
+            const char *p = passBlanks(buffer_, start, end, lineBreaks);
+            float value = 0;
+            if (mwScanFloat(p, end, value) &&
+                (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ']' || *p == '}')) {
+                // Blanks taken after the number show where it ends; a
+                // bracket right after it is looked at.
+                const char *number = p;
+                p = passBlanks(buffer_, p, end, lineBreaks);
+                if (takeShortRun(static_cast<size_t>(p - start), lineBreaks, p == number)) {
+                    f = value;
+                    return TRUE;
+                }
+            }
+        }
+    }
+    return SoInput::read(f);
+}
+
+SbBool MwInput::read(char &c)
+{
+    // Blanks and then a printable character other than a comment's.
+    if (buffer_) {
+        const size_t at = getNumBytesRead();
+        if (at < bufferSize_) {
+            const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
+            int lineBreaks = 0;
+            const char *p = passBlanks(buffer_, start, end, lineBreaks);
+            if (p < end && *p > 0x20 && *p < 0x7f && *p != '#' &&
+                takeShortRun(static_cast<size_t>(p - start) + 1, lineBreaks, false)) {
+                c = *p;
+                return TRUE;
+            }
+        }
+    }
+    return SoInput::read(c);
 }
 
 void MwInput::getLocationString(SbString &string) const
@@ -907,6 +1033,8 @@ void MwInput::setBuffer(const void *buffer, size_t size)
     buffer_ = static_cast<const char *>(buffer);
     bufferSize_ = size;
     skippedLines_ = 0;
+    plainText_ = false;
+    plainNames_ = false;
     SoInput::setBuffer(buffer, size);
 }
 
@@ -937,6 +1065,47 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
         }
         done += n;
     }
+    skippedLines_ += lineBreaks;
+    return true;
+}
+
+bool MwInput::takeShortRun(size_t count, int lineBreaks, bool withNext)
+{
+    const size_t at = getNumBytesRead();
+    if (!buffer_ || count == 0 || count >= kShortRun || at > bufferSize_ || count > bufferSize_ - at)
+        return false;
+    // The byte after the run is looked at too (put back, it must not be a
+    // line break, which the library would count once more).
+    const size_t checked = withNext && count < bufferSize_ - at ? count + 1 : count;
+    if (checked > count && (buffer_[at + count] == '\n' || buffer_[at + count] == '\r'))
+        return false;
+    // Whether the text is binary is known once its header has been read.
+    if (!plainText_) {
+        if (isBinary())
+            return false;
+        plainText_ = true;
+    }
+    // Compared with the buffer: characters put back unlike the buffer's
+    // would come first. A difference gives everything taken back.
+    char got[kShortRun + 1];
+    if (!readBinaryArray(reinterpret_cast<unsigned char *>(got), static_cast<int>(checked)))
+        return false;
+    // Runs are a few bytes long: compared in line.
+    bool same = true;
+    for (size_t i = 0; i < checked; i++)
+        same &= got[i] == buffer_[at + i];
+    if (!same) {
+        if (std::memchr(got, 0, checked)) {
+            for (size_t i = checked; i-- > 0;)
+                putBack(got[i]);
+        } else {
+            got[checked] = 0;
+            putBack(got);
+        }
+        return false;
+    }
+    if (checked > count)
+        putBack(got[count]);
     skippedLines_ += lineBreaks;
     return true;
 }

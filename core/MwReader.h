@@ -86,6 +86,8 @@ public:
     // TRUE while a parse runs on this thread (the nodes made now are the
     // reader's: each gets its DEF name, if any, before its body is read).
     static bool parsing();
+    // The input of the innermost parse on this thread (nullptr outside one).
+    static MwInput *parseInput();
     // Stand-in nodes (empty groups, light models) that a node read on this
     // thread has let go of, for the next node of the same parse to take
     // instead of making its own. take: a node of exactly `type` holding one
@@ -159,6 +161,10 @@ public:
     MwInput &operator=(const MwInput &) = delete;
     SbBool read(SbString &s) override;
     SbBool read(SbName &n, SbBool validIdent = FALSE) override;
+    // A plain number in the buffer is taken at once.
+    SbBool read(float &f) override;
+    // So is a plain character after blanks.
+    SbBool read(char &c) override;
     using SoInput::read;
     void getLocationString(SbString &string) const override;
     void setBuffer(const void *buffer, size_t size) override;
@@ -171,6 +177,23 @@ public:
     // getNumBytesRead(). FALSE, with nothing taken, when the input does not
     // stand there.
     bool skipScanned(size_t count, int lineBreaks);
+    // The same for a short run (fewer than kShortRun bytes: a name or a
+    // number and the blanks around it). With `withNext`, the run is taken
+    // only when the byte after it, if any, is the buffer's as well, so that
+    // the caller may judge what follows from the buffer's text; that byte
+    // must be no line break.
+    bool takeShortRun(size_t count, int lineBreaks, bool withNext = true);
+    static constexpr size_t kShortRun = 256;
+    // Passes the blanks (space, tab, line breaks) at `p` in a buffer that
+    // begins at `text`, counting line breaks as the library does ("\r\n" is
+    // one).
+    static const char *passBlanks(const char *text, const char *p, const char *end, int &lineBreaks)
+    {
+        for (; p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'); p++)
+            if (*p == '\r' || (*p == '\n' && (p == text || p[-1] != '\r')))
+                lineBreaks++;
+        return p;
+    }
     // A DEF name keeps its node alive for the whole read, also when the
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
@@ -184,6 +207,9 @@ public:
     void setOwnText(bool own) { ownText_ = own; }
 
 private:
+    // An identifier taken from the buffer as the library reads one.
+    bool readIdentifier(SbName &n);
+
     std::string path_;
     std::vector<SoBase *> held_;
     std::vector<SoNode *> standIns_;   // see MwReader::keepStandIn
@@ -191,6 +217,8 @@ private:
     size_t bufferSize_ = 0;
     int skippedLines_ = 0;   // line breaks taken by skipScanned, which the library does not count
     bool ownText_ = false;
+    bool plainText_ = false;   // the buffer's header has been read and is not a binary one
+    bool plainNames_ = false;  // nor a VRML one: names are read by the library's own rules
 };
 
 // What went wrong in one read of a world file (the first problem is what the

@@ -15,6 +15,7 @@
 #include <Inventor/fields/SoMFInt32.h>
 #include <Inventor/fields/SoMFVec2f.h>
 #include <Inventor/fields/SoMFVec3f.h>
+#include <Inventor/SoDB.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <gtest/gtest.h>
@@ -634,6 +635,156 @@ TEST(Syntax, LongNumberListsReadAsValueByValue)
         }
     }
     EXPECT_GE(read, 12);   // the lists the reader takes
+}
+
+namespace {
+// The rewritten text read by the body reader's character-by-character path:
+// the input is the parse's, but over a file, with no buffer to look at.
+SoSeparator *parseWithoutBuffer(const std::string &vrml)
+{
+    const std::string folder = qbtest::makeTempFolder();
+    const std::string path = writeFile(folder + "/rewritten.txt", MwReader::rewriteText(vrml.data(), vrml.size()));
+    MwInput in("");
+    if (!in.openFile(path.c_str()))
+        return nullptr;
+    MwReader::CopyScope scope(&in);
+    SoSeparator *root = new SoSeparator;
+    root->ref();
+    for (;;) {
+        SoNode *node = nullptr;
+        if (!SoDB::read(&in, node)) {
+            root->unref();
+            return nullptr;
+        }
+        if (!node)
+            break;
+        root->addChild(node);
+    }
+    return root;
+}
+}  // namespace
+
+// Names and field names are taken straight from the text of a memory read
+// where the text is plain; whatever surrounds them, a body reads as it does
+// through the input character by character.
+TEST(Syntax, NamesReadAlikeFromTheTextAndThroughTheInput)
+{
+    const char *reads[] = {
+        "Transform {\n\ttranslation 1 2 3\r\n  children [ Shape { appearance Appearance { material Material "
+        "{ diffuseColor 1 0 0 } } geometry Box { } } ]\n}\n",
+        "Transform { # note\n translation # another\n 1 2 3 children\r[ ] }\n",
+        "Group { children[Group{children[]}]}",
+        "Transform { \"translation\" 1 2 3 \"children\" [ ] }\n",
+        "TextureCoordinate { point # note\n IS pts }\n",
+        "TextureCoordinate { point\tIS\tpts }",
+        "Shape { appearance NULL geometry\n\n NULL }\n",
+        "Shape { geometry IndexedFaceSet { coordIndex [ 0 1 2 -1 ] } appearance NULL }\n",
+        "Transform { translation\t1 2 3}Transform { scale 2 2 2 children [ Transform { } ] }   ",
+        "Transform { translation 1 2 3 }",
+        // Node type and DEF names, glued, at line ends, with digits and '_'.
+        "Transform{translation 1 2 3}DEF A_1 Transform\n{ } USE A_1\nGroup { children [ DEF B2 Group { } USE B2\n] }",
+        "DEF\nC Group { }\nUSE\r\nC",
+    };
+    for (const char *body : reads) {
+        const std::string text = std::string("#VRML V2.0 utf8\n") + body;
+        SoSeparator *fromText = qbtest::parse(text);
+        SoSeparator *throughInput = parseWithoutBuffer(text);
+        ASSERT_NE(fromText, nullptr) << body;
+        ASSERT_NE(throughInput, nullptr) << body;
+        EXPECT_EQ(qbtest::writeChildren(fromText), qbtest::writeChildren(throughInput)) << body;
+        EXPECT_NE(qbtest::writeChildren(fromText), "") << body;
+        fromText->unref();
+        throughInput->unref();
+    }
+    const char *failures[] = {
+        "Transform { translation", "Transform { translation ", "TextureCoordinate { point IS",
+        "Transform { children# note\n[ ] }", "Transform { bogus 1 }", "Transform { [ ] }",
+    };
+    for (const char *body : failures) {
+        const std::string text = std::string("#VRML V2.0 utf8\n") + body;
+        EXPECT_EQ(qbtest::parse(text), nullptr) << body;
+        EXPECT_EQ(parseWithoutBuffer(text), nullptr) << body;
+    }
+}
+
+// Numbers are taken straight from the text of a memory read where they are
+// plain: each gives the very value the library's own reading gives, alone,
+// in a short list, in a long one and in a vector.
+TEST(Syntax, NumbersReadAlikeFromTheTextAndThroughTheInput)
+{
+    TestNode::registerOnce();
+    const char *numbers[] = {"1", "-0.5", "1e-3", "+2.5", ".25", "3.", "-1.2E+2", "0.1234567890123", "123456789",
+                             "-0", "0.30000001", "1e38", "-7.006e-3", "2.5e+0", "16777217", "-.75", "1E5", "0.1",
+                             "007", "1e-45", "1e-50", "3.4028235e38", "1e39", "-1e39", "+-5", "1e", "1.5.3", "0x1F",
+                             "inf", "nan", "-", "+", "1e+", "4#note\n"};
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    int read = 0;
+    for (const char *number : numbers) {
+        const std::string n = number;
+        std::string list;
+        for (int i = 0; i < 70; i++)
+            list += n + (i % 3 ? " " : "\n");
+        const std::string text = "#VRML V2.0 utf8\nTestNode { bind " + n + " floats [ " + n + " " + n + " ] vec3s " +
+                                 n + " " + n + " 2\n}\nTestNode { floats [ " + list + "] bind " + n + "}";
+        SoSeparator *fromText = qbtest::parse(text);
+        SoSeparator *throughInput = parseWithoutBuffer(text);
+        ASSERT_EQ(fromText == nullptr, throughInput == nullptr) << number;
+        if (!fromText)
+            continue;
+        read++;
+        ASSERT_EQ(fromText->getNumChildren(), 2) << number;
+        ASSERT_EQ(throughInput->getNumChildren(), 2) << number;
+        for (int k = 0; k < 2; k++) {
+            const TestNode *a = static_cast<const TestNode *>(fromText->getChild(k));
+            const TestNode *b = static_cast<const TestNode *>(throughInput->getChild(k));
+            EXPECT_EQ(bits(a->bind.getValue()), bits(b->bind.getValue())) << number;
+            ASSERT_EQ(a->floats.getNum(), b->floats.getNum()) << number;
+            for (int i = 0; i < a->floats.getNum(); i++)
+                EXPECT_EQ(bits(a->floats[i]), bits(b->floats[i])) << number << " value " << i;
+            ASSERT_EQ(a->vec3s.getNum(), b->vec3s.getNum()) << number;
+            for (int i = 0; i < a->vec3s.getNum(); i++)
+                for (int c = 0; c < 3; c++)
+                    EXPECT_EQ(bits(a->vec3s[i][c]), bits(b->vec3s[i][c])) << number;
+        }
+        fromText->unref();
+        throughInput->unref();
+    }
+    EXPECT_GE(read, 24);
+}
+
+// The library's input takes the text in blocks: wherever a block ends in a
+// body, the body reads the same and a message after it names its line.
+TEST_F(Reader, BodiesReadAlikeWhereverTheInputsBlocksEnd)
+{
+    const std::string body = "Transform {\r\n  translation 1 2 3\r\n\tchildren[Shape{appearance NULL geometry "
+                             "Box { }}]\r\n  scale\n2 2 2}\nTextureCoordinate {\r point IS pts }\n";
+    const std::string bad = "WorldInfo {\n title\r\n\"x\"\n bogus 1 }\n";
+    const std::string head = "#VRML V2.0 utf8\n#";
+    SoSeparator *plain = qbtest::parse(head + "\n" + body);
+    ASSERT_NE(plain, nullptr);
+    const std::string expected = qbtest::writeChildren(plain);
+    plain->unref();
+    // Where the body starts in the rewritten text without padding.
+    const std::string unpadded = head + "\n" + body;
+    const size_t bodyAt = MwReader::rewriteText(unpadded.data(), unpadded.size()).size() - body.size();
+    for (size_t block : {size_t(65536), size_t(131072)}) {
+        for (size_t into = 0; into <= body.size(); into++) {
+            const std::string text = head + std::string(block - bodyAt - into, 'x') + "\n" + body;
+            SoNode *n = read(writeFile(folder + "/w.wrl", text));
+            ASSERT_NE(n, nullptr) << block << " " << into;
+            EXPECT_EQ(qbtest::writeChildren(n), expected) << block << " " << into;
+            n->unref();
+            qbtest::clearMessages();
+            EXPECT_EQ(read(writeFile(folder + "/w.wrl", text + bad)), nullptr);
+            ASSERT_EQ(qbtest::messages().size(), 1u);
+            EXPECT_NE(qbtest::messages()[0].text.find(", line 13: Unknown field \"bogus\""), std::string::npos)
+                << block << " " << into << ": " << qbtest::messages()[0].text;
+        }
+    }
 }
 
 TEST_F(Reader, ErrorsAfterALongNumberListNameTheirLine)
