@@ -52,18 +52,26 @@ std::size_t NodeTable::home(SoNode *node) const
     return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> m_shift);
 }
 
+std::size_t NodeTable::probe(SoNode *node) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = home(node);
+    while (m_slots[i].key && m_slots[i].key != node)
+        i = (i + 1) & mask;
+    return i;
+}
+
 NodeTable::Slot *NodeTable::find(SoNode *node) const
 {
     if (!node || m_slots.empty())
         return nullptr;
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = home(node);; i = (i + 1) & mask) {
-        const Slot &s = m_slots[i];
-        if (s.key == node)
-            return const_cast<Slot *>(&s);
-        if (!s.key)
-            return nullptr;
-    }
+    if (m_last < m_slots.size() && m_slots[m_last].key == node)
+        return const_cast<Slot *>(&m_slots[m_last]);
+    const std::size_t i = probe(node);
+    if (!m_slots[i].key)
+        return nullptr;
+    m_last = i;
+    return const_cast<Slot *>(&m_slots[i]);
 }
 
 void NodeTable::grow()
@@ -89,17 +97,18 @@ void NodeTable::grow()
 
 NodeTable::Slot &NodeTable::slot(SoNode *node)
 {
-    if (Slot *s = find(node))
-        return *s;
-    // At most half full: most looked-up nodes are new and end at an empty slot.
+    if (m_last < m_slots.size() && m_slots[m_last].key == node)
+        return m_slots[m_last];
+    // At most half full: most looked-up nodes are new and end at an empty
+    // slot. (Grown before the search, so that the search places a new node.)
     if ((m_used + 1) * 2 > m_slots.size())
         grow();
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = home(node);
-    while (m_slots[i].key)
-        i = (i + 1) & mask;
-    m_used++;
-    m_slots[i].key = node;
+    const std::size_t i = probe(node);
+    m_last = i;
+    if (!m_slots[i].key) {
+        m_used++;
+        m_slots[i].key = node;
+    }
     return m_slots[i];
 }
 

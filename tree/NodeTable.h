@@ -81,6 +81,16 @@ public:
     void removeItem(SoNode *node, NodeItem *item);
     // nullptr when the node has no item.
     const NodeItemList *items(SoNode *node) const;
+    // Starts loading where a search for the node begins (and the node's own
+    // first bytes), for a node about to be listed or given an item: a large
+    // table is mostly out of the cache.
+    void prefetch(SoNode *node) const
+    {
+        if (!node || m_slots.empty())
+            return;
+        __builtin_prefetch(&m_slots[home(node)]);
+        __builtin_prefetch(node);
+    }
 
 private:
     struct Slot {
@@ -89,6 +99,8 @@ private:
         NodeItemList items;
     };
     std::size_t home(SoNode *node) const;
+    // Where the node stands, or the empty slot its search ended at.
+    std::size_t probe(SoNode *node) const;
     // The slot of the node, or nullptr.
     Slot *find(SoNode *node) const;
     // The node's slot, made when missing.
@@ -101,4 +113,7 @@ private:
     unsigned m_shift = 64;       // 64 - log2 of the size
     std::size_t m_used = 0;
     int m_listed = 0;
+    // The slot last found or made: a new node is listed and then gets its
+    // item, one search for both.
+    mutable std::size_t m_last = 0;
 };

@@ -131,7 +131,7 @@ void PrototypeItem::RebuildSubtree()
     // The body's nodes are listed again by the new body item; the PROTO
     // itself stays listed.
     if (bodyItem) {
-        const std::vector<TreeItem *> bodyChildren = bodyItem->children;
+        const TreeItemList bodyChildren = bodyItem->children;
         for (TreeItem *c : bodyChildren)
             ForgetSubtreeNodes(c);
     }

@@ -116,8 +116,8 @@ private:
         Entry *parent = nullptr;
         EntryList children;
         QString text;
-        int image = 0;
         TreeItem *data = nullptr;
+        int image = 0;
         int row = -1;   // in m_rows, or -1
         int depth = 0;  // as of the last Sync
         bool expanded = false;

@@ -1,6 +1,8 @@
 #include "tree/SpecNodeItem.h"
 
 #include <Inventor/SoType.h>
+#include <Inventor/fields/SoFieldData.h>
+#include <Inventor/fields/SoMFFloat.h>
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoNode.h>
@@ -12,6 +14,7 @@
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,6 +26,14 @@ namespace {
 // views of the texts (no reference count to touch for each of the tens of
 // thousands of items of a large world); the texts themselves live as long
 // as the program.
+// A member field of a node class: its offset in the node and what it holds
+// (the same in every node of the class).
+struct FieldPlace {
+    std::ptrdiff_t offset = -1;   // -1: not a member, looked up by name
+    signed char holdsNodes = 0;   // 1 one node, 2 a list of nodes
+    bool floatList = false;       // an MFFloat
+};
+
 struct SpecStrings {
     QString label;
     QString readLabel;
@@ -31,6 +42,12 @@ struct SpecStrings {
     // Where each field stood in the interface of the last node asked: nodes
     // of one class list their fields in one order.
     std::vector<size_t> fieldHints;
+    // Where each field lies inside a node of each class met, for the fields
+    // that are members of the class. Reading a
+    // fresh node's interface costs more than the rest of the item. Kept for
+    // good: an item being filled may hold on to its class's list while items
+    // below it are made.
+    std::vector<std::pair<SoType, std::vector<FieldPlace>>> fieldPlaces;
     SoType type = SoType::badType();
     unsigned typeGeneration = 0;
 };
@@ -43,6 +60,8 @@ SpecStrings &stringsOf(const NodeItemSpec &spec)
         std::vector<QString> texts;   // owned, never changed
         SpecStrings views;
     };
+    if (spec.made)
+        return static_cast<Known *>(spec.made)->views;
     static std::unordered_map<const NodeItemSpec *, std::unique_ptr<Known>> known;
     auto it = known.find(&spec);
     if (it == known.end()) {
@@ -64,6 +83,7 @@ SpecStrings &stringsOf(const NodeItemSpec &spec)
         s.fieldHints.assign(spec.fields.size(), 0);
         it = known.emplace(&spec, std::move(k)).first;
     }
+    spec.made = it->second.get();
     return it->second->views;
 }
 
@@ -82,23 +102,61 @@ SoType typeOf(const NodeItemSpec &spec)
 
 // NodeItem::FieldOf, looked up first where the field stood last time
 // (names are one pointer per spelling, so a match is one comparison).
-SoField *fieldOf(SoNode *n, const SbName &key, size_t &hint)
+// `member`: the entry found is the class's own field.
+SoField *fieldOf(SoNode *n, const SbName &key, size_t &hint, bool &member)
 {
+    member = false;
     if (MwDataLink *link = MwRuntime::getDataLink(n)) {
         const auto &entries = link->entries;
         const char *name = key.getString();
-        if (hint < entries.size() && entries[hint]->name.getString() == name && entries[hint]->field)
+        if (hint < entries.size() && entries[hint]->name.getString() == name && entries[hint]->field) {
+            member = entries[hint]->own == 1;
             return entries[hint]->field;
+        }
         for (size_t i = 0; i < entries.size(); i++)
             if (entries[i]->name.getString() == name) {
                 if (entries[i]->field) {
                     hint = i;
+                    member = entries[i]->own == 1;
                     return entries[i]->field;
                 }
                 break;
             }
     }
     return NodeItem::FieldOf(n, key);
+}
+
+// Where the spec's fields lie in nodes of the node's class: found by name on
+// the first node of the class. A field has a place when its entry is the
+// class's own and the class's field data lists it (a member at a fixed
+// offset in every node of the class).
+const FieldPlace *fieldPlaces(SpecStrings &s, SoNode *n)
+{
+    const SoType type = n->getTypeId();
+    for (const auto &known : s.fieldPlaces)
+        if (known.first == type)
+            return known.second.data();
+    std::vector<FieldPlace> places(s.fieldKeys.size());
+    const SoFieldData *data = n->getFieldData();
+    for (size_t i = 0; i < s.fieldKeys.size(); i++) {
+        bool member = false;
+        SoField *field = fieldOf(n, s.fieldKeys[i], s.fieldHints[i], member);
+        if (!field || !member || !data || data->getIndex(n, field) < 0)
+            continue;
+        FieldPlace &p = places[i];
+        p.offset = reinterpret_cast<char *>(field) - reinterpret_cast<char *>(n);
+        p.holdsNodes = field->isOfType(SoSFNode::getClassTypeId())   ? 1
+                       : field->isOfType(SoMFNode::getClassTypeId()) ? 2
+                                                                     : 0;
+        p.floatList = field->isOfType(SoMFFloat::getClassTypeId());
+    }
+    s.fieldPlaces.emplace_back(type, std::move(places));
+    return s.fieldPlaces.back().second.data();
+}
+
+SoField *fieldAt(SoNode *n, const FieldPlace &place)
+{
+    return reinterpret_cast<SoField *>(reinterpret_cast<char *>(n) + place.offset);
 }
 
 }  // namespace
@@ -173,12 +231,34 @@ void SpecNodeItem::AddFieldItems()
         if (treeHandle)
             c->ReserveChildren(treeHandle, int(spec.fields.size()));
     SpecStrings &strings = stringsOf(spec);
+    const FieldPlace *places = fieldPlaces(strings, node);
+    // The nodes that the node-valued fields hold get their items below the
+    // field items: their places in the view's node table start loading now.
+    if (treeView)
+        for (size_t i = 0; i < spec.fields.size(); i++) {
+            const FieldPlace &p = places[i];
+            if (p.offset < 0 || !p.holdsNodes)
+                continue;
+            if (p.holdsNodes == 1) {
+                treeView->nodeList().prefetch(static_cast<SoSFNode *>(fieldAt(node, p))->getValue());
+            } else {
+                auto *list = static_cast<SoMFNode *>(fieldAt(node, p));
+                for (int k = 0; k < list->getNum() && k < 4; k++)
+                    treeView->nodeList().prefetch((*list)[k]);
+            }
+        }
     for (size_t i = 0; i < spec.fields.size(); i++) {
         const FieldSpec &f = spec.fields[i];
-        SoField *field = fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i]);
+        const FieldPlace &p = places[i];
+        bool member = false;
+        SoField *field = p.offset >= 0 ? fieldAt(node, p)
+                                       : fieldOf(node, strings.fieldKeys[i], strings.fieldHints[i], member);
         if (!field)
             continue;
-        NodeItem *item = MakeFieldItem(node, strings.fieldNames[i], f.code, field);
+        // A float member that is no list needs no look at the field itself.
+        NodeItem *item = f.code == TypeSFFloat && p.offset >= 0 && !p.floatList
+                             ? new SFFloatItem(node, strings.fieldNames[i], nullptr)
+                             : MakeFieldItem(node, strings.fieldNames[i], f.code, field);
         if (!item)
             continue;
         item->parent = this;

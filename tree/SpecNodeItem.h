@@ -22,6 +22,9 @@ struct NodeItemSpec {
     const char *readLabel;   // label on an existing node, nullptr: the default one
     bool leaf;
     std::vector<FieldSpec> fields;
+    // The entry's strings and field places, made by the first item of the
+    // class and kept for good (SpecNodeItem.cpp).
+    mutable void *made = nullptr;
 };
 
 class SpecNodeItem : public NodeItem {

@@ -1,5 +1,6 @@
 #include "tree/TreeBuilder.h"
 
+#include <Inventor/fields/SoFieldData.h>
 #include <Inventor/fields/SoMFColor.h>
 #include <Inventor/fields/SoMFFloat.h>
 #include <Inventor/fields/SoMFInt32.h>
@@ -22,6 +23,7 @@
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -306,12 +308,21 @@ NodeItem *TreeBuilder::AddNode(SoNode *node, TreeItem *parent)
     return item;
 }
 
-const char *TreeBuilder::ChildFieldName(SoNode *node)
+namespace {
+
+// What is known of a node type's child list: the field's name, and where it
+// lies in the node when it is a member of the class (kNoPlace: looked up by
+// name on each node).
+struct ChildListOfType {
+    const char *name = nullptr;
+    std::ptrdiff_t place = -1;
+};
+constexpr std::ptrdiff_t kNoPlace = -1;
+
+// Remembered per node type; the place is found on the first node of the type.
+ChildListOfType &childListOf(SoNode *node)
 {
-    if (!node)
-        return nullptr;
-    // Remembered per node type.
-    static std::unordered_map<int, const char *> known;
+    static std::unordered_map<int, ChildListOfType> known;
     const SoType type = node->getTypeId();
     const auto it = known.find(type.getKey());
     if (it != known.end())
@@ -319,22 +330,44 @@ const char *TreeBuilder::ChildFieldName(SoNode *node)
     static const std::pair<const char *, const char *> kGrouping[] = {
         {"Anchor", "children"}, {"Billboard", "children"}, {"Collision", "children"}, {"Group", "children"},
         {"Transform", "children"}, {"LOD", "level"}, {"Switch", "choice"}};
-    const char *name = nullptr;
+    ChildListOfType list;
     for (const auto &g : kGrouping) {
         const SoType t = MwRuntime::typeFromVrmlName(g.first);
         if (!t.isBad() && type.isDerivedFrom(t)) {
-            name = g.second;
+            list.name = g.second;
             break;
         }
     }
-    known.emplace(type.getKey(), name);
-    return name;
+    // The class's own member that the interface table names first.
+    if (list.name) {
+        MwDataLink *link = MwRuntime::getDataLink(node);
+        MwFieldLink *entry = link ? link->findLinkByName(list.name) : nullptr;
+        SoField *field = entry ? entry->field : nullptr;
+        const SoFieldData *data = node->getFieldData();
+        if (field && entry->own == 1 && data && data->getIndex(node, field) >= 0 &&
+            field->isOfType(SoMFNode::getClassTypeId()))
+            list.place = reinterpret_cast<char *>(field) - reinterpret_cast<char *>(node);
+    }
+    return known.emplace(type.getKey(), list).first->second;
+}
+
+}  // namespace
+
+const char *TreeBuilder::ChildFieldName(SoNode *node)
+{
+    return node ? childListOf(node).name : nullptr;
 }
 
 SoMFNode *TreeBuilder::ChildField(SoNode *node)
 {
-    const char *name = ChildFieldName(node);
-    SoField *f = name ? NodeItem::FieldOf(node, name) : nullptr;
+    if (!node)
+        return nullptr;
+    const ChildListOfType &list = childListOf(node);
+    if (!list.name)
+        return nullptr;
+    if (list.place != kNoPlace)
+        return reinterpret_cast<SoMFNode *>(reinterpret_cast<char *>(node) + list.place);
+    SoField *f = NodeItem::FieldOf(node, list.name);
     return f && f->isOfType(SoMFNode::getClassTypeId()) ? static_cast<SoMFNode *>(f) : nullptr;
 }
 
@@ -355,7 +388,11 @@ void TreeBuilder::AddFieldNodes(SoMFNode *field, TreeItem *target)
 {
     if (!field || !target)
         return;
+    TreeView *v = view();
     for (int i = 0; i < field->getNum(); i++) {
+        // A few nodes ahead (the first ones were asked for by the owner's item).
+        if (v && i + 4 < field->getNum())
+            v->nodeList().prefetch((*field)[i + 4]);
         NodeItem *item = CreateItem((*field)[i]);
         if (!item)
             continue;

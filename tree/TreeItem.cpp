@@ -35,7 +35,11 @@ void *TreeItem::operator new(std::size_t size) { return itemPool().allocate(size
 
 void TreeItem::operator delete(void *p, std::size_t size) { BlockPool::release(p, size); }
 
-TreeItem::TreeItem() { children.reserve(0); }
+void *TreeItem::allocateListMemory(std::size_t bytes) { return itemPool().allocate(bytes); }
+
+void TreeItem::releaseListMemory(void *p, std::size_t bytes) { BlockPool::release(p, bytes); }
+
+TreeItem::TreeItem() = default;
 
 // The control items below an item went with its own.
 static void forgetControlItems(TreeItem *item)
@@ -71,7 +75,7 @@ TreeItem::~TreeItem()
 void TreeItem::destroyChildren()
 {
     // Each child goes with its own children first.
-    std::vector<TreeItem *> list;
+    TreeItemList list;
     list.swap(children);
     for (TreeItem *c : list)
         delete c;

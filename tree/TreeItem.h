@@ -50,6 +50,23 @@ enum TreeItemType {
 // Field items are the codes 57 to 75.
 inline bool IsFieldTypeCode(int code) { return code >= TypeSFBool && code <= TypeMFNode; }
 
+// The children lists of items share the items' blocks as well: most items
+// get a list of one or a few children, and a large paste makes thousands.
+template <class T>
+struct TreeItemAllocator {
+    using value_type = T;
+    TreeItemAllocator() = default;
+    template <class U>
+    TreeItemAllocator(const TreeItemAllocator<U> &) {}
+    T *allocate(std::size_t n);
+    void deallocate(T *p, std::size_t n);
+    template <class U>
+    bool operator==(const TreeItemAllocator<U> &) const { return true; }
+    template <class U>
+    bool operator!=(const TreeItemAllocator<U> &) const { return false; }
+};
+using TreeItemList = std::vector<TreeItem *, TreeItemAllocator<TreeItem *>>;
+
 class TreeItem {
 public:
     TreeItem();
@@ -60,6 +77,8 @@ public:
     // each: a large paste or world makes tens of thousands at once.
     static void *operator new(std::size_t size);
     static void operator delete(void *p, std::size_t size);
+    static void *allocateListMemory(std::size_t bytes);
+    static void releaseListMemory(void *p, std::size_t bytes);
 
     // --- virtual operations ---
     virtual bool IsType(int code) const { return code == 0; }
@@ -111,7 +130,7 @@ public:
     // A new place in a view: the item and the children it already has.
     virtual void AttachToView(TreeView *view);
 
-    std::vector<TreeItem *> children;
+    TreeItemList children;
     TreeItem *parent = nullptr;
     QString label;
     QString fieldName;
@@ -121,7 +140,8 @@ public:
     bool leaf = false;
     bool visible = true;
     bool sharesNode = false;
-    int typeCode = 0;
+    // A short, so that it shares a word with the flags: items are many.
+    short typeCode = 0;
     TreeView *treeView = nullptr;
 
 protected:
@@ -233,6 +253,18 @@ private:
     bool followChanges = false;
     Index *index = nullptr;
 };
+
+template <class T>
+T *TreeItemAllocator<T>::allocate(std::size_t n)
+{
+    return static_cast<T *>(TreeItem::allocateListMemory(n * sizeof(T)));
+}
+
+template <class T>
+void TreeItemAllocator<T>::deallocate(T *p, std::size_t n)
+{
+    TreeItem::releaseListMemory(p, n * sizeof(T));
+}
 
 // Calls BindNode of the document whose tree holds the node's item; nodes
 // without an item are ignored. The engine reaches it through its hooks.

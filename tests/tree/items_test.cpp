@@ -3,6 +3,7 @@
 #include "tests/tree/TreeFixture.h"
 
 #include <Inventor/fields/SoMFFloat.h>
+#include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFNode.h>
@@ -616,4 +617,39 @@ TEST_F(TreeTest, EveryNodeTypeGetsItsItemAndWritingBackChangesNothing)
         seek(view->root());
         EXPECT_TRUE(found) << code;
     }
+}
+
+TEST_F(TreeTest, NodesOfOneClassEachShowTheirOwnFieldNodes)
+{
+    // Items of one class find the fields of each of their nodes, never those
+    // of an earlier node of the class.
+    load("Transform { children [ Shape { appearance Appearance { material DEF M1 Material {} } geometry Box {} }"
+         " Shape { geometry Sphere {} } ] }"
+         " Transform { children Shape { appearance Appearance { material DEF M2 Material {} } geometry Cone {} } }"
+         " Group { children [ Transform {} Group { children Shape { appearance Appearance {} } } ] }");
+    int checked = 0;
+    std::function<void(TreeItem *)> walk = [&](TreeItem *item) {
+        SoNode *owner = item->GetNode();
+        if (owner && IsFieldTypeCode(item->typeCode)) {
+            SoField *field = NodeItem::FieldOf(owner, item->fieldName);
+            std::vector<SoNode *> held;
+            if (item->IsType(TypeSFNode)) {
+                if (SoNode *value = static_cast<SoSFNode *>(field)->getValue())
+                    held.push_back(value);
+            } else if (item->IsType(TypeMFNode)) {
+                auto *list = static_cast<SoMFNode *>(field);
+                for (int i = 0; i < list->getNum(); i++)
+                    held.push_back((*list)[i]);
+            }
+            std::vector<SoNode *> shown;
+            for (TreeItem *c : item->children)
+                shown.push_back(c->GetNode());
+            EXPECT_EQ(shown, held) << item->fieldName.toStdString() << " of " << item->parent->label.toStdString();
+            checked += int(held.size());
+        }
+        for (TreeItem *c : item->children)
+            walk(c);
+    };
+    walk(view->root());
+    EXPECT_EQ(checked, 14);
 }

@@ -95,6 +95,10 @@ TEST(NodeTable, ManyNodesStayFoundWhileOthersGoInAnyOrder)
             table.removeItem(nodes[i], fakeItem(i));
         }
         gone[size_t(i)] = true;
+        // The removal may have moved the next node's slot.
+        EXPECT_FALSE(table.contains(nodes[i]));
+        if (k + 1 < n)
+            ASSERT_TRUE(table.contains(nodes[order[size_t(k + 1)]]));
         if (k % 250 == 0)
             for (int j = 0; j < n; j++) {
                 ASSERT_EQ(table.contains(nodes[j]), !gone[size_t(j)]) << j;
