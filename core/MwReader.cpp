@@ -923,6 +923,18 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
     return SoInput::read(n, validIdent);
 }
 
+const char *MwInput::textAfterBlanks(const char *&start, int &lineBreaks)
+{
+    if (!buffer_)
+        return nullptr;
+    const size_t at = getNumBytesRead();
+    if (at >= bufferSize_)
+        return nullptr;
+    start = buffer_ + at;
+    lineBreaks = 0;
+    return passBlanks(buffer_, start, buffer_ + bufferSize_, lineBreaks);
+}
+
 bool MwInput::readIdentifier(SbName &n)
 {
     // The library reads an identifier by its own rules for text that is no
@@ -943,13 +955,10 @@ bool MwInput::readIdentifier(SbName &n)
                                              (SbName::isIdentChar(static_cast<char>(c)) ? kRest : 0));
         }
     } ident;
-    const size_t at = getNumBytesRead();
-    if (at >= bufferSize_)
-        return false;
-    const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
+    const char *start = nullptr, *end = buffer_ + bufferSize_;
     int lineBreaks = 0;
-    const char *p = passBlanks(buffer_, start, end, lineBreaks);
-    if (p >= end || !(ident.of[static_cast<unsigned char>(*p)] & kStart))
+    const char *p = textAfterBlanks(start, lineBreaks);
+    if (!p || p >= end || !(ident.of[static_cast<unsigned char>(*p)] & kStart))
         return false;
     const char *q = p + 1;
     while (q < end && (ident.of[static_cast<unsigned char>(*q)] & kRest))
@@ -969,24 +978,19 @@ SbBool MwInput::read(float &f)
     // A number that ends at a blank or a bracket: the library reads the
     // same characters to the same value. The blanks after
     // it are taken too. Anything else is read by the library.
-    if (buffer_) {
-        const size_t at = getNumBytesRead();
-        if (at < bufferSize_) {
-            const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
-            int lineBreaks = 0;
-            const char *p = passBlanks(buffer_, start, end, lineBreaks);
-            float value = 0;
-            if (mwScanFloat(p, end, value) &&
-                (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ']' || *p == '}')) {
-                // Blanks taken after the number show where it ends; a
-                // bracket right after it is looked at.
-                const char *number = p;
-                p = passBlanks(buffer_, p, end, lineBreaks);
-                if (takeShortRun(static_cast<size_t>(p - start), lineBreaks, p == number)) {
-                    f = value;
-                    return TRUE;
-                }
-            }
+    const char *start = nullptr, *end = buffer_ + bufferSize_;
+    int lineBreaks = 0;
+    const char *p = textAfterBlanks(start, lineBreaks);
+    float value = 0;
+    if (p && mwScanFloat(p, end, value) &&
+        (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ']' || *p == '}')) {
+        // Blanks taken after the number show where it ends; a bracket
+        // right after it is looked at.
+        const char *number = p;
+        p = passBlanks(buffer_, p, end, lineBreaks);
+        if (takeShortRun(static_cast<size_t>(p - start), lineBreaks, p == number)) {
+            f = value;
+            return TRUE;
         }
     }
     return SoInput::read(f);
@@ -995,18 +999,13 @@ SbBool MwInput::read(float &f)
 SbBool MwInput::read(char &c)
 {
     // Blanks and then a printable character other than a comment's.
-    if (buffer_) {
-        const size_t at = getNumBytesRead();
-        if (at < bufferSize_) {
-            const char *start = buffer_ + at, *end = buffer_ + bufferSize_;
-            int lineBreaks = 0;
-            const char *p = passBlanks(buffer_, start, end, lineBreaks);
-            if (p < end && *p > 0x20 && *p < 0x7f && *p != '#' &&
-                takeShortRun(static_cast<size_t>(p - start) + 1, lineBreaks, false)) {
-                c = *p;
-                return TRUE;
-            }
-        }
+    const char *start = nullptr;
+    int lineBreaks = 0;
+    const char *p = textAfterBlanks(start, lineBreaks);
+    if (p && p < buffer_ + bufferSize_ && *p > 0x20 && *p < 0x7f && *p != '#' &&
+        takeShortRun(static_cast<size_t>(p - start) + 1, lineBreaks, false)) {
+        c = *p;
+        return TRUE;
     }
     return SoInput::read(c);
 }

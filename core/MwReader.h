@@ -209,6 +209,10 @@ public:
 private:
     // An identifier taken from the buffer as the library reads one.
     bool readIdentifier(SbName &n);
+    // Where the buffer's text stands past the blanks ahead of the input
+    // (counted in `lineBreaks`), with `start` where the input stands;
+    // nullptr when the input reads no buffer or has read all of it.
+    const char *textAfterBlanks(const char *&start, int &lineBreaks);
 
     std::string path_;
     std::vector<SoBase *> held_;

@@ -567,12 +567,19 @@ void MwRuntime::clearNodeReferences(SoNode *node)
         return;
     if (NodeFn fn = lookup(clears(), node))
         fn(node);
+    // A field that holds no node already is left alone: clearing it again
+    // would only send a notification through a world being released.
     if (MwDataLink *link = getDataLink(node)) {
         for (MwFieldLink *e : link->entries) {
-            if (e->field->isOfType(SoMFNode::getClassTypeId()))
-                static_cast<SoMFNode *>(e->field)->deleteValues(0);
-            else if (e->field->isOfType(SoSFNode::getClassTypeId()))
-                static_cast<SoSFNode *>(e->field)->setValue(nullptr);
+            if (e->holdsNodes == 2) {
+                SoMFNode *list = static_cast<SoMFNode *>(e->field);
+                if (list->getNum() > 0)
+                    list->deleteValues(0);
+            } else if (e->holdsNodes == 1) {
+                SoSFNode *one = static_cast<SoSFNode *>(e->field);
+                if (one->getValue())
+                    one->setValue(nullptr);
+            }
         }
     }
 }
