@@ -126,7 +126,7 @@ SoField *fieldOf(SoNode *n, const SbName &key, size_t &hint, bool &member)
     return NodeItem::FieldOf(n, key);
 }
 
-// Where the spec's fields lie in nodes of the node's class: found by name on
+// Where the table entry's fields lie in nodes of the node's class: found by name on
 // the first node of the class. A field has a place when its entry is the
 // class's own and the class's field data lists it (a member at a fixed
 // offset in every node of the class).
