@@ -21,3 +21,20 @@ public:
 private:
     Block *m_current = nullptr;
 };
+
+// A standard allocator whose memory comes from a pool, for the lists of
+// objects that share the pool's blocks: `Source::allocate(bytes)` and
+// `Source::release(p, bytes)`.
+template <class T, class Source>
+struct BlockPoolAllocator {
+    using value_type = T;
+    BlockPoolAllocator() = default;
+    template <class U>
+    BlockPoolAllocator(const BlockPoolAllocator<U, Source> &) {}
+    T *allocate(std::size_t n) { return static_cast<T *>(Source::allocate(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) { Source::release(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BlockPoolAllocator<U, Source> &) const { return true; }
+    template <class U>
+    bool operator!=(const BlockPoolAllocator<U, Source> &) const { return false; }
+};

@@ -38,9 +38,9 @@ void *QtTreeControl::Entry::operator new(std::size_t size) { return entryPool().
 
 void QtTreeControl::Entry::operator delete(void *p, std::size_t size) { BlockPool::release(p, size); }
 
-void *QtTreeControl::allocateEntryMemory(std::size_t bytes) { return entryPool().allocate(bytes); }
+void *QtTreeControl::EntryMemory::allocate(std::size_t bytes) { return entryPool().allocate(bytes); }
 
-void QtTreeControl::releaseEntryMemory(void *p, std::size_t bytes) { BlockPool::release(p, bytes); }
+void QtTreeControl::EntryMemory::release(void *p, std::size_t bytes) { BlockPool::release(p, bytes); }
 
 // --- QtTreeModel ----------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "tree/BlockPool.h"
 #include "tree/TreeControl.h"
 
 class QtTreeControl;
@@ -90,23 +91,12 @@ public:
 private:
     friend class QtTreeModel;
     // The children lists of entries share the entries' blocks as well.
-    static void *allocateEntryMemory(std::size_t bytes);
-    static void releaseEntryMemory(void *p, std::size_t bytes);
-    template <class T>
-    struct EntryAllocator {
-        using value_type = T;
-        EntryAllocator() = default;
-        template <class U>
-        EntryAllocator(const EntryAllocator<U> &) {}
-        T *allocate(std::size_t n) { return static_cast<T *>(allocateEntryMemory(n * sizeof(T))); }
-        void deallocate(T *p, std::size_t n) { releaseEntryMemory(p, n * sizeof(T)); }
-        template <class U>
-        bool operator==(const EntryAllocator<U> &) const { return true; }
-        template <class U>
-        bool operator!=(const EntryAllocator<U> &) const { return false; }
+    struct EntryMemory {
+        static void *allocate(std::size_t bytes);
+        static void release(void *p, std::size_t bytes);
     };
     struct Entry;
-    using EntryList = std::vector<Entry *, EntryAllocator<Entry *>>;
+    using EntryList = std::vector<Entry *, BlockPoolAllocator<Entry *, EntryMemory>>;
     struct Entry {
         // Entries come from shared blocks (BlockPool), not one heap
         // allocation each.

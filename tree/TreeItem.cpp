@@ -35,9 +35,9 @@ void *TreeItem::operator new(std::size_t size) { return itemPool().allocate(size
 
 void TreeItem::operator delete(void *p, std::size_t size) { BlockPool::release(p, size); }
 
-void *TreeItem::allocateListMemory(std::size_t bytes) { return itemPool().allocate(bytes); }
+void *TreeItemListMemory::allocate(std::size_t bytes) { return itemPool().allocate(bytes); }
 
-void TreeItem::releaseListMemory(void *p, std::size_t bytes) { BlockPool::release(p, bytes); }
+void TreeItemListMemory::release(void *p, std::size_t bytes) { BlockPool::release(p, bytes); }
 
 TreeItem::TreeItem() = default;
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "tree/BlockPool.h"
 #include "tree/TreeControl.h"
 
 class MwRoute;
@@ -52,20 +53,11 @@ inline bool IsFieldTypeCode(int code) { return code >= TypeSFBool && code <= Typ
 
 // The children lists of items share the items' blocks as well: most items
 // get a list of one or a few children, and a large paste makes thousands.
-template <class T>
-struct TreeItemAllocator {
-    using value_type = T;
-    TreeItemAllocator() = default;
-    template <class U>
-    TreeItemAllocator(const TreeItemAllocator<U> &) {}
-    T *allocate(std::size_t n);
-    void deallocate(T *p, std::size_t n);
-    template <class U>
-    bool operator==(const TreeItemAllocator<U> &) const { return true; }
-    template <class U>
-    bool operator!=(const TreeItemAllocator<U> &) const { return false; }
+struct TreeItemListMemory {
+    static void *allocate(std::size_t bytes);
+    static void release(void *p, std::size_t bytes);
 };
-using TreeItemList = std::vector<TreeItem *, TreeItemAllocator<TreeItem *>>;
+using TreeItemList = std::vector<TreeItem *, BlockPoolAllocator<TreeItem *, TreeItemListMemory>>;
 
 class TreeItem {
 public:
@@ -77,8 +69,6 @@ public:
     // each: a large paste or world makes tens of thousands at once.
     static void *operator new(std::size_t size);
     static void operator delete(void *p, std::size_t size);
-    static void *allocateListMemory(std::size_t bytes);
-    static void releaseListMemory(void *p, std::size_t bytes);
 
     // --- virtual operations ---
     virtual bool IsType(int code) const { return code == 0; }
@@ -253,18 +243,6 @@ private:
     bool followChanges = false;
     Index *index = nullptr;
 };
-
-template <class T>
-T *TreeItemAllocator<T>::allocate(std::size_t n)
-{
-    return static_cast<T *>(TreeItem::allocateListMemory(n * sizeof(T)));
-}
-
-template <class T>
-void TreeItemAllocator<T>::deallocate(T *p, std::size_t n)
-{
-    TreeItem::releaseListMemory(p, n * sizeof(T));
-}
 
 // Calls BindNode of the document whose tree holds the node's item; nodes
 // without an item are ignored. The engine reaches it through its hooks.
