@@ -19,6 +19,7 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -112,13 +113,38 @@ void MwFieldLink::setIsName(const SbName &name)
 
 // --- the interface table -----------------------------------------------------------
 
+namespace {
+
+// Whether a field type holds rotations (whose text may be remembered),
+// looked up once per type. Tables also go on reading threads and after
+// the main thread's own storage is gone, so the answers are plain atomics.
+bool holdsRotations(SoType type)
+{
+    auto ask = [](SoType t) {
+        return t.isDerivedFrom(SoSFRotation::getClassTypeId()) || t.isDerivedFrom(SoMFRotation::getClassTypeId());
+    };
+    static std::atomic<signed char> known[4096];   // 0 not asked, 1 no, 2 yes
+    const std::size_t key = type.getKey();
+    if (key >= sizeof known / sizeof known[0])
+        return ask(type);
+    signed char answer = known[key].load(std::memory_order_relaxed);
+    if (answer == 0) {
+        answer = ask(type) ? 2 : 1;
+        known[key].store(answer, std::memory_order_relaxed);
+    }
+    return answer == 2;
+}
+
+}  // namespace
+
 MwDataLink::MwDataLink() {}
 
 MwDataLink::~MwDataLink()
 {
-    disconnectRoutes(TRUE);
+    if (routed_)
+        disconnectRoutes(TRUE);
     for (MwFieldLink *e : entries) {
-        if (e->type.isDerivedFrom(SoSFRotation::getClassTypeId()) || e->type.isDerivedFrom(SoMFRotation::getClassTypeId()))
+        if (holdsRotations(e->type))
             MwRotationText::forget(e->field);
         if (e->own == 0)
             delete e->field;
@@ -259,6 +285,7 @@ SoField *MwDataLink::addOutgoingRoute(SoNode *route, const char *name, SoField *
     if (!e || !route)
         return nullptr;
     e->changeOutgoing().set1Value(e->outgoing().getNum(), route);
+    routed_ = true;
     return e->field;
 }
 
@@ -268,6 +295,7 @@ SoField *MwDataLink::addIncomingRoute(SoNode *route, const char *name, SoField *
     if (!e || !route)
         return nullptr;
     e->changeIncoming().set1Value(e->incoming().getNum(), route);
+    routed_ = true;
     return e->field;
 }
 
@@ -300,9 +328,12 @@ void MwDataLink::removeRoute(SoNode *route, SoField *field, SbBool detach)
 
 void MwDataLink::disconnectFieldRoutes(SoField *field, SbBool detach)
 {
-    MwFieldLink *e = findLinkByField(field);
-    if (!e)
-        return;
+    if (MwFieldLink *e = findLinkByField(field))
+        disconnectEntryRoutes(e, detach);
+}
+
+void MwDataLink::disconnectEntryRoutes(MwFieldLink *e, SbBool detach)
+{
     while (e->outgoing().getNum() > 0) {
         SoNode *r = e->outgoing()[0];
         if (r)
@@ -332,9 +363,11 @@ void MwDataLink::disconnectFieldRoutes(SoField *field, SbBool detach)
 void MwDataLink::disconnectRoutes(SbBool detach)
 {
     // Most entries have no ROUTE: they are passed over without a search.
+    if (!routed_)
+        return;
     for (size_t i = 0; i < entries.size(); i++)
         if (entries[i]->outgoing().getNum() > 0 || entries[i]->incoming().getNum() > 0)
-            disconnectFieldRoutes(entries[i]->field, detach);
+            disconnectEntryRoutes(entries[i], detach);
 }
 
 void MwDataLink::enableNotify(SbBool on)
@@ -465,9 +498,33 @@ void MwDataLink::prepareRelease(SoNodeList &done)
     // there keeps cycles through fields from recursing for ever.
     if (!owner || done.find(owner) >= 0)
         return;
-    MwRuntime::enableNotify(owner, FALSE);
+    owner->enableNotify(FALSE);
     done.append(owner);
-    releaseFieldNodes(done);
+    // One pass over the entries: connections off, ROUTEs dropped and the
+    // nodes held noted. A field that holds nodes stops notifying: clearing
+    // it later tells nobody, the node is going.
+    std::vector<SoNode *> held;
+    for (MwFieldLink *e : entries) {
+        SoField *f = e->field;
+        if (f->isConnected())
+            f->enableConnection(FALSE);
+        if (routed_ && (e->outgoing().getNum() > 0 || e->incoming().getNum() > 0))
+            disconnectEntryRoutes(e, TRUE);
+        if (e->holdsNodes == 2) {
+            f->enableNotify(FALSE);
+            const SoMFNode *mf = static_cast<const SoMFNode *>(f);
+            for (int k = 0; k < mf->getNum(); k++)
+                if (SoNode *n = (*mf)[k])
+                    held.push_back(n);
+        } else if (e->holdsNodes == 1) {
+            f->enableNotify(FALSE);
+            if (SoNode *n = static_cast<const SoSFNode *>(f)->getValue())
+                held.push_back(n);
+        }
+    }
+    for (SoNode *n : held)
+        if (MwDataLink *c = MwRuntime::getDataLink(n))
+            c->prepareRelease(done);
     if (isProtoInstance() && owner->isOfType(SoGroup::getClassTypeId())) {
         SoGroup *g = static_cast<SoGroup *>(owner);
         for (int i = 0; i < g->getNumChildren(); i++)
@@ -481,19 +538,6 @@ void MwDataLink::prepareRelease(SoNodeList &done)
                 c->prepareRelease(done);
     }
     MwRuntime::clearNodeReferences(owner);
-}
-
-void MwDataLink::releaseFieldNodes(SoNodeList &done)
-{
-    disconnectRoutes(TRUE);
-    std::vector<SoNode *> nodes;
-    forEachFieldNode(this, [&](SoNode *n) {
-        if (n)
-            nodes.push_back(n);
-    });
-    for (SoNode *n : nodes)
-        if (MwDataLink *c = MwRuntime::getDataLink(n))
-            c->prepareRelease(done);
 }
 
 SbBool MwDataLink::readInstance(SoInput *in)

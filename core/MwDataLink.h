@@ -162,6 +162,7 @@ public:
     SoField *addIncomingRoute(SoNode *route, const char *name, SoField *field);
     void removeRoute(SoNode *route, SoField *field, SbBool detach);
     void disconnectFieldRoutes(SoField *field, SbBool detach);
+    void disconnectEntryRoutes(MwFieldLink *entry, SbBool detach);
     void disconnectRoutes(SbBool detach);
 
     void enableNotify(SbBool on);
@@ -174,7 +175,6 @@ public:
     // `done` references every node met, so nothing is freed while the
     // release runs; emptying it frees the scene.
     void prepareRelease(SoNodeList &done);
-    void releaseFieldNodes(SoNodeList &done);
 
     SbBool readInstance(SoInput *in);
     static SbBool readFields(SoInput *in, MwDataLink *link);
@@ -223,6 +223,9 @@ private:
     __attribute__((noinline)) void beginBody();
     __attribute__((noinline)) void endBody(SoInput *in);
 
+    // Set at the first ROUTE of any entry: a table without one is not
+    // searched for ROUTEs when its node goes.
+    bool routed_ = false;
     // The sizes first: they share a word with the flags above.
     unsigned short blockSize_ = 0, blockUsed_ = 0;
     std::unique_ptr<MwFieldLink[]> linkBlock_;
