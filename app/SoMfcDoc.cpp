@@ -63,6 +63,21 @@ std::deque<ReleaseTask *> g_releases;
 bool g_releaseScheduled = false;
 constexpr double kReleaseSliceMs = 8.0;
 
+// The allocator keeps small freed blocks aside and merges them all in one
+// pass later, at some large free. After a world of a million blocks that
+// one pass took over a tenth of a second, in the middle of one slice. While
+// worlds are released, small blocks are merged as they are freed instead.
+bool g_bulkFrees = false;
+constexpr int kAllocatorFastLimit = static_cast<int>(64 * sizeof(size_t) / 4);   // its default
+
+void bulkFrees(bool on)
+{
+    if (on == g_bulkFrees)
+        return;
+    g_bulkFrees = on;
+    mallopt(M_MXFAST, on ? 0 : kAllocatorFastLimit);
+}
+
 SoNodeList &keptNodes()
 {
     static SoNodeList *list = new SoNodeList;   // lives to the end of the program
@@ -111,6 +126,7 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
 {
     const Clock::time_point start = Clock::now();
     const SoType cylinder = MwRuntime::typeFromVrmlName("CylinderSensor");
+    bulkFrees(true);
     SoDB::enableRealTimeSensor(FALSE);
     bool finished = false;
     try {
@@ -136,7 +152,7 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
             while (!task->done.empty() && msSince(start) < budgetMs) {
                 SoNode *n = task->done.back();
                 task->done.pop_back();
-                if (!cylinder.isBad() && n->isOfType(cylinder))
+                if (!cylinder.isBad() && n->getTypeId() == cylinder)
                     keptNodes().append(n);
                 n->unref();
             }
@@ -162,8 +178,10 @@ void runReleases()
         g_releases.pop_front();
         delete task;
         // The freed world goes back to the system, not only to the allocator.
-        if (g_releases.empty())
+        if (g_releases.empty()) {
+            bulkFrees(false);
             malloc_trim(0);
+        }
     }
     scheduleRelease();
 }
@@ -437,6 +455,7 @@ void SoMfcDoc::FinishReleases()
             delete task;
         }
     }
+    bulkFrees(false);
 }
 
 int SoMfcDoc::keptNodeCount() { return keptNodes().getLength(); }
