@@ -516,6 +516,7 @@ void TreeView::IndexItem(NodeItem *item, SoNode *node)
 
 void TreeView::UnindexItem(NodeItem *item, SoNode *node)
 {
-    if (node && indexed(item))
+    // A view being destroyed drops its table whole.
+    if (node && alive && indexed(item))
         m_nodes.removeItem(node, item);
 }
