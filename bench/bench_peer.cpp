@@ -392,7 +392,7 @@ void compareRepeatedReads(const char *name, const std::string &path)
 using benchloop::runUntil;
 
 struct Gaps {
-    std::vector<double> read, attach, tree;
+    std::vector<double> read, attach, tree, release;
 };
 
 // The object tree is still being built in slices.
@@ -402,22 +402,22 @@ bool buildingTree(QbBuildDoc *doc)
 }
 
 // The longest gap between two 10 ms ticks of each run, in seconds: while
-// the world is read and parsed, while it is attached and while its object
-// tree is built (a gap counts for what the document was doing when it
-// began).
+// the world is read and parsed, while it is attached, while its object
+// tree is built and, once closed, while it is released (a gap counts for
+// what the document was doing when it began).
 Gaps openGaps(QbBuildApp &app, const QString &path)
 {
     Gaps gaps;
     for (int i = 0; i < repetitions(); i++) {
         QPointer<QbBuildDoc> doc;
-        double readGap = 0, attachGap = 0, treeGap = 0;
-        bool attaching = false, building = false;
+        double readGap = 0, attachGap = 0, treeGap = 0, releaseGap = 0;
+        bool attaching = false, building = false, releasing = false;
         Clock::time_point last = Clock::now();
         QTimer tick;
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            double &gap = building ? treeGap : attaching ? attachGap : readGap;
+            double &gap = releasing ? releaseGap : building ? treeGap : attaching ? attachGap : readGap;
             gap = std::max(gap, std::chrono::duration<double>(now - last).count());
             attaching = doc && (doc->loadReady() || doc->attaching());
             building = doc && !doc->loading && !doc->attaching() && buildingTree(doc);
@@ -427,16 +427,20 @@ Gaps openGaps(QbBuildApp &app, const QString &path)
         doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
         runUntil([&] { return !doc || (!doc->loading && !doc->attaching() && !buildingTree(doc)); });
         // One more tick after the last stage.
-        const Clock::time_point end = Clock::now();
+        Clock::time_point end = Clock::now();
         runUntil([&] { return last > end; });
-        tick.stop();
         if (!doc)
             return {};
         gaps.read.push_back(readGap);
         gaps.attach.push_back(attachGap);
         gaps.tree.push_back(treeGap);
+        releasing = true;
         doc->OnCloseDocument();
         runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        end = Clock::now();
+        runUntil([&] { return last > end; });
+        tick.stop();
+        gaps.release.push_back(releaseGap);
     }
     return gaps;
 }
@@ -501,7 +505,8 @@ int main(int argc, char **argv)
         QbBuildApp app;
         benchloop::startEditor(app);
         const Gaps gaps = openGaps(app, QString::fromStdString(document));
-        std::printf("Opening the %s-node world in the editor: the longest gap between two 10 ms ticks (min, median).\n",
+        std::printf("Opening and closing the %s-node world in the editor: the longest gap between two 10 ms ticks "
+                    "(min, median).\n",
                     tiny ? "3,000" : "120,000");
         if (gaps.read.empty()) {
             std::printf("%-30s did not open\n", "open");
@@ -511,6 +516,8 @@ int main(int argc, char **argv)
                         1000 * minimum(gaps.attach), 1000 * median(gaps.attach));
             std::printf("%-30s %8.1fms %8.1fms   (target under 100 ms)\n", "while building the tree",
                         1000 * minimum(gaps.tree), 1000 * median(gaps.tree));
+            std::printf("%-30s %8.1fms %8.1fms\n", "closed, while releasing", 1000 * minimum(gaps.release),
+                        1000 * median(gaps.release));
         }
     }
     std::string clean = "rm -rf '" + g_folder + "'";
