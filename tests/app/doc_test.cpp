@@ -30,6 +30,8 @@
 #include <Inventor/events/SoMouseButtonEvent.h>
 #include <Inventor/fields/SoMFString.h>
 #include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFFloat.h>
+#include <Inventor/lists/SoFieldList.h>
 #include <Inventor/nodes/SoEventCallback.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -40,6 +42,7 @@
 #include "app/QbChildFrame.h"
 #include "app/QbMainFrame.h"
 #include "app/SoMfcDocEnum.h"
+#include "core/MwDataLink.h"
 #include "core/MwGzip.h"
 #include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
@@ -710,11 +713,21 @@ TEST_F(DocTest, ClosingAWorldLeavesNodesHeldElsewhereAlive)
 {
     QbBuildDoc *doc = openText(QStringLiteral("held.wrl"),
                                "#VRML V2.0 utf8\nDEF KEEP Shape { geometry DEF BOX Box { size 1 2 3 } }\n"
-                               "Transform { children [ CylinderSensor { } ] }\n");
+                               "Transform { children [ CylinderSensor { } ] }\n"
+                               "DEF CLOCK TimeSensor { cycleInterval 2 }\n"
+                               "DEF PATH PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 1 1 ] }\n"
+                               "DEF MOVER Transform { }\n"
+                               "ROUTE CLOCK.fraction_changed TO PATH.set_fraction\n"
+                               "ROUTE PATH.value_changed TO MOVER.set_translation\n");
     ASSERT_TRUE(doc);
     SoNode *box = SoNode::getByName("BOX");
-    ASSERT_TRUE(box);
+    SoNode *clock = SoNode::getByName("CLOCK");
+    ASSERT_TRUE(box && clock);
     box->ref();   // a library item, the paint material or an undo record
+    clock->ref();
+    MwFieldLink *fraction = MwRuntime::getDataLink(clock)->findLinkByName("fraction_changed");
+    ASSERT_TRUE(fraction);
+    ASSERT_EQ(fraction->outgoing().getNum(), 1);
     const int kept = SoMfcDoc::keptNodeCount();
     doc->OnCloseDocument();
     pump(0);
@@ -722,6 +735,13 @@ TEST_F(DocTest, ClosingAWorldLeavesNodesHeldElsewhereAlive)
     EXPECT_FALSE(SoMfcDoc::ReleasePending());
     EXPECT_EQ(box->getRefCount(), 1);
     EXPECT_EQ(SoMfcDoc::keptNodeCount(), kept + 1);
+    // The held sensor's ROUTE went with the world: an event it sends
+    // reaches no freed node.
+    EXPECT_EQ(fraction->outgoing().getNum(), 0);
+    SoFieldList slaves;
+    EXPECT_EQ(fraction->field->getForwardConnections(slaves), 0);
+    static_cast<SoSFFloat *>(fraction->field)->setValue(0.5f);
+    clock->unref();
     box->unref();
 }
 
