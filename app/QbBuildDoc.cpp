@@ -164,6 +164,7 @@ QbBuildDoc::QbBuildDoc()
 
 QbBuildDoc::~QbBuildDoc()
 {
+    BeginTeardown();
     detachObjectTree();
     RemoveAllManipulators();
     ClearUndoStack();

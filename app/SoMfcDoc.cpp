@@ -227,6 +227,8 @@ SoMfcDoc::~SoMfcDoc()
         m_scene->unref();
         m_scene = nullptr;
     }
+    if (g_releases.empty())
+        bulkFrees(false);
 }
 
 void SoMfcDoc::AbandonLoad()
@@ -443,6 +445,8 @@ void SoMfcDoc::ReleaseScene(SoNode *scene)
 }
 
 bool SoMfcDoc::ReleasePending() { return !g_releases.empty(); }
+
+void SoMfcDoc::BeginTeardown() { bulkFrees(true); }
 
 void SoMfcDoc::FinishReleases()
 {

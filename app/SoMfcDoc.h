@@ -98,6 +98,9 @@ public:
     static int keptNodeCount();
 
 protected:
+    // The document is going: from here until its scene's release ends, the
+    // small blocks its views and tree free are merged as they are freed.
+    static void BeginTeardown();
     static void ReaderThread(SoMfcReadJob *job);
     void endLoad();
 
