@@ -500,6 +500,24 @@ void MwDataLink::prepareRelease(SoNodeList &done)
         return;
     owner->enableNotify(FALSE);
     done.append(owner);
+    releaseFieldNodes(done);
+    if (isProtoInstance() && owner->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *g = static_cast<SoGroup *>(owner);
+        for (int i = 0; i < g->getNumChildren(); i++)
+            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
+                c->prepareRelease(done);
+    } else if (isProtoNode && isProtoNode(owner) && protoBodyNodes) {
+        SbPList body;
+        protoBodyNodes(owner, body);
+        for (int i = 0; i < body.getLength(); i++)
+            if (MwDataLink *c = MwRuntime::getDataLink(static_cast<SoNode *>(body[i])))
+                c->prepareRelease(done);
+    }
+    MwRuntime::clearNodeReferences(owner);
+}
+
+void MwDataLink::releaseFieldNodes(SoNodeList &done)
+{
     // One pass over the entries: connections off, ROUTEs dropped and the
     // nodes held noted. A field that holds nodes stops notifying: clearing
     // it later tells nobody, the node is going.
@@ -525,19 +543,6 @@ void MwDataLink::prepareRelease(SoNodeList &done)
     for (SoNode *n : held)
         if (MwDataLink *c = MwRuntime::getDataLink(n))
             c->prepareRelease(done);
-    if (isProtoInstance() && owner->isOfType(SoGroup::getClassTypeId())) {
-        SoGroup *g = static_cast<SoGroup *>(owner);
-        for (int i = 0; i < g->getNumChildren(); i++)
-            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
-                c->prepareRelease(done);
-    } else if (isProtoNode && isProtoNode(owner) && protoBodyNodes) {
-        SbPList body;
-        protoBodyNodes(owner, body);
-        for (int i = 0; i < body.getLength(); i++)
-            if (MwDataLink *c = MwRuntime::getDataLink(static_cast<SoNode *>(body[i])))
-                c->prepareRelease(done);
-    }
-    MwRuntime::clearNodeReferences(owner);
 }
 
 SbBool MwDataLink::readInstance(SoInput *in)

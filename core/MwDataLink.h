@@ -175,6 +175,9 @@ public:
     // `done` references every node met, so nothing is freed while the
     // release runs; emptying it frees the scene.
     void prepareRelease(SoNodeList &done);
+    // Connections off and ROUTEs dropped in one pass over the entries, then
+    // the release of every node the entries hold.
+    void releaseFieldNodes(SoNodeList &done);
 
     SbBool readInstance(SoInput *in);
     static SbBool readFields(SoInput *in, MwDataLink *link);
