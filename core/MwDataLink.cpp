@@ -430,20 +430,25 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
     }
 }
 
+// Calls fn for every value of a node-valued entry (NULL ones included).
+template <class Fn>
+static void forEachEntryNode(const MwFieldLink *e, Fn fn)
+{
+    if (e->holdsNodes == 2) {
+        const SoMFNode *mf = static_cast<const SoMFNode *>(e->field);
+        for (int k = 0; k < mf->getNum(); k++)
+            fn((*mf)[k]);
+    } else if (e->holdsNodes == 1) {
+        fn(static_cast<const SoSFNode *>(e->field)->getValue());
+    }
+}
+
 // Calls fn for every node held by a node-valued entry.
 template <class Fn>
 static void forEachFieldNode(const MwDataLink *link, Fn fn)
 {
-    for (size_t i = 0; i < link->entries.size(); i++) {
-        const MwFieldLink *e = link->entries[i];
-        if (e->holdsNodes == 2) {
-            SoMFNode *mf = static_cast<SoMFNode *>(e->field);
-            for (int k = 0; k < mf->getNum(); k++)
-                fn((*mf)[k]);
-        } else if (e->holdsNodes == 1) {
-            fn(static_cast<SoSFNode *>(e->field)->getValue());
-        }
-    }
+    for (const MwFieldLink *e : link->entries)
+        forEachEntryNode(e, fn);
 }
 
 // A walk that does not enter a node that is on the current path (a field
@@ -528,16 +533,12 @@ void MwDataLink::releaseFieldNodes(SoNodeList &done)
             f->enableConnection(FALSE);
         if (routed_ && (e->outgoing().getNum() > 0 || e->incoming().getNum() > 0))
             disconnectEntryRoutes(e, TRUE);
-        if (e->holdsNodes == 2) {
+        if (e->holdsNodes) {
             f->enableNotify(FALSE);
-            const SoMFNode *mf = static_cast<const SoMFNode *>(f);
-            for (int k = 0; k < mf->getNum(); k++)
-                if (SoNode *n = (*mf)[k])
+            forEachEntryNode(e, [&](SoNode *n) {
+                if (n)
                     held.push_back(n);
-        } else if (e->holdsNodes == 1) {
-            f->enableNotify(FALSE);
-            if (SoNode *n = static_cast<const SoSFNode *>(f)->getValue())
-                held.push_back(n);
+            });
         }
     }
     for (SoNode *n : held)

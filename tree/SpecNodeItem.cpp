@@ -21,11 +21,6 @@
 
 namespace {
 
-// The strings of a table entry and its node type, made once: every item of
-// the class shares them instead of making its own copies. The items get
-// views of the texts (no reference count to touch for each of the tens of
-// thousands of items of a large world); the texts themselves live as long
-// as the program.
 // A member field of a node class: its offset in the node and what it holds
 // (the same in every node of the class).
 struct FieldPlace {
@@ -34,6 +29,11 @@ struct FieldPlace {
     bool floatList = false;       // an MFFloat
 };
 
+// The strings of a table entry and its node type, made once: every item of
+// the class shares them instead of making its own copies. The items get
+// views of the texts (no reference count to touch for each of the tens of
+// thousands of items of a large world); the texts themselves live as long
+// as the program.
 struct SpecStrings {
     QString label;
     QString readLabel;
@@ -43,10 +43,9 @@ struct SpecStrings {
     // of one class list their fields in one order.
     std::vector<size_t> fieldHints;
     // Where each field lies inside a node of each class met, for the fields
-    // that are members of the class. Reading a
-    // fresh node's interface costs more than the rest of the item. Kept for
-    // good: an item being filled may hold on to its class's list while items
-    // below it are made.
+    // that are members of the class: reading a fresh node's interface costs
+    // more than the rest of the item. Kept for good: an item being filled may
+    // hold on to its class's list while items below it are made.
     std::vector<std::pair<SoType, std::vector<FieldPlace>>> fieldPlaces;
     SoType type = SoType::badType();
     unsigned typeGeneration = 0;
