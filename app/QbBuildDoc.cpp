@@ -386,16 +386,24 @@ bool QbBuildDoc::beginAttach()
             });
         return over && walkDone(d);
     });
+    // The world's first Viewpoint, Background and Fog, searched once for
+    // all four panes.
+    m_attachStages.push_back([](QbBuildDoc &d, double budgetMs) {
+        if (!d.m_attachBindables)
+            d.m_attachBindables = std::make_shared<BindableSearch>(d.GetScene());
+        return d.m_attachBindables->Run(budgetMs);
+    });
     for (int i = 0; i < 4; ++i)
         m_attachStages.push_back([i](QbBuildDoc &d, double) {
             if (QbBuildView *v = d.sceneView(i)) {
-                v->SetPaneType(i);
+                v->SetPaneType(i, d.m_attachBindables.get());
                 if (!d.m_attachLit)
                     v->viewer()->SetHeadlight(true);
             }
             return true;
         });
     m_attachStages.push_back([](QbBuildDoc &d, double) {
+        d.m_attachBindables.reset();
         d.ResetPaneCameras();
         if (QbBuildView *main = d.GetMainView()) {
             main->viewer()->PlacePaneCamera();
@@ -731,6 +739,7 @@ void QbBuildDoc::OnCloseDocument()
     AbandonLoad();
     m_attachStages.clear();
     m_attachWalk.reset();
+    m_attachBindables.reset();
     if (childFrame) {
         QbChildFrame *frame = childFrame.data();
         childFrame = nullptr;

@@ -22,6 +22,7 @@
 #include <memory>
 
 class AnimationGroup;
+class BindableSearch;
 class TreeItem;
 class KeyFrameHostView;
 class MwTransform;
@@ -359,6 +360,7 @@ private:
     std::deque<AttachStage> m_attachStages;
     // The walk of the stage under way and what it found.
     std::shared_ptr<void> m_attachWalk;
+    std::shared_ptr<BindableSearch> m_attachBindables;
     bool m_attachLit = false;
     // What WorldHasLight found, and the world it found it in.
     struct LightCache {

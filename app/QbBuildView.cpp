@@ -122,12 +122,12 @@ void QbBuildView::resizeEvent(QResizeEvent *event)
         m_paneBar->Layout();
 }
 
-void QbBuildView::SetPaneType(int kind)
+void QbBuildView::SetPaneType(int kind, const BindableSearch *found)
 {
     m_paneKind = kind;
     m_viewer->SetTransparencyType(SoGLRenderAction::SCREEN_DOOR);
     if (m_doc && m_doc->GetScene())
-        m_viewer->SetSceneGraph(m_doc->GetScene(), short(kind));
+        m_viewer->SetSceneGraph(m_doc->GetScene(), short(kind), found);
     m_viewer->SetPaneKind(short(kind));
     m_viewer->SetDrawStyle(0, QbBuildViewer::StyleNoTexture);
     m_viewer->SetDrawStyle(1, QbBuildViewer::StyleNoTexture);

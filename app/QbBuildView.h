@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BindableSearch;
 class PaneBar;
 class QMenu;
 class QTimer;
@@ -37,8 +38,9 @@ public:
     int paneKind() const { return m_paneKind; }
 
     // Gives the pane its kind (0 main, 1 top/bottom, 2 right/left, 3
-    // front/back), its context menu and the document's scene.
-    void SetPaneType(int kind);
+    // front/back), its context menu and the document's scene (`found`: that
+    // scene's bindables, when they have been searched for already).
+    void SetPaneType(int kind, const BindableSearch *found = nullptr);
     // Draws one frame unless the pane is suspended or smaller than 40 x 40;
     // TRUE when the viewer rendered (or would have, without a GL window).
     bool OnDraw();

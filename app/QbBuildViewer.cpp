@@ -34,7 +34,9 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -42,45 +44,6 @@ const float kPi = 3.14159265358979f;
 
 bool isPerspective(const SoCamera *c) { return c && c->isOfType(SoPerspectiveCamera::getClassTypeId()); }
 bool isOrthographic(const SoCamera *c) { return c && c->isOfType(SoOrthographicCamera::getClassTypeId()); }
-
-// The first Viewpoint, Background and Fog under `root` in traversal order,
-// found in one walk (a world of 100,000 nodes would otherwise be searched
-// three times for every pane). Like the library's search, it follows the
-// chosen child of a switch and does not look inside node kits.
-struct Bindables {
-    SoNode *viewpoint = nullptr;
-    SoNode *background = nullptr;
-    SoNode *fog = nullptr;
-    bool complete() const { return viewpoint && background && fog; }
-};
-
-void findBindables(SoNode *node, Bindables &found)
-{
-    if (!node || found.complete())
-        return;
-    if (!found.viewpoint && node->isOfType(MwViewpoint::getClassTypeId()))
-        found.viewpoint = node;
-    if (!found.background && node->isOfType(MwBackground::getClassTypeId()))
-        found.background = node;
-    if (!found.fog && node->isOfType(MwFog::getClassTypeId()))
-        found.fog = node;
-    if (node->isOfType(SoBaseKit::getClassTypeId()) || !node->isOfType(SoGroup::getClassTypeId()))
-        return;
-    SoGroup *group = static_cast<SoGroup *>(node);
-    const int n = group->SoGroup::getNumChildren();
-    if (node->isOfType(SoSwitch::getClassTypeId())) {
-        const int which = static_cast<SoSwitch *>(node)->whichChild.getValue();
-        if (which == SO_SWITCH_ALL) {
-            for (int i = 0; i < n && !found.complete(); i++)
-                findBindables(group->SoGroup::getChild(i), found);
-        } else if (which >= 0 && which < n) {
-            findBindables(group->SoGroup::getChild(which), found);
-        }
-        return;
-    }
-    for (int i = 0; i < n && !found.complete(); i++)
-        findBindables(group->SoGroup::getChild(i), found);
-}
 
 // Sets a field only when the value differs, so that drawing does not
 // schedule another redraw.
@@ -191,7 +154,104 @@ void holdBound(T *&slot, T *node)
 }
 }  // namespace
 
-void QbBuildViewer::SetSceneGraph(SoNode *scene, short paneKind)
+// --- the bindables' search -------------------------------------------------------------------
+
+namespace {
+enum : unsigned char {
+    KindKnown = 1, KindViewpoint = 2, KindBackground = 4, KindFog = 8, KindGroup = 16, KindSwitch = 32
+};
+}  // namespace
+
+BindableSearch::BindableSearch(SoNode *root) : m_root(root)
+{
+    if (!root)
+        return;
+    root->ref();
+    m_stack.reserve(64);
+    visit(root);
+}
+
+BindableSearch::~BindableSearch()
+{
+    for (SoNode *n : m_found)
+        if (n)
+            n->unref();
+    if (m_root)
+        m_root->unref();
+}
+
+unsigned char BindableSearch::kindOf(SoNode *node)
+{
+    const SoType type = node->getTypeId();
+    const size_t key = size_t(type.getKey());
+    if (key >= m_kinds.size())
+        m_kinds.resize(key + 1, 0);
+    unsigned char &kind = m_kinds[key];
+    if (!kind) {
+        kind = KindKnown;
+        if (type.isDerivedFrom(MwViewpoint::getClassTypeId()))
+            kind |= KindViewpoint;
+        if (type.isDerivedFrom(MwBackground::getClassTypeId()))
+            kind |= KindBackground;
+        if (type.isDerivedFrom(MwFog::getClassTypeId()))
+            kind |= KindFog;
+        if (!type.isDerivedFrom(SoBaseKit::getClassTypeId()) && type.isDerivedFrom(SoGroup::getClassTypeId()))
+            kind |= type.isDerivedFrom(SoSwitch::getClassTypeId()) ? KindGroup | KindSwitch : KindGroup;
+    }
+    return kind;
+}
+
+// Takes what `node` is, and steps into its children when they are searched.
+void BindableSearch::visit(SoNode *node)
+{
+    if (!node)
+        return;
+    const unsigned char kind = kindOf(node);
+    const unsigned char bindable[3] = {KindViewpoint, KindBackground, KindFog};
+    for (int i = 0; i < 3; i++)
+        if (!m_found[i] && (kind & bindable[i])) {
+            m_found[i] = node;
+            node->ref();
+        }
+    if (!(kind & KindGroup))
+        return;
+    SoGroup *group = static_cast<SoGroup *>(node);
+    const int n = group->SoGroup::getNumChildren();
+    int first = 0, end = n;
+    if (kind & KindSwitch) {
+        const int which = static_cast<SoSwitch *>(node)->whichChild.getValue();
+        if (which != SO_SWITCH_ALL) {
+            first = which >= 0 && which < n ? which : 0;
+            end = which >= 0 && which < n ? which + 1 : 0;
+        }
+    }
+    if (first < end)
+        m_stack.push_back({group, first, end});
+}
+
+bool BindableSearch::Run(double budgetMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    int steps = 0;
+    while (!Done()) {
+        if (budgetMs >= 0 && ++steps % 64 == 0
+            && std::chrono::duration<double, std::milli>(Clock::now() - start).count() > budgetMs)
+            return false;
+        Frame &f = m_stack.back();
+        if (f.next >= f.end || f.next >= f.group->SoGroup::getNumChildren()) {
+            m_stack.pop_back();
+            continue;
+        }
+        visit(f.group->SoGroup::getChild(f.next++));
+    }
+    m_stack.clear();
+    return true;
+}
+
+// --- the scene ----------------------------------------------------------------------------------
+
+void QbBuildViewer::SetSceneGraph(SoNode *scene, short paneKind, const BindableSearch *found)
 {
     if (!SoMfcRenderArea::GetSceneGraph())
         SoMfcRenderArea::SetSceneGraph(m_root);
@@ -225,16 +285,20 @@ void QbBuildViewer::SetSceneGraph(SoNode *scene, short paneKind)
         setHeadlightPlaced(true);
 
     holdBound(m_boundViewpoint, static_cast<MwViewpoint *>(nullptr));
-    Bindables found;
-    findBindables(scene, found);
-    if (SoNode *vp = found.viewpoint) {
+    std::unique_ptr<BindableSearch> own;
+    if (!found || found->Root() != scene || !found->Done()) {
+        own = std::make_unique<BindableSearch>(scene);
+        own->Run(-1);
+        found = own.get();
+    }
+    if (SoNode *vp = found->Viewpoint()) {
         static_cast<MwViewpoint *>(vp)->set_bind = TRUE;
         BindViewpoint(vp);
     }
     SaveHomePosition();
-    if (SoNode *bg = found.background)
+    if (SoNode *bg = found->Background())
         BindBackground(bg);
-    if (SoNode *fog = found.fog) {
+    if (SoNode *fog = found->Fog()) {
         static_cast<MwFog *>(fog)->set_bind = TRUE;
         BindFog(fog);
     }

@@ -13,6 +13,8 @@
 
 #include <QCursor>
 
+#include <vector>
+
 class KvsBackGroundSep;
 class MwFog;
 class MwViewpoint;
@@ -34,6 +36,42 @@ class SoSwitch;
 
 typedef void SoCallbackListCB(void *userdata, void *callbackdata);
 
+// The first Viewpoint, Background and Fog of a world in traversal order,
+// found in one walk that can be spread over several calls. Like the
+// library's search, it follows the chosen child of a switch and does not
+// look inside node kits. It holds the nodes it found.
+class BindableSearch {
+public:
+    explicit BindableSearch(SoNode *root);
+    ~BindableSearch();
+    BindableSearch(const BindableSearch &) = delete;
+    BindableSearch &operator=(const BindableSearch &) = delete;
+
+    // Walks on for about budgetMs (below 0: to the end). TRUE when the
+    // search is over.
+    bool Run(double budgetMs);
+    bool Done() const { return m_stack.empty() || complete(); }
+    SoNode *Root() const { return m_root; }
+    SoNode *Viewpoint() const { return m_found[0]; }
+    SoNode *Background() const { return m_found[1]; }
+    SoNode *Fog() const { return m_found[2]; }
+
+private:
+    struct Frame {
+        SoGroup *group;
+        int next, end;
+    };
+    bool complete() const { return m_found[0] && m_found[1] && m_found[2]; }
+    void visit(SoNode *node);
+    unsigned char kindOf(SoNode *node);
+
+    SoNode *m_root;
+    SoNode *m_found[3] = {nullptr, nullptr, nullptr};
+    std::vector<Frame> m_stack;
+    // What each node type is to the search, by the type's key (0: not known yet).
+    std::vector<unsigned char> m_kinds;
+};
+
 class QbBuildViewer : public SoMfcRenderArea {
 public:
     enum PaneKind : short { PaneMain = 0, PaneTop = 1, PaneRight = 2, PaneFront = 3 };
@@ -47,7 +85,9 @@ public:
     QbBuildViewer();
     ~QbBuildViewer() override;
 
-    virtual void SetSceneGraph(SoNode *scene, short paneKind);
+    // `found`: the scene's bindables when a finished search over it has
+    // them already; else the scene is searched here.
+    virtual void SetSceneGraph(SoNode *scene, short paneKind, const BindableSearch *found = nullptr);
     virtual void SetCamera(SoCamera *camera);
     virtual void SetCameraType(SoType type);
     virtual void ViewAll();

@@ -171,6 +171,64 @@ TEST_F(KitViewer, BackgroundAndFogAreBoundAndShown)
     EXPECT_EQ(viewer->GetBackgroundSeparator()->getBackground(), bg);
 }
 
+// The first Viewpoint, Background and Fog in traversal order: a Switch is
+// searched only in its chosen child. A search spread over many short runs
+// finds what one run does, and a pane given it binds what it found.
+TEST_F(KitViewer, BindablesAreSearchedInTraversalOrderAndInSlices)
+{
+    std::string filler;
+    for (int i = 0; i < 600; i++)
+        filler += "Group { children Group {} }\n";
+    struct Case {
+        const char *world;
+        const char *viewpoint, *background, *fog;
+    } cases[] = {
+        {"Switch { whichChoice 1 choice [ DEF A Viewpoint {} DEF B Viewpoint {} ] } DEF C Viewpoint {}", "B", "", ""},
+        {"Switch { whichChoice -1 choice DEF A Viewpoint {} } DEF C Viewpoint {}", "C", "", ""},
+        {"Switch { whichChoice 5 choice DEF A Viewpoint {} } DEF C Viewpoint {}", "C", "", ""},
+        {"Group { children [ Transform { children [ DEF F1 Fog {} DEF B1 Background {} ] } ] }\n"
+         "DEF B2 Background {} DEF F2 Fog {} DEF V Viewpoint {} DEF V2 Viewpoint {}",
+         "V", "B1", "F1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.world);
+        SoSeparator *world = qbtest::parse(kHeader + filler + c.world + "\n");
+        ASSERT_TRUE(world);
+        world->ref();
+        auto named = [](const char *name) { return *name ? SoNode::getByName(name) : nullptr; };
+        BindableSearch whole(world);
+        EXPECT_TRUE(whole.Run(-1));
+        EXPECT_EQ(whole.Viewpoint(), named(c.viewpoint));
+        EXPECT_EQ(whole.Background(), named(c.background));
+        EXPECT_EQ(whole.Fog(), named(c.fog));
+        BindableSearch sliced(world);
+        int runs = 1;
+        while (!sliced.Run(0))
+            runs++;
+        EXPECT_GT(runs, 1);
+        EXPECT_EQ(sliced.Viewpoint(), whole.Viewpoint());
+        EXPECT_EQ(sliced.Background(), whole.Background());
+        EXPECT_EQ(sliced.Fog(), whole.Fog());
+        world->unref();
+    }
+    // A pane given a finished search binds what it found; one over another
+    // scene is not taken.
+    SoSeparator *other = qbtest::parse(kHeader + "DEF OTHER Viewpoint {}\n");
+    ASSERT_TRUE(other);
+    other->ref();
+    BindableSearch stale(other);
+    stale.Run(-1);
+    install(qbtest::parse(kHeader + "DEF MINE Viewpoint {}\n"), QbBuildViewer::PaneMain);
+    BindableSearch found(scene);
+    found.Run(-1);
+    viewer->SetSceneGraph(nullptr, QbBuildViewer::PaneMain);
+    viewer->SetSceneGraph(scene, QbBuildViewer::PaneMain, &found);
+    EXPECT_EQ(viewer->GetBoundViewpoint(), SoNode::getByName("MINE"));
+    viewer->SetSceneGraph(scene, QbBuildViewer::PaneMain, &stale);
+    EXPECT_EQ(viewer->GetBoundViewpoint(), SoNode::getByName("MINE"));
+    other->unref();
+}
+
 TEST_F(KitViewer, ClippingPlanesOnlyForASceneInFront)
 {
     SoSeparator *s = new SoSeparator;
