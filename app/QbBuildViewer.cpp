@@ -221,8 +221,10 @@ void BindableSearch::visit(SoNode *node)
     if (kind & KindSwitch) {
         const int which = static_cast<SoSwitch *>(node)->whichChild.getValue();
         if (which != SO_SWITCH_ALL) {
-            first = which >= 0 && which < n ? which : 0;
-            end = which >= 0 && which < n ? which + 1 : 0;
+            // Only the chosen child, and none when there is no such child.
+            const bool chosen = which >= 0 && which < n;
+            first = chosen ? which : 0;
+            end = chosen ? which + 1 : 0;
         }
     }
     if (first < end)
