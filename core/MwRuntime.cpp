@@ -699,8 +699,12 @@ int readInto(SoInput *in, MwFieldLink *entry)
     Lib *target = static_cast<Lib *>(entry->field);
     if (std::is_same<Lib, SoMFRotation>::value)
         MwRotationText::move(&tmp, target);
-    if (*target == static_cast<const Lib &>(tmp))
+    if (*target == static_cast<const Lib &>(tmp)) {
+        // Given in the file, it is written back even where it equals the
+        // library's start value (one point, index 0), which may not be VRML's.
+        target->setDefault(FALSE);
         return 1;
+    }
     target->deleteValues(0);
     if (tmp.getNum() > 0)
         target->setValues(0, tmp.getNum(), tmp.getValues(0));

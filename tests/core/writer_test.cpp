@@ -82,6 +82,14 @@ TEST(Writer, UneditedValuesAreWrittenAsRead)
         {"OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0.5, 1 1 0 6.2 ] }",
          "keyValue [ 0 1 0  0.5,\n\t      1 1 0  6.2 ]\n"},
         {"Extrusion { orientation [ 0 0.5 0.5 1, 1 0 0 0.1 ] spine [ 0 0 0, 0 1 0 ] }", "0 0.5 0.5  1,"},
+        // Values equal to the scene library's start values, which are not
+        // VRML's (one point, index 0 or -1): written as they were given.
+        {"Coordinate { point 0 0 0 }", "point 0 0 0\n"},
+        {"Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 ] } coordIndex [ 0 ] } }",
+         "coordIndex 0\n"},
+        {"Shape { geometry IndexedFaceSet { coordIndex 0 colorIndex -1 normalIndex [ -1 ] } }",
+         "colorIndex -1\n\t\tnormalIndex -1\n"},
+        {"Shape { geometry IndexedLineSet { coordIndex [ 0 ] } }", "coordIndex 0\n"},
         // Declared defaults of PROTOs and Scripts, rotations among them.
         {"PROTO P [ field SFRotation r 0 1 0 1.5708 exposedField SFRotation q 0.577 0.577 0.577 2.1 "
          "field SFFloat f 0.3 field MFRotation m [ 0 0.5 0.5 1, 1 0 0 0.1 ] ] { Group {} }",
