@@ -12,6 +12,7 @@
 
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
+#include "app/TreeGeometryEditors.h"
 #include "app/TreeNodeDialogs.h"
 #include "kit/SoMfcColorEditor.h"
 #include "dialogs/EditBooleanDlg.h"
@@ -60,6 +61,7 @@ void TreeFieldDialogs::installOnce()
     static TreeFieldDialogs dialogs;
     FieldEditors::install(&dialogs);
     TreeNodeDialogs::installOnce();
+    TreeGeometryEditors::installOnce();
 }
 
 bool TreeFieldDialogs::Run(FieldEditRequest &r)

@@ -6,6 +6,7 @@
 class TreeFieldDialogs : public FieldEditors {
 public:
     bool Run(FieldEditRequest &request) override;
-    // Installs one instance for the program (once), with the node dialogs.
+    // Installs one instance for the program (once), with the node dialogs
+    // and the geometry editors.
     static void installOnce();
 };

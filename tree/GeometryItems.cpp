@@ -11,10 +11,8 @@
 #include "nodes/MwMaterial.h"
 #include "nodes/MwMovieTexture.h"
 #include "platform/Ui.h"
-#include "editors/ElevationGrdPropertySheet.h"
-#include "editors/ExtrusionSheet.h"
-#include "editors/IFSPropSheet.h"
 #include "tree/FieldItems.h"
+#include "tree/GeometryEditors.h"
 #include "tree/GroupingItems.h"
 #include "tree/ProtoItems.h"
 #include "tree/TreeHost.h"
@@ -177,7 +175,7 @@ short ElevationGridItem::Edit()
     // accepted edit back.
     auto *grid = static_cast<MwElevationGrid *>(node);
     MwElevationGrid *before = copyOf(grid);
-    if (editElevationGrid(grid, nullptr) == IdOk) {
+    if (GeometryEditors::get().EditElevationGrid(grid)) {
         markModified(this);
         pushEditUndo(this, grid, before);
     }
@@ -185,7 +183,7 @@ short ElevationGridItem::Edit()
     return 0;
 }
 
-ExtrusionItem *ExtrusionItem::EditedItem() { return static_cast<ExtrusionItem *>(CPSExtrusion::editedItem); }
+ExtrusionItem *ExtrusionItem::EditedItem() { return GeometryEditors::get().EditedExtrusion(); }
 
 short ExtrusionItem::Edit()
 {
@@ -199,33 +197,25 @@ short ExtrusionItem::Edit()
         }
     // The open sheet goes first (its edits stay); then this item is the one
     // under edit.
-    CPSExtrusion::open(static_cast<MwExtrusion *>(node), main);
-    CPSExtrusion::editedItem = this;
-    markModified(this);
+    if (GeometryEditors::get().OpenExtrusion(static_cast<MwExtrusion *>(node), main, this))
+        markModified(this);
     return 0;
 }
 
 ExtrusionItem::~ExtrusionItem()
 {
-    if (CPSExtrusion::editedItem == this && CPSExtrusion::openSheet)
-        CPSExtrusion::openSheet->DestroyWindow();
-    if (CPSExtrusion::editedItem == this)
-        CPSExtrusion::editedItem = nullptr;
+    GeometryEditors::get().EndExtrusion(this);
 }
 
 short IndexedFaceSetItem::Edit()
 {
     if (!node || !visible)
         return 1;
-    int result = IdCancel;
     auto *faces = static_cast<MwIndexedFaceSet *>(node);
     MwIndexedFaceSet *before = copyOf(faces);
-    {
-        IFSPropSheet sheet("Indexed FaceSet Editor", faces, nullptr, 0);
-        result = sheet.DoModal();
-    }
+    const bool accepted = GeometryEditors::get().EditIndexedFaceSet(faces);
     if (treeView && treeView->host()) {
-        if (result == IdOk) {
+        if (accepted) {
             treeView->host()->SetModifiedFlag();
             pushEditUndo(this, faces, before);
         }

@@ -1,7 +1,7 @@
 // Items of the geometry, geometric property, appearance property and texture
 // nodes. All are leaves. ElevationGrid, Extrusion and IndexedFaceSet items
-// open the geometry editors' sheets; the MovieTexture item links its node to
-// the document's run-mode word.
+// open the geometry editors' sheets (through tree/GeometryEditors.h); the
+// MovieTexture item links its node to the document's run-mode word.
 #pragma once
 
 #include "tree/SpecNodeItem.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/TreeGeometryEditors.h"
 #include "app/TreeNodeDialogs.h"
 #include "core/MwRuntime.h"
 #include "tests/support/QbTest.h"
@@ -76,8 +77,10 @@ QStringList MemoryTreeControl::childTexts(TreeHandle h) const
 
 void TreeTest::SetUp()
 {
-    // The Route Editor, Script Editor and Edit USE as the program opens them.
+    // The Route Editor, Script Editor, Edit USE and the geometry editors as
+    // the program opens them.
     TreeNodeDialogs::installOnce();
+    TreeGeometryEditors::installOnce();
     view = std::make_unique<TreeView>(&host, &control);
     view->OnInitialUpdate();
 }

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "app/TreeGeometryEditors.h"
 #include "core/MwProto.h"
 #include "core/MwProtoInstance.h"
 #include "core/MwRoute.h"
@@ -503,6 +504,22 @@ TEST_F(TreeTest, HiddenEditorItemsOpenNothing)
     EXPECT_TRUE(ui.modalDialogs.isEmpty());
     EXPECT_EQ(CPSExtrusion::openSheet, nullptr);
     EXPECT_FALSE(host.modified);
+}
+
+TEST_F(TreeTest, WithoutInstalledEditorsTheGeometryItemsCancel)
+{
+    RecordingUi ui;
+    GeometryEditors::install(nullptr);
+    load("Shape { geometry ElevationGrid { } } Shape { geometry Extrusion { } } Shape { geometry IndexedFaceSet { } }");
+    for (int i = 0; i < 3; ++i) {
+        TreeItem *item = child(at({i}), "geometry")->GetChild(0);
+        EXPECT_EQ(item->Edit(), 0) << item->label.toStdString();
+    }
+    EXPECT_TRUE(ui.modalDialogs.isEmpty());
+    EXPECT_EQ(CPSExtrusion::openSheet, nullptr);
+    EXPECT_EQ(ExtrusionItem::EditedItem(), nullptr);
+    EXPECT_FALSE(host.modified);
+    TreeGeometryEditors::installOnce();
 }
 
 TEST_F(TreeTest, ElevationGridCancelPutsTheGridBack)

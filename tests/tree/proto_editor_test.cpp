@@ -19,11 +19,11 @@
 #include "core/MwProtoInstance.h"
 #include "core/MwRuntime.h"
 #include "dialogs/OwnerDrawListCtrl.h"
+#include "dialogs/PrototypeEditorDlg.h"
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
 #include "tree/ProtoItems.h"
-#include "tree/PrototypeEditorDlg.h"
 
 namespace {
 

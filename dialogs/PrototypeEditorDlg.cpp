@@ -1,4 +1,4 @@
-#include "tree/PrototypeEditorDlg.h"
+#include "dialogs/PrototypeEditorDlg.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
