@@ -921,10 +921,15 @@ void QbMainFrame::OnTestMode() { setTestMode(!testMode()); }
 
 void QbMainFrame::OnFileClose()
 {
+    QbChildFrame *f = activeChildFrame();
+    QbBuildDoc *doc = f ? f->document() : nullptr;
+    // As the window's close box: a world still loading stays, and unsaved
+    // edits are offered for saving first (Cancel keeps the world open).
+    if (doc && (!doc->CanCloseFrame() || !doc->SaveModified()))
+        return;
     ViewSuspendCount = 99;
-    if (QbChildFrame *f = activeChildFrame())
-        if (QbBuildDoc *doc = f->document())
-            doc->OnCloseDocument();
+    if (doc)
+        doc->OnCloseDocument();
     ViewSuspendCount = 0;
     update();
 }

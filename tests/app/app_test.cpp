@@ -734,6 +734,40 @@ TEST_F(AppTest, ACancelledCloseKeepsTheClockAndTheMedia)
     QbMainFrame::shutdownSound = [] {};
 }
 
+TEST_F(AppTest, FileCloseOffersUnsavedEditsForSavingAsTheCloseBoxDoes)
+{
+    ASSERT_TRUE(start());
+    QbBuildDoc *doc = openWorld(QStringLiteral("c.wrl"));
+    ASSERT_TRUE(doc);
+    const auto close = [] { CommandRouter::instance().execute(CmdFileClose); };
+    doc->setModifiedFlag();
+
+    // Cancel keeps the world open with its edits.
+    ui->answers = {IdCancel};
+    close();
+    EXPECT_EQ(ui->messages.value(0).text, QStringLiteral("Save changes to c.wrl?"));
+    EXPECT_EQ(app->docManager.documents().size(), 1);
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(ViewSuspendCount, 0);
+
+    // Yes saves, then closes.
+    const QString path = dir.filePath(QStringLiteral("c.wrl"));
+    ASSERT_TRUE(QFile::remove(path));
+    ui->messages.clear();
+    ui->answers = {IdYes};
+    close();
+    EXPECT_EQ(ui->messages.value(0).text, QStringLiteral("Save changes to c.wrl?"));
+    EXPECT_TRUE(pumpUntil([&] { return app->docManager.documents().isEmpty(); }));
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the world was not saved before closing";
+
+    // An unmodified world closes without a question.
+    openWorld(QStringLiteral("d.wrl"));
+    ui->messages.clear();
+    close();
+    EXPECT_TRUE(pumpUntil([&] { return app->docManager.documents().isEmpty(); }));
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
 TEST_F(AppTest, KeyFramerMessagesAreCopiedToTheKeyFrameView)
 {
     ASSERT_TRUE(start());
