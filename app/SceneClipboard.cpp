@@ -181,8 +181,13 @@ void QbBuildDoc::OnEditPaste()
     if (!pasted)
         return;
     const std::vector<TreeItem *> made = tree->InsertNodesAt(t, pasted, false);
+    if (made.empty()) {
+        // Refused (the tree said why) or nothing to paste: the world is as it was.
+        pasted->unref();
+        return;
+    }
     // Pasted items below a hidden target are hidden as well.
-    if (!made.empty() && !t->visible) {
+    if (!t->visible) {
         t->Hide();
         tree->MarkHidden(t->treeHandle);
     }

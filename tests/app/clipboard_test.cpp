@@ -310,9 +310,12 @@ TEST_F(WorldEditTest, PasteIntoAFullNodeFieldThatCannotHoldTheNodeIsRefused)
     run(doc, CmdEditCopy);
     ui->messages.clear();
     select(field(shape, "geometry"));
+    ASSERT_FALSE(doc->isModified());
     run(doc, CmdEditPaste);
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_TRUE(ui->messages[0].text.contains(QStringLiteral("TimeSensor"))) << ui->messages[0].text.toStdString();
+    EXPECT_FALSE(doc->isModified()) << "a refused paste changed nothing";
+    EXPECT_FALSE(doc->CanUndo());
     EXPECT_EQ(static_cast<SoSFNode *>(geometryOf())->getValue(), sphere);
     ASSERT_EQ(field(shape, "geometry")->ChildCount(), 1);
     EXPECT_EQ(field(shape, "geometry")->GetChild(0)->GetNode(), sphere);
