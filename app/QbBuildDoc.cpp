@@ -19,8 +19,10 @@
 #include <QTemporaryFile>
 #include <QTreeView>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 
 #include "app/PaneBar.h"
 #include "app/QbBuildApp.h"
@@ -469,6 +471,16 @@ bool QbBuildDoc::AttachLoadedScene()
 
 // --- saving ---------------------------------------------------------------------------------
 
+namespace {
+// Why a save failed, as a line under the message.
+QString saveFailureReason(int error)
+{
+    if (error == EPERM)
+        return QStringLiteral("\nThe name is a link that another user made.");
+    return error ? QStringLiteral("\n") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.') : QString();
+}
+}  // namespace
+
 bool QbBuildDoc::OnSaveDocument(const QString &path)
 {
     if (globalValue("MwTestMode"))
@@ -482,10 +494,12 @@ bool QbBuildDoc::OnSaveDocument(const QString &path)
     CopySupportFiles(path);
     setRootItemText(fileNameOf(path));
     const bool ok = SoMfcDoc::OnSaveDocument(path);
+    const int error = errno;
     ReplaceHiddenNodes();
     if (!ok) {
-        // Nothing was written: the changes and their undo stay.
-        showMessage(QStringLiteral("Unable to save the file ") + path, MsgIcon::Exclamation);
+        // Nothing was written: the old file, the changes and their undo stay.
+        showMessage(QStringLiteral("Unable to save the file ") + path + saveFailureReason(error),
+                    MsgIcon::Exclamation);
         return false;
     }
     ClearUndoStack();

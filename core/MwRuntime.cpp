@@ -20,6 +20,7 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -605,27 +606,62 @@ bool writeWorld(FILE *file, const char *header, SoNode *const *nodes, int count)
 
 }  // namespace
 
+namespace {
+
+// The folder part of a path ("." for a bare name).
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Whether a link may be followed to the file it names: the user's own links
+// and those of the folder's owner are; a link that someone else left in a
+// shared folder (a stranger's link in /tmp) is not, or saving there would
+// write over whatever file of the user's it names.
+bool mayFollowLink(const std::string &path, const struct stat &link)
+{
+    struct stat folder;
+    return link.st_uid == ::geteuid() ||
+           (::stat(folderOf(path).c_str(), &folder) == 0 && folder.st_uid == link.st_uid);
+}
+
+}  // namespace
+
 SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const *nodes, int count)
 {
-    if (!path || !*path)
+    if (!path || !*path) {
+        errno = ENOENT;
         return FALSE;
-    // The world is written beside the file and replaces it once complete, so
-    // a save that fails half-way (a full disk) leaves the old file whole. The
-    // file keeps its permissions; a link is followed to the file it names.
+    }
+    // The world is written to a new file beside the old one and replaces it
+    // once complete, so a save that fails (no room in the folder, a full
+    // disk) leaves the old file whole; the old file is never written in
+    // place. The file keeps its permissions; a link is followed to the file
+    // it names where that is safe. On failure errno says why.
     std::string target = path;
-    if (char *real = ::realpath(path, nullptr)) {
+    struct stat link;
+    if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (!mayFollowLink(target, link)) {
+            errno = EPERM;
+            return FALSE;
+        }
+        char *real = ::realpath(path, nullptr);
+        if (!real)
+            return FALSE;
         target = real;
         std::free(real);
     }
     struct stat old;
     const bool existed = ::stat(target.c_str(), &old) == 0;
-    std::string temp = target + ".qbsave-XXXXXX";
-    const int fd = ::mkstemp(&temp[0]);
-    if (fd < 0) {
-        // No new file can be made in the folder: write the file in place.
-        FILE *file = std::fopen(target.c_str(), "wb");
-        return file && writeWorld(file, header, nodes, count) ? TRUE : FALSE;
+    if (existed && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return FALSE;
     }
+    std::string temp = folderOf(target) + "/.qbsave-XXXXXX";
+    const int fd = ::mkstemp(&temp[0]);
+    if (fd < 0)
+        return FALSE;
     if (existed)
         ::fchmod(fd, old.st_mode & 07777);
     else {
@@ -635,12 +671,17 @@ SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const 
     }
     FILE *file = ::fdopen(fd, "wb");
     if (!file) {
+        const int error = errno;
         ::close(fd);
         ::unlink(temp.c_str());
+        errno = error;
         return FALSE;
     }
+    errno = 0;
     if (!writeWorld(file, header, nodes, count) || std::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno ? errno : EIO;
         ::unlink(temp.c_str());
+        errno = error;
         return FALSE;
     }
     return TRUE;

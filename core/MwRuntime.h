@@ -67,7 +67,8 @@ public:
     // Writes a world file: `header` as it stands, then the nodes in order,
     // streamed to the file as they are written. The text goes to a new file
     // beside it that replaces the file once complete. FALSE when the file
-    // cannot be opened or written; the old file is then left as it was.
+    // cannot be made or written, errno saying why; the old file is then left
+    // as it was.
     static SbBool writeFile(const char *path, const char *header, SoNode *const *nodes, int count);
 
     // --- node dispatch ---------------------------------------------------

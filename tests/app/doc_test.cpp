@@ -308,6 +308,22 @@ TEST_F(DocTest, AttachRunsInStagesWithAddedStagesBeforeTheWorldIsShown)
 
 // --- saving -----------------------------------------------------------------------------------
 
+TEST_F(DocTest, AFailedSaveSaysWhyAndKeepsTheEdits)
+{
+    QbBuildDoc *doc = openText(QStringLiteral("in.wrl"), kBoxWorld);
+    ASSERT_TRUE(doc);
+    doc->setModifiedFlag();
+    doc->undoStack << new UndoRecord(UndoKindInsert);
+    const QString out = dir.filePath(QStringLiteral("no such folder/out.wrl"));
+    ui->messages.clear();
+    EXPECT_FALSE(doc->OnSaveDocument(out));
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0].text,
+              QStringLiteral("Unable to save the file ") + out + QStringLiteral("\nNo such file or directory."));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(doc->undoStack.size(), 1);
+}
+
 TEST_F(DocTest, ASavedWorldHasTheHeaderThenTheNodesAndSavesTheSameTwice)
 {
     QbBuildDoc *doc = openText(QStringLiteral("in.wrl"), kBoxWorld);

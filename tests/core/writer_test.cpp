@@ -29,6 +29,9 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
 
 namespace {
 
@@ -313,6 +316,63 @@ TEST(Writer, AFailedSaveLeavesTheOldFileWhole)
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    root->unref();
+}
+
+// Where no new file can be made beside the old one, the save fails and says
+// why: the old file is never written over in place. A link that another user
+// left in a shared folder is not followed to the file of the user's it names.
+TEST(Writer, ASaveNeverWritesOverTheOldFileInPlaceNorThroughAStrangersLink)
+{
+    SoSeparator *root = qbtest::parse("#VRML V2.0 utf8\nWorldInfo { title \"new\" }\n");
+    ASSERT_NE(root, nullptr);
+    SoNode *world = root->getChild(0);
+    const std::string old = "#VRML V2.0 utf8\nWorldInfo { title \"old\" }\n";
+
+    // A folder the saving user may not write to, holding a file anyone may
+    // write. Saved by a user other than root, in a process of its own.
+    const std::string locked = qbtest::makeTempFolder();
+    const std::string path = locked + "/world.wrl";
+    std::ofstream(path) << old;
+    ::chmod(path.c_str(), 0666);
+    ::chmod(locked.c_str(), 0755);
+    const uid_t nobody = 65534;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(3);
+        if (::geteuid() != 0)
+            ::chmod(locked.c_str(), 0555);
+        const SbBool ok = MwRuntime::writeFile(path.c_str(), "#VRML V2.0 utf8\n", &world, 1);
+        ::_exit(ok ? 1 : errno == EACCES ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(locked.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved in place; 2: failed for another reason; 3: could not drop rights";
+    EXPECT_EQ(qbtest::readFile(path), old);
+
+    // A stranger's link in a folder that is not theirs (as in /tmp).
+    const std::string shared = qbtest::makeTempFolder();
+    const std::string mine = qbtest::makeTempFolder() + "/mine.wrl";
+    std::ofstream(mine) << old;
+    const std::string link = shared + "/trap.wrl";
+    ASSERT_EQ(::symlink(mine.c_str(), link.c_str()), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0);
+        EXPECT_FALSE(MwRuntime::writeFile(link.c_str(), "#VRML V2.0 utf8\n", &world, 1));
+        EXPECT_EQ(errno, EPERM);
+        EXPECT_EQ(qbtest::readFile(mine), old);
+        ASSERT_EQ(::lchown(link.c_str(), ::geteuid(), ::getegid()), 0);
+    }
+    // The user's own link is followed: the file it names is saved.
+    EXPECT_TRUE(MwRuntime::writeFile(link.c_str(), "#VRML V2.0 utf8\n", &world, 1));
+    EXPECT_NE(qbtest::readFile(mine).find("new"), std::string::npos);
+    struct stat st {};
+    EXPECT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     root->unref();
 }
 
