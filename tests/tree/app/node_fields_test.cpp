@@ -242,4 +242,59 @@ TEST_F(TreeNodeFields, InsertAndDeleteFromTheTreeAndUndoGivesTheWorldBack)
     }
 }
 
+// Hide takes a node out of its place in the world (in a PROTO body, out of
+// every instance too) and Show puts it back; the world saved meanwhile still
+// holds it, and after Show it is the world there was before.
+TEST_F(TreeNodeFields, HideAndShowInNodeFieldsAndAPrototypeBody)
+{
+    const struct {
+        const char *what, *node;
+        bool inBody;
+    } cases[] = {
+        {"a node of an SFNode field", "Red", false},
+        {"a node of an SFNode field in a PROTO body", "Glow", true},
+        {"a node of an MFNode field in a PROTO body", "Bulb", true},
+        {"a top-level body node", "Spare", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QbBuildDoc *doc = openWorld(kWorld);
+        ASSERT_TRUE(doc);
+        const QByteArray before = worldText(doc, QStringLiteral("before.wrl"));
+        TreeItem *item = itemOf(doc, c.node, c.inBody);
+        ASSERT_TRUE(item);
+        SoNode *node = item->GetNode();
+        clickRow(doc, item);
+        ASSERT_TRUE(canRun(doc, CmdHideItem));
+        CommandRouter::instance().execute(CmdHideItem);
+        EXPECT_FALSE(item->visible);
+        EXPECT_FALSE(worldText(doc, QStringLiteral("hidden.wrl")).contains(QByteArray("DEF ") + c.node));
+        if (c.inBody)
+            for (MwProtoInstance *instance : static_cast<MwProtoInstance *>(SoNode::getByName("L1"))->proto->instances)
+                EXPECT_FALSE(nodesBelow({instance}).contains(QLatin1String(c.node))) << "an instance still draws it";
+
+        const QString saved = dir.filePath(QStringLiteral("saved.wrl"));
+        ASSERT_TRUE(doc->OnSaveDocument(saved));
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        // The document's save adds its comment lines to the header.
+        const QByteArray text = f.readAll();
+        EXPECT_EQ(text.mid(text.indexOf("DEF Box1")).toStdString(), before.mid(before.indexOf("DEF Box1")).toStdString());
+        QProcess check;
+        check.start(QStringLiteral(QB_VRML_CHECK), {QStringLiteral("--dump"), saved});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().constData();
+        EXPECT_FALSE(item->visible) << "still hidden after the save";
+
+        ASSERT_TRUE(canRun(doc, CmdShowItem));
+        CommandRouter::instance().execute(CmdShowItem);
+        EXPECT_TRUE(item->visible);
+        EXPECT_EQ(item->GetNode(), node);
+        EXPECT_EQ(worldText(doc, QStringLiteral("shown.wrl")).toStdString(), before.toStdString());
+        expectInstancesFollowTheBody();
+        doc->setModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
+}
+
 }  // namespace
