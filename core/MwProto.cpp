@@ -603,6 +603,14 @@ void MwProto::updateInstances()
     }
 }
 
+void MwProto::rebuildInstanceBodies()
+{
+    bodyTextValid = false;
+    const std::vector<MwProtoInstance *> list = instances;
+    for (MwProtoInstance *inst : list)
+        inst->buildBody();
+}
+
 // --- writing ---------------------------------------------------------------------------------
 
 void MwProto::write(SoWriteAction *action)

@@ -66,6 +66,9 @@ public:
     void hideBody();
     void addBodyNode(SoNode *node);
     void updateInstances();
+    // After a change of the body alone: every instance copies the body
+    // again; its interface and its own field values stay.
+    void rebuildInstanceBodies();
     // The body as VRML text, as instances are built from it.
     const std::string &bodyText();
     // That text as the reader rewrites it, less its indents (empty if the

@@ -680,6 +680,17 @@ void MFStringItem::afterEdit()
 
 // --- node-valued fields -----------------------------------------------------------------------
 
+// A node field of a node inside a PROTO body changed: every instance draws
+// a copy of the body, so each takes a new copy. Their own field values stay.
+static void bodyNodesChanged(TreeItem *fieldItem)
+{
+    TreeItem *body = fieldItem->FindAncestorOfType(TypeProtoBody);
+    SoNode *proto = body ? body->GetNode() : nullptr;
+    if (!proto || !proto->isOfType(MwProto::getClassTypeId()))
+        return;
+    static_cast<MwProto *>(proto)->rebuildInstanceBodies();
+}
+
 SFNodeItem::SFNodeItem(SoNode *owner, const QString &name) : FieldItem(owner, name, TypeSFNode, false) {}
 
 bool SFNodeItem::Accepts(const TreeItem *item) const
@@ -736,6 +747,7 @@ void SFNodeItem::AddChildNode(SoNode *child)
         return;
     recordNode(child);
     static_cast<SoSFNode *>(f)->setValue(child);
+    bodyNodesChanged(this);
 }
 
 void SFNodeItem::AddChildItem(TreeItem *item)
@@ -762,6 +774,7 @@ void SFNodeItem::AddChildItem(TreeItem *item)
         static_cast<MwShape *>(node)->addNode(child);
     else
         sf->setValue(child);
+    bodyNodesChanged(this);
 }
 
 void SFNodeItem::RemoveChildNode(SoNode *, bool deleteItems)
@@ -789,6 +802,7 @@ void SFNodeItem::RemoveChildNode(SoNode *, bool deleteItems)
         sf->setDefault(TRUE);
     if (deleteItems)
         DeleteAllChildren();
+    bodyNodesChanged(this);
 }
 
 short SFNodeItem::RemoveChildItem(TreeItem *item)
@@ -812,6 +826,7 @@ void SFNodeItem::ReplaceChildNode(SoNode *oldNode, SoNode *newNode)
             g->replaceChild(at, newNode);
     }
     static_cast<SoSFNode *>(f)->setValue(newNode);
+    bodyNodesChanged(this);
 }
 
 MFNodeItem::MFNodeItem(SoNode *owner, const QString &name) : FieldItem(owner, name, TypeMFNode, false) {}
@@ -835,6 +850,7 @@ static void ownerChanged(TreeItem *fieldItem)
 {
     if (auto *owner = dynamic_cast<NodeItem *>(fieldItem->parent))
         owner->ChildNodesChanged();
+    bodyNodesChanged(fieldItem);
 }
 
 void MFNodeItem::ownerInsert(SoNode *child, int index)
@@ -967,4 +983,5 @@ void MFNodeItem::ReplaceChildNode(SoNode *oldNode, SoNode *newNode)
         static_cast<SoGroup *>(node)->replaceChild(i, newNode);
     if (i < mf->getNum() && (*mf)[i] != newNode)
         mf->set1Value(i, newNode);
+    bodyNodesChanged(this);
 }

@@ -185,7 +185,7 @@ void ProtoBodyItem::AddChildNode(SoNode *child)
         proto->addChild(child);
     listNode(child);
     proto->body.append(child);
-    proto->updateInstances();
+    proto->rebuildInstanceBodies();
 }
 
 void ProtoBodyItem::InsertChildNode(SoNode *child, int index)
@@ -194,7 +194,7 @@ void ProtoBodyItem::InsertChildNode(SoNode *child, int index)
         return;
     listNode(child);
     insertInBody(child, index);
-    GetProto()->updateInstances();
+    GetProto()->rebuildInstanceBodies();
 }
 
 void ProtoBodyItem::AddChildItem(TreeItem *item)
@@ -212,7 +212,7 @@ void ProtoBodyItem::AddChildItem(TreeItem *item)
     if (proto->bodyShown)
         proto->addChild(n);
     proto->body.append(n);
-    proto->updateInstances();
+    proto->rebuildInstanceBodies();
 }
 
 void ProtoBodyItem::InsertChildItem(TreeItem *item, int index)
@@ -226,7 +226,7 @@ void ProtoBodyItem::InsertChildItem(TreeItem *item, int index)
     listNode(n);
     InsertChild(item, short(index));
     insertInBody(n, index);
-    proto->updateInstances();
+    proto->rebuildInstanceBodies();
 }
 
 void ProtoBodyItem::RemoveChildNode(SoNode *child, bool deleteItem)
@@ -250,7 +250,7 @@ void ProtoBodyItem::RemoveChildNode(SoNode *child, bool deleteItem)
         proto->body.remove(i);
         if (deleteItem && item)
             DeleteChild(item);
-        proto->updateInstances();
+        proto->rebuildInstanceBodies();
     }
     child->unref();
 }
@@ -282,7 +282,7 @@ void ProtoBodyItem::ReplaceChildNode(SoNode *oldNode, SoNode *newNode)
     const int i = proto->body.find(oldNode);
     if (i >= 0)
         proto->body.set(i, newNode);
-    proto->updateInstances();
+    proto->rebuildInstanceBodies();
 }
 
 // --- PROTO instance ---------------------------------------------------------------------------

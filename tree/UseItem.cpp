@@ -158,7 +158,7 @@ void removeAt(const SceneSlot &s, int i, SoNode *n)
                 s.proto->removeChild(at);
         }
         s.proto->body.remove(i);
-        s.proto->updateInstances();
+        s.proto->rebuildInstanceBodies();
         break;
     default:
         break;
@@ -196,7 +196,7 @@ void insertAt(const SceneSlot &s, int i, SoNode *n)
         s.proto->body.insert(n, i);
         if (s.proto->bodyShown)
             s.proto->insertChild(n, std::min(i, s.proto->getNumChildren()));
-        s.proto->updateInstances();
+        s.proto->rebuildInstanceBodies();
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <Inventor/nodes/SoCoordinate3.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoTransform.h>
 
 #include "editors/ExtrusionPages.h"
@@ -221,6 +222,110 @@ TEST_F(ExtrusionSheetTest, AttachingAnotherNodeMovesTheCrossSectionWindowOnly)
     EXPECT_EQ(other->crossSection.getNum(), 3);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     other->unref();
+}
+
+// The curve pages' other buttons: "Connect two vertices" closes an open
+// spine once; the mode buttons switch the page's window, and in Zoom a click
+// brings the drawing nearer; "Reset Viewer" shows the whole drawing again.
+TEST_F(ExtrusionSheetTest, CurvePagesConnectZoomSelectAndResetViewer)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    const auto run = [sheet](CPSExtrusion::Page page, const char *tip) {
+        QAction *a = sheet->command(page, QLatin1String(tip));
+        ASSERT_TRUE(a) << tip;
+        a->trigger();
+    };
+    run(CPSExtrusion::SpinePage, "Connect two vertices");
+    ASSERT_EQ(node->spine.getNum(), 4);
+    EXPECT_EQ(node->spine[3], node->spine[0]);
+    run(CPSExtrusion::SpinePage, "Connect two vertices");
+    EXPECT_EQ(node->spine.getNum(), 4) << "a closed spine stays as it is";
+
+    for (CPSExtrusion::Page page : {CPSExtrusion::CrossSectionPage, CPSExtrusion::SpinePage}) {
+        SCOPED_TRACE(page);
+        sheet->tabs()->setCurrentIndex(page);
+        CPPCrossSection *p = page == CPSExtrusion::SpinePage ? sheet->spinePage() : sheet->crossSectionPage();
+        ExtrusionScene *scene = p->window()->scene();
+        ASSERT_TRUE(scene && scene->built());
+        const float start = scene->camera()->position.getValue()[2];
+        run(page, "Zoom In/Out");
+        EXPECT_EQ(scene->mode(), ExtrusionScene::ModeZoom);
+        EXPECT_TRUE(p->toolBar()->action(page == CPSExtrusion::SpinePage ? 57409 : 57398)->isChecked());
+        scene->LeftDown(40, 40);
+        scene->LeftUp(40, 40);
+        EXPECT_LT(scene->camera()->position.getValue()[2], start) << "zoomed in";
+        run(page, "Reset Viewer");
+        EXPECT_FLOAT_EQ(scene->camera()->position.getValue()[2], start);
+        run(page, "Select vertices");
+        EXPECT_EQ(scene->mode(), ExtrusionScene::ModeSelect);
+    }
+}
+
+// The Scale/Rotate page's tool bar: its picking window takes Select, Model
+// and Zoom (the preview zooms along and is otherwise inert); "Reset Viewer"
+// shows the whole spine again.
+TEST_F(ExtrusionSheetTest, ScaleRotateToolBarDrivesItsWindows)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    sheet->tabs()->setCurrentIndex(CPSExtrusion::ScaleRotatePage);
+    CPPScaleRotate *page = sheet->scaleRotatePage();
+    ExtrusionScene *pick = page->selectWindow()->scene();
+    ExtrusionScene *preview = page->previewWindow()->scene();
+    ASSERT_TRUE(pick && pick->built() && preview && preview->built());
+    const struct {
+        int id, pickMode, previewMode;
+    } cases[] = {
+        {57395, ExtrusionScene::ModeZoom, ExtrusionScene::ModeZoom},
+        {57394, ExtrusionScene::ModeModel, ExtrusionScene::ModeInert},
+        {57395, ExtrusionScene::ModeZoom, ExtrusionScene::ModeZoom},
+        {57393, ExtrusionScene::ModeSelect, ExtrusionScene::ModeInert},
+    };
+    for (const auto &c : cases) {
+        page->toolBar()->action(c.id)->trigger();
+        EXPECT_EQ(pick->mode(), c.pickMode) << c.id;
+        EXPECT_EQ(preview->mode(), c.previewMode) << c.id;
+        EXPECT_TRUE(page->toolBar()->action(c.id)->isChecked()) << c.id;
+    }
+    const float start = pick->camera()->position.getValue()[2];
+    page->toolBar()->action(57395)->trigger();
+    pick->LeftDown(30, 30);
+    pick->LeftUp(30, 30);
+    ASSERT_LT(pick->camera()->position.getValue()[2], start);
+    page->toolBar()->action(57396)->trigger();
+    EXPECT_FLOAT_EQ(pick->camera()->position.getValue()[2], start);
+}
+
+// "Reset" on the Styles page gives back only the crease angle the sheet was
+// opened with; the check boxes keep what was clicked.
+TEST_F(ExtrusionSheetTest, StylesResetRestoresOnlyTheCreaseAngle)
+{
+    CPSExtrusion *sheet = CPSExtrusion::open(node, nullptr);
+    sheet->tabs()->setCurrentIndex(CPSExtrusion::StylesPage);
+    CPPStyles *styles = sheet->stylesPage();
+    EXPECT_FALSE(styles->resetButton()->isEnabled());
+    const struct {
+        int id;
+        SoSFBool *field;
+    } boxes[] = {{CPPStyles::StartCap, &node->beginCap},
+                 {CPPStyles::EndCap, &node->endCap},
+                 {CPPStyles::Solid, &node->solid},
+                 {CPPStyles::CounterClockwise, &node->ccw}};
+    for (const auto &b : boxes) {
+        const bool was = b.field->getValue();
+        styles->box(b.id)->click();
+        EXPECT_NE(b.field->getValue(), was) << b.id;
+    }
+    styles->creaseEdit()->clear();
+    QTest::keyClicks(styles->creaseEdit(), QStringLiteral("2.5"));
+    EXPECT_FLOAT_EQ(node->creaseAngle.getValue(), 2.5f);
+    ASSERT_TRUE(styles->resetButton()->isEnabled());
+    QTest::mouseClick(styles->resetButton(), Qt::LeftButton);
+    EXPECT_FLOAT_EQ(node->creaseAngle.getValue(), 0.5f);
+    EXPECT_EQ(styles->creaseEdit()->text(), QStringLiteral("0.50"));
+    EXPECT_FALSE(styles->resetButton()->isEnabled());
+    for (const auto &b : boxes)
+        EXPECT_EQ(styles->box(b.id)->isChecked(), bool(b.field->getValue())) << b.id;
+    EXPECT_FALSE(node->solid.getValue() == FALSE) << "Solid keeps its click";
 }
 
 } // namespace

@@ -7,12 +7,19 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QAction>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoSwitch.h>
 
 #include "editors/EditorMessages.h"
+#include "editors/EditorToolBarCtrl.h"
+#include "editors/FaceSetScene.h"
+#include "kit/SoMfcFullSlider.h"
 #include "editors/FaceRenderingWindow.h"
 #include "editors/IFSEditorColorPage.h"
 #include "editors/IFSFacePage.h"
@@ -228,4 +235,117 @@ TEST_F(FaceSheetTest, ClicksInSelectModeDrawAndCloseANewFace)
     EXPECT_EQ(fs()->model().builder().pointCount(), 0);
     EXPECT_EQ(faceset::pointCount(node), 9);
     EXPECT_EQ(counts(), std::make_pair(1, 0));
+}
+
+// The colour page's tools, each pressed on its tool bar after a face was
+// painted: the window takes the tool's mode; Paint Vertex, Paint Face and
+// Model empty the undo history, Eyedropper and Zoom keep it; Reset Viewer
+// turns the model back to where it started.
+TEST_F(FaceSheetTest, ColourToolsSetTheWindowsModeAndKeepOrEmptyItsHistory)
+{
+    sheet->tabs()->setCurrentIndex(1);
+    IFSEditorColorPage *colors = sheet->colorPage();
+    colors->LayoutEditorWindow();
+    settle();
+    const struct {
+        int tool, mode;
+        bool historyKept;
+    } cases[] = {
+        {33785, FaceSetScene::ModePaintVertex, false}, {33786, FaceSetScene::ModePaintFace, false},
+        {33787, FaceSetScene::ModeEyedropper, true},   {33788, FaceSetScene::ModeModel, false},
+        {33789, FaceSetScene::ModeZoom, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tool);
+        colors->toolBar()->action(33786)->trigger();   // Paint Face
+        const SbVec2s at = faceCentre(0);
+        fs()->LeftDown(at[0], at[1], false);
+        fs()->LeftUp(at[0], at[1]);
+        ASSERT_EQ(counts(), std::make_pair(1, 0));
+        colors->toolBar()->action(c.tool)->trigger();
+        settle();
+        EXPECT_EQ(sheet->window()->mode(), c.mode);
+        EXPECT_TRUE(colors->toolBar()->action(c.tool)->isChecked());
+        EXPECT_EQ(counts(), c.historyKept ? std::make_pair(1, 0) : std::make_pair(0, 0));
+        EXPECT_EQ(colors->toolBar()->GetState(33791) != 0, c.historyKept) << "Undo offered";
+    }
+
+    // Model: a drag turns the face set; Reset Viewer turns it back.
+    colors->toolBar()->action(33788)->trigger();
+    const SbVec2s corner = fs()->toWindow(SbVec3f(2, 1, 0));
+    const SbVec2s from = faceCentre(1);
+    fs()->LeftDown(from[0], from[1], false);
+    fs()->MouseMove(from[0] + 60, from[1] + 20, true);
+    fs()->LeftUp(from[0] + 60, from[1] + 20);
+    ASSERT_NE(fs()->toWindow(SbVec3f(2, 1, 0)), corner) << "the drag turned nothing";
+    colors->toolBar()->action(33790)->trigger();
+    EXPECT_EQ(fs()->toWindow(SbVec3f(2, 1, 0)), corner);
+}
+
+// Paint Vertex: a click at a corner of the face set paints that point, and
+// OK keeps the colours per vertex.
+TEST_F(FaceSheetTest, PaintVertexWithTheMouseKeepsItsColourAtOk)
+{
+    sheet->tabs()->setCurrentIndex(1);
+    IFSEditorColorPage *colors = sheet->colorPage();
+    colors->LayoutEditorWindow();
+    colors->toolBar()->action(33785)->trigger();
+    colors->SetColor(SbColor(0, 0, 1));
+    const SbVec2s at = fs()->toWindow(SbVec3f(1, 1, 0));   // point 2, shared by both faces
+    QTest::mouseClick(sheet->window(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0], at[1]));
+    sheet->accept();
+    auto *c = static_cast<MwColor *>(node->color.getValue());
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(node->colorPerVertex.getValue());
+    ASSERT_EQ(node->colorIndex.getNum(), node->coordIndex.getNum());
+    for (int i = 0; i < node->coordIndex.getNum(); i++) {
+        if (node->coordIndex[i] < 0)
+            continue;
+        const bool blue = SbColor(c->color[node->colorIndex[i]]) == SbColor(0, 0, 1);
+        EXPECT_EQ(blue, node->coordIndex[i] == 2) << "corner " << node->coordIndex[i];
+    }
+}
+
+// The page's other colour controls: "Frame" hides and shows the window's
+// frame and grid; a slider row and a drag on the wheel change the colour the
+// window paints with; Cancel returns to the last colour set.
+TEST_F(FaceSheetTest, FrameBoxSlidersAndWheelReachTheWindow)
+{
+    sheet->tabs()->setCurrentIndex(1);
+    IFSEditorColorPage *colors = sheet->colorPage();
+    colors->LayoutEditorWindow();
+    settle();
+    auto *frame = colors->findChild<QCheckBox *>(QStringLiteral("1453"));
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->isChecked());
+    frame->click();
+    EXPECT_EQ(fs()->overlaySwitch()->whichChild.getValue(), SO_SWITCH_NONE);
+    frame->click();
+    EXPECT_EQ(fs()->overlaySwitch()->whichChild.getValue(), SO_SWITCH_ALL);
+
+    colors->SetColor(SbColor(0.2f, 0.2f, 0.2f));
+    // Red row to the right end; then Value to half.
+    colors->slider(0)->track()->setValue(100);
+    settle();
+    EXPECT_EQ(sheet->window()->paintColor, SbColor(1, 0.2f, 0.2f));
+    colors->slider(3)->track()->setValue(50);
+    settle();
+    float h, s, v;
+    sheet->window()->paintColor.getHSVValue(h, s, v);
+    EXPECT_NEAR(v, 0.5f, 0.01f);
+
+    // A press at the wheel's centre gives white; dragged to its right edge, red.
+    const QPoint centre = colors->wheel().centre;
+    QTest::mousePress(colors, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(sheet->window()->paintColor, SbColor(1, 1, 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(colors->wheel().radius - 1, 0)),
+                     QPointF(colors->mapToGlobal(centre + QPoint(colors->wheel().radius - 1, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(colors, &move);
+    QTest::mouseRelease(colors, Qt::LeftButton, Qt::NoModifier, centre + QPoint(colors->wheel().radius - 1, 0));
+    sheet->window()->paintColor.getHSVValue(h, s, v);
+    EXPECT_LT(std::min(h, 1 - h), 0.02f) << "red, at hue 0";
+    EXPECT_GT(s, 0.95f);
+    colors->OnCancel();
+    EXPECT_EQ(sheet->window()->paintColor, SbColor(0.2f, 0.2f, 0.2f));
 }

@@ -1,8 +1,11 @@
 // Nodes put into and taken out of single- and multiple-node fields from the
 // object tree pane, in the world and in a PROTO body: a row clicked, then an
 // Insert command or the Delete key. The world changes where the user
-// pointed, the scene library's own reader reads the result, and one Undo
+// pointed, every instance of the PROTO draws the changed body and keeps its
+// own values, the scene library's own reader reads the result, and one Undo
 // gives back exactly the world and the tree there were before.
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <QApplication>
@@ -15,6 +18,8 @@
 
 #include <vector>
 
+#include "core/MwProto.h"
+#include "core/MwProtoInstance.h"
 #include "core/MwRuntime.h"
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
@@ -35,7 +40,8 @@ const char kWorld[] =
     "  ] }\n"
     "  DEF Spare WorldInfo { }\n"
     "}\n"
-    "DEF L1 Lamp { }\n";
+    "DEF L1 Lamp { tint 0 1 0 }\n"
+    "DEF L2 Lamp { }\n";
 
 enum Action { Insert, Delete };
 
@@ -73,6 +79,44 @@ const Case kCases[] = {
     {"remove a top-level body node", "Spare", nullptr, true, Delete, 0, {"PROTO Lamp", "DEF Holder"},
      "DEF Spare"},
 };
+
+// The class and DEF name of every node below each of `nodes`, in scene order.
+QString nodesBelow(const std::vector<SoNode *> &nodes)
+{
+    QStringList out;
+    for (SoNode *n : nodes) {
+        SoSearchAction all;
+        all.setType(SoNode::getClassTypeId());
+        all.setInterest(SoSearchAction::ALL);
+        all.setSearchingAll(TRUE);
+        all.apply(n);
+        for (int i = 0; i < all.getPaths().getLength(); i++) {
+            const SoNode *n = all.getPaths()[i]->getTail();
+            out << QLatin1String(n->getTypeId().getName().getString()) + QLatin1Char(':') +
+                       QLatin1String(n->getName().getString());
+        }
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+// Every instance of the world's PROTO draws a copy of its body as it is now.
+void expectInstancesFollowTheBody()
+{
+    auto *lamp = static_cast<MwProtoInstance *>(SoNode::getByName("L1"));
+    ASSERT_TRUE(lamp && lamp->isOfType(MwProtoInstance::getClassTypeId()));
+    MwProto *proto = lamp->proto;
+    ASSERT_TRUE(proto);
+    std::vector<SoNode *> body;
+    for (int i = 0; i < proto->body.getLength(); i++)
+        body.push_back(proto->body[i]);
+    ASSERT_EQ(proto->instances.size(), 2u);
+    for (MwProtoInstance *instance : proto->instances) {
+        std::vector<SoNode *> copy;
+        for (int i = 0; i < instance->getNumChildren(); i++)
+            copy.push_back(instance->getChild(i));
+        EXPECT_EQ(nodesBelow(copy).toStdString(), nodesBelow(body).toStdString()) << instance->getName().getString();
+    }
+}
 
 // Every item of the tree below `item` with its depth, in tree order.
 void describe(TreeItem *item, int depth, QStringList &out)
@@ -168,6 +212,8 @@ TEST_F(TreeNodeFields, InsertAndDeleteFromTheTreeAndUndoGivesTheWorldBack)
         }
         const QByteArray after = worldText(doc, QStringLiteral("after.wrl"));
         ASSERT_NE(after, before);
+        expectInstancesFollowTheBody();
+        EXPECT_GT(after.indexOf("tint 0 1 0", after.indexOf("DEF L1 Lamp")), 0) << "L1 keeps its tint";
         qsizetype at = 0;
         for (const char *text : c.order) {
             const qsizetype next = after.indexOf(text, at);
@@ -188,8 +234,64 @@ TEST_F(TreeNodeFields, InsertAndDeleteFromTheTreeAndUndoGivesTheWorldBack)
         ASSERT_TRUE(canRun(doc, CmdEditUndo));
         CommandRouter::instance().execute(CmdEditUndo);
         EXPECT_EQ(worldText(doc, QStringLiteral("undone.wrl")).toStdString(), before.toStdString());
+        expectInstancesFollowTheBody();
         EXPECT_EQ(treeText(doc), treeBefore);
         EXPECT_FALSE(canRun(doc, CmdEditUndo));
+        doc->setModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
+}
+
+// Hide takes a node out of its place in the world (in a PROTO body, out of
+// every instance too) and Show puts it back; the world saved meanwhile still
+// holds it, and after Show it is the world there was before.
+TEST_F(TreeNodeFields, HideAndShowInNodeFieldsAndAPrototypeBody)
+{
+    const struct {
+        const char *what, *node;
+        bool inBody;
+    } cases[] = {
+        {"a node of an SFNode field", "Red", false},
+        {"a node of an SFNode field in a PROTO body", "Glow", true},
+        {"a node of an MFNode field in a PROTO body", "Bulb", true},
+        {"a top-level body node", "Spare", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QbBuildDoc *doc = openWorld(kWorld);
+        ASSERT_TRUE(doc);
+        const QByteArray before = worldText(doc, QStringLiteral("before.wrl"));
+        TreeItem *item = itemOf(doc, c.node, c.inBody);
+        ASSERT_TRUE(item);
+        SoNode *node = item->GetNode();
+        clickRow(doc, item);
+        ASSERT_TRUE(canRun(doc, CmdHideItem));
+        CommandRouter::instance().execute(CmdHideItem);
+        EXPECT_FALSE(item->visible);
+        EXPECT_FALSE(worldText(doc, QStringLiteral("hidden.wrl")).contains(QByteArray("DEF ") + c.node));
+        if (c.inBody)
+            for (MwProtoInstance *instance : static_cast<MwProtoInstance *>(SoNode::getByName("L1"))->proto->instances)
+                EXPECT_FALSE(nodesBelow({instance}).contains(QLatin1String(c.node))) << "an instance still draws it";
+
+        const QString saved = dir.filePath(QStringLiteral("saved.wrl"));
+        ASSERT_TRUE(doc->OnSaveDocument(saved));
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        // The document's save adds its comment lines to the header.
+        const QByteArray text = f.readAll();
+        EXPECT_EQ(text.mid(text.indexOf("DEF Box1")).toStdString(), before.mid(before.indexOf("DEF Box1")).toStdString());
+        QProcess check;
+        check.start(QStringLiteral(QB_VRML_CHECK), {QStringLiteral("--dump"), saved});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().constData();
+        EXPECT_FALSE(item->visible) << "still hidden after the save";
+
+        ASSERT_TRUE(canRun(doc, CmdShowItem));
+        CommandRouter::instance().execute(CmdShowItem);
+        EXPECT_TRUE(item->visible);
+        EXPECT_EQ(item->GetNode(), node);
+        EXPECT_EQ(worldText(doc, QStringLiteral("shown.wrl")).toStdString(), before.toStdString());
+        expectInstancesFollowTheBody();
         doc->setModifiedFlag(false);
         doc->OnCloseDocument();
     }
