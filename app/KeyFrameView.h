@@ -27,6 +27,7 @@ public:
     void OnKeyFrameOptions() override;
     bool editWindowCreated() const override { return m_editor != nullptr; }
     bool editWindowVisible() const override;
+    bool hasCurrentInterpolator() const override { return currentInterpolator != nullptr; }
     // The key value editor that is open, or nullptr.
     KeyValueEditorDlg *editor() const { return m_editor; }
     QObject *messageTarget() override { return this; }

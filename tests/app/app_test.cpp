@@ -32,6 +32,7 @@
 #include "app/KeyFrameHostView.h"
 #include "tests/app/KeyFrameViewRecorder.h"
 #include "app/KeyFrameView.h"
+#include "dialogs/KeyValueEditorDlg.h"
 #include "dialogs/OrientationEditorDlg.h"
 #include "dialogs/PositionEditorDlg.h"
 #include "nodes/MwPositionInterpolator.h"
@@ -608,6 +609,69 @@ TEST_F(AppTest, AnimatingAFieldOpensItsKeyEditorAndShowsTheNewNodesInTheTree)
     view->editor()->OnHide();
     pumpUntil([view] { return view->editor() == nullptr; });
     EXPECT_FALSE(view->editWindowCreated());
+    frame()->OnKeyFrameMode();
+}
+
+// The Edit Window command, from its menu entry or tool button, shows and
+// hides the editor of the field being animated: after Hide, and when the
+// field was keyed without opening its editor (as a manipulator drag does),
+// it brings the editor back on the same interpolator.
+TEST_F(AppTest, EditWindowShowsAndHidesTheKeyEditorOfTheAnimatedField)
+{
+    ASSERT_TRUE(start());
+    const QString path = dir.filePath(QStringLiteral("edit.wrl"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#VRML V2.0 utf8\nDEF Door Transform { translation 1 2 3 }\n");
+    f.close();
+    auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+    ASSERT_TRUE(doc);
+    pumpUntil([doc] { return !doc->loading; });
+    auto *door = static_cast<MwTransform *>(SoNode::getByName("Door"));
+    ASSERT_TRUE(door);
+    frame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view && view->animationGroup);
+    CommandRouter &r = CommandRouter::instance();
+    QAction *editWindow = r.action(CmdKeyEditWindow);
+    const auto choose = [&] {
+        r.updateAction(CmdKeyEditWindow);
+        if (!editWindow->isEnabled())
+            return false;
+        editWindow->trigger();
+        pump();
+        r.updateAction(CmdKeyEditWindow);
+        return true;
+    };
+    const auto shownEditor = [&]() -> KeyValueEditorDlg * {
+        KeyValueEditorDlg *e = view->editor();
+        return e && e->isVisible() ? e : nullptr;
+    };
+
+    // Keyed without its editor: the command opens it.
+    view->AnimateField(&door->translation, false);
+    ASSERT_FALSE(shownEditor());
+    ASSERT_TRUE(choose()) << "Edit Window is disabled with a field being animated";
+    ASSERT_TRUE(dynamic_cast<PositionEditorDlg *>(shownEditor()));
+    MwInterpolator *ip = shownEditor()->GetInterpolator();
+    EXPECT_EQ(ip, view->animationGroup->getChannel(0)->interpolator);
+    EXPECT_TRUE(editWindow->isChecked());
+
+    // Chosen again it closes the editor; once more it opens it.
+    ASSERT_TRUE(choose());
+    EXPECT_TRUE(pumpUntil([&] { return shownEditor() == nullptr; }));
+    EXPECT_FALSE(editWindow->isChecked());
+    ASSERT_TRUE(choose()) << "Edit Window is disabled once the editor was closed";
+    ASSERT_TRUE(shownEditor());
+    EXPECT_EQ(shownEditor()->GetInterpolator(), ip);
+
+    // Hide closes it; the command brings it back.
+    shownEditor()->findChild<QPushButton *>(QStringLiteral("10330"))->click();
+    EXPECT_TRUE(pumpUntil([&] { return view->editor() == nullptr; }));
+    ASSERT_TRUE(choose()) << "Edit Window is disabled after Hide";
+    ASSERT_TRUE(shownEditor());
+    EXPECT_EQ(shownEditor()->GetInterpolator(), ip);
+    view->CloseInterpolatorEditor();
     frame()->OnKeyFrameMode();
 }
 
