@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
@@ -615,20 +616,22 @@ TEST_F(AppTest, AnimatingAFieldOpensItsKeyEditorAndShowsTheNewNodesInTheTree)
 // The Edit Window command, from its menu entry or tool button, shows and
 // hides the editor of the field being animated: after Hide, and when the
 // field was keyed without opening its editor (as a manipulator drag does),
-// it brings the editor back on the same interpolator.
+// it brings the editor back on the same interpolator. An open editor takes
+// the key of another field of its kind.
 TEST_F(AppTest, EditWindowShowsAndHidesTheKeyEditorOfTheAnimatedField)
 {
     ASSERT_TRUE(start());
     const QString path = dir.filePath(QStringLiteral("edit.wrl"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#VRML V2.0 utf8\nDEF Door Transform { translation 1 2 3 }\n");
+    f.write("#VRML V2.0 utf8\nDEF Door Transform { translation 1 2 3 }\nDEF Lid Transform { translation 4 5 6 }\n");
     f.close();
     auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
     ASSERT_TRUE(doc);
     pumpUntil([doc] { return !doc->loading; });
     auto *door = static_cast<MwTransform *>(SoNode::getByName("Door"));
-    ASSERT_TRUE(door);
+    auto *lid = static_cast<MwTransform *>(SoNode::getByName("Lid"));
+    ASSERT_TRUE(door && lid);
     frame()->OnKeyFrameMode();
     auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
     ASSERT_TRUE(view && view->animationGroup);
@@ -671,6 +674,14 @@ TEST_F(AppTest, EditWindowShowsAndHidesTheKeyEditorOfTheAnimatedField)
     ASSERT_TRUE(choose()) << "Edit Window is disabled after Hide";
     ASSERT_TRUE(shownEditor());
     EXPECT_EQ(shownEditor()->GetInterpolator(), ip);
+
+    // Another field of the same kind: the open editor takes its key.
+    KeyValueEditorDlg *open = shownEditor();
+    view->AnimateField(&lid->translation, true);
+    EXPECT_EQ(shownEditor(), open);
+    ASSERT_EQ(view->animationGroup->getNumChannels(), 2);
+    EXPECT_EQ(open->GetInterpolator(), view->animationGroup->getChannel(1)->interpolator);
+    EXPECT_EQ(open->findChild<QLineEdit *>(QStringLiteral("3409"))->text(), QStringLiteral("4.0000"));
     view->CloseInterpolatorEditor();
     frame()->OnKeyFrameMode();
 }
