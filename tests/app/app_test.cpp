@@ -85,19 +85,20 @@ protected:
         o.screenDepth = depth;
         return AppInTestFolder::start(o);
     }
-    QString makeWorld(const QString &name)
+    // A world of the header and body.
+    QString makeWorld(const QString &name, const QByteArray &body = QByteArray())
     {
         const QString path = dir.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write("#VRML V2.0 utf8\n");
+        f.write("#VRML V2.0 utf8\n" + body);
         return path;
     }
     QbMainFrame *frame() const { return app->mainFrame(); }
-    QbBuildDoc *openWorld(const QString &name)
+    QbBuildDoc *openWorld(const QString &name, const QByteArray &body = QByteArray())
     {
-        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(makeWorld(name)));
+        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(makeWorld(name, body)));
         // The world is read in the background: wait until it is attached.
         if (doc)
             pumpUntil([doc] { return !doc->loading; });
@@ -570,14 +571,8 @@ TEST_F(AppTest, KeyFrameViewTakesTheWorldsTimerAndRemovesDeletedRows)
 TEST_F(AppTest, AnimatingAFieldOpensItsKeyEditorAndShowsTheNewNodesInTheTree)
 {
     ASSERT_TRUE(start());
-    const QString path = dir.filePath(QStringLiteral("anim.wrl"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#VRML V2.0 utf8\nDEF Door Transform { translation 1 2 3 }\n");
-    f.close();
-    auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+    QbBuildDoc *doc = openWorld(QStringLiteral("anim.wrl"), "DEF Door Transform { translation 1 2 3 }\n");
     ASSERT_TRUE(doc);
-    pumpUntil([doc] { return !doc->loading; });
     auto *door = static_cast<MwTransform *>(SoNode::getByName("Door"));
     ASSERT_TRUE(door);
     frame()->OnKeyFrameMode();
@@ -621,14 +616,9 @@ TEST_F(AppTest, AnimatingAFieldOpensItsKeyEditorAndShowsTheNewNodesInTheTree)
 TEST_F(AppTest, EditWindowShowsAndHidesTheKeyEditorOfTheAnimatedField)
 {
     ASSERT_TRUE(start());
-    const QString path = dir.filePath(QStringLiteral("edit.wrl"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#VRML V2.0 utf8\nDEF Door Transform { translation 1 2 3 }\nDEF Lid Transform { translation 4 5 6 }\n");
-    f.close();
-    auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+    QbBuildDoc *doc = openWorld(QStringLiteral("edit.wrl"), "DEF Door Transform { translation 1 2 3 }\n"
+                                                            "DEF Lid Transform { translation 4 5 6 }\n");
     ASSERT_TRUE(doc);
-    pumpUntil([doc] { return !doc->loading; });
     auto *door = static_cast<MwTransform *>(SoNode::getByName("Door"));
     auto *lid = static_cast<MwTransform *>(SoNode::getByName("Lid"));
     ASSERT_TRUE(door && lid);

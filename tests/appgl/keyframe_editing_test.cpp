@@ -65,6 +65,12 @@ protected:
         ASSERT_TRUE(mover);
         view->AnimateField(&mover->translation, false);
     }
+    // The Time Bar's time line once it shows wide enough to click on.
+    KeyFrameTimeLineWidget *shownTimeLine()
+    {
+        KeyFrameTimeLineWidget *widget = app->mainFrame()->timeBar()->timeLineWidget();
+        return pumpUntil([&] { return widget->isVisible() && widget->width() > 200; }) ? widget : nullptr;
+    }
     QbBuildDoc *doc = nullptr;
     KeyFrameView *view = nullptr;
     MwTransform *mover = nullptr;
@@ -78,8 +84,8 @@ TEST_F(KeyFraming, RampEvenThenUndoSavesTheSameWorld)
 
     TimeBar *bar = app->mainFrame()->timeBar();
     KeyFrameTimeLine &line = bar->timeLine();
-    KeyFrameTimeLineWidget *widget = bar->timeLineWidget();
-    ASSERT_TRUE(pumpUntil([&] { return widget->isVisible() && widget->width() > 200; }));
+    KeyFrameTimeLineWidget *widget = shownTimeLine();
+    ASSERT_TRUE(widget);
     const int y = widget->height() / 2 + 2;
     auto xOf = [&](float t) { return static_cast<int>(line.TimeToX(t)); };
     // Two frames on the axis, then frame 0 and a Shift-click on the last.
@@ -287,10 +293,9 @@ TEST_F(KeyFraming, DeleteInAPaneDeletesTheSelectedFrameNotTheNode)
     openMoverInKeyFrameMode();
     if (HasFatalFailure())
         return;
-    TimeBar *bar = app->mainFrame()->timeBar();
-    KeyFrameTimeLine &line = bar->timeLine();
-    KeyFrameTimeLineWidget *widget = bar->timeLineWidget();
-    ASSERT_TRUE(pumpUntil([&] { return widget->isVisible() && widget->width() > 200; }));
+    KeyFrameTimeLine &line = app->mainFrame()->timeBar()->timeLine();
+    KeyFrameTimeLineWidget *widget = shownTimeLine();
+    ASSERT_TRUE(widget);
     const int y = widget->height() / 2 + 2;
     click(widget, QPoint(static_cast<int>(line.TimeToX(0.5f)), y));
     ASSERT_EQ(line.frames.size(), 3u);

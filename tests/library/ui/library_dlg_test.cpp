@@ -34,6 +34,22 @@ protected:
         then([body](QDialog *d) { body(static_cast<LibraryDlg *>(d)); });
         return EditLibrary(&library);
     }
+    // The items of a library of type L as the next start reads them.
+    struct Record {
+        std::string description, defName, filePath;
+    };
+    template <class L> static std::vector<Record> readAgain()
+    {
+        L again;
+        again.LoadCategory();
+        std::vector<Record> records;
+        if (again.Read())
+            for (int i = 0; i < again.items.GetCount(); i++) {
+                const LibraryItem *item = again.items.GetAt(i);
+                records.push_back({item->description, item->defName, item->filePath});
+            }
+        return records;
+    }
     static QStringList rows(const QListWidget *list)
     {
         QStringList r;
@@ -403,12 +419,10 @@ TEST_F(EditLibraryTest, PropertiesEditsTheNodesOfMaterialAndTransformItems)
     const std::string door = qbtest::readFile(doorFile);
     EXPECT_NE(door.find("DEF Hinge Transform"), std::string::npos) << door;
     EXPECT_NE(door.find("translation 1 2 3"), std::string::npos) << door;
-    TransformLibrary again;
-    again.LoadCategory();
-    ASSERT_TRUE(again.Read());
-    ASSERT_EQ(again.items.GetCount(), 1);
-    EXPECT_EQ(again.items.GetAt(0)->description, "Door");
-    EXPECT_EQ(again.items.GetAt(0)->defName, "Hinge");
+    const std::vector<Record> doors = readAgain<TransformLibrary>();
+    ASSERT_EQ(doors.size(), 1u);
+    EXPECT_EQ(doors[0].description, "Door");
+    EXPECT_EQ(doors[0].defName, "Hinge");
 }
 
 // Edit on a texture item: Cancel leaves the library as it was; OK with
@@ -456,11 +470,9 @@ TEST_F(EditLibraryTest, EditingATextureItemTakesItsNewImageIntoTheLibrary)
     const std::string itemFile = qbtest::readFile(at("Texture/brick.wrl"));
     EXPECT_NE(itemFile.find("brick.gif"), std::string::npos) << itemFile;
     EXPECT_EQ(itemFile.find("pics"), std::string::npos) << itemFile;
-    TextureLibrary again;
-    again.LoadCategory();
-    ASSERT_TRUE(again.Read());
-    ASSERT_EQ(again.items.GetCount(), 1);
-    EXPECT_EQ(again.items.GetAt(0)->description, "Bricks");
-    EXPECT_EQ(again.items.GetAt(0)->defName, "Bricks");
-    EXPECT_EQ(LibraryPaths::onDisk(again.items.GetAt(0)->filePath), at("Texture/brick.wrl"));
+    const std::vector<Record> bricks = readAgain<TextureLibrary>();
+    ASSERT_EQ(bricks.size(), 1u);
+    EXPECT_EQ(bricks[0].description, "Bricks");
+    EXPECT_EQ(bricks[0].defName, "Bricks");
+    EXPECT_EQ(LibraryPaths::onDisk(bricks[0].filePath), at("Texture/brick.wrl"));
 }
