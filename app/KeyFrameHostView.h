@@ -32,8 +32,9 @@ public:
     virtual void ToggleInterpolatorEditor() = 0;
     virtual void ToggleTimeBar() = 0;
     virtual void OnKeyFrameOptions() = 0;
-    // The interpolator edit window: whether it has been created, and shown.
-    virtual bool editWindowCreated() const = 0;
+    // Whether a field is being animated (the edit window command has an
+    // editor to show), and whether its editor shows.
+    virtual bool hasCurrentInterpolator() const = 0;
     virtual bool editWindowVisible() const = 0;
     // The object that receives the key framer's posted messages.
     virtual QObject *messageTarget() = 0;

@@ -25,8 +25,9 @@ public:
     void ToggleInterpolatorEditor() override;
     void ToggleTimeBar() override;
     void OnKeyFrameOptions() override;
-    bool editWindowCreated() const override { return m_editor != nullptr; }
+    bool hasCurrentInterpolator() const override { return currentInterpolator != nullptr; }
     bool editWindowVisible() const override;
+    bool editWindowCreated() const { return m_editor != nullptr; }
     // The key value editor that is open, or nullptr.
     KeyValueEditorDlg *editor() const { return m_editor; }
     QObject *messageTarget() override { return this; }

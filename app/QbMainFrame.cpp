@@ -1053,7 +1053,9 @@ bool QbMainFrame::onUpdate(int id, CmdUi &ui)
             ui.SetCheck(!m_timeBar->isHidden());
         return true;
     case CmdKeyEditWindow:
-        if (!kf || !doc->keyFrameView || !doc->keyFrameView->editWindowCreated()) {
+        // With a field being animated the command shows its editor again
+        // after Hide, or first after a key made without the editor.
+        if (!kf || !doc->keyFrameView || !doc->keyFrameView->hasCurrentInterpolator()) {
             ui.Enable(false);
         } else {
             ui.Enable(true);

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -134,6 +135,19 @@ void KeyValueEditorDlg::closeEvent(QCloseEvent *event)
     // The close box hides the editor as its Hide button does.
     event->ignore();
     OnHide();
+}
+
+void KeyValueEditorDlg::keyPressEvent(QKeyEvent *event)
+{
+    // Enter is the editor's OK as Escape is its Cancel, although no button
+    // is the default one.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && mods == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void KeyValueEditorDlg::addResetHide(QBoxLayout *layout, const std::function<void()> &onReset)

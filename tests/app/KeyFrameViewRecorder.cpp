@@ -23,7 +23,7 @@ void KeyFrameViewRecorder::SelectAnimationTimer(SoNode *timeSensor)
 void KeyFrameViewRecorder::ToggleInterpolatorEditor()
 {
     calls << QStringLiteral("ToggleInterpolatorEditor");
-    if (editCreated)
+    if (interpolatorCurrent)
         editVisible = !editVisible;
 }
 

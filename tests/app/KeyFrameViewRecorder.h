@@ -22,7 +22,7 @@ public:
     void ToggleInterpolatorEditor() override;
     void ToggleTimeBar() override;
     void OnKeyFrameOptions() override { calls << QStringLiteral("OnKeyFrameOptions"); }
-    bool editWindowCreated() const override { return editCreated; }
+    bool hasCurrentInterpolator() const override { return interpolatorCurrent; }
     bool editWindowVisible() const override { return editVisible; }
     QObject *messageTarget() override { return this; }
 
@@ -34,7 +34,7 @@ public:
     AnimationGroup *shownGroup = nullptr;
     SoNode *animationRoot = nullptr;
     SoNode *selectedTimer = nullptr;
-    bool editCreated = false;
+    bool interpolatorCurrent = false;
     bool editVisible = false;
 
 private:

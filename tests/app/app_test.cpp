@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMdiArea>
@@ -32,6 +33,7 @@
 #include "app/KeyFrameHostView.h"
 #include "tests/app/KeyFrameViewRecorder.h"
 #include "app/KeyFrameView.h"
+#include "dialogs/KeyValueEditorDlg.h"
 #include "dialogs/OrientationEditorDlg.h"
 #include "dialogs/PositionEditorDlg.h"
 #include "nodes/MwPositionInterpolator.h"
@@ -83,19 +85,20 @@ protected:
         o.screenDepth = depth;
         return AppInTestFolder::start(o);
     }
-    QString makeWorld(const QString &name)
+    // A world of the header and body.
+    QString makeWorld(const QString &name, const QByteArray &body = QByteArray())
     {
         const QString path = dir.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write("#VRML V2.0 utf8\n");
+        f.write("#VRML V2.0 utf8\n" + body);
         return path;
     }
     QbMainFrame *frame() const { return app->mainFrame(); }
-    QbBuildDoc *openWorld(const QString &name)
+    QbBuildDoc *openWorld(const QString &name, const QByteArray &body = QByteArray())
     {
-        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(makeWorld(name)));
+        auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(makeWorld(name, body)));
         // The world is read in the background: wait until it is attached.
         if (doc)
             pumpUntil([doc] { return !doc->loading; });
@@ -568,14 +571,8 @@ TEST_F(AppTest, KeyFrameViewTakesTheWorldsTimerAndRemovesDeletedRows)
 TEST_F(AppTest, AnimatingAFieldOpensItsKeyEditorAndShowsTheNewNodesInTheTree)
 {
     ASSERT_TRUE(start());
-    const QString path = dir.filePath(QStringLiteral("anim.wrl"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#VRML V2.0 utf8\nDEF Door Transform { translation 1 2 3 }\n");
-    f.close();
-    auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
+    QbBuildDoc *doc = openWorld(QStringLiteral("anim.wrl"), "DEF Door Transform { translation 1 2 3 }\n");
     ASSERT_TRUE(doc);
-    pumpUntil([doc] { return !doc->loading; });
     auto *door = static_cast<MwTransform *>(SoNode::getByName("Door"));
     ASSERT_TRUE(door);
     frame()->OnKeyFrameMode();
@@ -608,6 +605,74 @@ TEST_F(AppTest, AnimatingAFieldOpensItsKeyEditorAndShowsTheNewNodesInTheTree)
     view->editor()->OnHide();
     pumpUntil([view] { return view->editor() == nullptr; });
     EXPECT_FALSE(view->editWindowCreated());
+    frame()->OnKeyFrameMode();
+}
+
+// The Edit Window command, from its menu entry or tool button, shows and
+// hides the editor of the field being animated: after Hide, and when the
+// field was keyed without opening its editor (as a manipulator drag does),
+// it brings the editor back on the same interpolator. An open editor takes
+// the key of another field of its kind.
+TEST_F(AppTest, EditWindowShowsAndHidesTheKeyEditorOfTheAnimatedField)
+{
+    ASSERT_TRUE(start());
+    QbBuildDoc *doc = openWorld(QStringLiteral("edit.wrl"), "DEF Door Transform { translation 1 2 3 }\n"
+                                                            "DEF Lid Transform { translation 4 5 6 }\n");
+    ASSERT_TRUE(doc);
+    auto *door = static_cast<MwTransform *>(SoNode::getByName("Door"));
+    auto *lid = static_cast<MwTransform *>(SoNode::getByName("Lid"));
+    ASSERT_TRUE(door && lid);
+    frame()->OnKeyFrameMode();
+    auto *view = dynamic_cast<KeyFrameView *>(doc->keyFrameView);
+    ASSERT_TRUE(view && view->animationGroup);
+    CommandRouter &r = CommandRouter::instance();
+    QAction *editWindow = r.action(CmdKeyEditWindow);
+    const auto choose = [&] {
+        r.updateAction(CmdKeyEditWindow);
+        if (!editWindow->isEnabled())
+            return false;
+        editWindow->trigger();
+        pump();
+        r.updateAction(CmdKeyEditWindow);
+        return true;
+    };
+    const auto shownEditor = [&]() -> KeyValueEditorDlg * {
+        KeyValueEditorDlg *e = view->editor();
+        return e && e->isVisible() ? e : nullptr;
+    };
+
+    // Keyed without its editor: the command opens it.
+    view->AnimateField(&door->translation, false);
+    ASSERT_FALSE(shownEditor());
+    ASSERT_TRUE(choose()) << "Edit Window is disabled with a field being animated";
+    ASSERT_TRUE(dynamic_cast<PositionEditorDlg *>(shownEditor()));
+    MwInterpolator *ip = shownEditor()->GetInterpolator();
+    EXPECT_EQ(ip, view->animationGroup->getChannel(0)->interpolator);
+    EXPECT_TRUE(editWindow->isChecked());
+
+    // Chosen again it closes the editor; once more it opens it.
+    ASSERT_TRUE(choose());
+    EXPECT_TRUE(pumpUntil([&] { return shownEditor() == nullptr; }));
+    EXPECT_FALSE(editWindow->isChecked());
+    ASSERT_TRUE(choose()) << "Edit Window is disabled once the editor was closed";
+    ASSERT_TRUE(shownEditor());
+    EXPECT_EQ(shownEditor()->GetInterpolator(), ip);
+
+    // Hide closes it; the command brings it back.
+    shownEditor()->findChild<QPushButton *>(QStringLiteral("10330"))->click();
+    EXPECT_TRUE(pumpUntil([&] { return view->editor() == nullptr; }));
+    ASSERT_TRUE(choose()) << "Edit Window is disabled after Hide";
+    ASSERT_TRUE(shownEditor());
+    EXPECT_EQ(shownEditor()->GetInterpolator(), ip);
+
+    // Another field of the same kind: the open editor takes its key.
+    KeyValueEditorDlg *open = shownEditor();
+    view->AnimateField(&lid->translation, true);
+    EXPECT_EQ(shownEditor(), open);
+    ASSERT_EQ(view->animationGroup->getNumChannels(), 2);
+    EXPECT_EQ(open->GetInterpolator(), view->animationGroup->getChannel(1)->interpolator);
+    EXPECT_EQ(open->findChild<QLineEdit *>(QStringLiteral("3409"))->text(), QStringLiteral("4.0000"));
+    view->CloseInterpolatorEditor();
     frame()->OnKeyFrameMode();
 }
 

@@ -1,7 +1,8 @@
 // Key framing in the editor on the test run's display: a Ramp Even undone
 // leaves the saved world as it was; the key-frame options outlive the
-// program and come back at the next start.
+// program and come back at the next start; Delete in a pane deletes frames.
 #include "app/KeyFrameView.h"
+#include "app/QbBuildView.h"
 #include "dialogs/PositionEditorDlg.h"
 #include "keyframe/AnimationChannel.h"
 #include "keyframe/AnimationFieldList.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 
@@ -63,6 +65,12 @@ protected:
         ASSERT_TRUE(mover);
         view->AnimateField(&mover->translation, false);
     }
+    // The Time Bar's time line once it shows wide enough to click on.
+    KeyFrameTimeLineWidget *shownTimeLine()
+    {
+        KeyFrameTimeLineWidget *widget = app->mainFrame()->timeBar()->timeLineWidget();
+        return pumpUntil([&] { return widget->isVisible() && widget->width() > 200; }) ? widget : nullptr;
+    }
     QbBuildDoc *doc = nullptr;
     KeyFrameView *view = nullptr;
     MwTransform *mover = nullptr;
@@ -76,8 +84,8 @@ TEST_F(KeyFraming, RampEvenThenUndoSavesTheSameWorld)
 
     TimeBar *bar = app->mainFrame()->timeBar();
     KeyFrameTimeLine &line = bar->timeLine();
-    KeyFrameTimeLineWidget *widget = bar->timeLineWidget();
-    ASSERT_TRUE(pumpUntil([&] { return widget->isVisible() && widget->width() > 200; }));
+    KeyFrameTimeLineWidget *widget = shownTimeLine();
+    ASSERT_TRUE(widget);
     const int y = widget->height() / 2 + 2;
     auto xOf = [&](float t) { return static_cast<int>(line.TimeToX(t)); };
     // Two frames on the axis, then frame 0 and a Shift-click on the last.
@@ -275,6 +283,37 @@ TEST_F(KeyFraming, AnimatedBoxPlaysAndMovesAgainFromTheSavedWorld)
     EXPECT_TRUE(pumpUntil([&] { return moved->translation.getValue() != start; }))
         << readFile(saved).constData();
     CommandRouter::instance().execute(CmdTestMode);
+}
+
+// Delete pressed in a scene pane in key-frame mode deletes the frame
+// selected on the time line, not the node selected in the world: the
+// animated Transform and its Box stay.
+TEST_F(KeyFraming, DeleteInAPaneDeletesTheSelectedFrameNotTheNode)
+{
+    openMoverInKeyFrameMode();
+    if (HasFatalFailure())
+        return;
+    KeyFrameTimeLine &line = app->mainFrame()->timeBar()->timeLine();
+    KeyFrameTimeLineWidget *widget = shownTimeLine();
+    ASSERT_TRUE(widget);
+    const int y = widget->height() / 2 + 2;
+    click(widget, QPoint(static_cast<int>(line.TimeToX(0.5f)), y));
+    ASSERT_EQ(line.frames.size(), 3u);
+    const int children = doc->root()->getNumChildren();
+
+    QbBuildView *pane = doc->GetMainView();
+    ASSERT_TRUE(pane && pane->glWindow());
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(type, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(pane->glWindow(), &key);
+    }
+    ASSERT_EQ(line.frames.size(), 2u);
+    EXPECT_EQ(line.frames[0].time, 0.0f);
+    EXPECT_EQ(line.frames[1].time, 1.0f);
+    EXPECT_EQ(doc->root()->getNumChildren(), children);
+    EXPECT_EQ(SoNode::getByName("Mover"), static_cast<SoNode *>(mover));
+    EXPECT_EQ(view->animationGroup->getNumChannels(), 1);
+    app->mainFrame()->OnKeyFrameMode();
 }
 
 }  // namespace

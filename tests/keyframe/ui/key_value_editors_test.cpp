@@ -16,7 +16,9 @@
 
 #include <Inventor/nodes/SoDirectionalLight.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -24,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -340,6 +344,94 @@ TEST(KeyValueEditors, ResetAndHideAreNotClipped)
         }
         dlg->hide();
     }
+}
+
+// A key pressed where the keyboard is: the event goes up to the dialog when
+// the control leaves it.
+void press(QWidget *w, int key, const QString &text = QString())
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &up);
+}
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    for (const QChar c : text)
+        press(edit, c == QLatin1Char('.') ? int(Qt::Key_Period) : int(Qt::Key_0) + c.digitValue(), QString(c));
+}
+
+// Enter and Escape, the keys of OK and Cancel, keep each editor open and
+// neither reset nor close it: what was typed stays in the key. The Color
+// Editor writes its colour into the key on either key.
+TEST(KeyValueEditors, EnterAndEscapeKeepTheEditorOpenWithItsValue)
+{
+    auto *scalar = interpolator<MwScalarInterpolator>();
+    auto *orientation = interpolator<MwOrientationInterpolator>();
+    auto *color = interpolator<MwColorInterpolator>();
+    const auto angleOf = [](const SbRotation &r) {
+        SbVec3f axis;
+        float radians = 0;
+        r.getValue(axis, radians);
+        return radians;
+    };
+    const struct Case {
+        const char *editor;
+        std::function<KeyValueEditorDlg *()> make;
+        MwInterpolator *ip;
+        std::function<void()> loadKey;   // the key as the editor opens on it
+        int edit;                        // where the user types, 0 for none
+        const char *typed;
+        std::function<void()> behindItsBack;   // a key value changed elsewhere
+        std::function<bool()> keyHolds;  // what the key holds after the keys
+    } cases[] = {
+        {"Scalar", [] { return new ScalarEditorDlg; }, scalar,
+         [&] { scalar->keyValue.set1Value(0, 2.0f); }, 10160, "7.5", nullptr,
+         [&] { return scalar->keyValue[0] == 7.5f && scalar->value_changed.getValue() == 7.5f; }},
+        {"Orientation", [] { return new OrientationEditorDlg; }, orientation,
+         [&] { orientation->keyValue.set1Value(0, SbRotation(SbVec3f(0, 0, 1), 0.5f)); }, 34090, "45", nullptr,
+         [&] { return std::fabs(angleOf(orientation->keyValue[0]) - float(M_PI / 4)) < 1e-4f; }},
+        {"Color", [] { return new ColorKeyEditorDlg; }, color,
+         [&] { color->keyValue.set1Value(0, SbColor(0.2f, 0.4f, 0.6f)); }, 0, "",
+         [&] { color->keyValue.set1Value(0, SbColor(1, 1, 0)); },
+         [&] { return color->keyValue[0] == SbColor(0.2f, 0.4f, 0.6f) &&
+                      color->value_changed.getValue() == SbColor(0.2f, 0.4f, 0.6f); }},
+    };
+    for (const Case &c : cases) {
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Escape)}) {
+            SCOPED_TRACE(std::string(c.editor) + (key == Qt::Key_Return ? " Enter" : " Escape"));
+            c.loadKey();
+            std::unique_ptr<KeyValueEditorDlg> dlg(c.make());
+            ASSERT_TRUE(dlg->Create());
+            dlg->SetInterpolator(c.ip);
+            dlg->show();
+            int hidden = 0;
+            QObject::connect(dlg.get(), &KeyValueEditorDlg::hideRequested, [&] { hidden++; });
+            QWidget *target = dlg.get();
+            if (c.edit) {
+                auto *edit = control<QLineEdit>(dlg.get(), c.edit);
+                ASSERT_TRUE(edit);
+                typeInto(edit, QString::fromLatin1(c.typed));
+                EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+                target = edit;
+            }
+            if (c.behindItsBack)
+                c.behindItsBack();
+            c.ip->valuesChanged = 0;
+            c.ip->keysChanged = 0;
+            press(target, key);
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(hidden, 0);
+            EXPECT_TRUE(c.keyHolds());
+            if (c.edit) {
+                EXPECT_EQ(control<QLineEdit>(dlg.get(), c.edit)->text(), QString::fromLatin1(c.typed));
+            }
+        }
+    }
+    for (MwInterpolator *ip : {static_cast<MwInterpolator *>(scalar), static_cast<MwInterpolator *>(orientation),
+                               static_cast<MwInterpolator *>(color)})
+        ip->unref();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The Edit Library dialog: pending additions and deletions, categories,
-// editing items, and files outside the base folder.
+// The Edit Library dialog: pending additions and deletions, categories and
+// their Options, editing items and their nodes, and files outside the base
+// folder.
 #include <QComboBox>
 #include <QListWidget>
 #include <QTest>
@@ -7,10 +8,12 @@
 #include <memory>
 
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoTexture2.h>
 
 #include "library/Library.h"
 #include "library/ui/LibraryDlg.h"
 #include "library/ui/LibraryUi.h"
+#include "nodes/MwMaterial.h"
 #include "tests/library/LibraryFill.h"
 #include "tests/library/ui/LibraryUiFixture.h"
 
@@ -30,6 +33,22 @@ protected:
     {
         then([body](QDialog *d) { body(static_cast<LibraryDlg *>(d)); });
         return EditLibrary(&library);
+    }
+    // The items of a library of type L as the next start reads them.
+    struct Record {
+        std::string description, defName, filePath;
+    };
+    template <class L> static std::vector<Record> readAgain()
+    {
+        L again;
+        again.LoadCategory();
+        std::vector<Record> records;
+        if (again.Read())
+            for (int i = 0; i < again.items.GetCount(); i++) {
+                const LibraryItem *item = again.items.GetAt(i);
+                records.push_back({item->description, item->defName, item->filePath});
+            }
+        return records;
     }
     static QStringList rows(const QListWidget *list)
     {
@@ -225,4 +244,235 @@ TEST_F(EditLibraryTest, NothingOutsideTheBaseFolderIsDeleted)
         click(dlg, 2);
     });
     EXPECT_TRUE(exists(victim));
+}
+
+// Options asks about pending changes first (Cancel stops, No drops the
+// addition, Yes keeps it) and then runs the Categories dialog, whose OK the
+// list follows: a deleted other category goes, and when the shown category
+// itself is deleted the dialog moves to the one left without writing the
+// deleted category's library back.
+TEST_F(EditLibraryTest, OptionsSettlesPendingChangesAndFollowsTheCategories)
+{
+    {
+        LibraryCategories categories;
+        categories.AddCategory(LibCatMaterial, "Woods");
+        categories.Save();
+    }
+    fill({"Oak"});   // Woods, preferred once added
+    const std::string woodsFile = LibraryPaths::onDisk(library.fileName);
+    {
+        LibraryCategories categories;
+        categories.SetPreferred(LibCatMaterial, "General Purpose");
+        categories.Save();
+    }
+    fill({"Red", "Green"});
+    const std::string purposeFile = LibraryPaths::onDisk(library.fileName);
+    ASSERT_TRUE(exists(woodsFile)) << woodsFile;
+    const auto addBlue = [this](LibraryDlg *dlg) {
+        then([](QDialog *d) { fillItem(d, QStringLiteral("Blue"), QStringLiteral("Blue")); });
+        click(dlg, 1370);
+        return LibraryPaths::onDisk(base + "/" + dlg->addedFiles.value(0).toStdString());
+    };
+    const auto categoryRows = [](QDialog *d) { return control<QListWidget>(d, 1428); };
+
+    run([&](LibraryDlg *dlg) {
+        const std::string blue = addBlue(dlg);
+        ASSERT_TRUE(exists(blue));
+
+        // Cancel: no Categories dialog, the addition still pending.
+        ui.answers = {IdCancel};
+        click(dlg, 1422);
+        EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Save changes to General Purpose category?")});
+        EXPECT_FALSE(ui.modalDialogs.contains(QStringLiteral("281")));
+        EXPECT_EQ(rows(dlg->itemList()), (QStringList{"Blue", "Green", "Red"}));
+        EXPECT_TRUE(exists(blue));
+
+        // No: the addition is dropped before the Categories dialog, which is cancelled.
+        ui.messages.clear();
+        ui.answers = {IdNo};
+        then([&](QDialog *d) {
+            EXPECT_EQ(d->objectName(), QLatin1String("281"));
+            EXPECT_FALSE(exists(blue));
+            click(d, 2);
+        });
+        click(dlg, 1422);
+        EXPECT_TRUE(handlers.empty());
+        EXPECT_EQ(rows(dlg->itemList()), (QStringList{"Green", "Red"}));
+        EXPECT_EQ(dlg->categoryCombo()->count(), 2);
+
+        // Yes keeps the addition; Woods is deleted in the dialog, General Purpose stays.
+        addBlue(dlg);
+        ui.answers = {IdYes, IdYes};
+        then([&](QDialog *d) {
+            QListWidget *list = categoryRows(d);
+            ASSERT_EQ(list->count(), 2);
+            list->setCurrentRow(1);
+            ASSERT_EQ(list->currentItem()->text(), QLatin1String("Woods"));
+            click(d, 1425);
+            click(d, 1);
+        });
+        click(dlg, 1422);
+        EXPECT_TRUE(handlers.empty());
+        EXPECT_FALSE(exists(woodsFile));
+        EXPECT_EQ(dlg->category, QLatin1String("General Purpose"));
+        EXPECT_EQ(dlg->categoryCombo()->count(), 1);
+        EXPECT_EQ(rows(dlg->itemList()), (QStringList{"Blue", "Green", "Red"}));
+        EXPECT_TRUE(dlg->addedFiles.isEmpty());
+
+        // The shown category itself deleted (after adding Stones): the dialog
+        // shows Stones, and General Purpose's library is not written again.
+        then([&](QDialog *d) {
+            then([](QDialog *n) {
+                control<QLineEdit>(n, 1427)->setText(QStringLiteral("Stones"));
+                click(n, 1);
+            });
+            click(d, 1424);
+            QListWidget *list = categoryRows(d);
+            ASSERT_EQ(list->count(), 2);
+            list->setCurrentRow(0);
+            ASSERT_EQ(list->currentItem()->text(), QLatin1String("General Purpose"));
+            ui.answers = {IdYes};
+            click(d, 1425);
+            click(d, 1);
+        });
+        click(dlg, 1422);
+        EXPECT_TRUE(handlers.empty());
+        EXPECT_EQ(dlg->category, QLatin1String("Stones"));
+        EXPECT_EQ(dlg->categoryCombo()->currentText(), QLatin1String("Stones"));
+        EXPECT_EQ(rows(dlg->itemList()), QStringList{QString::fromLatin1(LibraryItem::kPlaceholderDescription)});
+        EXPECT_FALSE(exists(purposeFile));
+        click(dlg, 2);
+    });
+    EXPECT_FALSE(exists(purposeFile));
+    EXPECT_EQ(LibraryCategories().GetDescriptions(LibCatMaterial), std::vector<std::string>{"Stones"});
+}
+
+// Properties opens the node editor of material and transform items only. The
+// Material Editor's OK changes the item file and its Cancel leaves it; a
+// transform item, whose editor cannot be shown, keeps its node and takes the
+// node's name, in its item file and in the library's record.
+TEST_F(EditLibraryTest, PropertiesEditsTheNodesOfMaterialAndTransformItems)
+{
+    MaterialLibrary materials;
+    ObjectLibrary objects;
+    TextureLibrary textures;
+    TransformLibrary transforms;
+    const struct {
+        Library *library;
+        bool enabled;
+    } kinds[] = {{&materials, true}, {&objects, false}, {&textures, false}, {&transforms, true}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.library->categoryIndex());
+        then([&](QDialog *d) {
+            EXPECT_EQ(control<QAbstractButton>(d, 1429)->isEnabled(), k.enabled);
+            click(d, 2);
+        });
+        EditLibrary(k.library);
+    }
+
+    fillLibrary(materials, {"Red"}, [] {
+        auto *m = new MwMaterial;
+        m->diffuseColor.setValue(1, 0, 0);
+        return m;
+    });
+    materials.LoadCategory();
+    materials.Read();
+    const std::string redFile = LibraryPaths::onDisk(base + "/" + materials.items.GetAt(0)->filePath);
+    materials.items.DeleteAll();
+    const std::string red = qbtest::readFile(redFile);
+    ASSERT_NE(red.find("diffuseColor 1 0 0"), std::string::npos) << red;
+    int runs = 0;
+    for (const int answer : {int(IdCancel), int(IdOk)}) {
+        SetMaterialEditorRunner([&](MaterialEditorRequest &r) {
+            runs++;
+            EXPECT_EQ(r.diffuse, SbColor(1, 0, 0));
+            r.material->diffuseColor.setValue(0, 0, 1);
+            return answer;
+        });
+        then([&](QDialog *d) {
+            click(d, 1429);
+            click(d, 1);
+        });
+        EditLibrary(&materials);
+        const std::string after = qbtest::readFile(redFile);
+        if (answer == IdCancel)
+            EXPECT_EQ(after, red);
+        else
+            EXPECT_NE(after.find("diffuseColor 0 0 1"), std::string::npos) << after;
+    }
+    SetMaterialEditorRunner(nullptr);
+    EXPECT_EQ(runs, 2);
+
+    fillLibrary(transforms, {"Door"});
+    transforms.LoadCategory();
+    transforms.Read();
+    const std::string doorFile = LibraryPaths::onDisk(base + "/" + transforms.items.GetAt(0)->filePath);
+    transforms.items.DeleteAll();
+    write(doorFile, std::string("#VRML V2.0 utf8\nDEF Hinge Transform { translation 1 2 3 }\n"));
+    then([&](QDialog *d) {
+        auto *dlg = static_cast<LibraryDlg *>(d);
+        click(d, 1429);
+        EXPECT_EQ(dlg->itemList()->currentRow(), 0);
+        click(d, 1);
+    });
+    ASSERT_EQ(EditLibrary(&transforms), IdOk);
+    const std::string door = qbtest::readFile(doorFile);
+    EXPECT_NE(door.find("DEF Hinge Transform"), std::string::npos) << door;
+    EXPECT_NE(door.find("translation 1 2 3"), std::string::npos) << door;
+    const std::vector<Record> doors = readAgain<TransformLibrary>();
+    ASSERT_EQ(doors.size(), 1u);
+    EXPECT_EQ(doors[0].description, "Door");
+    EXPECT_EQ(doors[0].defName, "Hinge");
+}
+
+// Edit on a texture item: Cancel leaves the library as it was; OK with
+// another image renames the item, files it under the image's name, copies
+// the image into the library and points the item file at the copy.
+TEST_F(EditLibraryTest, EditingATextureItemTakesItsNewImageIntoTheLibrary)
+{
+    write(at("Texture/wall.gif"), std::string("GIF89a wall"));
+    write(outside + "/pics/brick.gif", std::string("GIF89a brick"));
+    TextureLibrary textures;
+    const std::string wallImage = at("Texture/wall.gif");
+    fillLibrary(textures, {"Wall"}, [&] {
+        auto *t = new SoTexture2;
+        t->filename.setValue(wallImage.c_str());
+        return t;
+    });
+    const std::string libraryFile = LibraryPaths::onDisk(textures.fileName);
+    const Bytes before = read(libraryFile);
+    then([&](QDialog *d) {
+        then([&](QDialog *item) {
+            EXPECT_EQ(control<QLineEdit>(item, 1343)->text(), QLatin1String("Wall"));
+            EXPECT_EQ(control<QLineEdit>(item, 1344)->text().toStdString(), wallImage);
+            control<QLineEdit>(item, 1344)->setText(QString::fromStdString(outside + "/pics/brick.gif"));
+            click(item, 2);
+        });
+        click(d, 1372);
+        click(d, 1);
+    });
+    ASSERT_EQ(EditLibrary(&textures), IdOk);
+    EXPECT_EQ(read(libraryFile), before);
+    EXPECT_FALSE(exists(at("Texture/brick.wrl")));
+    EXPECT_FALSE(exists(at("Texture/brick.gif")));
+
+    then([&](QDialog *d) {
+        then([&](QDialog *item) {
+            fillItem(item, QStringLiteral("Bricks"), QStringLiteral("Bricks"),
+                     QString::fromStdString(outside + "/pics/brick.gif"));
+        });
+        click(d, 1372);
+        EXPECT_EQ(rows(static_cast<LibraryDlg *>(d)->itemList()), QStringList{QStringLiteral("Bricks")});
+        click(d, 1);
+    });
+    ASSERT_EQ(EditLibrary(&textures), IdOk);
+    EXPECT_EQ(read(at("Texture/brick.gif")), read(outside + "/pics/brick.gif"));
+    const std::string itemFile = qbtest::readFile(at("Texture/brick.wrl"));
+    EXPECT_NE(itemFile.find("brick.gif"), std::string::npos) << itemFile;
+    EXPECT_EQ(itemFile.find("pics"), std::string::npos) << itemFile;
+    const std::vector<Record> bricks = readAgain<TextureLibrary>();
+    ASSERT_EQ(bricks.size(), 1u);
+    EXPECT_EQ(bricks[0].description, "Bricks");
+    EXPECT_EQ(bricks[0].defName, "Bricks");
+    EXPECT_EQ(LibraryPaths::onDisk(bricks[0].filePath), at("Texture/brick.wrl"));
 }

@@ -220,3 +220,33 @@ TEST_F(PaletteTest, DragsStartAfterMoreThanThreePixels)
     LibraryDragRunner() = nullptr;
     palette.DestroyWindow();
 }
+
+// OK refuses an empty name in New Category and an empty description in
+// Categories, saying so and staying open; the categories are left as they
+// were.
+TEST_F(PaletteTest, OkRefusesAnEmptyNameOrDescription)
+{
+    LibraryCategories categories;
+    LibCategoryDlg dlg(&categories, LibCatTransform);
+    then([&](QDialog *) {
+        then([&](QDialog *n) {
+            control<QLineEdit>(n, 1427)->clear();
+            click(n, 1);
+            EXPECT_EQ(n->result(), int(QDialog::Rejected));
+            EXPECT_TRUE(n->isVisible());
+            click(n, 2);
+        });
+        click(&dlg, 1424);
+        EXPECT_EQ(dlg.list()->count(), 1);
+
+        dlg.descriptionEdit()->clear();
+        click(&dlg, 1);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        click(&dlg, 2);
+    });
+    EXPECT_EQ(dlg.DoModal(), IdCancel);
+    EXPECT_EQ(messageTexts(), (QStringList{QStringLiteral("You must enter a Name"),
+                                            QStringLiteral("You must enter a category description")}));
+    EXPECT_EQ(categories.GetDescriptions(LibCatTransform), std::vector<std::string>{"General Purpose"});
+}
