@@ -67,6 +67,16 @@ short PrototypeItem::Edit()
         return 0;
     if (dialog.protoName.isEmpty())
         return 1;
+    // A body field linked by IS to a field the new interface no longer
+    // declares (removed or renamed) would leave the world
+    // unreadable and the instances' values lost: the change is refused.
+    const QStringList broken = BrokenIsLinks(proto, dialog.entries);
+    if (!broken.isEmpty()) {
+        showMessage(QStringLiteral("The body of %1 still uses these fields:\n%2\nRemove those uses first.")
+                        .arg(QString::fromUtf8(proto->protoName.getString()), broken.join(QLatin1Char('\n'))),
+                    MsgIcon::Exclamation);
+        return 0;
+    }
     proto->clearDeclarations();
     declareEntries(proto, dialog.entries);
     const SbName name(dialog.protoName.toUtf8().constData());
@@ -88,6 +98,34 @@ short PrototypeItem::Edit()
     if (treeView && treeView->host())
         treeView->host()->SetModifiedFlag();
     return 0;
+}
+
+QStringList PrototypeItem::BrokenIsLinks(MwProto *proto, const std::vector<ScriptFieldEntry> &entries)
+{
+    SbPList nodes;
+    for (int i = 0; i < proto->body.getLength(); i++)
+        MwDataLink::collectNodesUnder(proto->body[i], nodes);
+    QStringList uses;
+    for (int n = 0; n < nodes.getLength(); n++) {
+        SoNode *node = static_cast<SoNode *>(nodes[n]);
+        MwDataLink *link = MwRuntime::getDataLink(node);
+        if (!link)
+            continue;
+        for (MwFieldLink *e : link->entries) {
+            if (!e->field || e->isName().getLength() == 0)
+                continue;
+            const QString isName = QString::fromUtf8(e->isName().getString());
+            const bool declared = std::any_of(entries.begin(), entries.end(),
+                                              [&](const ScriptFieldEntry &d) { return d.name == isName; });
+            if (declared)
+                continue;
+            const char *def = node->getName().getString();
+            const QString owner = def && *def ? QString::fromUtf8(def)
+                                              : QString::fromUtf8(MwRuntime::vrmlNameOf(node->getTypeId()));
+            uses << QStringLiteral("%1 %2 IS %3").arg(owner, QString::fromUtf8(e->name.getString()), isName);
+        }
+    }
+    return uses;
 }
 
 void PrototypeItem::RebuildInstanceItems()

@@ -7,6 +7,11 @@
 
 #include "tree/TreeItem.h"
 
+#include <QStringList>
+
+#include <vector>
+
+struct ScriptFieldEntry;
 class MwProto;
 class MwProtoInstance;
 class ProtoBodyItem;
@@ -20,11 +25,16 @@ public:
     // After OK with a name: the PROTO's interface is the editor's, a new name
     // is given (and registered when no PROTO has it), every instance item and
     // the PROTO's own subtree are rebuilt. 1 for an empty name (nothing
-    // changes), 0 otherwise; Cancel changes nothing.
+    // changes), 0 otherwise; Cancel changes nothing. An interface that no
+    // longer declares a field the body uses with IS is refused with a
+    // message naming the uses, and nothing changes.
     short Edit() override;
     ProtoBodyItem *bodyItem = nullptr;
 
 private:
+    // The body's IS links to names that `entries` do not declare, as
+    // "node field IS name".
+    static QStringList BrokenIsLinks(MwProto *proto, const std::vector<ScriptFieldEntry> &entries);
     void RebuildInstanceItems();
     void RebuildSubtree();
 };

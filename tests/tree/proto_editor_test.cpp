@@ -3,6 +3,7 @@
 #include "tests/tree/TreeFixture.h"
 #include "tests/tree/InterfaceEditorDriving.h"
 
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,3 +330,61 @@ TEST_F(ProtoEditorTest, RenamedProtoAndItsInstancesReadBack)
 }
 
 }  // namespace
+
+// An interface that drops a field the body uses with IS (removed or renamed)
+// is refused with a message naming the uses; the world
+// and the instances' values stay. Fields the body does not use go freely.
+TEST_F(ProtoEditorTest, AFieldTheBodyUsesIsNotRemovedFromUnderIt)
+{
+    load("PROTO Lamp [ exposedField SFColor col 1 0 0 field SFFloat spare 1 ]"
+         " { Shape { appearance Appearance { material DEF M Material { diffuseColor IS col } } } }"
+         " DEF L Lamp { col 0 1 0 }");
+    PrototypeItem *item = protoItem("Lamp");
+    ASSERT_NE(item, nullptr);
+    MwProto *proto = item->GetProto();
+    const std::string before = qbtest::writeChildren(world);
+    struct Case {
+        const char *what;
+        std::function<void(PrototypeEditorDlg *)> change;
+    };
+    const Case cases[] = {
+        {"removed", [](PrototypeEditorDlg *dlg) { dlg->EntryView()->SelectItem(0); dlg->RemoveButton()->click(); }},
+        {"renamed",
+         [](PrototypeEditorDlg *dlg) {
+             dlg->EntryView()->SelectItem(0);
+             dlg->RemoveButton()->click();
+             applyEntry(*dlg, "exposedField", "SFColor", "colour");
+         }},
+    };
+    for (const Case &c : cases) {
+        ui.messages.clear();
+        ui.modalHandler = [&c](QDialog *d) {
+            auto *dlg = static_cast<PrototypeEditorDlg *>(d);
+            ASSERT_EQ(dlg->entries.size(), 2u);
+            ASSERT_EQ(dlg->entries[0].name, "col");
+            c.change(dlg);
+            pressOk(dlg);
+        };
+        EXPECT_EQ(item->Edit(), 0) << c.what;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.what;
+        EXPECT_EQ(ui.messages[0].text,
+                  QStringLiteral("The body of Lamp still uses these fields:\nM diffuseColor IS col\nRemove those uses first."))
+            << c.what;
+        EXPECT_EQ(qbtest::writeChildren(world), before) << c.what;
+    }
+    EXPECT_FALSE(host.modified);
+
+    // A field the body does not use is removed.
+    ui.messages.clear();
+    ui.modalHandler = [](QDialog *d) {
+        auto *dlg = static_cast<PrototypeEditorDlg *>(d);
+        dlg->EntryView()->SelectItem(1);
+        dlg->RemoveButton()->click();
+        pressOk(dlg);
+    };
+    EXPECT_EQ(item->Edit(), 0);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(proto->getField("spare"), nullptr);
+    const std::string after = qbtest::writeChildren(world);
+    EXPECT_NE(after.find("col 0 1 0"), std::string::npos) << after;
+}
