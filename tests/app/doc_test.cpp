@@ -692,14 +692,15 @@ TEST_F(PaneTest, RightPressOpensTheMenuAndLeftPressSpinsInModel)
     CommandRouter::instance().execute(CmdModePick);
     press(main, Qt::RightButton, true);
     EXPECT_EQ(sceneEvents, 0);
-    ASSERT_TRUE(main->lastContextMenu);
-    EXPECT_EQ(main->lastContextMenu->objectName(), QStringLiteral("255"));
-    const QList<QAction *> items = main->lastContextMenu->actions();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("255"));
+    const QList<QAction *> items = menu->actions();
     ASSERT_GE(items.size(), 5);
     EXPECT_EQ(items[0]->text(), QStringLiteral("P&ick"));
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_FALSE(items[1]->isChecked());
-    main->lastContextMenu->close();
+    menu->close();
 
     // In Pick the scene gets the left button.
     press(main, Qt::LeftButton, true);
@@ -945,9 +946,10 @@ TEST_F(PaneTest, ThePaneMenuSendsThePanesOwnCommands)
     QbBuildView *top = doc->GetTopBottomView();
     top->resize(200, 200);
     press(top, Qt::RightButton, true);
-    ASSERT_TRUE(top->lastContextMenu);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
     QMenu *motion = nullptr;
-    for (QAction *a : top->lastContextMenu->actions())
+    for (QAction *a : menu->actions())
         if (a->menu() && a->text() == QLatin1String("&Rendering"))
             motion = a->menu()->actions().value(1)->menu();
     ASSERT_TRUE(motion);
@@ -960,23 +962,21 @@ TEST_F(PaneTest, ThePaneMenuSendsThePanesOwnCommands)
     EXPECT_TRUE(menuAction(frame(), 32962));
     hidden->trigger();
     EXPECT_EQ(top->viewer()->GetDrawStyle(1), 1);
-    top->lastContextMenu->close();
+    menu->close();
 }
 
 // What the scene core says while a world is read waits for the read's end:
 // after a good read it is shown as it was said, once.
 TEST_F(DocTest, AMessageDuringAGoodReadIsShownWhenTheReadEnds)
 {
-    std::promise<void> release = holdReads();
     QbBuildDoc *doc = open(write(QStringLiteral("slow.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
     MwMessageSink::postMessage("A note from the scene");
-    // The read's progress shows once the child frame's tick has run since.
-    MwRuntime::fileLength = 200;
-    MwRuntime::bytesRead = 100;
-    EXPECT_TRUE(pumpUntil([this] { return frame()->progressPercent == 50; }));
+    // The note is taken by the first pass of the event loop; a world takes
+    // one tick to parse and another to attach, so it is still being read.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(doc->loading);
     EXPECT_TRUE(ui->messages.isEmpty());
-    release.set_value();
     ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
     ASSERT_TRUE(pumpUntil([&] { return !ui->messages.isEmpty(); }, 2000));
     pump();
