@@ -701,15 +701,6 @@ QMenu *QbMainFrame::createPopupMenu()
     return menu;
 }
 
-bool QbMainFrame::setBarShown(int barId, bool show)
-{
-    QToolBar *bar = toolBarById(barId);
-    if (!bar)
-        return false;
-    bar->setVisible(show);
-    return true;
-}
-
 void QbMainFrame::ShowNodeBars(bool show)
 {
     if (!show)

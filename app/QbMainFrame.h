@@ -149,7 +149,6 @@ private:
     void onIdlePass();
     void openHelp();
     void OnContextHelp();
-    bool setBarShown(int barId, bool show);
     int barIndexOfId(int barId) const;
     bool testMode() const;
     void setTestMode(bool on);
