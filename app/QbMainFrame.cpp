@@ -295,8 +295,6 @@ void QbMainFrame::createMenus()
     rebuildWindowList();
 }
 
-QList<QAction *> QbMainFrame::windowListActions() const { return m_windowActions; }
-
 void QbMainFrame::rebuildWindowList()
 {
     if (!m_windowMenu)

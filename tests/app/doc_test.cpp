@@ -840,13 +840,25 @@ TEST_F(DocTest, UpdateRulesWithoutAndWithAWorld)
     doc->loading = false;
 }
 
+// The open worlds as the Window menu lists them: its numbered items.
+QList<QAction *> windowList(QbMainFrame *frame)
+{
+    QList<QAction *> items;
+    for (QAction *m : frame->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("&Window"))
+            for (QAction *a : m->menu()->actions())
+                if (a->text().size() > 2 && a->text()[0] == QLatin1Char('&') && a->text()[1].isDigit())
+                    items << a;
+    return items;
+}
+
 TEST_F(DocTest, TheWindowMenuListsTheOpenWorlds)
 {
     QbBuildDoc *a = open(write(QStringLiteral("a.wrl"), kBoxWorld));
     QbBuildDoc *b = open(write(QStringLiteral("b.wrl"), kBoxWorld));
     ASSERT_TRUE(a && b);
     frame()->rebuildWindowList();
-    QList<QAction *> items = frame()->windowListActions();
+    QList<QAction *> items = windowList(frame());
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + a->pathName());
     EXPECT_EQ(items[1]->text(), QStringLiteral("&2 ") + b->pathName());
@@ -858,8 +870,9 @@ TEST_F(DocTest, TheWindowMenuListsTheOpenWorlds)
     b->OnCloseDocument();
     pumpUntil([&] { return gone.isNull(); });
     frame()->rebuildWindowList();
-    ASSERT_EQ(frame()->windowListActions().size(), 1);
-    EXPECT_EQ(frame()->windowListActions()[0]->text(), QStringLiteral("&1 ") + a->pathName());
+    items = windowList(frame());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + a->pathName());
 }
 
 TEST_F(DocTest, TheEnumeratorReturnsEachOpenDocumentOnce)
