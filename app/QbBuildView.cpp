@@ -393,7 +393,6 @@ QMenu *QbBuildView::BuildContextMenu()
         if (c.pane == m_paneKind)
             add(styles[c.which], QString::fromLatin1(c.text), c.id, m_viewer->GetDrawStyle(c.which) == c.style);
     add(menu, QStringLiteral("&Headlight"), qbPaneCommands(m_paneKind).headlight, m_viewer->IsHeadlight());
-    lastContextMenu = menu;
     return menu;
 }
 

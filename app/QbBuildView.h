@@ -56,8 +56,6 @@ public:
     void ShowContextMenu(const QPoint &pos);
     void UpdateCursor();
     bool flying() const;
-    // Set when the last context menu was built (tests read it).
-    QPointer<QMenu> lastContextMenu;
     int drawCount() const { return m_draws; }
 
     // Input, from the pane's own widget or its GL window (positions in pane

@@ -732,13 +732,6 @@ void QbBuildViewer::InteractiveCountDec()
         m_finishCallbacks->invokeCallbacks(this);
 }
 
-void QbBuildViewer::AddStartCallback(SoCallbackListCB *f, void *userData) { m_startCallbacks->addCallback(f, userData); }
-
-void QbBuildViewer::AddFinishCallback(SoCallbackListCB *f, void *userData)
-{
-    m_finishCallbacks->addCallback(f, userData);
-}
-
 // --- navigation -------------------------------------------------------------
 
 void QbBuildViewer::ProcessEvent(const SoEvent *event)

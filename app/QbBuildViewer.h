@@ -145,8 +145,6 @@ public:
     void InteractiveCountInc();
     void InteractiveCountDec();
     int GetInteractiveCount() const { return m_interactionCount; }
-    void AddStartCallback(SoCallbackListCB *f, void *userData);
-    void AddFinishCallback(SoCallbackListCB *f, void *userData);
 
     // Navigation as the views drive it; positions in scene-library window
     // coordinates (y up).

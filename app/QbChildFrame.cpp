@@ -129,15 +129,11 @@ QbChildFrame::~QbChildFrame()
 
 QbBuildDoc *QbChildFrame::document() const { return m_doc.data(); }
 
-QbBuildView *QbChildFrame::scenePane(int i) const { return i >= 0 && i < 4 ? m_views[i] : nullptr; }
-
 void QbChildFrame::StopTimer()
 {
     if (m_timer)
         m_timer->stop();
 }
-
-bool QbChildFrame::timerRunning() const { return m_timer && m_timer->isActive(); }
 
 // --- layout -----------------------------------------------------------------------------
 

@@ -41,10 +41,8 @@ public:
     void SyncFrame(bool force);
     void OnTimer();
     void StopTimer();
-    bool timerRunning() const;
 
     QTreeView *treePane() const { return m_tree; }
-    QbBuildView *scenePane(int i) const;
     QSplitter *outerSplitter() const { return m_outer; }
     QSplitter *sceneRow(int row) const { return m_rows[row]; }
     QSplitter *sceneSplitter() const { return m_scene; }

@@ -295,8 +295,6 @@ void QbMainFrame::createMenus()
     rebuildWindowList();
 }
 
-QList<QAction *> QbMainFrame::windowListActions() const { return m_windowActions; }
-
 void QbMainFrame::rebuildWindowList()
 {
     if (!m_windowMenu)
@@ -699,15 +697,6 @@ QMenu *QbMainFrame::createPopupMenu()
     menu->addAction(r.action(CmdBarStatus));
     r.updateMenu(menu);
     return menu;
-}
-
-bool QbMainFrame::setBarShown(int barId, bool show)
-{
-    QToolBar *bar = toolBarById(barId);
-    if (!bar)
-        return false;
-    bar->setVisible(show);
-    return true;
 }
 
 void QbMainFrame::ShowNodeBars(bool show)

@@ -118,7 +118,6 @@ public:
     void rebuildRecentFileMenu();
     // The Window menu's list of open worlds, one item each.
     void rebuildWindowList();
-    QList<QAction *> windowListActions() const;
 
 signals:
     // The user's close went through (every world saved or given up): the
@@ -149,7 +148,6 @@ private:
     void onIdlePass();
     void openHelp();
     void OnContextHelp();
-    bool setBarShown(int barId, bool show);
     int barIndexOfId(int barId) const;
     bool testMode() const;
     void setTestMode(bool on);

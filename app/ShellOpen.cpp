@@ -122,8 +122,6 @@ bool ShellOpen::listen(const QString &name)
     return m_server->listen(name);
 }
 
-bool ShellOpen::listening() const { return m_server && m_server->isListening(); }
-
 QStringList ShellOpen::acceptedPaths(const QByteArray &request)
 {
     QStringList paths;

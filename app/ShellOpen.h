@@ -31,7 +31,6 @@ public:
     // Starts taking requests on `name`; false when it cannot (another editor
     // listens there already, or the folder is not usable).
     bool listen(const QString &name);
-    bool listening() const;
 
     // Called once for every path of a request, on the main thread.
     std::function<void(const QString &path)> openFile;

@@ -194,11 +194,7 @@ void scheduleRelease()
     QTimer::singleShot(0, [] { runReleases(); });
 }
 
-MwWorldText loadText(const std::string &path) { return MwReader::loadWorldText(path); }
-
 }  // namespace
-
-std::function<MwWorldText(const std::string &)> SoMfcDoc::textLoader = loadText;
 
 std::atomic<int> SoMfcReadJob::live{0};
 
@@ -283,7 +279,6 @@ bool SoMfcDoc::OnOpenDocument(const QString &path)
         return false;
     auto *job = new SoMfcReadJob;
     job->path = path.toStdString();
-    job->loader = textLoader;
     // Marked reading before the worker exists, so that a close in between
     // hands the job to the worker rather than freeing it under it.
     job->state.store(SoMfcReadJob::Reading);
@@ -302,8 +297,9 @@ void SoMfcDoc::ReaderThread(SoMfcReadJob *job)
 {
     int next = SoMfcReadJob::Done;
     try {
-        job->text = job->loader(job->path);
+        job->text = MwReader::loadWorldText(job->path);
     } catch (...) {
+        // A file too large to hold in memory, say.
         next = SoMfcReadJob::Failed;
         // Told to the user with the failed open, which names the file.
         job->failure = kCriticalError;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,7 +28,6 @@ struct SoMfcReadJob {
     // is Done. A Done job without a scene still has its parse to run.
     SoNode *scene = nullptr;
     MwWorldText text;                       // written by the worker before Done
-    std::function<MwWorldText(const std::string &)> loader;   // set before the worker starts
     std::unique_ptr<MwWorldParse> parse;    // main thread only
     std::string failure;                    // why the read failed, when it knows; set before Failed
     SoMfcReadJob() { ++live; }
@@ -82,8 +80,6 @@ public:
     // The five header lines of a saved world, each ended by CR LF.
     static const char *HeaderText();
 
-    // The worker's text loader (tests replace it; it may throw).
-    static std::function<MwWorldText(const std::string &)> textLoader;
     // Loads under way in all documents (the read-progress display).
     static int activeLoads();
 

@@ -13,7 +13,6 @@ bool g_enabled = true;
 }
 
 void SplashWindow::EnableSplash(bool enable) { g_enabled = enable; }
-bool SplashWindow::splashEnabled() { return g_enabled; }
 SplashWindow *SplashWindow::current() { return g_splash; }
 
 SplashWindow::SplashWindow(QWidget *parent, const QPixmap &picture)

@@ -8,7 +8,6 @@ class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     static void EnableSplash(bool enable);
-    static bool splashEnabled();
     // Shows the splash (when enabled and none is shown) over parent; picture
     // 277 below 9 bits per pixel, else 105. It closes after a second.
     static void ShowSplash(QWidget *parent, int bitsPerPixel);

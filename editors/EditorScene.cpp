@@ -52,15 +52,6 @@ void EditorScene::resetCamera()
     m_camera->focalDistance = 3.0f;
 }
 
-SbVec2s EditorScene::projectToWindow(const SbVec3f &world) const
-{
-    SbVec3f screen;
-    const SbViewVolume vv = m_camera->getViewVolume(m_viewport.getViewportAspectRatio());
-    vv.projectToScreen(world, screen);
-    const SbVec2s size = m_viewport.getViewportSizePixels();
-    return SbVec2s(short(std::lround(screen[0] * size[0])), short(std::lround((1 - screen[1]) * size[1])));
-}
-
 int EditorScene::toolCursor(bool pressed) const
 {
     switch (m_mode) {

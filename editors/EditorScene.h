@@ -42,8 +42,6 @@ protected:
     static void addLights(SoSeparator *root);
     // The camera of a reset view: three units in front of the origin.
     void resetCamera();
-    // The window point (y downwards) of a point in world space.
-    SbVec2s projectToWindow(const SbVec3f &world) const;
     // The cursor resource of a paint, eyedropper, model or zoom tool (0 the
     // arrow); `pressed` while a button is held.
     int toolCursor(bool pressed) const;

@@ -819,22 +819,3 @@ void ElevationGridScene::MouseMove(int x, int y)
 
 int ElevationGridScene::CursorId() const { return toolCursor(m_dragging); }
 
-SbVec2s ElevationGridScene::vertexToWindow(int i) const
-{
-    if (!m_built || !m_grid || i < 0 || i >= m_grid->getCoordinates()->point.getNum())
-        return SbVec2s(-1, -1);
-    return toWindow(m_grid->getCoordinates()->point[i]);
-}
-
-SbVec2s ElevationGridScene::toWindow(const SbVec3f &point) const
-{
-    if (!m_built)
-        return SbVec2s(-1, -1);
-    SbMatrix m;
-    m.setTransform(m_modelTransform->translation.getValue(), m_modelTransform->rotation.getValue(),
-                   m_modelTransform->scaleFactor.getValue(), m_modelTransform->scaleOrientation.getValue(),
-                   m_modelTransform->center.getValue());
-    SbVec3f world;
-    m.multVecMatrix(point, world);
-    return projectToWindow(world);
-}

@@ -101,10 +101,6 @@ public:
     SbColor paintColor;
     // The pick tolerance (squared distance) of the current mode.
     float pickTolerance() const;
-    // A window point that shows grid vertex i (for tests and scripted input).
-    SbVec2s vertexToWindow(int i) const;
-    // The window point of a point in the grid's space.
-    SbVec2s toWindow(const SbVec3f &point) const;
 
     void ReleaseScene();
 

@@ -353,17 +353,6 @@ bool ExtrusionScene::PickPoint(SbVec3f &point, int x, int y, int &index)
     return true;
 }
 
-SbVec2s ExtrusionScene::toWindow(const SbVec3f &curvePoint) const
-{
-    SbVec3f world = curvePoint;
-    if (isSpine())
-        m_viewTransform->rotation.getValue().multVec(curvePoint, world);
-    SbVec3f n;
-    m_camera->getViewVolume(m_viewport.getViewportAspectRatio()).projectToScreen(world, n);
-    const SbVec2s size = m_viewport.getWindowSize();
-    return SbVec2s(short(std::lround(n[0] * size[0])), short(std::lround(size[1] - n[1] * size[1])));
-}
-
 void ExtrusionScene::LeftDown(int x, int y)
 {
     if (m_mode == ModeInert || !m_curve || !built())

@@ -100,8 +100,6 @@ public:
     EditorGridNode *grid() const { return m_grid; }
     float maxDistance() const { return m_maxDistance; }
     int dragState() const { return m_drag; }
-    // The window point that shows curve point i (tests, scripted input).
-    SbVec2s toWindow(const SbVec3f &curvePoint) const;
 
 private:
     bool isSpine() const { return m_kind == Spine || m_kind == SpineSelect; }

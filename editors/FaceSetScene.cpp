@@ -945,11 +945,3 @@ int FaceSetScene::CursorId() const
     return toolCursor(m_buttonDown);
 }
 
-SbVec2s FaceSetScene::toWindow(const SbVec3f &point) const
-{
-    if (!m_built)
-        return SbVec2s(-1, -1);
-    SbVec3f world;
-    m_modelTransform->rotation.getValue().multVec(point, world);
-    return projectToWindow(world);
-}

@@ -93,8 +93,6 @@ public:
     void MoveDraggerToSelection();
 
     int CursorId() const;
-    // The window point (y downwards) that shows a point of the face set.
-    SbVec2s toWindow(const SbVec3f &point) const;
 
     SoSeparator *root() const { return m_root; }
     SoIndexedLineSet *edgeLines() const { return m_edgeLines; }

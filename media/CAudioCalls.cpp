@@ -25,7 +25,6 @@ CAudioCalls::~CAudioCalls()
 }
 
 int CAudioCalls::FormatState() const { Lock lock(m_mutex); return m_formatState; }
-int CAudioCalls::TrackState() const { Lock lock(m_mutex); return m_trackState; }
 SoundTrack *CAudioCalls::Track() const { Lock lock(m_mutex); return m_track; }
 
 void CAudioCalls::DropTrackLocked()

@@ -49,7 +49,6 @@ public:
     void SetPausedByGraph(bool on) { m_pausedByGraph = on; }
     unsigned Delivered() const { return m_delivered.load(); }
     int FormatState() const;
-    int TrackState() const;
     // The live track (owned here); for the graph and tests, main thread only.
     SoundTrack *Track() const;
 

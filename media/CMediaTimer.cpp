@@ -67,8 +67,3 @@ void CMediaTimer::Stop()
 {
     Halt(true);
 }
-
-void CMediaTimer::Kill()
-{
-    Halt(false);
-}

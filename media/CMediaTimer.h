@@ -20,9 +20,6 @@ public:
     // Stops the timer; a callback that is running is waited for, so nothing it
     // uses may be released before Stop returns.
     void Stop();
-    // Kept for callers that tear a timer down in a hurry: it also waits for a
-    // running callback, since returning earlier would let it outlive its data.
-    void Kill();
 
     bool IsRunning() const { return m_running.load(); }
 

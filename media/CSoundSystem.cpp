@@ -5,7 +5,6 @@
 
 namespace {
 std::atomic<CSoundSystem *> g_published{nullptr};
-std::atomic<bool> g_soundAvailable{false};
 }  // namespace
 
 CSoundSystem::CSoundSystem() = default;
@@ -24,8 +23,6 @@ CSoundSystem &CSoundSystem::Global()
 
 void CSoundSystem::Publish(CSoundSystem *system) { g_published = system; }
 CSoundSystem *CSoundSystem::Published() { return g_published.load(); }
-void CSoundSystem::SetSoundAvailable(bool available) { g_soundAvailable = available; }
-bool CSoundSystem::SoundAvailable() { return g_soundAvailable.load(); }
 
 bool CSoundSystem::Init() { return Start(false); }
 bool CSoundSystem::InitLoopback() { return Start(true); }

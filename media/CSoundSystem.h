@@ -35,12 +35,10 @@ public:
 
     // The process's sound system.
     static CSoundSystem &Global();
-    // The sound system that movie sound tracks are made on, and whether sound
-    // is available; both are published when sound starts.
+    // The sound system that movie sound tracks are made on, published when
+    // sound starts.
     static void Publish(CSoundSystem *system);
     static CSoundSystem *Published();
-    static void SetSoundAvailable(bool available);
-    static bool SoundAvailable();
 
 private:
     bool Start(bool loopback);

@@ -232,7 +232,6 @@ bool SoundTrack::IsStreamed() const { Lock lock(m_mutex); return m_streamed; }
 bool SoundTrack::IsHeld() const { Lock lock(m_mutex); return m_hold; }
 int SoundTrack::Written() const { Lock lock(m_mutex); return m_written; }
 unsigned SoundTrack::DataLength() const { Lock lock(m_mutex); return m_dataLength; }
-WaveFormat SoundTrack::Format() const { Lock lock(m_mutex); return m_format; }
 
 void SoundTrack::SetLoop(bool loop)
 {

@@ -68,7 +68,6 @@ public:
     bool IsHeld() const;
     int Written() const;
     unsigned DataLength() const;
-    WaveFormat Format() const;
 
     // The refill timer's callback and the process-wide refill-in-progress flag
     // it takes: a tick that finds the flag taken does nothing.

@@ -127,7 +127,6 @@ void MwAudioClip::initSound()
         soundSystem = &system;
         CSoundSystem::Publish(&system);
     }
-    CSoundSystem::SetSoundAvailable(soundAvailable);
 }
 
 void MwAudioClip::requestSound() { soundRequested = true; }
@@ -156,7 +155,6 @@ void MwAudioClip::shutdownSound()
     system->DetachTracks();
     system->Shutdown();
     soundAvailable = false;
-    CSoundSystem::SetSoundAvailable(false);
 }
 
 void MwAudioClip::releaseTrack(SoundTrack *t)
@@ -262,12 +260,6 @@ void MwAudioClip::playerStopped()
 }
 
 bool MwAudioClip::testModeOn() const { return testMode && testMode->getValue(); }
-
-bool MwAudioClip::playerHasMe() const
-{
-    std::lock_guard<std::recursive_mutex> lock(playerLock());
-    return CMciPlayer::Global().Clip() == this;
-}
 
 void MwAudioClip::stopSound()
 {

@@ -88,7 +88,6 @@ private:
     bool testModeOn() const;
     void tick();
     void stopSound();
-    bool playerHasMe() const;
 
     std::string resolvedPath;      // url[0] as the path resolver found it
     bool forgetByPlayer = false;   // set while dying: the player must not call back

@@ -260,12 +260,6 @@ void TreeBuilder::RegisterItemClass(const char *vrmlName, ItemFactory factory)
         e->factory = factory;
 }
 
-TreeBuilder::ItemFactory TreeBuilder::ItemClassOf(const char *vrmlName)
-{
-    ItemClassEntry *e = entryOf(vrmlName);
-    return e ? e->factory : nullptr;
-}
-
 TreeView *TreeBuilder::view() const { return m_root ? m_root->treeView : nullptr; }
 
 bool TreeBuilder::IsRepeatedNode(SoNode *node)

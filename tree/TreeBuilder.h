@@ -30,7 +30,6 @@ public:
     // fixed; an entry is replaced, never moved). "PROTO", "PROTO instance"
     // and "ROUTE" name the PROTO, instance and ROUTE classes.
     static void RegisterItemClass(const char *vrmlName, ItemFactory factory);
-    static ItemFactory ItemClassOf(const char *vrmlName);
 
     // Top-level items are appended (scene order) instead of put first.
     static bool appendMode;

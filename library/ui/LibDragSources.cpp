@@ -53,24 +53,15 @@ bool SetLibraryDrag(int kind, Library *library)
     return true;
 }
 
-std::function<void(QWidget *)> &LibraryDragRunner()
-{
-    static std::function<void(QWidget *)> runner = [](QWidget *source) {
-        auto *drag = new QDrag(source);
-        auto *data = new QMimeData;
-        data->setData(QLatin1String(kLibraryDragMimeType), QByteArray::number(theLibraryDrag.kind));
-        drag->setMimeData(data);
-        const QCursor cursor = qbCursor(LibDragCursorId(theLibraryDrag.kind));
-        drag->setDragCursor(cursor.pixmap(), Qt::CopyAction);
-        drag->exec(Qt::CopyAction);
-    };
-    return runner;
-}
-
 void RunLibraryDrag(QWidget *source)
 {
-    if (LibraryDragRunner())
-        LibraryDragRunner()(source);
+    auto *drag = new QDrag(source);
+    auto *data = new QMimeData;
+    data->setData(QLatin1String(kLibraryDragMimeType), QByteArray::number(theLibraryDrag.kind));
+    drag->setMimeData(data);
+    const QCursor cursor = qbCursor(LibDragCursorId(theLibraryDrag.kind));
+    drag->setDragCursor(cursor.pixmap(), Qt::CopyAction);
+    drag->exec(Qt::CopyAction);
     if (theLibraryDrag.active)
         theLibraryDrag.Clear();
 }

@@ -8,7 +8,6 @@
 
 #include <QListWidget>
 #include <QPoint>
-#include <functional>
 
 #include "kit/SoMfcRenderWnd.h"
 
@@ -26,8 +25,6 @@ int LibDragCursorId(int dragKind);
 // Runs the drag from source until the button is released (a nested event
 // loop); afterwards a drag that no target ended is cleared.
 void RunLibraryDrag(QWidget *source);
-// What runs the nested drag loop; tests put their own in its place.
-std::function<void(QWidget *)> &LibraryDragRunner();
 
 class LibDragListBox : public QListWidget {
     Q_OBJECT

@@ -21,7 +21,6 @@
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
 #include "app/SoMfcDoc.h"
-#include "core/MwReader.h"
 #include "platform/AppGlobals.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
@@ -55,8 +54,6 @@ protected:
     {
         app.reset();
         SoMfcDoc::FinishReleases();
-        // A test may have held or replaced the reads.
-        SoMfcDoc::textLoader = [](const std::string &p) { return MwReader::loadWorldText(p); };
         ui.reset();
         QbBuildView::createGLWindows = true;
     }

@@ -1,6 +1,6 @@
 // Worlds in documents: the threaded load and its hand-overs, attach, saving
 // (header, support files, gzip, failures), pane layouts, modes and panes.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -19,11 +19,13 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
-#include <future>
+#include <limits>
 #include <memory>
-#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <Inventor/SoDB.h>
 #include <Inventor/errors/SoDebugError.h>
@@ -78,16 +80,20 @@ protected:
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
-    // Reads wait in their thread until the promise is kept.
-    static std::promise<void> holdReads()
+    // A world whose read waits in its thread until releaseRead: a named
+    // pipe, whose open waits for a writer. The read then finds it empty.
+    QString heldWorld(const QString &name)
     {
-        std::promise<void> release;
-        std::shared_future<void> gate = release.get_future().share();
-        SoMfcDoc::textLoader = [gate](const std::string &p) {
-            gate.wait();
-            return MwReader::loadWorldText(p);
-        };
-        return release;
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+        return path;
+    }
+    static void releaseRead(const QString &heldPath)
+    {
+        // Waits for the reader to open its end.
+        const int fd = ::open(QFile::encodeName(heldPath).constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
     }
     QbBuildDoc *open(const QString &path, bool wait = true)
     {
@@ -106,16 +112,9 @@ protected:
 
 TEST_F(DocTest, ClosingDuringTheReadAbandonsTheJobWhichItsThreadFreesOnce)
 {
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    std::atomic<int> calls{0};
-    SoMfcDoc::textLoader = [gate, &calls](const std::string &p) {
-        ++calls;
-        gate.wait();
-        return MwReader::loadWorldText(p);
-    };
     const int liveBefore = SoMfcReadJob::live.load();
-    QbBuildDoc *doc = open(write(QStringLiteral("slow.wrl"), kBoxWorld), false);
+    const QString path = heldWorld(QStringLiteral("slow.wrl"));
+    QbBuildDoc *doc = open(path, false);
     ASSERT_TRUE(doc);
     // Marked reading before the worker does anything.
     EXPECT_EQ(doc->readState(), SoMfcReadJob::Reading);
@@ -133,17 +132,16 @@ TEST_F(DocTest, ClosingDuringTheReadAbandonsTheJobWhichItsThreadFreesOnce)
     EXPECT_EQ(MwRuntime::readState.load(), 0);
     EXPECT_EQ(SoMfcReadJob::live.load(), liveBefore + 1);
 
-    release.set_value();
+    releaseRead(path);
     EXPECT_TRUE(pumpUntil([&] { return SoMfcReadJob::live.load() == liveBefore; }));
     EXPECT_TRUE(pumpUntil([&] { return guard.isNull(); }));
-    EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(SoMfcReadJob::live.load(), liveBefore);
 }
 
 TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 {
-    std::promise<void> release = holdReads();
-    QbBuildDoc *doc = open(write(QStringLiteral("progress.wrl"), kBoxWorld), false);
+    const QString path = heldWorld(QStringLiteral("progress.wrl"));
+    QPointer<QbBuildDoc> doc = open(path, false);
     ASSERT_TRUE(doc);
     MwRuntime::fileLength = 200;
     MwRuntime::bytesRead = 100;
@@ -152,8 +150,8 @@ TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
     ASSERT_TRUE(frame()->progressBar());
     EXPECT_EQ(frame()->progressBar()->value(), 50);
     EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Processing: "));
-    release.set_value();
-    ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
+    releaseRead(path);
+    ASSERT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     pumpUntil([this] { return frame()->progressPercent == 0 && !frame()->progressBar(); });
     EXPECT_EQ(frame()->progressPercent, 0);
     EXPECT_FALSE(frame()->progressBar());
@@ -162,19 +160,28 @@ TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 
 TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
 {
-    std::promise<void> release = holdReads();
-    QbBuildDoc *doc = open(write(QStringLiteral("quiet.wrl"), kBoxWorld), false);
+    const QString path = heldWorld(QStringLiteral("quiet.wrl"));
+    QPointer<QbBuildDoc> doc = open(path, false);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(0)->text() == QStringLiteral("Processing: "); }));
-    release.set_value();
-    ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
+    releaseRead(path);
+    ASSERT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(0)->text() == QStringLiteral("Press F1 for Help"); }));
 }
 
+// A file too large to hold: its read gives up with a critical error.
 TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
 {
-    SoMfcDoc::textLoader = [](const std::string &) -> MwWorldText { throw std::runtime_error("disk"); };
-    const QString path = write(QStringLiteral("bad.wrl"), kBoxWorld);
+    // Sparse, in the memory file system, which takes a file this large.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/qbtest-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QString path = shm.filePath(QStringLiteral("huge.wrl"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#VRML V2.0 utf8\n");
+        ASSERT_TRUE(f.resize(std::numeric_limits<qint64>::max() / 4 * 3));
+    }
     const QString other = write(QStringLiteral("other.wrl"), kBoxWorld);
     app->docManager.addToRecentFileList(other);
     QPointer<QbBuildDoc> doc = open(path, false);
@@ -701,14 +708,15 @@ TEST_F(PaneTest, RightPressOpensTheMenuAndLeftPressSpinsInModel)
     CommandRouter::instance().execute(CmdModePick);
     press(main, Qt::RightButton, true);
     EXPECT_EQ(sceneEvents, 0);
-    ASSERT_TRUE(main->lastContextMenu);
-    EXPECT_EQ(main->lastContextMenu->objectName(), QStringLiteral("255"));
-    const QList<QAction *> items = main->lastContextMenu->actions();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("255"));
+    const QList<QAction *> items = menu->actions();
     ASSERT_GE(items.size(), 5);
     EXPECT_EQ(items[0]->text(), QStringLiteral("P&ick"));
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_FALSE(items[1]->isChecked());
-    main->lastContextMenu->close();
+    menu->close();
 
     // In Pick the scene gets the left button.
     press(main, Qt::LeftButton, true);
@@ -848,13 +856,25 @@ TEST_F(DocTest, UpdateRulesWithoutAndWithAWorld)
     doc->loading = false;
 }
 
+// The open worlds as the Window menu lists them: its numbered items.
+QList<QAction *> windowList(QbMainFrame *frame)
+{
+    QList<QAction *> items;
+    for (QAction *m : frame->menuBar()->actions())
+        if (m->menu() && m->text() == QLatin1String("&Window"))
+            for (QAction *a : m->menu()->actions())
+                if (a->text().size() > 2 && a->text()[0] == QLatin1Char('&') && a->text()[1].isDigit())
+                    items << a;
+    return items;
+}
+
 TEST_F(DocTest, TheWindowMenuListsTheOpenWorlds)
 {
     QbBuildDoc *a = open(write(QStringLiteral("a.wrl"), kBoxWorld));
     QbBuildDoc *b = open(write(QStringLiteral("b.wrl"), kBoxWorld));
     ASSERT_TRUE(a && b);
     frame()->rebuildWindowList();
-    QList<QAction *> items = frame()->windowListActions();
+    QList<QAction *> items = windowList(frame());
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + a->pathName());
     EXPECT_EQ(items[1]->text(), QStringLiteral("&2 ") + b->pathName());
@@ -866,8 +886,9 @@ TEST_F(DocTest, TheWindowMenuListsTheOpenWorlds)
     b->OnCloseDocument();
     pumpUntil([&] { return gone.isNull(); });
     frame()->rebuildWindowList();
-    ASSERT_EQ(frame()->windowListActions().size(), 1);
-    EXPECT_EQ(frame()->windowListActions()[0]->text(), QStringLiteral("&1 ") + a->pathName());
+    items = windowList(frame());
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + a->pathName());
 }
 
 TEST_F(DocTest, TheEnumeratorReturnsEachOpenDocumentOnce)
@@ -954,9 +975,10 @@ TEST_F(PaneTest, ThePaneMenuSendsThePanesOwnCommands)
     QbBuildView *top = doc->GetTopBottomView();
     top->resize(200, 200);
     press(top, Qt::RightButton, true);
-    ASSERT_TRUE(top->lastContextMenu);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
     QMenu *motion = nullptr;
-    for (QAction *a : top->lastContextMenu->actions())
+    for (QAction *a : menu->actions())
         if (a->menu() && a->text() == QLatin1String("&Rendering"))
             motion = a->menu()->actions().value(1)->menu();
     ASSERT_TRUE(motion);
@@ -969,23 +991,21 @@ TEST_F(PaneTest, ThePaneMenuSendsThePanesOwnCommands)
     EXPECT_TRUE(menuAction(frame(), 32962));
     hidden->trigger();
     EXPECT_EQ(top->viewer()->GetDrawStyle(1), 1);
-    top->lastContextMenu->close();
+    menu->close();
 }
 
 // What the scene core says while a world is read waits for the read's end:
 // after a good read it is shown as it was said, once.
 TEST_F(DocTest, AMessageDuringAGoodReadIsShownWhenTheReadEnds)
 {
-    std::promise<void> release = holdReads();
     QbBuildDoc *doc = open(write(QStringLiteral("slow.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
     MwMessageSink::postMessage("A note from the scene");
-    // The read's progress shows once the child frame's tick has run since.
-    MwRuntime::fileLength = 200;
-    MwRuntime::bytesRead = 100;
-    EXPECT_TRUE(pumpUntil([this] { return frame()->progressPercent == 50; }));
+    // The note is taken by the first pass of the event loop; a world takes
+    // one tick to parse and another to attach, so it is still being read.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(doc->loading);
     EXPECT_TRUE(ui->messages.isEmpty());
-    release.set_value();
     ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
     ASSERT_TRUE(pumpUntil([&] { return !ui->messages.isEmpty(); }, 2000));
     pump();

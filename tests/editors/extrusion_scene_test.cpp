@@ -15,6 +15,7 @@
 #include "editors/ExtrusionScene.h"
 #include "nodes/MwExtrusion.h"
 #include "tests/support/QbTest.h"
+#include "tests/editors/WindowPoint.h"
 
 namespace {
 
@@ -89,25 +90,25 @@ TEST_F(ExtrusionSceneTest, ClickOnASegmentInsertsThereAndDragsAtOnce)
     // Near the grid's y axis, half a unit from the outline: nothing is picked.
     SbVec3f picked;
     int index = 0;
-    const SbVec2s nearAxis = scene->toWindow(SbVec3f(0, 0.5f, 0));
+    const SbVec2s nearAxis = qbtest::windowPoint(*scene, SbVec3f(0, 0.5f, 0));
     EXPECT_FALSE(scene->PickPoint(picked, nearAxis[0], nearAxis[1], index));
     click(nearAxis);
     EXPECT_EQ(node->crossSection.getNum(), 4);
 
     // The middle of the segment from (-1, 1) to (-1, -1).
-    const SbVec2s middle = scene->toWindow(SbVec3f(-1, 0, 0));
+    const SbVec2s middle = qbtest::windowPoint(*scene, SbVec3f(-1, 0, 0));
     scene->LeftDown(middle[0], middle[1]);
     ASSERT_EQ(node->crossSection.getNum(), 5);
     EXPECT_TRUE(node->crossSection[1].equals(SbVec2f(-1, 0), 0.05f));
     EXPECT_EQ(scene->curve()->currentIndex, 1);
-    const SbVec2s to = scene->toWindow(SbVec3f(-2, 0.5f, 0));
+    const SbVec2s to = qbtest::windowPoint(*scene, SbVec3f(-2, 0.5f, 0));
     scene->MouseMove(to[0], to[1]);
     scene->LeftUp(to[0], to[1]);
     EXPECT_TRUE(node->crossSection[1].equals(SbVec2f(-2, 0.5f), 0.01f));
     EXPECT_EQ(scene->displayPoints()->point.getNum(), 5);
 
     // A click on a point selects it without adding one.
-    click(scene->toWindow(SbVec3f(1, -1, 0)));
+    click(qbtest::windowPoint(*scene, SbVec3f(1, -1, 0)));
     EXPECT_EQ(node->crossSection.getNum(), 5);
     EXPECT_EQ(scene->curve()->currentIndex, 3);
     EXPECT_EQ(scene->currentPoint()->startIndex.getValue(), 3);
@@ -142,28 +143,29 @@ TEST_F(ExtrusionSceneTest, ClippingFollowsTheTurnedSpine)
 TEST_F(ExtrusionSceneTest, SpineClickOnEmptySpaceAppendsAtTheNearerEnd)
 {
     open(ExtrusionScene::Spine, "spine [0 0 0, 0 1 0] scale [1 1, 3 3]");
-    click(scene->toWindow(SbVec3f(0.8f, 1.8f, 0)));
+    click(qbtest::windowPoint(*scene, SbVec3f(0.8f, 1.8f, 0)));
     ASSERT_EQ(node->spine.getNum(), 3);
     EXPECT_TRUE(node->spine[2].equals(SbVec3f(0.8f, 1.8f, 0), 0.01f));
     EXPECT_EQ(node->scale[2], SbVec2f(3, 3));
     // The marker shows the end a click would extend.
-    const SbVec2s near0 = scene->toWindow(SbVec3f(0.1f, -0.5f, 0));
+    const SbVec2s near0 = qbtest::windowPoint(*scene, SbVec3f(0.1f, -0.5f, 0));
     scene->MouseMove(near0[0], near0[1]);
     EXPECT_EQ(scene->endMarker()->startIndex.getValue(), 0);
-    const SbVec2s nearLast = scene->toWindow(SbVec3f(1, 2, 0));
+    const SbVec2s nearLast = qbtest::windowPoint(*scene, SbVec3f(1, 2, 0));
     scene->MouseMove(nearLast[0], nearLast[1]);
     EXPECT_EQ(scene->endMarker()->startIndex.getValue(), 2);
 
     // Dragging an end of a closed spine moves both ends.
     open(ExtrusionScene::Spine, "spine [0 0 0, 2 0 0, 2 2 0, 0 0 0]");
-    scene->LeftDown(scene->toWindow(SbVec3f(0, 0, 0))[0], scene->toWindow(SbVec3f(0, 0, 0))[1]);
-    const SbVec2s to = scene->toWindow(SbVec3f(-1, -1, 0));
+    const SbVec2s origin = qbtest::windowPoint(*scene, SbVec3f(0, 0, 0));
+    scene->LeftDown(origin[0], origin[1]);
+    const SbVec2s to = qbtest::windowPoint(*scene, SbVec3f(-1, -1, 0));
     scene->MouseMove(to[0], to[1]);
     scene->LeftUp(to[0], to[1]);
     EXPECT_TRUE(node->spine[0].equals(SbVec3f(-1, -1, 0), 0.01f));
     EXPECT_EQ(node->spine[3], node->spine[0]);
     // The closed spine takes no point from a click on empty space.
-    click(scene->toWindow(SbVec3f(5, 5, 0)));
+    click(qbtest::windowPoint(*scene, SbVec3f(5, 5, 0)));
     EXPECT_EQ(node->spine.getNum(), 4);
 }
 
@@ -172,9 +174,9 @@ TEST_F(ExtrusionSceneTest, SelectWindowOnlySelects)
     open(ExtrusionScene::SpineSelect, "spine [0 0 0, 0 1 0, 0 2 0] scale [1 1, 2 2, 3 3]");
     std::vector<int> picked;
     scene->spinePointSelected = [&picked](int i) { picked.push_back(i); };
-    click(scene->toWindow(SbVec3f(0, 1, 0)));
-    click(scene->toWindow(SbVec3f(0, 0.5f, 0)));   // on a segment: nothing is inserted
-    click(scene->toWindow(SbVec3f(3, 3, 0)));   // empty space: nothing is appended
+    click(qbtest::windowPoint(*scene, SbVec3f(0, 1, 0)));
+    click(qbtest::windowPoint(*scene, SbVec3f(0, 0.5f, 0)));   // on a segment: nothing is inserted
+    click(qbtest::windowPoint(*scene, SbVec3f(3, 3, 0)));   // empty space: nothing is appended
     EXPECT_EQ(picked, std::vector<int>{1});
     EXPECT_EQ(node->spine.getNum(), 3);
     EXPECT_EQ(scene->currentPoint()->startIndex.getValue(), 1);
@@ -185,7 +187,7 @@ TEST_F(ExtrusionSceneTest, PreviewIgnoresTheMouse)
     open(ExtrusionScene::CrossSectionPreview);
     const std::string before = qbtest::write(node);
     EXPECT_EQ(scene->CursorId(), -1);
-    const SbVec2s middle = scene->toWindow(SbVec3f(-1, 0, 0));
+    const SbVec2s middle = qbtest::windowPoint(*scene, SbVec3f(-1, 0, 0));
     scene->LeftDown(middle[0], middle[1]);
     scene->MouseMove(0, 0);
     scene->LeftUp(0, 0);

@@ -25,6 +25,7 @@
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
+#include "tests/editors/WindowPoint.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(ExtrusionSheetTest, PickingASpinePointShowsItsValuesInTheEditsAndThePrevi
     CPPScaleRotate *page = sheet->scaleRotatePage();
     sheet->tabs()->setCurrentIndex(CPSExtrusion::ScaleRotatePage);
     ExtrusionScene *spine = page->selectWindow()->scene();
-    const SbVec2s at = spine->toWindow(node->spine[1]);
+    const SbVec2s at = qbtest::windowPoint(*spine, node->spine[1]);
     spine->LeftDown(at[0], at[1]);
     spine->LeftUp(at[0], at[1]);
     EXPECT_EQ(page->values()->selected, 1);

@@ -12,6 +12,7 @@
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "tests/support/QbTest.h"
+#include "tests/editors/WindowPoint.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct BoxScene {
     }
     void click(const SbVec3f &p, bool control = false)
     {
-        const SbVec2s at = scene.toWindow(p);
+        const SbVec2s at = qbtest::windowPoint(scene, p);
         scene.LeftDown(at[0], at[1], control);
         scene.LeftUp(at[0], at[1]);
     }

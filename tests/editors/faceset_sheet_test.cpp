@@ -29,6 +29,7 @@
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
 #include "tests/support/QbTest.h"
+#include "tests/editors/WindowPoint.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ protected:
     QCheckBox *box(int id) { return page->findChild<QCheckBox *>(QString::number(id)); }
     FaceSetScene *fs() { return sheet->window()->scene(); }
     // The window point over the middle of face 0 or 1.
-    SbVec2s faceCentre(int face) { return fs()->toWindow(SbVec3f(face == 0 ? 0.3f : 1.7f, 0.4f, 0)); }
+    SbVec2s faceCentre(int face) { return qbtest::windowPoint(*fs(), SbVec3f(face == 0 ? 0.3f : 1.7f, 0.4f, 0)); }
     int faces() { return int(std::count(node->coordIndex.getValues(0), node->coordIndex.getValues(0) + node->coordIndex.getNum(), -1)); }
 
     RecordingUi ui;
@@ -221,14 +222,14 @@ TEST_F(FaceSheetTest, ClicksInSelectModeDrawAndCloseANewFace)
     box(1512)->click();       // Create New Faces
     const SbVec3f corners[] = {SbVec3f(0.3f, 0.3f, 0), SbVec3f(0.7f, 0.3f, 0), SbVec3f(0.5f, 0.7f, 0)};
     for (const SbVec3f &c : corners) {
-        const SbVec2s at = fs()->toWindow(c);
+        const SbVec2s at = qbtest::windowPoint(*fs(), c);
         fs()->LeftDown(at[0], at[1], false);
         fs()->LeftUp(at[0], at[1]);
     }
     EXPECT_EQ(fs()->model().builder().pointCount(), 3);
     EXPECT_EQ(faces(), 2);
     // A click on the first outline point closes the face.
-    const SbVec2s first = fs()->toWindow(fs()->model().builder().point(0));
+    const SbVec2s first = qbtest::windowPoint(*fs(), fs()->model().builder().point(0));
     fs()->LeftDown(first[0], first[1], false);
     fs()->LeftUp(first[0], first[1]);
     EXPECT_EQ(faces(), 3);

@@ -19,6 +19,7 @@
 #include "nodes/MwColor.h"
 #include "nodes/MwElevationGrid.h"
 #include "tests/support/QbTest.h"
+#include "tests/editors/WindowPoint.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
     scene.modelTransform()->rotation = SbRotation(SbVec3f(1, 0, 0), 0.8f);
     scene.ViewAll();
     auto click = [&](int v, bool control = false) {
-        const SbVec2s p = scene.vertexToWindow(v);
+        const SbVec2s p = qbtest::windowPoint(scene, v);
         scene.LeftDown(p[0], p[1], control);
         scene.LeftUp();
     };
@@ -386,7 +387,7 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
         EXPECT_EQ(scene.currentVertex(), v);
         const SbVec3f t = scene.heightDragger()->translation.getValue();
         EXPECT_EQ(SbVec2f(-t[1], t[2]), SbVec2f(float(v % 5), float(v / 5))) << v;
-        const SbVec2s handle = scene.toWindow(g->getCoordinates()->point[v] + SbVec3f(0, 0.9f, 0));
+        const SbVec2s handle = qbtest::windowPoint(scene, g->getCoordinates()->point[v] + SbVec3f(0, 0.9f, 0));
         scene.LeftDown(handle[0], handle[1], false);
         scene.LeftUp();
         EXPECT_EQ(scene.currentVertex(), v);
@@ -394,7 +395,7 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
     // Dragged upwards, the vertex under the pointer rises with it; the
     // others stay (radius 0).
     {
-        const SbVec2s from = scene.vertexToWindow(13);
+        const SbVec2s from = qbtest::windowPoint(scene, 13);
         scene.LeftDown(from[0], from[1], false);
         for (int dy = 5; dy <= 40; dy += 5)
             scene.MouseMove(from[0], from[1] - dy);
@@ -404,14 +405,14 @@ TEST(GridScene, MouseToolsPickPaintSelectAndZoom)
             if (i != 13)
                 EXPECT_EQ(g->height[i], 0.0f) << i;
         // The dragger stands where the pointer left it.
-        const SbVec2s to = scene.toWindow(SbVec3f(3, g->height[13], 2));
+        const SbVec2s to = qbtest::windowPoint(scene, SbVec3f(3, g->height[13], 2));
         EXPECT_LE(std::abs(to[1] - (from[1] - 40)), 2);
     }
 
     // Zoom moves the camera towards the picked vertex, and back out.
     scene.SetMode(ElevationGridScene::ModeZoom);
     const SbVec3f before = scene.camera()->position.getValue();
-    const SbVec2s p = scene.vertexToWindow(12);
+    const SbVec2s p = qbtest::windowPoint(scene, 12);
     scene.LeftDown(p[0], p[1], false);
     scene.LeftUp();
     const SbVec3f closer = scene.camera()->position.getValue();
@@ -506,7 +507,7 @@ TEST(GridScene, OpensOnTheWholeGridSeenFromAboveInTheMiddle)
             scene.Build(viewport);
             int left = 400, right = 0, top = 300, bottom = 0;
             for (int v : {0, n - 1, n * (n - 1), n * n - 1}) {
-                const SbVec2s p = scene.vertexToWindow(v);
+                const SbVec2s p = qbtest::windowPoint(scene, v);
                 left = std::min(left, int(p[0]));
                 right = std::max(right, int(p[0]));
                 top = std::min(top, int(p[1]));
@@ -519,14 +520,14 @@ TEST(GridScene, OpensOnTheWholeGridSeenFromAboveInTheMiddle)
             EXPECT_GT(right - left, 250) << "drawn small: " << left << ".." << right << " x " << top << ".." << bottom;
             EXPECT_GT(bottom - top, 100) << "seen edge-on";
             // The far row is drawn above the near one: seen from above.
-            EXPECT_LT(scene.vertexToWindow(0)[1], scene.vertexToWindow(n * (n - 1))[1]);
+            EXPECT_LT(qbtest::windowPoint(scene, 0)[1], qbtest::windowPoint(scene, n * (n - 1))[1]);
             EXPECT_LT(std::abs((left + right) / 2 - 200), 40) << "off-centre across";
             EXPECT_LT(std::abs((top + bottom) / 2 - 150), 40) << "off-centre up and down";
             // 65,536 markers would hide the surface: a big grid gets none.
             EXPECT_EQ(scene.markers()->numPoints.getValue(), n > 64 ? 0 : -1);
             // Its vertices are picked on the surface all the same.
             const int corner = n * (n - 1) + 1;
-            const SbVec2s at = scene.vertexToWindow(corner);
+            const SbVec2s at = qbtest::windowPoint(scene, corner);
             scene.setCurrentVertex(-1);
             scene.SetMode(ElevationGridScene::ModeSelect);
             scene.LeftDown(at[0], at[1], false);

@@ -110,13 +110,11 @@ void LoopbackTest::SetUp()
 {
     ASSERT_TRUE(system.InitLoopback());
     CSoundSystem::Publish(&system);
-    CSoundSystem::SetSoundAvailable(true);
 }
 
 void LoopbackTest::TearDown()
 {
     CSoundSystem::Publish(nullptr);
-    CSoundSystem::SetSoundAvailable(false);
     system.Shutdown();
 }
 

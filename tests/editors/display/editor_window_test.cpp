@@ -44,6 +44,7 @@
 #include "tests/editors/display/EditorAppTest.h"
 #include "tests/editors/display/PaintCounter.h"
 #include "tests/support/ui/RecordingUi.h"
+#include "tests/editors/WindowPoint.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ protected:
         ElevationGridWindow *w = sheet->window();
         ElevationGridScene *scene = w->scene();
         ASSERT_EQ(scene->mode(), ElevationGridScene::ModeSelect);
-        const SbVec2s at = scene->vertexToWindow(vertex);
+        const SbVec2s at = qbtest::windowPoint(*scene, vertex);
         QPoint p(at[0], at[1]);
         ASSERT_TRUE(w->rect().contains(p));
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
@@ -98,7 +99,7 @@ protected:
             return size[0] == qRound(w->width() * dpr) && size[1] == qRound(w->height() * dpr);
         };
         ASSERT_TRUE(QTest::qWaitFor(filled, 5000)) << "the editing window never drew at its size";
-        const SbVec2s arrow = scene->toWindow(top);
+        const SbVec2s arrow = qbtest::windowPoint(*scene, top);
         p = QPoint(arrow[0], arrow[1]);
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
         const SbVec2s vp = scene->viewport().getViewportSizePixels();

@@ -46,6 +46,7 @@
 #include "tests/editors/display/EditorAppTest.h"
 #include "tests/editors/display/PaintCounter.h"
 #include "tests/support/ui/RecordingUi.h"
+#include "tests/editors/WindowPoint.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(FaceSetWindowTest, ConeToolPaintedFaceSurvivesOkSaveAndReopen)
                        FaceRenderingWindow *w = sheet->window();
                        // Clicked where the page shows the scene once it has drawn.
                        ASSERT_TRUE(PaintCounter(w).next());
-                       const SbVec2s at = w->scene()->toWindow(frontSideCentre(node));
+                       const SbVec2s at = qbtest::windowPoint(*w->scene(), frontSideCentre(node));
                        const QPoint p(at[0], at[1]);
                        ASSERT_TRUE(w->rect().contains(p));
                        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
@@ -198,7 +199,7 @@ TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
                        FaceRenderingWindow *w = sheet->window();
                        // Clicked where the page shows the scene once it has drawn.
                        ASSERT_TRUE(PaintCounter(w).next());
-                       const SbVec2s at = w->scene()->toWindow(SbVec3f(0.3f, 0.2f, 0));
+                       const SbVec2s at = qbtest::windowPoint(*w->scene(), SbVec3f(0.3f, 0.2f, 0));
                        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at[0], at[1]));
                    }),
               IdOk);
@@ -256,7 +257,7 @@ TEST_F(FaceSetWindowTest, ThePointerShowsTheFaceEdgeOrPointUnderIt)
                                clickTool(sheet->facePage(), tool = c.tool);
                                ASSERT_EQ(scene->mode(), tool == select ? FaceSetScene::ModeSelect : FaceSetScene::ModeCut);
                            }
-                           const SbVec2s at = scene->toWindow(c.at);
+                           const SbVec2s at = qbtest::windowPoint(*scene, c.at);
                            ASSERT_TRUE(w->rect().contains(QPoint(at[0], at[1])));
                            // The real pointer, moved by the window system.
                            QCursor::setPos(w->mapToGlobal(QPoint(at[0], at[1])));
@@ -312,7 +313,7 @@ TEST_F(FaceSetWindowTest, RedoPaintsAnUndoneFaceAgain)
                            clickTool(colors, 33786);   // Paint Face
                            colors->SetColor(red);
                            FaceRenderingWindow *w = sheet->window();
-                           const SbVec2s at = w->scene()->toWindow(SbVec3f(0.3f, 0.2f, 0));
+                           const SbVec2s at = qbtest::windowPoint(*w->scene(), SbVec3f(0.3f, 0.2f, 0));
                            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(at[0], at[1]));
                            auto *painted = static_cast<MwColor *>(node->color.getValue());
                            ASSERT_TRUE(painted);

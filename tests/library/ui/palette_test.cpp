@@ -2,6 +2,8 @@
 // drag sources.
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -151,12 +153,9 @@ TEST_F(PaletteTest, DragsStartAfterMoreThanThreePixels)
     palette.Create(nullptr);
     QListWidget *list = palette.list;
     ASSERT_TRUE(list && list->count() == 1);
-    int drags = 0;
-    LibraryDragState seen;
-    LibraryDragRunner() = [&](QWidget *) {
-        ++drags;
-        seen = theLibraryDrag;
-    };
+    // The drags the list has started: Qt's own, freed when the event loop
+    // next runs, which this test does not let it do.
+    auto drags = [list] { return list->findChildren<QDrag *>(); };
     const QPoint press = list->visualItemRect(list->item(0)).center();
     QWidget *viewport = list->viewport();
     auto move = [&](QPoint to) {
@@ -166,19 +165,19 @@ TEST_F(PaletteTest, DragsStartAfterMoreThanThreePixels)
     theLibraryDrag.Clear();
     QTest::mousePress(viewport, Qt::LeftButton, {}, press);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, press);
-    EXPECT_EQ(drags, 0);
+    EXPECT_TRUE(drags().isEmpty());
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(objects.currentIndex, 0);
 
     QTest::mousePress(viewport, Qt::LeftButton, {}, press);
     move(press + QPoint(3, 3));
-    EXPECT_EQ(drags, 0);
+    EXPECT_TRUE(drags().isEmpty());
     move(press + QPoint(0, 4));
-    EXPECT_EQ(drags, 1);
-    EXPECT_EQ(seen.kind, int(LibDragObject));
-    EXPECT_EQ(seen.active, 1);
-    EXPECT_EQ(seen.item, objects.GetPreviewNode());
-    EXPECT_EQ(seen.path.toStdString(), LibraryPaths::onDisk(base + "/" + objects.items.GetAt(0)->filePath));
+    move(press + QPoint(0, 8));   // one drag per press
+    ASSERT_EQ(drags().size(), 1);
+    const QMimeData *data = drags()[0]->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data(QLatin1String(kLibraryDragMimeType)), QByteArray::number(int(LibDragObject)));
     EXPECT_FALSE(theLibraryDrag.active);   // nobody took it
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, press);
 
@@ -200,7 +199,8 @@ TEST_F(PaletteTest, DragsStartAfterMoreThanThreePixels)
         Library *library;
         bool starts;
         int dragKind, cursor;
-    } cases[] = {{LibCatMaterial, &materials, true, LibDragMaterial, 388},
+    } cases[] = {{LibCatObject, &objects, true, LibDragObject, 390},
+                 {LibCatMaterial, &materials, true, LibDragMaterial, 388},
                  {LibCatTexture, &textures, true, LibDragTexture, 389},
                  {LibCatTransform, &transforms, false, LibDragNone, 0}};
     for (const Case &c : cases) {
@@ -211,13 +211,14 @@ TEST_F(PaletteTest, DragsStartAfterMoreThanThreePixels)
         if (c.starts)
             EXPECT_EQ(theLibraryDrag.item, c.library->GetPreviewNode());
     }
-    EXPECT_EQ(LibDragCursorId(LibDragObject), 390);
+    // An object's drag carries its item file.
+    ASSERT_TRUE(SetLibraryDrag(LibCatObject, &objects));
+    EXPECT_EQ(theLibraryDrag.path.toStdString(), LibraryPaths::onDisk(base + "/" + objects.items.GetAt(0)->filePath));
     // A release over the list ends a drag without inserting anything.
     QTest::mousePress(viewport, Qt::LeftButton, {}, press);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, press);
     EXPECT_FALSE(theLibraryDrag.active);
     EXPECT_EQ(theLibraryDrag.kind, int(LibDragNone));
-    LibraryDragRunner() = nullptr;
     palette.DestroyWindow();
 }
 
