@@ -8,6 +8,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
+SCREEN     ?= 1280x1024
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
@@ -56,7 +57,7 @@ build-asan: $(ASAN_BUILD)/build.ninja
 test: deps
 	$(MAKE) --no-print-directory build
 	cd $(BUILD) && { ALSOFT_DRIVERS=null \
-	  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j $(JOBS) --timeout 300 2>&1; \
+	  xvfb-run -a -s "-screen 0 $(SCREEN)x24 -noreset" ctest --output-on-failure -j $(JOBS) --timeout 300 2>&1; \
 	  echo $$? > ctest.rc; } | tee ctest.log; \
 	  rc=$$(cat ctest.rc); [ "$$rc" = 0 ] || exit $$rc; \
 	  if grep -q '\*\*\*Skipped' ctest.log; then echo "A display test was skipped under Xvfb."; exit 1; fi

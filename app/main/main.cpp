@@ -63,9 +63,11 @@ int main(int argc, char **argv)
         // once the main window has closed: the loop is ended, not asked.
         QObject::connect(app.mainFrame(), &QbMainFrame::closed, &qapp, [] { QCoreApplication::exit(0); },
                          Qt::QueuedConnection);
+        // The main window refuses to close while a world is read: the
+        // request waits for the end of the reading.
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&app] {
-            if (g_terminate.exchange(false) && app.mainFrame())
+            if (g_terminate && app.mainFrame() && MwRuntime::readState.load() == 0 && g_terminate.exchange(false))
                 app.mainFrame()->close();
         });
         watch.start(100);

@@ -8,7 +8,7 @@
 
 #include "core/MwGzip.h"
 #include "core/MwRuntime.h"
-#include "tests/appgl/ProgramDriver.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace {
 
@@ -21,28 +21,7 @@ QByteArray boxWorld(const char *colour)
            colour + " emissiveColor " + colour + " } } geometry Box { size 2 2 2 } }\n";
 }
 
-// The title of one of the program's windows.
-QString windowTitle(unsigned long window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return QString();
-    QString title;
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False, utf8, &type,
-                           &format, &items, &after, &data) == Success && data) {
-        title = QString::fromUtf8(reinterpret_cast<char *>(data), int(items));
-        XFree(data);
-    }
-    XCloseDisplay(d);
-    return title;
-}
-
-QRect windowRect(unsigned long window) { return qbtest::rootRectOf(window); }
+QRect windowRect(unsigned long window) { return qbprogram::rootRectOf(window); }
 
 // Both readers take the saved world: the scene library's own and ours.
 void expectBothReadersTake(const QString &path)
@@ -62,20 +41,6 @@ void expectBothReadersTake(const QString &path)
 
 class Desktop : public Program {
 protected:
-    // Starts the program with `extra` in its environment.
-    void startWith(const QString &world, const QProcessEnvironment &extra)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QB_PROFILE"), dir.filePath(QStringLiteral("QBBUILD2.INI")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
-        for (const QString &k : extra.keys())
-            env.insert(k, extra.value(k));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
-        ASSERT_TRUE(p.waitForStarted(10000));
-    }
     // The keyboard in the program's dialog, once it takes input.
     void dialogFocused() { ASSERT_TRUE(focusDialog()) << "the dialog never took the keyboard"; }
     // Opens a menu of the main window with Alt and its letter, then types
@@ -114,9 +79,7 @@ TEST_F(Desktop, AWorldFromTheDesktopJoinsTheRunningEditorAndTheWindowMenuArrange
 
     // The desktop starts the program again on the second world.
     QProcess second;
-    second.setProcessEnvironment(p.processEnvironment());
-    second.setWorkingDirectory(dir.path());
-    second.start(QStringLiteral(QBBUILD_PATH), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))});
+    ASSERT_TRUE(startProgram(second, dir.path(), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))}));
     ASSERT_TRUE(second.waitForFinished(15000)) << "a second editor kept running";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
     ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 30000))
@@ -199,7 +162,7 @@ TEST_F(Desktop, PrintPreviewShowsThePaneOnAPageInAFullSizeWindow)
     // The page holds the pane's red box.
     EXPECT_TRUE(waitFor([&] { return !pixelsInWindow(preview, isRed).isEmpty(); }, 10000))
         << "the preview shows no page with the pane on it";
-    qbtest::sendKey(preview, XK_Escape);
+    qbprogram::sendKey(preview, XK_Escape);
     EXPECT_TRUE(windowGone(preview));
     closeCleanly();
 }
@@ -225,7 +188,7 @@ TEST_F(Desktop, HelpTopicsShowTheHelpPageAndWhatsThisExplainsAClick)
     const QRect helpRect = windowRect(help);
     EXPECT_GE(helpRect.width(), 400);
     EXPECT_GE(helpRect.height(), 300);
-    qbtest::sendKey(help, XK_Escape);
+    qbprogram::sendKey(help, XK_Escape);
     ASSERT_TRUE(windowGone(help));
 
     // What's This: the click on the box shows an explanation and does not
@@ -238,13 +201,13 @@ TEST_F(Desktop, HelpTopicsShowTheHelpPageAndWhatsThisExplainsAClick)
     const QRect redBefore = pixelsInWindowOf(pid, isRed);
     // The click follows the key in the same queue: the mode is on when it comes.
     fakeKeys(beside, XK_Shift_L, {XK_F1});
-    fakeClick(red.center());
+    pointer::click(red.center());
     const unsigned long popup = newWindow(before);
     ASSERT_TRUE(popup) << "no explanation after the click";
     EXPECT_NE(windowTitle(popup), QStringLiteral("Quorbel Builder 2.0 Help"));
     EXPECT_LT(long(windowRect(popup).width()) * windowRect(popup).height(),
               long(helpRect.width()) * helpRect.height());
-    fakeClick(beside);   // a click anywhere closes it
+    pointer::click(beside);   // a click anywhere closes it
     EXPECT_TRUE(windowGone(popup));
     EXPECT_EQ(pixelsInWindowOf(pid, isRed), redBefore);
     closeCleanly();
@@ -323,11 +286,11 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
     dialogFocused();
     // From the file name to the list of files, its first entry, open.
     const unsigned long dialog = windowsOfProcess(pid)[1];
-    qbtest::sendKey(dialog, XK_Tab, ShiftMask);
+    qbprogram::sendKey(dialog, XK_Tab, ShiftMask);
     // Down and Up again: the first entry selected.
-    qbtest::sendKey(dialog, XK_Down);
-    qbtest::sendKey(dialog, XK_Up);
-    qbtest::sendKey(dialog, XK_Return);
+    qbprogram::sendKey(dialog, XK_Down);
+    qbprogram::sendKey(dialog, XK_Up);
+    qbprogram::sendKey(dialog, XK_Return);
     EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isBlue).isEmpty(); }, 30000))
         << "the compressed world was not the first one listed";
     closeCleanly();
@@ -352,7 +315,7 @@ TEST_F(Desktop, NoSoundDeviceIsToldOnceAndTheTerminalStaysQuiet)
     // An audio system that finds no device, whatever the machine has.
     noDevice.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("alsa"));
     noDevice.insert(QStringLiteral("ALSA_CONFIG_PATH"), dir.filePath(QStringLiteral("missing/alsa.conf")));
-    startWith(write(QStringLiteral("sound.wrl"), world), noDevice);
+    start(write(QStringLiteral("sound.wrl"), world), noDevice);
     const qint64 pid = p.processId();
     const QRect red = settledRedBox();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();

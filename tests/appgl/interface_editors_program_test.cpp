@@ -3,14 +3,11 @@
 // in the Script Editor turns a clicked box green in test mode; a PROTO's
 // default changed in the Prototype Editor changes every instance; both stay
 // so when the world is saved and opened again.
-#include "tests/appgl/ProgramDriver.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace {
 
 using namespace qbprogram;
-using qbtest::focusWindow;
-using qbtest::sendKey;
-using qbtest::windowsOfProcess;
 
 class InterfaceEditors : public Program {
 protected:

@@ -17,7 +17,7 @@
 #include "library/LibraryCategories.h"
 #include "library/LibraryPaths.h"
 #include "platform/Profile.h"
-#include "tests/appgl/ProgramDriver.h"
+#include "tests/support/ProgramDriver.h"
 #include "tests/library/LibraryFill.h"
 
 #include <X11/extensions/Xfixes.h>
@@ -58,13 +58,6 @@ bool fakeDrag(qint64 pid, QPoint from, QPoint to)
                 return true;
         return false;
     };
-    const auto waitUntil = [](auto done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 5000)
-            QThread::msleep(10);
-        return done();
-    };
     moveTo(from);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XSync(x, False);
@@ -85,50 +78,57 @@ bool fakeDrag(qint64 pid, QPoint from, QPoint to)
     return began && waitUntil([&] { return !dragWindowShown(); });
 }
 
-// The tree's highlighted row: the rows of the screen left of xLimit where
-// the selection colour spans more than 100 pixels; empty when none.
-QRect selectedTreeRow(int xLimit)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QRect();
-    const QImage img = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    QRect row;
-    for (int y = 90; y < img.height(); ++y) {
-        int n = 0, left = -1;
-        for (int x = 0; x < std::min(xLimit, img.width()); ++x) {
-            const QRgb c = img.pixel(x, y);
-            if (qBlue(c) > 150 && qRed(c) < 110 && qGreen(c) > 90 && qGreen(c) < 190) {
-                ++n;
-                if (left < 0)
-                    left = x;
-            }
-        }
-        if (n > 100)
-            row |= QRect(left, y, n, 1);
-    }
-    return row;
-}
-
-// The dark (text) pixels of the screen left of xLimit, below the bars.
-int treeInk(int xLimit)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 0;
-    const QImage img = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 110; y < img.height(); ++y)
-        for (int x = 40; x < std::min(xLimit, img.width()); ++x) {
-            const QRgb c = img.pixel(x, y);
-            if (qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90)
-                ++n;
-        }
-    return n;
-}
-
 class LibraryProgram : public Program {
 protected:
+    // The main window's part left of xLimit (a root-window x), `below`
+    // pixels below its top: the tree pane, where the tests look for rows.
+    QRect treeArea(int xLimit, int below)
+    {
+        const QRect main = windowRectOf(p.processId());
+        return QRect(QPoint(main.left(), main.top() + below), QPoint(xLimit - 1, main.bottom()));
+    }
+    // The tree's highlighted row: the rows where the selection colour spans
+    // more than 100 pixels; empty when none.
+    QRect selectedTreeRow(int xLimit)
+    {
+        const QRect area = treeArea(xLimit, 90);
+        const QImage img = grabScreen(area);
+        QRect row;
+        for (int y = 0; y < img.height(); ++y) {
+            int n = 0, left = -1;
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qBlue(c) > 150 && qRed(c) < 110 && qGreen(c) > 90 && qGreen(c) < 190) {
+                    ++n;
+                    if (left < 0)
+                        left = x;
+                }
+            }
+            if (n > 100)
+                row |= QRect(area.left() + left, area.top() + y, n, 1);
+        }
+        return row;
+    }
+    // The dark (text) pixels of the tree pane, below the bars.
+    int treeInk(int xLimit)
+    {
+        const QImage img = grabScreen(treeArea(xLimit, 110));
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 40; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90)
+                    ++n;
+            }
+        return n;
+    }
+    // Where a palette goes: the screen's lower right corner, clear of the
+    // tree pane and of the world's box.
+    static QPoint paletteCorner()
+    {
+        const QRect screen = screenRect();
+        return QPoint(screen.width() - 480, screen.height() - 400);
+    }
     // Opens a library palette ("&Libraries", "&Import From...", then `key`)
     // and moves it out of the way of the main window (there is no window
     // manager to ask); its window once it shows pixels `match` accepts.
@@ -152,10 +152,7 @@ protected:
             return 0;
         if (!chooseFromMenu({key}) || !waitFor(shown, 10000))
             return 0;
-        Display *d = XOpenDisplay(nullptr);
-        XMoveWindow(d, palette, 1280 - 480, 1024 - 400);
-        XFlush(d);
-        XCloseDisplay(d);
+        moveWindow(palette, paletteCorner());
         return palette;
     }
     // Drags from the palette's preview (pixels `match` accepts) to `to`,
@@ -165,7 +162,7 @@ protected:
     {
         QRect preview;
         if (!waitFor([&] { return !(preview = pixelsInWindow(palette, match)).isEmpty() &&
-                                  preview.left() >= 1280 - 480; }, 5000))
+                                  preview.left() >= paletteCorner().x(); }, 5000))
             return false;
         // One drag: it reports whether the drag began and ended.
         return fakeDrag(p.processId(), preview.center(), to) && waitFor(done, 10000);
@@ -253,7 +250,7 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     const unsigned long dialog = newWindow(before);
     ASSERT_TRUE(dialog);
     typeText(dialog, QStringLiteral("crate"));
-    qbtest::sendKey(dialog, XK_Tab);
+    qbprogram::sendKey(dialog, XK_Tab);
     // The DEF name: the dropped item's row in the tree shows it.
     typeText(dialog, QStringLiteral("WoodenCrateBox"));
     pressReturn(dialog);
@@ -402,7 +399,7 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     ASSERT_TRUE(palette) << "the object palette never showed its item";
     QRect preview;
     ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isGreen)).isEmpty() &&
-                                     preview.left() >= 1280 - 480; }, 5000));
+                                     preview.left() >= paletteCorner().x(); }, 5000));
 
     // A drag held over the tree: over the children item the library's
     // cursor offers the drop; over empty space the cursor refuses it, as it

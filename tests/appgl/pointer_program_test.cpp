@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "res/CommandIds.h"
-#include "tests/appgl/ProgramDriver.h"
+#include "tests/support/ProgramMenus.h"
 
 namespace {
 
@@ -166,14 +166,14 @@ double axisTurn(double a, double b)
     return d;
 }
 
-class PointerProgram : public Program {
+class PointerProgram : public ProgramWithMenus {
 protected:
     std::vector<QRect> panes() { return shot().panes(colourNear(kSky, 12)); }
     // Polls `done` every 20 ms for at most `ms`.
     template <class Done>
     bool within(int ms, Done done)
     {
-        return qbtest::waitWhileRunning(p, done, ms, 20);
+        return qbprogram::waitWhileRunning(p, done, ms, 20);
     }
     Blob find(QColor colour, QRect pane) { return shot().shape(colourNear(colour), pane); }
     // The panes once the layout has settled: the same in pictures taken a
@@ -440,7 +440,7 @@ protected:
     {
         start(write(QStringLiteral("pointer.wrl"), kWorld));
         ASSERT_TRUE(waitFor([&] { return !panes().empty(); }, 30000)) << "the world never showed";
-        qbtest::resizeWindow(mainWindow(), 1180, 940);
+        qbprogram::resizeWindow(mainWindow(), 1180, 940);
         ASSERT_TRUE(waitFor([&] {
             const std::vector<QRect> now = panes();
             return now.size() == 1 && now.front().width() > 700;
@@ -456,7 +456,7 @@ protected:
         // A smaller window: the panes change size under the same layout
         // (the shapes stay large enough to measure turns on).
         const std::vector<QRect> before = panes();
-        qbtest::resizeWindow(mainWindow(), 1100, 860);
+        qbprogram::resizeWindow(mainWindow(), 1100, 860);
         EXPECT_TRUE(within(500, [&] {
             const std::vector<QRect> now = panes();
             return now.size() == 4 && before.size() == 4 && now[3].width() < before[3].width();

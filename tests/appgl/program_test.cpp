@@ -2,7 +2,7 @@
 // command line, draws it in the main pane, and closes cleanly; a world that
 // does not parse is answered and the program keeps running.
 #include "core/MwGzip.h"
-#include "tests/appgl/ProgramDriver.h"
+#include "tests/support/ProgramDriver.h"
 #include "tests/appgl/TwoViewpointsWorld.h"
 
 namespace {
@@ -221,10 +221,10 @@ TEST_F(Program, PaneBarsShowAndHideAndShowMakeATransformVanishAndComeBack)
     const auto isStrip = [](QRgb c) {
         return qAbs(qRed(c) - 48) < 30 && qAbs(qGreen(c) - 140) < 30 && qAbs(qBlue(c) - 198) < 30;
     };
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const Screenshot main = shot();
     int stripRows = 0;
     for (int y = red.top() - 1; y >= 0 && stripRows == 0; --y)
-        for (; y >= 0 && isStrip(screen.pixel(red.center().x(), y)); --y)
+        for (; y >= 0 && isStrip(main.at(QPoint(red.center().x(), y))); --y)
             ++stripRows;
     EXPECT_NEAR(stripRows, 24, 2) << "no pane bar above the main pane's box";
 

@@ -3,16 +3,13 @@
 // of its own): a paste into a full node field, a PROTO interface change, the
 // undo of a deleted node that shares another, and a script written in the
 // dialogs. What the other reader finds is what the editor showed.
-#include "tests/appgl/ProgramDriver.h"
+#include "tests/support/ProgramDriver.h"
 
 #include <QStyleHints>
 
 namespace {
 
 using namespace qbprogram;
-using qbtest::focusWindow;
-using qbtest::sendKey;
-using qbtest::windowsOfProcess;
 
 // The description of a world that the checker prints: one line per node
 // ("VRMLShape DEF Ball"), field value or ROUTE.

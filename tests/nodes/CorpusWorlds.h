@@ -18,7 +18,7 @@ namespace corpus {
 // with its file name under the corpus: referenced, and what reading
 // scheduled has run. The world is released after, and at the end the
 // current folder is put back and the messages are cleared. FALSE when there
-// is no corpus (the test is skipped).
+// is no corpus (the test has failed).
 inline bool forEachWorld(const std::function<std::string()> &folderFor,
                          const std::function<void(const std::string &file, SoNode *world)> &visit)
 {
@@ -28,7 +28,7 @@ inline bool forEachWorld(const std::function<std::string()> &folderFor,
     const std::string saved = MwCurrentFolder::get();
     for (const std::string &file : worlds) {
         MwCurrentFolder::set(folderFor());
-        const std::string path = std::string(QB_CORPUS) + "/" + file;
+        const std::string path = qbtest::corpusFolder() + "/" + file;
         SoNode *world = MwRuntime::readFile(path.c_str(), TRUE);
         if (!world)
             continue;

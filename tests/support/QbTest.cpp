@@ -108,10 +108,17 @@ void qbtest::startEngine()
     MwMessageSink::install(&g_sink);
 }
 
+std::string qbtest::corpusFolder()
+{
+    const char *named = std::getenv("QB_CORPUS");
+    return named && *named ? named : QB_CORPUS;
+}
+
 std::vector<std::string> qbtest::corpusWorlds()
 {
     std::vector<std::string> files;
-    std::ifstream index(std::string(QB_CORPUS) + "/INDEX.tsv");
+    const std::string indexPath = corpusFolder() + "/INDEX.tsv";
+    std::ifstream index(indexPath);
     std::string line;
     std::getline(index, line);   // column names
     while (std::getline(index, line)) {
@@ -121,5 +128,8 @@ std::vector<std::string> qbtest::corpusWorlds()
         if (ext == ".wrl" || ext == ".wrz" || ext == ".gz")
             files.push_back(file);
     }
+    if (files.empty())
+        ADD_FAILURE() << "no corpus worlds at " << corpusFolder() << " (" << indexPath
+                      << " is missing or lists none): the corpus tests need the shared corpus";
     return files;
 }

@@ -39,8 +39,13 @@ std::string readFile(const std::string &path);
 // A fresh empty folder under the system's temporary folder.
 std::string makeTempFolder();
 
+// The shared corpus's folder: QB_CORPUS in the environment, else the one
+// beside the checkout.
+std::string corpusFolder();
 // The world files of the shared corpus (".wrl", ".wrz", ".gz"), relative to
-// QB_CORPUS, in the order of its index; empty when there is no corpus.
+// corpusFolder(), in the order of its index. The corpus belongs to every
+// test run: without it (empty) the calling test has failed, saying where
+// the corpus was looked for.
 std::vector<std::string> corpusWorlds();
 
 }  // namespace qbtest

@@ -1,4 +1,4 @@
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include "tests/support/DisplayTests.h"
@@ -7,7 +7,7 @@ int main(int argc, char **argv)
 {
     if (qbtest::skipWithoutDisplay(argc, argv))
         return qbtest::kSkippedExit;
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return qbtest::displayTestResult(RUN_ALL_TESTS());
 }

@@ -2,50 +2,13 @@
 // window, checks what the X server shows of it, asks it to close and checks
 // its exit.
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-#include <csignal>
-
-#include "tests/support/ProgramProcess.h"
-#include "tests/support/X11Windows.h"
+#include "tests/support/ProgramDriver.h"
 
 namespace {
 
-// The title the X server holds for a window (UTF-8 name, else the plain one).
-QString windowTitle(unsigned long window)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return QString();
-    QString title;
-    Atom type;
-    int format;
-    unsigned long items, after;
-    unsigned char *data = nullptr;
-    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    if (XGetWindowProperty(d, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
-            Success &&
-        data) {
-        title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(items));
-        XFree(data);
-    } else {
-        char *name = nullptr;
-        if (XFetchName(d, window, &name) && name) {
-            title = QString::fromLocal8Bit(name);
-            XFree(name);
-        }
-    }
-    XCloseDisplay(d);
-    return title;
-}
+using namespace qbprogram;
 
 // One run of the program: its main window's title, what it wrote to its
 // profile, how it ended.
@@ -61,30 +24,28 @@ struct ProgramRun {
 // starts with `titleStart`, then asks it to close.
 ProgramRun runProgram(const QStringList &args, const QString &titleStart = QStringLiteral("Quorbel Builder 2.0"))
 {
-    XSetErrorHandler(qbtest::ignoreXError);
     ProgramRun r;
     QTemporaryDir dir;
     const QString profile = dir.filePath(QStringLiteral("QBBUILD2.INI"));
     QProcess p;
-    if (!qbtest::startProgram(p, QStringLiteral(QBBUILD_PATH), dir.path(), args))
+    if (!startProgram(p, dir.path(), args))
         return r;
-    r.shown = qbtest::waitWhileRunning(
+    r.shown = waitWhileRunning(
         p,
         [&] {
-            for (unsigned long window : qbtest::windowsOfProcess(p.processId())) {
+            for (unsigned long window : windowsOfProcess(p.processId())) {
                 r.title = windowTitle(window);
                 if (r.title.startsWith(titleStart))
                     return true;
             }
             return false;
-        },
-        30000);
+        });
     ::kill(pid_t(p.processId()), SIGTERM);
-    r.finished = p.waitForFinished(15000);
+    r.finished = p.waitForFinished(kHangGuardMs);
     r.status = p.exitStatus();
     r.exitCode = p.exitCode();
     r.stderrText = QString::fromUtf8(p.readAllStandardError());
-    qbtest::killIfRunning(p);
+    killIfRunning(p);
     QFile ini(profile);
     if (ini.open(QIODevice::ReadOnly))
         r.profile = QString::fromUtf8(ini.readAll());
@@ -131,6 +92,9 @@ TEST(Smoke, WorldFromTheCommandLineShowsItsPathInTheTitle)
     const ProgramRun r = runProgram({world}, title);
     EXPECT_TRUE(r.shown) << r.stderrText.toStdString();
     EXPECT_EQ(r.title, title);
+    // Asked to end while the world is still being read, it ends once read.
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0);
 }
 
 TEST(Smoke, HelpPageSitsWhereTheHelpCommandLooks)

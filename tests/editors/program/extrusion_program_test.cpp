@@ -18,7 +18,6 @@ const char kTube[] = "#VRML V2.0 utf8\n"
                      "  geometry DEF TUBE Extrusion { spine [0 -1 0, 0 1 0] solid FALSE }\n"
                      "}\n";
 
-using qbtest::windowsOfProcess;
 
 int redIn(const QImage &img)
 {
@@ -65,14 +64,7 @@ void closeBox(unsigned long window)
 
 void moveBelow(unsigned long window, unsigned long other)
 {
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, other, &a))
-        XMoveWindow(d, window, 0, a.y + a.height + 10);
-    XFlush(d);
-    XCloseDisplay(d);
+    moveWindow(window, QPoint(0, rootRectOf(other).bottom() + 11));
 }
 
 // The number of values in the world text's crossSection list.
@@ -126,8 +118,8 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
 
     // The tree has the keyboard with the root selected; the Extrusion item is
     // the last one. Enter edits it.
-    qbtest::sendKey(main, XK_End);
-    qbtest::sendKey(main, XK_Return);
+    qbprogram::sendKey(main, XK_End);
+    qbprogram::sendKey(main, XK_Return);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
         << "the Extrusion Editor did not open\n" << errors();
     const unsigned long sheet = windowsOfProcess(pid).back();
@@ -156,8 +148,8 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
 
     // Ctrl+S writes the round cross section into the world: 17 points and
     // the first again, which closes a written cross section.
-    qbtest::focusWindow(main);
-    qbtest::sendKey(main, XK_s, ControlMask);
+    qbprogram::focusWindow(main);
+    qbprogram::sendKey(main, XK_s, ControlMask);
     const auto saved = [&] {
         QFile f(world);
         return f.open(QIODevice::ReadOnly) ? crossSectionValues(QString::fromUtf8(f.readAll())) : -1;
@@ -168,7 +160,7 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
                                                                        f.open(QIODevice::ReadOnly);
                                                                        return f.readAll().toStdString();
                                                                    }();
-    quit();
+    closeCleanly();
 
     // Opened again, the world shows the round extrusion.
     start();
@@ -176,7 +168,7 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
     ASSERT_TRUE(shown(reopened)) << errors();
     EXPECT_LT(redChanged(round, reopened), redChanged(square, round) / 4)
         << "reopened " << redIn(reopened) << " red pixels, edited " << redIn(round) << ", square " << redIn(square);
-    quit();
+    closeCleanly();
 }
 
 }  // namespace

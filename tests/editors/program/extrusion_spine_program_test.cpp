@@ -45,21 +45,21 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     const unsigned long main = mainShowing(isRed);
     ASSERT_TRUE(main) << errors();
     // Insert > Geometry > Extrusion, which the tree then selects; Enter edits it.
-    ASSERT_TRUE(focus(main));
+    ASSERT_TRUE(focusWindow(main));
     const QImage before = pictureOf(main);
     const std::vector<unsigned long> beforeMenu = windows();
     // Each key once its menu shows: a key sent earlier goes elsewhere.
-    keys(XK_Alt_L, {XK_i});
+    typeKeys(XK_Alt_L, {XK_i});
     ASSERT_TRUE(waitFor([&] { return windows().size() == beforeMenu.size() + 1; })) << "no Insert menu";
-    keys(0, {XK_e});
+    typeKeys(0, {XK_e});
     ASSERT_TRUE(waitFor([&] { return windows().size() == beforeMenu.size() + 2; })) << "no Geometry menu";
-    keys(0, {XK_x});
+    typeKeys(0, {XK_x});
     // The menus have closed and the world shows the new node.
     ASSERT_TRUE(waitFor([&] { return windows() == beforeMenu && pictureOf(main) != before; }))
         << "nothing was inserted";
     editorBefore = windows();
-    keys(0, {XK_Return});
-    const unsigned long sheet = opened(editorBefore);
+    typeKeys(0, {XK_Return});
+    const unsigned long sheet = newWindow(editorBefore);
     ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
     const auto picture = [sheet] { return pictureOf(sheet); };
 
@@ -81,11 +81,11 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     // 1.5; the last point (the left end) y scale 3.
     ASSERT_TRUE(clickAndWait(sheet, kScaleTab, [&] { return qGray(picture().pixel(kXEdit)) > 200; }))
         << "the Scale/Rotate page did not show";
-    ASSERT_TRUE(focus(sheet));
+    ASSERT_TRUE(focusWindow(sheet));
     QImage preview = picture();
-    keys(XK_Alt_L, {XK_x});
-    keys(XK_Control_L, {XK_a});
-    keys(0, {XK_1, XK_period, XK_5});
+    typeKeys(XK_Alt_L, {XK_x});
+    typeKeys(XK_Control_L, {XK_a});
+    typeKeys(0, {XK_1, XK_period, XK_5});
     ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }, 10000))
         << "the cross section did not change";
 
@@ -102,11 +102,11 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     ASSERT_TRUE(clickAndWait(sheet, leftEnd, [&] {
         return find(picture(), QRect(leftEnd - QPoint(6, 6), QSize(12, 12)), isBlue).count > 0;
     })) << "the left end was not selected";
-    ASSERT_TRUE(focus(sheet));
+    ASSERT_TRUE(focusWindow(sheet));
     preview = picture();
-    keys(XK_Alt_L, {XK_y});
-    keys(XK_Control_L, {XK_a});
-    keys(0, {XK_3});
+    typeKeys(XK_Alt_L, {XK_y});
+    typeKeys(XK_Control_L, {XK_a});
+    typeKeys(0, {XK_3});
     ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }, 10000))
         << "the cross section did not change";
 

@@ -80,7 +80,7 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
     ASSERT_TRUE(clickOnce(sheet, kColorModelTool));
     const QPoint middle = kWindow.center();
     // About 50 degrees about the vertical: the red face and a grey side face.
-    drag(originOf(sheet) + middle + QPoint(-25, 20), originOf(sheet) + middle + QPoint(25, 20));
+    pointer::drag(originOf(sheet) + middle + QPoint(-25, 20), originOf(sheet) + middle + QPoint(25, 20));
     ASSERT_TRUE(waitFor([&] {
         return find(picture(), kWindow, isLitRed).count < redOne * 9 / 10 && find(picture(), kWindow, isLitRed).count > 0 &&
                find(picture(), kWindow, isGrey).count > 800;
@@ -109,7 +109,7 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
                     corner = QPoint(x, y);
                 }
             }
-    drag(originOf(sheet) + corner, originOf(sheet) + corner + QPoint(25, -25));
+    pointer::drag(originOf(sheet) + corner, originOf(sheet) + corner + QPoint(25, -25));
     ASSERT_TRUE(waitFor([&] { return picture() != beforeDrag; }, 5000));
 
     // OK, then Save.

@@ -47,10 +47,10 @@ TEST_F(GridProgram, GrowingXDimensionKeepsEveryHeightAtItsRowAndColumn)
 
     // "&x Dimension:" takes the keyboard with Alt+X; 12 replaces the 10 there.
     const QImage shown = pictureOf(sheet);
-    ASSERT_TRUE(focus(sheet));
-    keys(XK_Alt_L, {XK_x});
-    keys(XK_Control_L, {XK_a});
-    keys(0, {XK_1, XK_2});
+    ASSERT_TRUE(focusWindow(sheet));
+    typeKeys(XK_Alt_L, {XK_x});
+    typeKeys(XK_Control_L, {XK_a});
+    typeKeys(0, {XK_1, XK_2});
     // The grid grows in the editing window.
     ASSERT_TRUE(waitFor([&] { return pictureOf(sheet) != shown; }, 10000)) << "the grid did not change";
 

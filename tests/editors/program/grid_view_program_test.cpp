@@ -171,9 +171,9 @@ TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
     ASSERT_TRUE(std::abs(at.x() - kWindow.center().x()) > 40 && std::abs(at.y() - kWindow.center().y()) > 20);
 
     // The select tool, then the vertex dragged upwards.
-    ASSERT_TRUE(focus(sheet));
+    ASSERT_TRUE(focusWindow(sheet));
     ASSERT_TRUE(clickOnce(sheet, kSelectTool));
-    drag(originOf(sheet) + at, originOf(sheet) + at + QPoint(0, -40));
+    pointer::drag(originOf(sheet) + at, originOf(sheet) + at + QPoint(0, -40));
     ASSERT_TRUE(waitFor([&] { return picture() != shown; }, 10000)) << "nothing moved";
 
     auto *grid = okSaveQuitAndRead<SoVRMLElevationGrid>(main, sheet, kOk, world);

@@ -4,7 +4,7 @@
 // value editors. Play moves the cursor and the Box; the saved world is read
 // by the scene library's own reader, whose interpolators give at four
 // fractions what the keys were given; opened again, test mode moves the Box.
-#include "tests/appgl/ProgramDriver.h"
+#include "tests/support/ProgramDriver.h"
 
 #include <Inventor/SbLinear.h>
 #include <Inventor/SoDB.h>
@@ -34,52 +34,6 @@ const char kWorld[] = "#VRML V2.0 utf8\n"
                       "  appearance Appearance { material DEF Paint Material { diffuseColor 0 1 0 } }\n"
                       "  geometry Box { size 2 2 2 } } }\n"
                       "Shape { geometry Box { size 1 1 1 } }\n";
-
-QImage grabMain(qint64 pid)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(WId(windowOfProcess(pid)))
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// A window's rectangle in root coordinates.
-QRect rectOf(unsigned long window) { return qbtest::rootRectOf(window); }
-
-// Text typed on the keyboard through the X server (to the focused window).
-void typeKeys(const QString &text)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    for (QChar c : text) {
-        KeySym sym = XStringToKeysym(QByteArray(1, char(c.unicode())).constData());
-        if (c == QLatin1Char('.'))
-            sym = XK_period;
-        else if (c == QLatin1Char('-'))
-            sym = XK_minus;
-        const KeyCode code = XKeysymToKeycode(d, sym);
-        XTestFakeKeyEvent(d, code, True, 0);
-        XTestFakeKeyEvent(d, code, False, 0);
-    }
-    XFlush(d);
-    XCloseDisplay(d);
-}
-
-void pressKeys(unsigned long modifier, KeySym key)
-{
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return;
-    if (modifier)
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), True, 0);
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), True, 0);
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, key), False, 0);
-    if (modifier)
-        XTestFakeKeyEvent(d, XKeysymToKeycode(d, modifier), False, 0);
-    XFlush(d);
-    XCloseDisplay(d);
-}
 
 bool isDot(QRgb p) { return p == qRgb(255, 0, 0) || p == qRgb(0, 0, 255); }
 
@@ -180,12 +134,12 @@ protected:
         const QRect win = windowRectOf(pid());
         if (!openMenu(XK_v))
             return false;
-        pressKeys(0, XK_Up);
-        pressKeys(0, XK_Up);
-        pressKeys(0, XK_Return);
+        typeKeys(0, {XK_Up});
+        typeKeys(0, {XK_Up});
+        typeKeys(0, {XK_Return});
         // The Time Bar's white field list where the pane was.
         return onlyMainWindowLeft() &&
-               waitFor([&] { return grabMain(pid()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); },
+               waitFor([&] { return pictureOf(mainWindow()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); },
                        10000);
     }
     // File > Save (Ctrl+S): the world's new text once it holds `mark`
@@ -200,7 +154,7 @@ protected:
         QByteArray saved;
         if (!focusMain())
             return QByteArray();
-        pressKeys(XK_Control_L, XK_s);
+        typeKeys(XK_Control_L, {XK_s});
         const bool done = waitFor([&] {
             saved = text();
             return saved != before && saved.contains(mark);
@@ -214,7 +168,7 @@ protected:
         waitFor([&] {
             const std::vector<unsigned long> w = windowsOfProcess(pid());
             found = w.size() >= 2 && w[1] != before ? w[1] : 0;
-            return found != 0 && rectOf(found).width() > 100;
+            return found != 0 && rootRectOf(found).width() > 100;
         }, 10000);
         return found;
     }
@@ -238,26 +192,26 @@ protected:
     // and types `text`.
     void typeInto(unsigned long editor, QPoint local, const QString &text)
     {
-        ASSERT_TRUE(qbtest::focusWindow(editor));
-        ASSERT_TRUE(clickOnce(rectOf(editor).topLeft() + local));
-        pressKeys(XK_Control_L, XK_a);
-        typeKeys(text);
+        ASSERT_TRUE(qbprogram::focusWindow(editor));
+        ASSERT_TRUE(clickOnce(rootRectOf(editor).topLeft() + local));
+        typeKeys(XK_Control_L, {XK_a});
+        typeText(editor, text);
     }
     // Clicks a key dot of the Time Bar and waits until it shows selected.
     bool clickDot(QPoint local)
     {
-        return clickOnce(inMain(local)) && waitFor([&] { return grabMain(pid()).pixel(local) == qRgb(255, 0, 0); }, 10000);
+        return clickOnce(inMain(local)) && waitFor([&] { return pictureOf(mainWindow()).pixel(local) == qRgb(255, 0, 0); }, 10000);
     }
     // Animates the tree's field item `row` rows below the world's root item
     // (Return is a double-click's keyboard twin in key-frame mode). The main
     // window gets the keyboard back first, and with it the tree.
     void keyFrameTreeRow(int row)
     {
-        qbtest::focusWindow(windowOfProcess(pid()));
-        pressKeys(0, XK_Home);
+        qbprogram::focusWindow(windowOfProcess(pid()));
+        typeKeys(0, {XK_Home});
         for (int i = 0; i < row; ++i)
-            pressKeys(0, XK_Down);
-        pressKeys(0, XK_Return);
+            typeKeys(0, {XK_Down});
+        typeKeys(0, {XK_Return});
     }
     // Starts the program on `world` and switches key-frame mode on (View >
     // KeyFrame Mode, the item above Test Mode, the menu's last); then
@@ -270,7 +224,7 @@ protected:
     // once the object tree shows a row below its root (Mover's).
     bool treeShowsWorld()
     {
-        const QImage img = grabMain(pid());
+        const QImage img = pictureOf(mainWindow());
         int dark = 0;
         for (int y = 131; y < 149 && y < img.height(); ++y)
             for (int x = 60; x < 270 && x < img.width(); ++x)
@@ -280,13 +234,13 @@ protected:
     void startInKeyFrameMode(const QString &world)
     {
         start(world);
-        ASSERT_TRUE(waitFor([&] { return boxShows(grabMain(pid()), 380) && treeShowsWorld(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return boxShows(pictureOf(mainWindow()), 380) && treeShowsWorld(); }, 30000));
         ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
         ASSERT_TRUE(clickOnce(inMain(QPoint(150, 122))));
         ASSERT_TRUE(focusMain());
-        pressKeys(0, XK_Home);
+        typeKeys(0, {XK_Home});
         ASSERT_TRUE(openMenu(XK_e)) << "the Edit menu never opened";
-        pressKeys(0, XK_x);
+        typeKeys(0, {XK_x});
         ASSERT_TRUE(onlyMainWindowLeft());
     }
 };
@@ -309,20 +263,20 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     ASSERT_TRUE(editor) << "no Color Editor";
 
     Dots dots;
-    ASSERT_TRUE(waitFor([&] { return (dots = findDots(grabMain(pid()))).rows.size() == 4; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 4; }, 10000))
         << dots.rows.size() << " rows of dots";
     const int axisY = dots.rows[0];
     const int moveY = dots.rows[1], turnY = dots.rows[2], paintY = dots.rows[3];
 
     // A frame at 0.5 on the time axis: every row gets a key there.
     ASSERT_TRUE(clickOnce(inMain(QPoint(dots.x(0.5f), axisY))));
-    ASSERT_TRUE(waitFor([&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), paintY)); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return isDot(pictureOf(mainWindow()).pixel(dots.x(0.5f), paintY)); }, 10000));
 
     // Translation: x 1.5 at 0.5 and -1 at 1 (the Position Editor's X edit).
     ASSERT_TRUE(clickDot(QPoint(dots.x(0.5f), moveY)));
     editor = editorWindow(editor);
     ASSERT_TRUE(editor) << "no Position Editor";
-    fakeClick(rectOf(editor).topLeft() + QPoint(20, 19));   // X Axis on
+    pointer::click(rootRectOf(editor).topLeft() + QPoint(20, 19));   // X Axis on
     typeInto(editor, QPoint(75, 46), QStringLiteral("1.5"));
     ASSERT_TRUE(clickDot(QPoint(dots.x(1.0f), moveY)));
     typeInto(editor, QPoint(75, 46), QStringLiteral("-1"));
@@ -337,7 +291,7 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     ASSERT_TRUE(clickDot(QPoint(dots.x(1.0f), paintY)));
     editor = editorWindow(editor);
     ASSERT_TRUE(editor) << "no Color Editor";
-    fakeClick(rectOf(editor).topLeft() + QPoint(112, 111));
+    pointer::click(rootRectOf(editor).topLeft() + QPoint(112, 111));
 
     // The first frame (its key), Continuous Play, Play: the cursor and the Box move.
     const int barY = axisY - 23, middle = win.width() / 2;
@@ -346,7 +300,7 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     // away, so that the pane shows the whole Box at every frame.
     editor = editorWindow(editor);
     ASSERT_TRUE(editor) << "no Position Editor";
-    fakeClick(rectOf(editor).topLeft() + QPoint(302, 169));
+    pointer::click(rootRectOf(editor).topLeft() + QPoint(302, 169));
     ASSERT_TRUE(onlyMainWindowLeft()) << "Hide left the Position Editor up";
     // Home is where frame 0 puts the Box, right of the pane's middle (x 3),
     // once two grabs in a row agree: a grab taken while the pane is still
@@ -363,23 +317,23 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     }, 5000)) << "the first frame did not show";
     // The frame buttons move the Box with the cursor: Next Frame (0.5, the
     // Box 1.5 left of home; frame 1 would put it 4 left), then First Frame.
-    fakeClick(inMain(QPoint(middle - 5, barY)));
+    pointer::click(inMain(QPoint(middle - 5, barY)));
     EXPECT_TRUE(waitFor([&] {
         const BoxInPane b = boxInPane();
-        return std::abs(cursorX(grabMain(pid()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
+        return std::abs(cursorX(pictureOf(mainWindow()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
                std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
     }, 10000)) << "Next Frame did not show the frame at 0.5";
-    fakeClick(inMain(QPoint(middle - 79, barY)));
+    pointer::click(inMain(QPoint(middle - 79, barY)));
     EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
         << "First Frame did not bring the Box back";
 
-    fakeClick(inMain(QPoint(middle + 135, barY)));   // Continuous Play
-    fakeClick(inMain(QPoint(middle - 29, barY)));    // Play/Stop
+    pointer::click(inMain(QPoint(middle + 135, barY)));   // Continuous Play
+    pointer::click(inMain(QPoint(middle - 29, barY)));    // Play/Stop
     EXPECT_TRUE(waitFor([&] {
         const QPoint now = boxInPane().centre;
-        return cursorX(grabMain(pid()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
+        return cursorX(pictureOf(mainWindow()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
     }, 15000)) << "Play moved neither the cursor nor the Box";
-    fakeClick(inMain(QPoint(middle - 29, barY)));    // Stop
+    pointer::click(inMain(QPoint(middle - 29, barY)));    // Stop
     EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
         << "the Box did not go back to the current frame";
 
@@ -448,7 +402,7 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
 {
     const QString world = write(QStringLiteral("dragged.wrl"), kWorld);
     start(world);
-    ASSERT_TRUE(waitFor([&] { return boxShows(grabMain(pid()), 380); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return boxShows(pictureOf(mainWindow()), 380); }, 30000));
     ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
 
     // The pane (its black sky) and the Box's face toward it, bright green
@@ -468,14 +422,14 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
     // and scale) and each a key at 0 and at 1.
     Dots dots;
     ASSERT_TRUE(clickOnce(from.point()));
-    ASSERT_TRUE(waitFor([&] { return (dots = findDots(grabMain(pid()))).rows.size() == 4; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 4; }, 10000))
         << "picking the Box gave " << dots.rows.size() << " rows of dots";
     const int axisY = dots.rows[0];
 
     // A frame at 0.5: every channel gets a key there.
     ASSERT_TRUE(clickOnce(inMain(QPoint(dots.x(0.5f), axisY))));
     ASSERT_TRUE(waitFor([&] {
-        const QImage img = grabMain(pid());
+        const QImage img = pictureOf(mainWindow());
         for (size_t row = 1; row < dots.rows.size(); ++row)
             if (!isDot(img.pixel(dots.x(0.5f), dots.rows[row])))
                 return false;
@@ -497,7 +451,7 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
     }, 5000)) << "dragged 100 px, the Box went from " << from.centre.x() << "," << from.centre.y() << " to "
               << now.centre.x() << "," << now.centre.y();
     // The translation's key at 0.5 stays on the Time Bar.
-    EXPECT_TRUE(isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])));
+    EXPECT_TRUE(isDot(pictureOf(mainWindow()).pixel(dots.x(0.5f), dots.rows[1])));
 
     const QByteArray saved = save(world, "PositionInterpolator");
     ASSERT_FALSE(saved.isEmpty()) << "File > Save did not write the world";
@@ -547,17 +501,17 @@ TEST_F(KeyFrameProgram, ExitEndsTheProgramWithTheColorEditorOpen)
     ASSERT_TRUE(editor) << "no Color Editor";
     // A frame at 0.5 on the time axis changes the world.
     Dots dots;
-    ASSERT_TRUE(waitFor([&] { return (dots = findDots(grabMain(pid()))).rows.size() == 2; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 2; }, 10000))
         << dots.rows.size() << " rows of dots";
     ASSERT_TRUE(clickOnce(inMain(QPoint(dots.x(0.5f), dots.rows[0]))));
-    ASSERT_TRUE(waitFor([&] { return isDot(grabMain(pid()).pixel(dots.x(0.5f), dots.rows[1])); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return isDot(pictureOf(mainWindow()).pixel(dots.x(0.5f), dots.rows[1])); }, 10000));
     // File > Exit (Alt+F, X).
     ASSERT_TRUE(openMenu(XK_f)) << "the File menu never opened";
     const std::vector<unsigned long> withMenu = windowsOfProcess(pid());
-    pressKeys(0, XK_x);
+    typeKeys(0, {XK_x});
     const unsigned long question = newWindow(withMenu);
     ASSERT_TRUE(question) << "no save question: the world did not change";
-    qbtest::sendKey(question, XK_n);
+    qbprogram::sendKey(question, XK_n);
     EXPECT_TRUE(p.waitForFinished(15000)) << "the program is still running";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);

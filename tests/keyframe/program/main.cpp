@@ -2,29 +2,25 @@
 // screen grabs, and the scene library alone (none of the editor's node
 // classes), so that saved worlds are read as any other browser reads them.
 #include <Inventor/SoDB.h>
-#include <Inventor/VRMLnodes/SoVRML.h>
 
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include "tests/support/DisplayTests.h"
+
 #include <memory>
 
 int main(int argc, char **argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; i++)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
-            listing = true;
+    if (qbtest::skipWithoutDisplay(argc, argv))
+        return qbtest::kSkippedExit;
+    // Listing the tests needs no display.
     std::unique_ptr<QGuiApplication> app;
-    if (!listing) {
-        // Without a display the cases report themselves skipped.
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qbtest::listingTests(argc, argv)) {
         app = std::make_unique<QGuiApplication>(argc, argv);
         SoDB::init();
     }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return qbtest::displayTestResult(RUN_ALL_TESTS());
 }

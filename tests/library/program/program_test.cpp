@@ -2,16 +2,13 @@
 // it writes the default library categories of a first run, and they are in
 // the profile after it closes.
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-#include <gtest/gtest.h>
 
-#include <csignal>
+#include "tests/support/ProgramDriver.h"
 
 namespace {
+
+using LibraryProgram = qbprogram::Program;
+
 QString readAll(const QString &path)
 {
     QFile f(path);
@@ -19,11 +16,8 @@ QString readAll(const QString &path)
 }
 }  // namespace
 
-TEST(LibraryProgram, FirstRunWritesTheDefaultCategories)
+TEST_F(LibraryProgram, FirstRunWritesTheDefaultCategories)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no X display";
-    QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("data"));
     const QString work = dir.filePath(QStringLiteral("work"));
     ASSERT_TRUE(QDir().mkpath(base) && QDir().mkpath(work));
@@ -33,25 +27,10 @@ TEST(LibraryProgram, FirstRunWritesTheDefaultCategories)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(("[Application]\nDirectory=" + base + "\n").toUtf8());
     }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QB_PROFILE"), profile);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("null"));
-    p.setProcessEnvironment(env);
     p.setWorkingDirectory(work);
-    p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo")});
-    ASSERT_TRUE(p.waitForStarted(10000));
-
-    QElapsedTimer t;
-    t.start();
-    while (!readAll(profile).contains(QStringLiteral("Lib_Categories")) && t.elapsed() < 30000
-           && p.state() == QProcess::Running)
-        QThread::msleep(100);
-    ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
+    ASSERT_TRUE(qbprogram::startProgram(p, dir.path(), {QStringLiteral("-nologo")}));
+    waitFor([&] { return readAll(profile).contains(QStringLiteral("Lib_Categories")); });
+    closeCleanly();
 
     const QString written = readAll(profile);
     ASSERT_TRUE(written.contains(QStringLiteral("[Lib_Categories]"))) << written.toStdString();

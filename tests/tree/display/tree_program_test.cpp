@@ -4,29 +4,19 @@
 // red in the main pane; Delete on a node item takes its geometry out of the
 // picture and Undo brings it back; Delete from the tree's context menu takes
 // it out again.
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include "tests/support/ProgramProcess.h"
-#include "tests/support/X11Windows.h"
-
-#include <algorithm>
-#include <utility>
-#include <vector>
+#include "tests/support/ProgramDriver.h"
 
 namespace {
 
-const char kWorld[] = QB_CORPUS "/xj3d/parsetest/geometry/ElevationGrid.wrl";
+// A world of the shared corpus (QB_CORPUS in the environment names another
+// corpus folder, as for the corpus tests).
+QString corpusWorld()
+{
+    return qEnvironmentVariable("QB_CORPUS", QStringLiteral(QB_CORPUS)) +
+           QStringLiteral("/xj3d/parsetest/geometry/ElevationGrid.wrl");
+}
 
-using qbtest::windowsOfProcess;
+using namespace qbprogram;
 
 // Pixels of the main window lit by a light without green (red to magenta),
 // and lit grey ones (the world under a white light).
@@ -35,14 +25,10 @@ struct Picture {
     int grey = 0;
 };
 
-Picture pictureOf(qint64 pid)
+Picture colours(qint64 pid)
 {
     Picture p;
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const std::vector<unsigned long> w = windowsOfProcess(pid);
-    if (!screen || w.empty())
-        return p;
-    const QImage img = screen->grabWindow(WId(w.front())).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage img = qbprogram::pictureOf(windowOfProcess(pid));
     // The tree pane and the bars hold no such colour.
     for (int y = 0; y < img.height(); y += 2)
         for (int x = 0; x < img.width(); x += 2) {
@@ -55,57 +41,29 @@ Picture pictureOf(qint64 pid)
     return p;
 }
 
-using qbtest::sendKey;
-
-using qbtest::clickAt;
-using qbtest::focusWindow;
-
-class TreeProgram : public ::testing::Test {
+class TreeProgram : public Program {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "no X display";
-        if (!QFile::exists(QString::fromUtf8(kWorld)))
-            GTEST_SKIP() << "corpus world missing";
-        ASSERT_TRUE(qbtest::startProgram(p, QStringLiteral(QBBUILD_PATH), dir.path(),
-                                         {QStringLiteral("-nologo"), QString::fromUtf8(kWorld)}));
+        Program::SetUp();
+        if (IsSkipped())
+            return;
+        const QString world = corpusWorld();
+        ASSERT_TRUE(QFile::exists(world)) << "no corpus world at " << world.toStdString();
+        start(world);
     }
-    // The edited world would ask to be saved: the program is stopped.
-    void TearDown() override { qbtest::killIfRunning(p); }
-    template <class Done>
-    bool waitFor(Done done, int ms)
-    {
-        return qbtest::waitWhileRunning(p, done, ms);
-    }
-    QString state() { return QString::fromUtf8(p.readAllStandardError()); }
-    // Waits until a window takes input: it is viewable and shows a picture
-    // that two grabs in a row agree on.
-    bool takesInput(unsigned long window)
-    {
-        QImage last;
-        return waitFor([&] {
-            if (!qbtest::isViewable(window))
-                return false;
-            const QImage now = QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
-            const bool still = !now.isNull() && now == last;
-            last = now;
-            return still;
-        }, 10000);
-    }
-
-    QTemporaryDir dir;
-    QProcess p;
+    // The edited world would ask to be saved: the program is killed at the end.
+    std::string state() { return errors(); }
 };
 
 TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
 {
     const qint64 pid = p.processId();
-    ASSERT_TRUE(waitFor([pid] { return !windowsOfProcess(pid).empty(); }, 30000)) << state().toStdString();
+    ASSERT_TRUE(waitFor([pid] { return !windowsOfProcess(pid).empty(); }, 30000)) << state();
     // The world is shown under its white light; nothing is red yet.
-    ASSERT_TRUE(waitFor([pid] { return pictureOf(pid).grey > 3000; }, 30000)) << state().toStdString();
+    ASSERT_TRUE(waitFor([pid] { return colours(pid).grey > 3000; }, 30000)) << state();
     const unsigned long main = windowsOfProcess(pid).front();
-    const int redBefore = pictureOf(pid).red;
+    const int redBefore = colours(pid).red;
 
     // The tree has the keyboard and the root is selected: the light comes
     // first, then its fields "ambientIntensity" and "color".
@@ -113,7 +71,7 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
         sendKey(main, XK_Down);
     sendKey(main, XK_Return);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
-        << "the colour editor did not open\n" << state().toStdString();
+        << "the colour editor did not open\n" << state();
     const unsigned long editor = windowsOfProcess(pid).back();
     ASSERT_TRUE(focusWindow(editor));
     ASSERT_TRUE(takesInput(editor));
@@ -124,12 +82,12 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
         const QRgb c = swatch.isNull() ? 0 : swatch.pixel(10, 10);
         return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
     };
-    clickAt(editor, 196, 112);
+    clickOnce(editor, QPoint(196, 112));
     EXPECT_TRUE(waitFor(swatchRed, 10000)) << "the wheel did not take the click";
     sendKey(editor, XK_Return);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the editor stayed open";
     int redLit = 0;
-    EXPECT_TRUE(waitFor([&] { return (redLit = pictureOf(pid).red) > redBefore + 300; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return (redLit = colours(pid).red) > redBefore + 300; }, 10000))
         << "red pixels before " << redBefore << ", after " << redLit;
 
     // Delete the Transform that holds the grid (after the light's "direction",
@@ -137,14 +95,14 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     for (int i = 0; i < 4; i++)
         sendKey(main, XK_Down);
     sendKey(main, XK_Delete);
-    EXPECT_TRUE(waitFor([&] { return pictureOf(pid).red < redLit / 10; }, 10000))
-        << "red pixels after Delete " << pictureOf(pid).red;
+    EXPECT_TRUE(waitFor([&] { return colours(pid).red < redLit / 10; }, 10000))
+        << "red pixels after Delete " << colours(pid).red;
     // Ctrl+Z (Undo) puts it back; shortcuts need the window to have the
     // input focus.
     focusWindow(main);
     sendKey(main, XK_z, ControlMask);
-    EXPECT_TRUE(waitFor([&] { return pictureOf(pid).red > redLit / 2; }, 10000))
-        << "red pixels after Undo " << pictureOf(pid).red;
+    EXPECT_TRUE(waitFor([&] { return colours(pid).red > redLit / 2; }, 10000))
+        << "red pixels after Undo " << colours(pid).red;
 
     // The same Transform deleted from the tree's context menu: Undo left the
     // root selected, the Transform is seven rows down (the light's item and
@@ -153,12 +111,12 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
         sendKey(main, XK_Down);
     sendKey(main, XK_Menu);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
-        << "the context menu did not open\n" << state().toStdString();
+        << "the context menu did not open\n" << state();
     const unsigned long menu = windowsOfProcess(pid).back();
     sendKey(menu, XK_d);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the menu stayed open";
-    EXPECT_TRUE(waitFor([&] { return pictureOf(pid).red < redLit / 10; }, 10000))
-        << "red pixels after Delete from the menu " << pictureOf(pid).red;
+    EXPECT_TRUE(waitFor([&] { return colours(pid).red < redLit / 10; }, 10000))
+        << "red pixels after Delete from the menu " << colours(pid).red;
     EXPECT_EQ(p.state(), QProcess::Running);
 }
 
