@@ -273,14 +273,14 @@ TEST_F(FaceSheetTest, ColourToolsSetTheWindowsModeAndKeepOrEmptyItsHistory)
 
     // Model: a drag turns the face set; Reset Viewer turns it back.
     colors->toolBar()->action(33788)->trigger();
-    const SbVec2s corner = fs()->toWindow(SbVec3f(2, 1, 0));
+    const SbVec2s corner = qbtest::windowPoint(*fs(), SbVec3f(2, 1, 0));
     const SbVec2s from = faceCentre(1);
     fs()->LeftDown(from[0], from[1], false);
     fs()->MouseMove(from[0] + 60, from[1] + 20, true);
     fs()->LeftUp(from[0] + 60, from[1] + 20);
-    ASSERT_NE(fs()->toWindow(SbVec3f(2, 1, 0)), corner) << "the drag turned nothing";
+    ASSERT_NE(qbtest::windowPoint(*fs(), SbVec3f(2, 1, 0)), corner) << "the drag turned nothing";
     colors->toolBar()->action(33790)->trigger();
-    EXPECT_EQ(fs()->toWindow(SbVec3f(2, 1, 0)), corner);
+    EXPECT_EQ(qbtest::windowPoint(*fs(), SbVec3f(2, 1, 0)), corner);
 }
 
 // Paint Vertex: a click at a corner of the face set paints that point, and
@@ -292,7 +292,7 @@ TEST_F(FaceSheetTest, PaintVertexWithTheMouseKeepsItsColourAtOk)
     colors->LayoutEditorWindow();
     colors->toolBar()->action(33785)->trigger();
     colors->SetColor(SbColor(0, 0, 1));
-    const SbVec2s at = fs()->toWindow(SbVec3f(1, 1, 0));   // point 2, shared by both faces
+    const SbVec2s at = qbtest::windowPoint(*fs(), SbVec3f(1, 1, 0));   // point 2, shared by both faces
     QTest::mouseClick(sheet->window(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0], at[1]));
     sheet->accept();
     auto *c = static_cast<MwColor *>(node->color.getValue());
