@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,11 +124,12 @@ std::vector<SoNode *> nodesOfType(SoNode *root, SoType type)
 
 TEST(WorldsKept, NodeReadWithoutFieldsHoldsVrmlsDefaults)
 {
-    // Fields whose value here is not the library class's default, and why
-    // that is no change to what is drawn, saved or sent.
+    // Fields whose value here is not the library class's default, and why.
+    // An entry that no longer differs fails, so that it goes.
     const char *const libraryDiffers = "the library's class differs from VRML's default here";
     const char *const oneEmptyString = "one empty string: nothing to load or show, and not written";
     const char *const noIndex = "one 0 or -1: no face and no index of their own, not written, not sent";
+    const char *const keyFramer = "left: the key framer builds on these start keys, though they are sent";
     const std::map<std::string, const char *> allowed = {
         {"Extrusion.crossSection", "the closed square is held without its repeated first point"},
         {"Background.skyColor", libraryDiffers},
@@ -156,15 +158,15 @@ TEST(WorldsKept, NodeReadWithoutFieldsHoldsVrmlsDefaults)
         {"IndexedFaceSet.texCoordIndex", noIndex},
         {"IndexedLineSet.coordIndex", noIndex},
         {"IndexedLineSet.colorIndex", noIndex},
-        {"Color.color", "one grey colour, for the editors' new colour nodes"},
-        // The key framer's start: two keys over the whole fraction.
-        {"ColorInterpolator.key", "two keys"}, {"ColorInterpolator.keyValue", "two keys"},
-        {"CoordinateInterpolator.key", "one key"}, {"CoordinateInterpolator.keyValue", "one key"},
-        {"NormalInterpolator.key", "two keys"}, {"NormalInterpolator.keyValue", "two keys"},
-        {"OrientationInterpolator.key", "two keys"}, {"OrientationInterpolator.keyValue", "two keys"},
-        {"PositionInterpolator.key", "two keys"}, {"PositionInterpolator.keyValue", "two keys"},
-        {"ScalarInterpolator.key", "two keys"}, {"ScalarInterpolator.keyValue", "two keys"},
+        {"Color.color", "left: one grey colour, which the editors' new colour nodes build on"},
+        {"ColorInterpolator.key", keyFramer}, {"ColorInterpolator.keyValue", keyFramer},
+        {"CoordinateInterpolator.key", keyFramer}, {"CoordinateInterpolator.keyValue", keyFramer},
+        {"NormalInterpolator.key", keyFramer}, {"NormalInterpolator.keyValue", keyFramer},
+        {"OrientationInterpolator.key", keyFramer}, {"OrientationInterpolator.keyValue", keyFramer},
+        {"PositionInterpolator.key", keyFramer}, {"PositionInterpolator.keyValue", keyFramer},
+        {"ScalarInterpolator.key", keyFramer}, {"ScalarInterpolator.keyValue", keyFramer},
     };
+    std::set<std::string> found;
     for (const char *name : kNodes) {
         SoNode *ours = qbtest::parseOne(std::string(name) + " { }");
         ASSERT_NE(ours, nullptr) << name;
@@ -172,17 +174,21 @@ TEST(WorldsKept, NodeReadWithoutFieldsHoldsVrmlsDefaults)
         ASSERT_TRUE(libraryType.canCreateInstance()) << name;
         SoNode *library = static_cast<SoNode *>(libraryType.createInstance());
         library->ref();
-        for (const std::string &field : differences(ours, library, name))
-            if (!allowed.count(field)) {
-                SbString value, lib;
-                const SbName fieldName(field.substr(field.find('.') + 1).c_str());
-                ours->getField(fieldName)->get(value);
-                library->getField(fieldName)->get(lib);
-                ADD_FAILURE() << field << " holds " << value.getString() << " | library " << lib.getString();
-            }
+        for (const std::string &field : differences(ours, library, name)) {
+            found.insert(field);
+            if (allowed.count(field))
+                continue;
+            SbString value, lib;
+            const SbName fieldName(field.substr(field.find('.') + 1).c_str());
+            ours->getField(fieldName)->get(value);
+            library->getField(fieldName)->get(lib);
+            ADD_FAILURE() << field << " holds " << value.getString() << " | the library's " << lib.getString();
+        }
         library->unref();
         ours->unref();
     }
+    for (const auto &entry : allowed)
+        EXPECT_TRUE(found.count(entry.first)) << entry.first << " now holds VRML's default: take it off the list";
 }
 
 namespace {
