@@ -24,6 +24,7 @@
 #include "dialogs/SelectFieldDlg.h"
 #include "library/LibraryItem.h"
 #include "nodes/MwElevationGrid.h"
+#include "nodes/MwExtrusion.h"
 #include "nodes/MwShape.h"
 #include "nodes/MwTransform.h"
 #include "platform/AppGlobals.h"
@@ -45,6 +46,17 @@ template <class T>
 NodeItem *makeNew()
 {
     return new T(true);
+}
+
+// A grid or an extrusion the user inserts starts from the editor's own
+// values (a 10 x 10 grid, a unit box), not from VRML's defaults.
+template <class T, class Node>
+NodeItem *makeStarted()
+{
+    NodeItem *item = new T(true);
+    if (SoNode *n = item->GetNode(); n && n->isOfType(Node::getClassTypeId()))
+        static_cast<Node *>(n)->setStartValues();
+    return item;
 }
 
 NodeItem *makeUse() { return new UseItem(new SoLabel); }
@@ -92,8 +104,8 @@ const QVector<InsertCommand> &insertCommands()
         {CmdInsertBox, R::Geometry, makeNew<BoxItem>, true},
         {CmdInsertCone, R::Geometry, makeNew<ConeItem>, true},
         {CmdInsertCylinder, R::Geometry, makeNew<CylinderItem>, true},
-        {CmdInsertElevationGrid, R::Geometry, makeNew<ElevationGridItem>, true},
-        {CmdInsertExtrusion, R::Geometry, makeNew<ExtrusionItem>, true},
+        {CmdInsertElevationGrid, R::Geometry, makeStarted<ElevationGridItem, MwElevationGrid>, true},
+        {CmdInsertExtrusion, R::Geometry, makeStarted<ExtrusionItem, MwExtrusion>, true},
         {CmdInsertIndexedFaceSet, R::Geometry, makeNew<IndexedFaceSetItem>, true},
         {CmdInsertIndexedLineSet, R::Geometry, makeNew<IndexedLineSetItem>, true},
         {CmdInsertPointSet, R::Geometry, makeNew<PointSetItem>, true},

@@ -5,6 +5,7 @@
 #include "platform/DialogChecks.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -29,6 +30,24 @@ void writeStyles(MwExtrusion *node, bool beginCap, bool endCap, bool ccw, bool c
     node->creaseAngle = creaseAngle;
 }
 
+// The ten fields in one order, for their default flags: scale and
+// orientation are the eighth and ninth.
+const int kScaleAndOrientation = (1 << 7) | (1 << 8);
+std::array<SoField *, 10> tenFields(MwExtrusion *n)
+{
+    return {&n->beginCap, &n->endCap,       &n->ccw,   &n->convex,      &n->solid,
+            &n->creaseAngle, &n->crossSection, &n->scale, &n->orientation, &n->spine};
+}
+
+// Fields of `which` that were defaults become defaults again.
+void restoreDefaults(MwExtrusion *node, unsigned defaults, unsigned which)
+{
+    const std::array<SoField *, 10> fields = tenFields(node);
+    for (size_t i = 0; i < fields.size(); i++)
+        if (which & (1u << i))
+            fields[i]->setDefault((defaults >> i) & 1u);
+}
+
 float angleOf(const SbRotation &r)
 {
     SbVec3f axis;
@@ -50,6 +69,10 @@ ExtrusionFieldCopy::ExtrusionFieldCopy(MwExtrusion *node)
       orientation(extrusionValuesOf<MwMFRotation, SbRotation>(node->orientation)),
       spine(extrusionValuesOf<MwMFVec3f, SbVec3f>(node->spine))
 {
+    const std::array<SoField *, 10> fields = tenFields(node);
+    for (size_t i = 0; i < fields.size(); i++)
+        if (fields[i]->isDefault())
+            defaults |= 1u << i;
 }
 
 void ExtrusionFieldCopy::restore(MwExtrusion *node) const
@@ -58,12 +81,14 @@ void ExtrusionFieldCopy::restore(MwExtrusion *node) const
     setExtrusionValues(node->crossSection, crossSection);
     setExtrusionValues(node->spine, spine);
     restoreScaleAndOrientation(node);
+    restoreDefaults(node, defaults, ~0u);
 }
 
 void ExtrusionFieldCopy::restoreScaleAndOrientation(MwExtrusion *node) const
 {
     setExtrusionValues(node->orientation, orientation);
     setExtrusionValues(node->scale, scale);
+    restoreDefaults(node, defaults, kScaleAndOrientation);
 }
 
 // ---------------------------------------------------------------- scale and rotation
@@ -84,13 +109,17 @@ void ExtrusionScaleRotate::Load()
 {
     if (selected < 0)
         return;
-    if (selected < m_node->orientation.getNum()) {
-        const SbRotation r = m_node->orientation[selected];
+    // A list shorter than the spine repeats its last value along it.
+    const int points = m_node->spine.getNum();
+    const int orientations = m_node->orientation.getNum(), scales = m_node->scale.getNum();
+    auto entry = [points](int count, int at) { return at < count ? at : at < points ? count - 1 : -1; };
+    if (orientations > 0 && entry(orientations, selected) >= 0) {
+        const SbRotation r = m_node->orientation[entry(orientations, selected)];
         previewRotation = SbRotation(SbVec3f(0, 0, -1), angleOf(r));
         angle = float(angleOf(r) * kToDegrees);
     }
-    if (selected < m_node->scale.getNum()) {
-        const SbVec2f s = m_node->scale[selected];
+    if (scales > 0 && entry(scales, selected) >= 0) {
+        const SbVec2f s = m_node->scale[entry(scales, selected)];
         xScale = s[0];
         yScale = s[1];
         previewScale.setValue(xScale, yScale, 0);

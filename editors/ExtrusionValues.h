@@ -28,6 +28,8 @@ struct ExtrusionFieldCopy {
     std::vector<SbVec2f> crossSection, scale;
     std::vector<SbRotation> orientation;
     std::vector<SbVec3f> spine;
+    // Which fields held their defaults (restored as such, so not written).
+    unsigned defaults = 0;
 };
 
 // What a typed text led to: a message to show (empty: none) and the text that
@@ -47,7 +49,8 @@ public:
     ExtrusionScaleRotate &operator=(const ExtrusionScaleRotate &) = delete;
 
     // The selected point's scale and angle (degrees) into the page's values;
-    // a value the point has no entry for is left as it is.
+    // a spine point past a short list takes its last value, and a value for
+    // no spine point is left as it is.
     void Load();
     ExtrusionEditOutcome XChanged(const QString &text);
     ExtrusionEditOutcome YChanged(const QString &text);

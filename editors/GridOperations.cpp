@@ -474,6 +474,7 @@ void GridDimensionChanger::SetZDimension(int n)
     const int old = m_grid->zDimension.getValue();
     m_grid->attachSensors(FALSE);
     m_grid->zDimension = n;
+    m_grid->padHeights();
     m_grid->rebuildGeometry();
     m_grid->updateColorIndices();
     m_grid->attachSensors(TRUE);

@@ -6,7 +6,7 @@
 
 // The points that geometry nodes refer to (the library's own `point`).
 //
-// point  0 0 0
+// point  []     (VRML's default; the library's is one point at the origin)
 class MwCoordinate : public MwNode<MwCoordinate, SoCoordinate3> {
 public:
     MwCoordinate();

@@ -83,10 +83,10 @@ MwElevationGrid::MwElevationGrid()
     MW_ADD_FIELD(normalPerVertex, (TRUE), MW_FIELD);
     MW_ADD_FIELD(solid, (TRUE), MW_FIELD);
     MW_ADD_FIELD(xDimension, (0), MW_FIELD);
-    MW_ADD_FIELD(xSpacing, (0.0f), MW_FIELD);
+    MW_ADD_FIELD(xSpacing, (1.0f), MW_FIELD);
     MW_ADD_FIELD(zDimension, (0), MW_FIELD);
-    MW_ADD_FIELD(zSpacing, (0.0f), MW_FIELD);
-    MW_ADD_FIELD(height, (0.0f), MW_FIELD);
+    MW_ADD_FIELD(zSpacing, (1.0f), MW_FIELD);
+    MW_ADD_EMPTY_FIELD(height, MW_FIELD);
 
     hints = new SoShapeHints;
     coords = new SoCoordinate3;
@@ -97,16 +97,7 @@ MwElevationGrid::MwElevationGrid()
     binding->ref();
     faceSet->ref();
 
-    // A new grid is a flat 10 x 10 grid of unit spacing.
     normal.setValue(new MwNormal);
-    xDimension.setValue(10);
-    xSpacing.setValue(1.0f);
-    zDimension.setValue(10);
-    zSpacing.setValue(1.0f);
-    height.setNum(100);
-    float *h = height.startEditing();
-    std::fill(h, h + 100, 0.0f);
-    height.finishEditing();
 
     SoGroup::addChild(hints);
     SoGroup::addChild(coords);
@@ -197,6 +188,35 @@ MwColor *MwElevationGrid::colourNode() const
     return n && n->isOfType(MwColor::getClassTypeId()) ? static_cast<MwColor *>(n) : nullptr;
 }
 
+void MwElevationGrid::setStartValues()
+{
+    beginEdit();
+    xDimension.setValue(10);
+    xSpacing.setValue(1.0f);
+    zDimension.setValue(10);
+    zSpacing.setValue(1.0f);
+    height.setNum(100);
+    float *h = height.startEditing();
+    std::fill(h, h + 100, 0.0f);
+    height.finishEditing();
+    built = FALSE;
+    endEdit();
+}
+
+void MwElevationGrid::padHeights()
+{
+    int x, z;
+    if (!gridSize(xDimension.getValue(), zDimension.getValue(), x, z))
+        return;
+    const int had = height.getNum();
+    if (had >= x * z)
+        return;
+    height.setNum(x * z);
+    float *h = height.startEditing();
+    std::fill(h + had, h + x * z, 0.0f);
+    height.finishEditing();
+}
+
 // ---------------------------------------------------------------------------
 // Geometry
 
@@ -214,20 +234,17 @@ void MwElevationGrid::rebuildGeometry()
     }
     const int n = x * z;
     try {
+        // Missing heights are 0; the field keeps what it was given.
         const int had = height.getNum();
-        if (had < n) {
-            height.setNum(n);
-            float *h = height.startEditing();
-            std::fill(h + had, h + n, 0.0f);
-            height.finishEditing();
-        }
         coords->point.setNum(n);
         SbVec3f *p = coords->point.startEditing();
         const float *h = height.getValues(0);
         const float xs = xSpacing.getValue(), zs = zSpacing.getValue();
         for (int i = 0; i < z; i++)
-            for (int j = 0; j < x; j++)
-                p[i * x + j].setValue(j * xs, h[i * x + j], i * zs);
+            for (int j = 0; j < x; j++) {
+                const int k = i * x + j;
+                p[k].setValue(j * xs, k < had ? h[k] : 0.0f, i * zs);
+            }
         coords->point.finishEditing();
     } catch (const std::bad_alloc &) {
         MwMessageSink::postMessage(kOutOfMemory);

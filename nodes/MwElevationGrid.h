@@ -38,13 +38,15 @@ class SoShapeHints;
 // creaseAngle      0
 // normalPerVertex  TRUE
 // solid            TRUE
-// xDimension       10
+// xDimension       0
 // xSpacing         1
-// zDimension       10
+// zDimension       0
 // zSpacing         1
-// height           [ 100 values ]
+// height           [ ]
 //
-// These are a new grid's values too (flat, 10 x 10); they are written.
+// These are VRML's defaults, what a grid read without these fields holds
+// (an empty Normal node is never written). Heights missing from a short list
+// are drawn at 0; the field keeps what it was given.
 class MwElevationGrid : public MwNode<MwElevationGrid, SoGroup> {
 public:
     MwElevationGrid();
@@ -70,6 +72,12 @@ public:
 
     // Attaches (TRUE) or detaches (FALSE) the node's six sensors.
     void attachSensors(SbBool on);
+    // A grid the user inserts: flat, 10 x 10 of unit spacing, every value
+    // set (so written).
+    void setStartValues();
+    // Gives every vertex a height: a shorter list grows with zeros (for the
+    // editor's changes of a dimension; drawing alone never changes it).
+    void padHeights();
     // Builds points, faces and the binding from the fields.
     void rebuildGeometry();
     // Brings materialIndex and the colour lists up to the current grid:

@@ -68,33 +68,24 @@ void MwExtrusion::initClass(const char *privateName, const char *vrmlName)
 
 MwExtrusion::MwExtrusion()
 {
+    // VRML's defaults: a unit box, the square (closed) swept one unit up.
     const SbRotation noTurn(SbVec3f(0.0f, 0.0f, 1.0f), 0.0f);
+    const SbVec2f square[5] = {SbVec2f(1, 1), SbVec2f(1, -1), SbVec2f(-1, -1), SbVec2f(-1, 1), SbVec2f(1, 1)};
+    const SbVec3f line[2] = {SbVec3f(0, 0, 0), SbVec3f(0, 1, 0)};
     MW_ADD_FIELD(beginCap, (TRUE), MW_FIELD);
     MW_ADD_FIELD(endCap, (TRUE), MW_FIELD);
     MW_ADD_FIELD(ccw, (TRUE), MW_FIELD);
     MW_ADD_FIELD(convex, (TRUE), MW_FIELD);
-    MW_ADD_FIELD(creaseAngle, (0.7f), MW_FIELD);
-    MW_ADD_FIELD(solid, (FALSE), MW_FIELD);
-    MW_ADD_FIELD(crossSection, (SbVec2f(1.0f, 1.0f)), MW_FIELD);
+    MW_ADD_FIELD(creaseAngle, (0.0f), MW_FIELD);
+    MW_ADD_FIELD(solid, (TRUE), MW_FIELD);
+    MW_ADD_FIELD_VALUES(crossSection, (0, 5, square), MW_FIELD);
     MW_ADD_FIELD(orientation, (noTurn), MW_FIELD);
     MW_ADD_FIELD(scale, (SbVec2f(1.0f, 1.0f)), MW_FIELD);
-    MW_ADD_FIELD(spine, (SbVec3f(0.0f, 0.0f, 0.0f)), MW_FIELD);
+    MW_ADD_FIELD_VALUES(spine, (0, 2, line), MW_FIELD);
     MW_ADD_FIELD(set_crossSection, (SbVec2f(0.0f, 0.0f)), MW_EVENT_IN);
     MW_ADD_FIELD(set_orientation, (noTurn), MW_EVENT_IN);
     MW_ADD_FIELD(set_scale, (SbVec2f(1.0f, 1.0f)), MW_EVENT_IN);
     MW_ADD_FIELD(set_spine, (SbVec3f(0.0f, 0.0f, 0.0f)), MW_EVENT_IN);
-
-    // A new extrusion is a unit box: the square swept one unit up.
-    beginCap.setValue(TRUE);
-    endCap.setValue(TRUE);
-    ccw.setValue(TRUE);
-    convex.setValue(TRUE);
-    creaseAngle.setValue(0.7f);
-    solid.setValue(TRUE);
-    const SbVec2f square[4] = {SbVec2f(1, 1), SbVec2f(1, -1), SbVec2f(-1, -1), SbVec2f(-1, 1)};
-    crossSection.setValues(0, 4, square);
-    const SbVec3f line[2] = {SbVec3f(0, 0, 0), SbVec3f(0, 1, 0)};
-    spine.setValues(0, 2, line);
 
     hints = new SoShapeHints;
     coords = new SoCoordinate3;
@@ -119,7 +110,6 @@ MwExtrusion::MwExtrusion()
         sensors[i] = new SoFieldSensor(callbacks[i], this);
     attachSensors(TRUE);
 
-    creaseAngle.setValue(0.0f);
     pointsBuilt = FALSE;
     facesBuilt = FALSE;
     finishConstruction();
@@ -183,34 +173,29 @@ void MwExtrusion::buildPoints()
             coords->point.setNum(0);
         return;
     }
+    // In memory the ring never repeats its first point (the editor's form);
+    // taking the repeat off leaves a default value default.
     const int had = crossSection.getNum();
-    if (had > 1 && crossSection[0] == crossSection[had - 1])
+    if (had > 1 && crossSection[0] == crossSection[had - 1]) {
+        const SbBool wasDefault = crossSection.isDefault();
         crossSection.deleteValues(had - 1, 1);
+        crossSection.setDefault(wasDefault);
+    }
 
     const int n = crossSection.getNum();
     const int s = spine.getNum();
     // Lists shorter than the spine repeat their last value (an empty list
-    // counts as its VRML default).
-    if (scale.getNum() == 0)
-        scale.setValue(SbVec2f(1.0f, 1.0f));
-    if (orientation.getNum() == 0)
-        orientation.setValue(SbRotation(SbVec3f(0.0f, 0.0f, 1.0f), 0.0f));
-    if (scale.getNum() < s) {
-        const int from = scale.getNum();
-        const SbVec2f last = scale[from - 1];
-        scale.setNum(s);
-        SbVec2f *v = scale.startEditing();
-        std::fill(v + from, v + s, last);
-        scale.finishEditing();
-    }
-    if (orientation.getNum() < s) {
-        const int from = orientation.getNum();
-        const SbRotation last = orientation[from - 1];
-        orientation.setNum(s);
-        SbRotation *v = orientation.startEditing();
-        std::fill(v + from, v + s, last);
-        orientation.finishEditing();
-    }
+    // counts as its VRML default); the fields keep what they were given.
+    std::vector<SbVec2f> scales(scale.getValues(0), scale.getValues(0) + scale.getNum());
+    std::vector<SbRotation> orientations(orientation.getValues(0), orientation.getValues(0) + orientation.getNum());
+    if (scales.empty())
+        scales.emplace_back(1.0f, 1.0f);
+    if (orientations.empty())
+        orientations.emplace_back(SbVec3f(0.0f, 0.0f, 1.0f), 0.0f);
+    if (int(scales.size()) < s)
+        scales.resize(s, SbVec2f(scales.back()));
+    if (int(orientations.size()) < s)
+        orientations.resize(s, SbRotation(orientations.back()));
 
     const bool closed = isSpineClosed();
     const SbVec3f *sp = spine.getValues(0);
@@ -238,8 +223,8 @@ void MwExtrusion::buildPoints()
             d = lastDirection;
         }
         const SbRotation turn(up, d);
-        const SbRotation &o = (closed && i == s - 1) ? orientation[0] : orientation[i];
-        const SbVec2f sc = scale[i];
+        const SbRotation &o = (closed && i == s - 1) ? orientations[0] : orientations[i];
+        const SbVec2f sc = scales[i];
         for (int j = 0; j < n; j++) {
             SbVec3f q(cs[j][0] * sc[0], 0.0f, cs[j][1] * sc[1]);
             turn.multVec(q, q);
@@ -277,6 +262,43 @@ void MwExtrusion::computeDefaultTexCoords(SoCoordinate3 *coordinates, SoTextureC
     for (int i = 0; i < n; i++)
         t[i].setValue(texCoord(p[i][2], minZ, extZ), texCoord(p[i][1], minY, extY));
     target->point.finishEditing();
+}
+
+void MwExtrusion::keepIfOpen(const SoMFVec2f &given)
+{
+    const int n = given.getNum();
+    if (n > 1 && !(given[0] == given[n - 1]))
+        openCrossSection.assign(given.getValues(0), given.getValues(0) + n);
+    else
+        openCrossSection.clear();
+}
+
+bool MwExtrusion::holdsOpenCrossSection() const
+{
+    return !openCrossSection.empty() && crossSection.getNum() == int(openCrossSection.size()) &&
+           std::equal(openCrossSection.begin(), openCrossSection.end(), crossSection.getValues(0));
+}
+
+void MwExtrusion::setStartValues()
+{
+    attachSensors(FALSE);
+    const SbRotation noTurn(SbVec3f(0.0f, 0.0f, 1.0f), 0.0f);
+    const SbVec2f square[4] = {SbVec2f(1, 1), SbVec2f(1, -1), SbVec2f(-1, -1), SbVec2f(-1, 1)};
+    const SbVec3f line[2] = {SbVec3f(0, 0, 0), SbVec3f(0, 1, 0)};
+    const SbRotation turns[2] = {noTurn, noTurn};
+    const SbVec2f scales[2] = {SbVec2f(1, 1), SbVec2f(1, 1)};
+    for (SoSFBool *f : {&beginCap, &endCap, &ccw, &convex, &solid})
+        f->setValue(TRUE);
+    creaseAngle.setValue(0.0f);
+    crossSection.setValues(0, 4, square);
+    crossSection.setNum(4);
+    orientation.setValues(0, 2, turns);
+    scale.setValues(0, 2, scales);
+    spine.setValues(0, 2, line);
+    openCrossSection.clear();
+    pointsBuilt = FALSE;
+    facesBuilt = FALSE;
+    attachSensors(TRUE);
 }
 
 // ---------------------------------------------------------------------------
@@ -426,6 +448,7 @@ void MwExtrusion::shapeChangedCB(void *data, SoSensor *) { static_cast<MwExtrusi
 void MwExtrusion::setCrossSectionCB(void *data, SoSensor *)
 {
     MwExtrusion *e = static_cast<MwExtrusion *>(data);
+    e->keepIfOpen(e->set_crossSection);
     takeEvent<SoMFVec2f>(e->crossSection, e->set_crossSection);
 }
 
@@ -457,6 +480,7 @@ SbBool MwExtrusion::readInstance(SoInput *in, unsigned short)
     const SbBool ok = MwDataLink::readInstance(in);
     if (ok) {
         MwRuntime::enableNotify(this, FALSE);
+        keepIfOpen(crossSection);
         hints->shapeType = solid.getValue() ? SoShapeHints::SOLID : SoShapeHints::UNKNOWN_SHAPE_TYPE;
         hints->vertexOrdering = ccw.getValue() ? SoShapeHints::COUNTERCLOCKWISE : SoShapeHints::UNKNOWN_ORDERING;
         buildPoints();
@@ -476,9 +500,11 @@ void MwExtrusion::write(SoWriteAction *action)
         SoOutput *out = action->getOutput();
         if (!MwDataLink::writeHeader(out, this)) {
             MwRuntime::enableNotify(this, FALSE);
-            // A written cross-section ends with its first point.
+            // A written cross-section ends with its first point, unless it
+            // is the open one the world gave and still stands as given.
             const int n = crossSection.getNum();
-            const bool closeIt = n > 0 && !(crossSection[0] == crossSection[n - 1]);
+            const bool closeIt = n > 0 && !crossSection.isDefault() && !(crossSection[0] == crossSection[n - 1]) &&
+                                 !holdsOpenCrossSection();
             if (closeIt) {
                 const SbVec2f first = crossSection[0];
                 crossSection.set1Value(n, first);
@@ -490,6 +516,12 @@ void MwExtrusion::write(SoWriteAction *action)
             MwDataLink::writeFooter(out);
         }
     }
+}
+
+void MwExtrusion::copyContents(const SoFieldContainer *from, SbBool copyConnections)
+{
+    SoGroup::copyContents(from, copyConnections);
+    openCrossSection = static_cast<const MwExtrusion *>(from)->openCrossSection;
 }
 
 void MwExtrusion::buildIfNeeded()

@@ -22,7 +22,11 @@ class SoTextureCoordinate2;
 // spine point, texture coordinates (one per point) and a face set of the
 // begin-cap triangles, the side quads strip by strip and the end-cap
 // triangles. The ring always closes: a cross-section whose last point repeats
-// its first is held without the repeat and written with it.
+// its first is held without the repeat and written with it. An open
+// cross-section the world gave (or an event sent) is written as given while
+// it stands unedited; an edited one is written closed, as it is drawn.
+// scale and orientation keep the values they were given: the sweep repeats
+// their last value along a longer spine.
 //
 // beginCap      TRUE
 // endCap        TRUE
@@ -30,12 +34,12 @@ class SoTextureCoordinate2;
 // convex        TRUE
 // creaseAngle   0
 // solid         TRUE
-// crossSection  [ 1 1, 1 -1, -1 -1, -1 1 ]
-// orientation   [ 0 0 1 0, 0 0 1 0 ]
-// scale         [ 1 1, 1 1 ]
+// crossSection  [ 1 1, 1 -1, -1 -1, -1 1, 1 1 ]
+// orientation   0 0 1 0
+// scale         1 1
 // spine         [ 0 0 0, 0 1 0 ]
 //
-// These are a new extrusion's values too (a unit box); they are written.
+// These are VRML's defaults, what a node read without these fields holds.
 class MwExtrusion : public MwNode<MwExtrusion, SoGroup> {
 public:
     MwExtrusion();
@@ -63,6 +67,9 @@ public:
     // The faces over the points: caps and side quads.
     void buildFaces();
     SbBool isSpineClosed() const;
+    // A node the user inserts: the unit box with every field set (so written),
+    // one scale and one orientation per spine point.
+    void setStartValues();
     // Texture coordinates over the points' bounding box: s along z, t along y.
     static void computeDefaultTexCoords(SoCoordinate3 *coordinates, SoTextureCoordinate2 *target);
 
@@ -72,6 +79,8 @@ public:
     void callback(SoCallbackAction *action) override;
     void getBoundingBox(SoGetBoundingBoxAction *action) override;
     void pick(SoPickAction *action) override;
+    // A copy writes its open cross-section as the original does.
+    void copyContents(const SoFieldContainer *from, SbBool copyConnections) override;
 
 protected:
     ~MwExtrusion() override;
@@ -95,6 +104,9 @@ private:
     // that a value set back on one (leaving test mode, copying the node)
     // is no event that changes the shape.
     void syncEventFields();
+    // Remembers `given` when it is an open cross-section, else forgets.
+    void keepIfOpen(const SoMFVec2f &given);
+    bool holdsOpenCrossSection() const;
 
     SoShapeHints *hints = nullptr;
     SoCoordinate3 *coords = nullptr;
@@ -105,4 +117,5 @@ private:
     SbBool pointsBuilt = FALSE;
     SbBool facesBuilt = FALSE;
     unsigned pendingSensors = 0;   // sensors that were due when detached
+    std::vector<SbVec2f> openCrossSection;   // the open one as given, or empty
 };

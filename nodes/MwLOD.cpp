@@ -12,11 +12,11 @@ MwLOD::MwLOD()
 {
     MW_ADD_EMPTY_FIELD(level, MW_EXPOSED_FIELD);
     MW_ADD_EMPTY_FIELD(levels, MW_INTERNAL);
-    MW_ADD_FIELD(range, (0.0f), MW_EXPOSED_FIELD);
+    MW_ADD_EMPTY_FIELD(range, MW_EXPOSED_FIELD);   // no distances: the first level is drawn
     MW_ADD_BASE_FIELD(center, MW_FIELD);
     SoGroup::addChild(new SoGroup);
     placeholderFlag = TRUE;
-    SoLOD::range.setValue(0.0f);
+    SoLOD::range.setNum(0);
     levelSensor = new SoFieldSensor(&MwLOD::levelChangedCB, this);
     levelSensor->attach(&level);
     finishConstruction();

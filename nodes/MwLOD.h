@@ -13,7 +13,7 @@ class SoSensor;
 // scaled by the model scale before each drawing.
 //
 // level   []
-// range   0
+// range   []    (no distances: the first level is drawn)
 // center  0 0 0
 class MwLOD : public MwNode<MwLOD, SoLOD> {
 public:

@@ -36,8 +36,11 @@ MwPointSet::MwPointSet()
 {
     MW_ADD_FIELD(color, (nullptr), MW_EXPOSED_FIELD);
     MW_ADD_FIELD(coord, (nullptr), MW_EXPOSED_FIELD);
-    // Set after the defaults: a new PointSet is written with both nodes.
-    coord.setValue(new MwCoordinate);
+    // Set after the defaults: a new PointSet is written with both nodes,
+    // one white point at the origin.
+    MwCoordinate *origin = new MwCoordinate;
+    origin->point.setValue(0.0f, 0.0f, 0.0f);
+    coord.setValue(origin);
     MwColor *white = new MwColor;
     white->color.setValue(1.0f, 1.0f, 1.0f);
     color.setValue(white);

@@ -433,3 +433,30 @@ TEST_F(WorldEditTest, InsertedNodesAreSavedWithoutNamesTheUserNeverGave)
     EXPECT_TRUE(text.contains("Script {")) << text.constData();
     EXPECT_FALSE(text.contains("DEF")) << text.constData();
 }
+
+TEST_F(WorldEditTest, InsertedGridAndExtrusionStartFromTheEditorsValues)
+{
+    // VRML's defaults are an empty grid and one scale and orientation; a
+    // node the user inserts is a 10 x 10 grid and a unit box, all written.
+    const struct {
+        int id;
+        const char *written;
+    } cases[] = {
+        {CmdInsertElevationGrid, "xDimension 10 xSpacing 1 zDimension 10 zSpacing 1 height ["},
+        {CmdInsertExtrusion, "crossSection [ 1 1, 1 -1, -1 -1, -1 1, 1 1 ] orientation [ 0 0 1 0, 0 0 1 0 ] "
+                             "scale [ 1 1, 1 1 ] spine [ 0 0 0, 0 1 0 ]"},
+    };
+    QbBuildDoc *doc = openWorld("");
+    ASSERT_TRUE(doc);
+    for (const auto &c : cases) {
+        select(rootItem(doc));
+        run(doc, c.id);
+    }
+    const QString path = dir.filePath(QStringLiteral("inserted.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll()).simplified();
+    for (const auto &c : cases)
+        EXPECT_TRUE(text.contains(QLatin1String(c.written))) << text.toStdString();
+}

@@ -4,6 +4,7 @@
 // nodes, DEF names, ROUTEs and field values. What another browser makes of
 // the saved file is what it made of the world.
 #include "tests/nodes/CorpusWorlds.h"
+#include "tests/nodes/OtherReader.h"
 #include "tests/support/QbTest.h"
 
 #include <gtest/gtest.h>
@@ -21,40 +22,10 @@ namespace {
 const std::map<std::string, std::string> &knownToDiffer()
 {
     static const std::map<std::string, std::string> worlds = {
-        {"openvrml/models/snoman.wrl",
-         "an Extrusion's scale and orientation lists are lengthened to the spine's when it is drawn"},
         {"xj3d/parsetest/events/empty_timesensor.wrl",
          "the key framer names an unnamed TimeSensor after its animation group"},
     };
     return worlds;
-}
-
-// Runs the checker once over every pair and returns its verdict lines.
-std::vector<std::string> compareAll(const std::string &folder, const std::vector<std::pair<std::string, std::string>> &pairs)
-{
-    const std::string list = folder + "/pairs.txt";
-    {
-        std::ofstream out(list);
-        for (const auto &p : pairs)
-            out << p.first << '\t' << p.second << '\n';
-    }
-    std::vector<std::string> verdicts;
-    const std::string command = std::string("\"") + QB_VRML_CHECK + "\" --compare < \"" + list + "\" 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return verdicts;
-    std::string line;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) {
-        line += buffer;
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-            verdicts.push_back(line);
-            line.clear();
-        }
-    }
-    pclose(pipe);
-    return verdicts;
 }
 
 }  // namespace
@@ -71,7 +42,7 @@ TEST(CorpusOtherReader, SavedWorldMeansWhatTheSourceMeant)
     if (!haveCorpus)
         return;   // failed: no corpus
 
-    const std::vector<std::string> verdicts = compareAll(folder, pairs);
+    const std::vector<std::string> verdicts = otherreader::compareAll(folder, pairs);
     ASSERT_EQ(verdicts.size(), pairs.size()) << "the checker " << QB_VRML_CHECK << " stopped early";
     int same = 0, skipped = 0;
     for (size_t i = 0; i < verdicts.size(); i++) {

@@ -33,10 +33,12 @@ MwElevationGrid *readGrid(const std::string &body)
     return static_cast<MwElevationGrid *>(n);
 }
 
+// A grid as the user inserts it: flat, 10 x 10.
 MwElevationGrid *newGrid()
 {
     MwElevationGrid *g = new MwElevationGrid;
     g->ref();
+    g->setStartValues();
     return g;
 }
 
@@ -91,7 +93,7 @@ const SbColor kGrey(0.801f, 0.801f, 0.801f);
 
 }  // namespace
 
-TEST(ElevationGrid, NewGridIsAFlatTenByTenGrid)
+TEST(ElevationGrid, InsertedGridIsAFlatTenByTenGrid)
 {
     MwElevationGrid *g = newGrid();
     EXPECT_EQ(g->xDimension.getValue(), 10);
@@ -152,7 +154,7 @@ TEST(ElevationGrid, CcwFalseReversesEveryQuad)
     g->unref();
 }
 
-TEST(ElevationGrid, HeightsArePaddedWithWrittenZerosAndExtrasKept)
+TEST(ElevationGrid, MissingHeightsAreDrawnAtZeroAndTheListKeptAsGiven)
 {
     MwElevationGrid *g = readGrid("xDimension 2 zDimension 2 height [ 1 2 3 4 5 6 ]");
     ASSERT_NE(g, nullptr);
@@ -162,18 +164,16 @@ TEST(ElevationGrid, HeightsArePaddedWithWrittenZerosAndExtrasKept)
     EXPECT_EQ(coordsOf(g)->point[3], SbVec3f(1, 4, 1));
     g->unref();
 
-    g = readGrid("xDimension 3 zDimension 2 xSpacing 0.5 zSpacing 2 height [ 7 ]");
+    g = readGrid("xDimension 3 zDimension 2 xSpacing 0.5 zSpacing 2 height [ 7 0 0 0 0 ]");
     ASSERT_NE(g, nullptr);
     traverse(g);
-    ASSERT_EQ(g->height.getNum(), 6);
+    EXPECT_EQ(g->height.getNum(), 5);
+    ASSERT_EQ(coordsOf(g)->point.getNum(), 6);
     EXPECT_EQ(coordsOf(g)->point[0], SbVec3f(0, 7, 0));
     EXPECT_EQ(coordsOf(g)->point[5], SbVec3f(1, 0, 2));
     SoNode *again = qbtest::parseOne(qbtest::write(g));
     ASSERT_NE(again, nullptr);
-    const SoMFFloat &written = static_cast<MwElevationGrid *>(again)->height;
-    ASSERT_EQ(written.getNum(), 6);
-    EXPECT_EQ(written[0], 7.0f);
-    EXPECT_EQ(written[5], 0.0f);
+    EXPECT_EQ(static_cast<MwElevationGrid *>(again)->height.getNum(), 5);
     again->unref();
 
     // A later height change moves the points without a rebuild.

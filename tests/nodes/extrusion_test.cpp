@@ -96,10 +96,11 @@ bool near(const SbVec3f &a, const SbVec3f &b) { return (a - b).length() < 1e-5f;
 
 }  // namespace
 
-TEST(Extrusion, NewNodeIsAUnitBox)
+TEST(Extrusion, InsertedNodeIsAUnitBox)
 {
     MwExtrusion *e = new MwExtrusion;
     e->ref();
+    e->setStartValues();
     traverse(e);
     const SoMFVec3f &p = coordsOf(e)->point;
     ASSERT_EQ(p.getNum(), 8);
@@ -152,28 +153,40 @@ TEST(Extrusion, OpenCrossSectionStillClosesTheRing)
     ASSERT_EQ(faces.size(), 4u);
     // The face from the last point back to the first.
     EXPECT_EQ(faces[3], (std::vector<int>{0, 4, 7, 3}));
-    // Written, the open cross-section is closed; the node keeps four points.
+    // Written as the world gave it while unedited; once edited it is
+    // written as it is drawn, closed.
+    EXPECT_EQ(writtenCrossSection(qbtest::write(e)), "1 1 1 -1 -1 -1 -1 1");
+    SoNode *copy = MwRuntime::copyNode(e);
+    copy->ref();
+    EXPECT_EQ(writtenCrossSection(qbtest::write(copy)), "1 1 1 -1 -1 -1 -1 1");
+    copy->unref();
+    e->crossSection.set1Value(3, SbVec2f(-2, 1));
     const std::string text = qbtest::write(e);
-    EXPECT_EQ(writtenCrossSection(text), "1 1 1 -1 -1 -1 -1 1 1 1") << text;
+    EXPECT_EQ(writtenCrossSection(text), "1 1 1 -1 -1 -1 -2 1 1 1") << text;
     EXPECT_EQ(e->crossSection.getNum(), 4);
     e->unref();
 }
 
 TEST(Extrusion, ShortScaleAndOrientationRepeatTheirLastValue)
 {
-    MwExtrusion *e = readExtrusion("scale 2 2 spine [ 0 0 0, 0 1 0, 0 2 0 ]");
+    MwExtrusion *e = readExtrusion("scale 2 2 orientation 0 1 0 1.5708 spine [ 0 0 0, 0 1 0, 0 2 0 ]");
     ASSERT_NE(e, nullptr);
-    ASSERT_EQ(e->scale.getNum(), 3);
     const SoMFVec3f &p = coordsOf(e)->point;
     ASSERT_EQ(p.getNum(), 12);
+    // Corner (1, 1) scaled to (2, 2) and turned about y, on every ring.
+    SbVec3f corner;
+    SbRotation(SbVec3f(0, 1, 0), 1.5708f).multVec(SbVec3f(2, 0, 2), corner);
     for (int ring = 0; ring < 3; ring++)
-        EXPECT_TRUE(near(p[ring * 4], SbVec3f(2, float(ring), 2))) << ring;
+        EXPECT_TRUE(near(p[ring * 4], corner + SbVec3f(0, float(ring), 0))) << ring;
+    // The fields keep the one value they were given, and so does the file.
+    EXPECT_EQ(e->scale.getNum(), 1);
+    EXPECT_EQ(e->orientation.getNum(), 1);
     SoNode *again = qbtest::parseOne(qbtest::write(e));
     ASSERT_NE(again, nullptr);
     const SoMFVec2f &written = static_cast<MwExtrusion *>(again)->scale;
-    ASSERT_EQ(written.getNum(), 3);
-    for (int i = 0; i < 3; i++)
-        EXPECT_EQ(written[i], SbVec2f(2, 2));
+    ASSERT_EQ(written.getNum(), 1);
+    EXPECT_EQ(written[0], SbVec2f(2, 2));
+    EXPECT_EQ(static_cast<MwExtrusion *>(again)->orientation.getNum(), 1);
     again->unref();
     e->unref();
 }

@@ -7,6 +7,10 @@
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SbLinear.h>
+#include <Inventor/SbBox3f.h>
+#include <Inventor/SoPrimitiveVertex.h>
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/nodes/SoShape.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <gtest/gtest.h>
@@ -75,12 +79,26 @@ TEST(LodChildren, LevelSensorFollowsFieldEdits)
 
 TEST(LodReading, RangeLevelAndLevels)
 {
-    // Never set: one value 0, not written; the library range follows.
-    MwLOD *lod = parseLod("LOD { level [ Group {} Group {} ] }");
-    ASSERT_EQ(lod->range.getNum(), 1);
-    EXPECT_EQ(lod->range[0], 0.0f);
-    EXPECT_EQ(lod->SoLOD::range.getNum(), 1);
+    // Never set: no distances (VRML's default), not written; the library
+    // range follows and the first level is the one drawn.
+    MwLOD *lod = parseLod("LOD { level [ Transform { translation 5 0 0 children Shape { geometry Box { } } }"
+                          " Transform { translation -5 0 0 children Shape { geometry Box { } } } ] }");
+    EXPECT_EQ(lod->range.getNum(), 0);
+    EXPECT_EQ(lod->SoLOD::range.getNum(), 0);
     EXPECT_EQ(lod->getNumChildren(), 2);
+    SbBox3f drawn;
+    SoCallbackAction walk;
+    walk.addTriangleCallback(SoShape::getClassTypeId(),
+                             [](void *box, SoCallbackAction *a, const SoPrimitiveVertex *v1, const SoPrimitiveVertex *,
+                                const SoPrimitiveVertex *) {
+                                 SbVec3f p;
+                                 a->getModelMatrix().multVecMatrix(v1->getPoint(), p);
+                                 static_cast<SbBox3f *>(box)->extendBy(p);
+                             },
+                             &drawn);
+    walk.apply(lod);
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_GT(drawn.getMin()[0], 0.0f) << "the first level";
     std::string out = qbtest::write(lod);
     EXPECT_EQ(out.find("range"), std::string::npos) << out;
     lod->unref();
