@@ -195,14 +195,7 @@ void MwImageTexture::upload(const unsigned char *pixels, int w, int h, int c, bo
     glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelTransferf(GL_RED_SCALE, 1.0f);
-    glPixelTransferf(GL_GREEN_SCALE, 1.0f);
-    glPixelTransferf(GL_BLUE_SCALE, 1.0f);
-    glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
-    glPixelTransferf(GL_RED_BIAS, 0.0f);
-    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
-    glPixelTransferf(GL_BLUE_BIAS, 0.0f);
-    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+    MwTextureGL::resetPixelTransfer();
 
     const unsigned char *source = pixels;
     if (sw != w || sh != h) {
