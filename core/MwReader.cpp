@@ -1227,6 +1227,23 @@ bool MwReader::keepStandIn(SoNode *node)
     return true;
 }
 
+SoGroup *MwReader::standInGroup(SoGroup *&held)
+{
+    if (!held)
+        held = static_cast<SoGroup *>(takeStandIn(SoGroup::getClassTypeId()));
+    if (!held) {
+        held = new SoGroup;
+        held->ref();
+    }
+    return held;
+}
+
+void MwReader::releaseStandIn(SoNode *node)
+{
+    if (!keepStandIn(node))
+        node->unref();
+}
+
 void MwInput::addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict)
 {
     SoInput::addReference(name, base, addToGlobalDict);
