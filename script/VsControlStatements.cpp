@@ -3,6 +3,25 @@
 #include "script/VsFunctionCall.h"
 #include "script/VsRunGuard.h"
 
+namespace {
+// Runs a loop's body once: TRUE when the loop goes on, else FALSE with what
+// the loop returns in `result` (a break ends it normally; return and stop
+// pass on).
+bool runLoopBody(VsStatementList *body, VsFunctionCall *context, int &result)
+{
+    const int code = body ? body->run(context) : VsNormal;
+    if (code == VsBreakCode) {
+        result = VsNormal;
+        return false;
+    }
+    if (code == VsReturnCode || code == VsStopCode) {
+        result = code;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 VsReturn::VsReturn(VsExpr *value) : m_value(value) { vsRetain(m_value); }
 
 VsReturn::~VsReturn() { vsRelease(m_value); }
@@ -67,11 +86,9 @@ int VsFor::execute(VsFunctionCall *context)
             return VsStopCode;
         if (m_condition && !m_condition->evaluate(v, context).isTrue())
             return VsNormal;
-        int code = m_body ? m_body->run(context) : VsNormal;
-        if (code == VsBreakCode)
-            return VsNormal;
-        if (code == VsReturnCode || code == VsStopCode)
-            return code;
+        int result;
+        if (!runLoopBody(m_body, context, result))
+            return result;
         if (m_step)
             m_step->evaluate(v, context);
     }
@@ -96,11 +113,9 @@ int VsWhile::execute(VsFunctionCall *context)
             return VsStopCode;
         if (!m_condition || !m_condition->evaluate(v, context).isTrue())
             return VsNormal;
-        int code = m_body ? m_body->run(context) : VsNormal;
-        if (code == VsBreakCode)
-            return VsNormal;
-        if (code == VsReturnCode || code == VsStopCode)
-            return code;
+        int result;
+        if (!runLoopBody(m_body, context, result))
+            return result;
     }
 }
 
