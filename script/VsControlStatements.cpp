@@ -22,9 +22,7 @@ bool runLoopBody(VsStatementList *body, VsFunctionCall *context, int &result)
 }
 }  // namespace
 
-VsReturn::VsReturn(VsExpr *value) : m_value(value) { vsRetain(m_value); }
-
-VsReturn::~VsReturn() { vsRelease(m_value); }
+VsReturn::VsReturn(VsExpr *value) : m_value(value) {}
 
 int VsReturn::execute(VsFunctionCall *context)
 {
@@ -38,14 +36,10 @@ int VsReturn::execute(VsFunctionCall *context)
 }
 
 VsIf::VsIf(VsExpr *condition, VsStatementList *thenList, VsStatementList *elseList)
-    : m_condition(condition), m_then(thenList), m_else(elseList)
-{
-    vsRetain(m_condition);
-}
+    : m_condition(condition), m_then(thenList), m_else(elseList) {}
 
 VsIf::~VsIf()
 {
-    vsRelease(m_condition);
     delete m_then;
     delete m_else;
 }
@@ -61,18 +55,10 @@ int VsIf::execute(VsFunctionCall *context)
 }
 
 VsFor::VsFor(VsExpr *init, VsExpr *condition, VsExpr *step, VsStatementList *body)
-    : m_init(init), m_step(step), m_condition(condition), m_body(body)
-{
-    vsRetain(m_init);
-    vsRetain(m_step);
-    vsRetain(m_condition);
-}
+    : m_init(init), m_step(step), m_condition(condition), m_body(body) {}
 
 VsFor::~VsFor()
 {
-    vsRelease(m_init);
-    vsRelease(m_step);
-    vsRelease(m_condition);
     delete m_body;
 }
 
@@ -94,14 +80,10 @@ int VsFor::execute(VsFunctionCall *context)
     }
 }
 
-VsWhile::VsWhile(VsExpr *condition, VsStatementList *body) : m_condition(condition), m_body(body)
-{
-    vsRetain(m_condition);
-}
+VsWhile::VsWhile(VsExpr *condition, VsStatementList *body) : m_condition(condition), m_body(body) {}
 
 VsWhile::~VsWhile()
 {
-    vsRelease(m_condition);
     delete m_body;
 }
 
@@ -120,26 +102,16 @@ int VsWhile::execute(VsFunctionCall *context)
 }
 
 VsForIn::VsForIn(VsExpr *variable, VsExpr *object, VsStatementList *body)
-    : m_variable(variable), m_object(object), m_body(body)
-{
-    vsRetain(m_variable);
-    vsRetain(m_object);
-}
+    : m_variable(variable), m_object(object), m_body(body) {}
 
 VsForIn::~VsForIn()
 {
-    vsRelease(m_variable);
-    vsRelease(m_object);
     delete m_body;
 }
 
-VsWith::VsWith(VsExpr *object, VsStatementList *body) : m_object(object), m_body(body)
-{
-    vsRetain(m_object);
-}
+VsWith::VsWith(VsExpr *object, VsStatementList *body) : m_object(object), m_body(body) {}
 
 VsWith::~VsWith()
 {
-    vsRelease(m_object);
     delete m_body;
 }
