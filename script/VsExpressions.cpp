@@ -276,20 +276,28 @@ bool VsArrayVar::evaluateIndex(int &index, VsFunctionCall *context)
     return i.isNumber();
 }
 
-VsValue &VsArrayVar::evaluate(VsValue &out, VsFunctionCall *context)
+bool VsArrayVar::evaluateArray(VsValue &array, int &index, bool &numeric, VsValue &out, VsFunctionCall *context)
 {
     if (!m_array || !m_index) {
         out.setNumber(0.0);
-        return out;
+        return false;
     }
-    int index = 0;
-    bool numeric = evaluateIndex(index, context);
-    VsValue a;
-    m_array->evaluate(a, context);
-    if (!a.isArray()) {
+    numeric = evaluateIndex(index, context);
+    m_array->evaluate(array, context);
+    if (!array.isArray()) {
         out.setNumber(0.0);
-        return out;
+        return false;
     }
+    return true;
+}
+
+VsValue &VsArrayVar::evaluate(VsValue &out, VsFunctionCall *context)
+{
+    int index = 0;
+    bool numeric = false;
+    VsValue a;
+    if (!evaluateArray(a, index, numeric, out, context))
+        return out;
     if (!numeric || !a.arrayRecord()->owner->readElement(index, out))
         out = VsValue::undefined();
     return out;
@@ -297,18 +305,11 @@ VsValue &VsArrayVar::evaluate(VsValue &out, VsFunctionCall *context)
 
 VsValue &VsArrayVar::assign(VsValue &out, const VsValue &value, VsFunctionCall *context)
 {
-    if (!m_array || !m_index) {
-        out.setNumber(0.0);
-        return out;
-    }
     int index = 0;
-    bool numeric = evaluateIndex(index, context);
+    bool numeric = false;
     VsValue a;
-    m_array->evaluate(a, context);
-    if (!a.isArray()) {
-        out.setNumber(0.0);
+    if (!evaluateArray(a, index, numeric, out, context))
         return out;
-    }
     if (!numeric) {
         out = VsValue::undefined();
         return out;

@@ -114,6 +114,9 @@ public:
 
 private:
     bool evaluateIndex(int &index, VsFunctionCall *context);
+    // The array and the index of the access (`numeric` when the index is a
+    // number); FALSE, with 0 in `out`, when there is no array to access.
+    bool evaluateArray(VsValue &array, int &index, bool &numeric, VsValue &out, VsFunctionCall *context);
     VsHeld<VsExpr> m_array;
     VsVar *m_arrayVar;   // the array expression when it can be assigned
     VsHeld<VsExpr> m_index;
