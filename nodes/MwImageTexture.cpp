@@ -266,12 +266,11 @@ void MwImageTexture::GLRender(SoGLRenderAction *action)
     numComponents = c;
 
     if (MwTextureGL::useTextureObjects) {
-        GLuint name = objects.find(context);
-        const bool fresh = name == 0;
-        if (fresh && (name = objects.create(context)) == 0)
+        bool fresh = false;
+        const GLuint name = objects.bind(context, fresh);
+        if (!name)
             return;
         textureName = name;
-        glBindTexture(GL_TEXTURE_2D, name);
         if (fresh) {
             upload(pixels, size[0], size[1], c, true);
             std::vector<unsigned char>().swap(scaledImage);

@@ -193,12 +193,11 @@ void MwMovieTexture::GLRender(SoGLRenderAction *action)
     }
     MwTextureGL::flushDeletes(context);
 
-    GLuint name = objects.find(context);
-    const bool fresh = name == 0;
-    if (fresh && (name = objects.create(context)) == 0)
+    bool fresh = false;
+    const GLuint name = objects.bind(context, fresh);
+    if (!name)
         return;
     textureName = name;
-    glBindTexture(GL_TEXTURE_2D, name);
 
     auto done = uploaded.begin();
     while (done != uploaded.end() && done->first != context)

@@ -76,19 +76,17 @@ void MwPixelTexture::GLRender(SoGLRenderAction *action)
     const uint32_t context = MwTextureGL::contextOf(state);
     MwTextureGL::flushDeletes(context);
 
-    GLuint name = objects.find(context);
-    if (name) {
-        textureName = name;
-        glBindTexture(GL_TEXTURE_2D, name);
+    bool fresh = false;
+    const GLuint name = objects.bind(context, fresh);
+    if (!name)
+        return;
+    textureName = name;
+    if (!fresh) {
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnable(GL_TEXTURE_2D);
         SoGLTextureEnabledElement::set(state, this, TRUE);
         return;
     }
-    if ((name = objects.create(context)) == 0)
-        return;
-    textureName = name;
-    glBindTexture(GL_TEXTURE_2D, name);
 
     GLint unpack = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);

@@ -106,6 +106,16 @@ unsigned MwTextureObjects::create(uint32_t context)
     return name;
 }
 
+unsigned MwTextureObjects::bind(uint32_t context, bool &fresh)
+{
+    GLuint name = find(context);
+    fresh = name == 0;
+    if (fresh && (name = create(context)) == 0)
+        return 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    return name;
+}
+
 void MwTextureObjects::release()
 {
     for (const auto &e : m_names)

@@ -68,6 +68,9 @@ public:
     unsigned find(uint32_t context) const;
     // Makes a new name in `context` (which must be current).
     unsigned create(uint32_t context);
+    // Binds the name of `context` as the 2-D texture, made first when there
+    // is none (`fresh` then); 0, with nothing bound, when none can be made.
+    unsigned bind(uint32_t context, bool &fresh);
     // Queues every object for deletion at the next draw; no GL call.
     void release();
 
