@@ -46,7 +46,26 @@ QPointer<QbBuildDoc> QbBuildApp::failedLoadDocument;
 namespace {
 QbBuildApp *g_app = nullptr;
 constexpr int kRecentFiles = 8;
+
+// The first argument that is not a switch names the world to open; some
+// switches start the program without its splash (FALSE then).
+bool readArguments(const QStringList &arguments, bool splash, QString &fileArg)
+{
+    for (const QString &a : arguments) {
+        if (a.startsWith(QLatin1Char('-'))) {
+            const QString sw = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).toLower();
+            if (sw == QLatin1String("p") || sw == QLatin1String("pt") || sw == QLatin1String("dde")
+                || sw == QLatin1String("embedding") || sw == QLatin1String("automation")
+                || sw == QLatin1String("nologo"))
+                splash = false;
+            continue;
+        }
+        if (fileArg.isEmpty())
+            fileArg = a;
+    }
+    return splash;
 }
+}  // namespace
 
 FolderLayout FolderLayout::fromBase(const QString &directory)
 {
@@ -131,21 +150,8 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
         return false;
     }
 
-    // Switches that start the program without its splash.
-    bool splash = options.showSplash;
     QString fileArg;
-    for (const QString &a : options.arguments) {
-        if (a.startsWith(QLatin1Char('-'))) {
-            const QString sw = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).toLower();
-            if (sw == QLatin1String("p") || sw == QLatin1String("pt") || sw == QLatin1String("dde")
-                || sw == QLatin1String("embedding") || sw == QLatin1String("automation")
-                || sw == QLatin1String("nologo"))
-                splash = false;
-            continue;
-        }
-        if (fileArg.isEmpty())
-            fileArg = a;
-    }
+    const bool splash = readArguments(options.arguments, options.showSplash, fileArg);
     // A world opened from the desktop while an editor runs goes to that editor.
     QString shellName;
     if (options.shellOpen) {
@@ -160,15 +166,7 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     }
     SplashWindow::EnableSplash(splash);
 
-    // Messages of the scene core are shown on this thread.
-    m_sink = std::make_unique<UiMessageSink>();
-    MwMessageSink::install(m_sink.get());
-    UiMessageSink::holdBack = [this](const QString &text) { return holdReadMessage(text); };
-    // The library's own warnings (a texture it cannot load) go to error.log
-    // with the read problems, not to the terminal.
-    m_previousDebugHandler = SoDebugError::getHandlerCallback();
-    m_previousDebugData = SoDebugError::getHandlerData();
-    SoDebugError::setHandlerCallback(&QbBuildApp::LogLibraryMessage, nullptr);
+    InstallMessageSinks();
 
     docManager.profile = &profile;
     docManager.recentFiles() = RecentFileList(kRecentFiles);
@@ -178,19 +176,7 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     // The 3-D windows record there whether they share display lists.
     SoMfcGLBase::setShareListsSetting(&shareLists);
 
-    const FolderLayout folders = FolderLayout::fromBase(
-        profile.getString(QStringLiteral("Application"), QStringLiteral("Directory"),
-                          CurrentFolder::get()));
-    baseFolder = folders.base;
-    folderPrefix = folders.prefix;
-    textureFolder = folders.texture;
-    materialFolder = folders.material;
-    objectFolder = folders.object;
-    xformFolder = folders.xform;
-    worldsFolder = folders.worlds;
-    LibraryPaths::setFolders(baseFolder.toStdString(), textureFolder.toStdString(),
-                             materialFolder.toStdString(), objectFolder.toStdString(),
-                             xformFolder.toStdString());
+    SetLibraryFolders(profile);
 
     docTemplate = new QbBuildDocTemplate;
     docManager.AddDocTemplate(docTemplate);
@@ -204,19 +190,8 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
         return false;
     }
     m_mainFrame->setAcceptDrops(true);
-    if (options.shellOpen) {
-        m_shellOpen = new ShellOpen(this);
-        m_shellOpen->openFile = [this](const QString &path) {
-            OpenDocumentFile(path);
-            if (m_mainFrame) {
-                if (m_mainFrame->isMinimized())
-                    m_mainFrame->showNormal();
-                m_mainFrame->raise();
-                m_mainFrame->activateWindow();
-            }
-        };
-        m_shellOpen->listen(shellName);
-    }
+    if (options.shellOpen)
+        ListenForShellOpens(shellName);
 
     // The main window is shown first: a document window maximized inside a
     // hidden main window never carries its path into the main title.
@@ -236,6 +211,51 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     objectLibrary->Read();
     RequestIdleProcessing();
     return true;
+}
+
+void QbBuildApp::InstallMessageSinks()
+{
+    // Messages of the scene core are shown on this thread.
+    m_sink = std::make_unique<UiMessageSink>();
+    MwMessageSink::install(m_sink.get());
+    UiMessageSink::holdBack = [this](const QString &text) { return holdReadMessage(text); };
+    // The library's own warnings (a texture it cannot load) go to error.log
+    // with the read problems, not to the terminal.
+    m_previousDebugHandler = SoDebugError::getHandlerCallback();
+    m_previousDebugData = SoDebugError::getHandlerData();
+    SoDebugError::setHandlerCallback(&QbBuildApp::LogLibraryMessage, nullptr);
+}
+
+void QbBuildApp::SetLibraryFolders(Profile &profile)
+{
+    const FolderLayout folders = FolderLayout::fromBase(
+        profile.getString(QStringLiteral("Application"), QStringLiteral("Directory"),
+                          CurrentFolder::get()));
+    baseFolder = folders.base;
+    folderPrefix = folders.prefix;
+    textureFolder = folders.texture;
+    materialFolder = folders.material;
+    objectFolder = folders.object;
+    xformFolder = folders.xform;
+    worldsFolder = folders.worlds;
+    LibraryPaths::setFolders(baseFolder.toStdString(), textureFolder.toStdString(),
+                             materialFolder.toStdString(), objectFolder.toStdString(),
+                             xformFolder.toStdString());
+}
+
+void QbBuildApp::ListenForShellOpens(const QString &shellName)
+{
+    m_shellOpen = new ShellOpen(this);
+    m_shellOpen->openFile = [this](const QString &path) {
+        OpenDocumentFile(path);
+        if (m_mainFrame) {
+            if (m_mainFrame->isMinimized())
+                m_mainFrame->showNormal();
+            m_mainFrame->raise();
+            m_mainFrame->activateWindow();
+        }
+    };
+    m_shellOpen->listen(shellName);
 }
 
 int QbBuildApp::ExitInstance()

@@ -23,6 +23,7 @@ class SoNode;
 class TextureLibrary;
 class MaterialLibrary;
 class ObjectLibrary;
+class Profile;
 class LibSelectDlg;
 class MwMessageSink;
 struct FileDialogRequest;
@@ -103,6 +104,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Steps of InitInstance.
+    void InstallMessageSinks();
+    void SetLibraryFolders(Profile &profile);
+    // Worlds opened from the desktop while this editor runs come here.
+    void ListenForShellOpens(const QString &shellName);
     void closeFailedDocument(QbBuildDoc *doc);
     // Messages of the scene core that arrive while worlds are read wait for
     // the outcome: a failed open folds them into its one box, a good one

@@ -630,10 +630,15 @@ void QbBuildDoc::OnFileSave()
         OnSaveDocument(pathName());
         return;
     }
-    const QString chosen = UiService::get().fileDialog(
-        saveRequest(QStringLiteral("Save As"), QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter), false));
+    if (SaveAsChosenName(QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter)))
+        ++untitledSaveCounter;
+}
+
+bool QbBuildDoc::SaveAsChosenName(const QString &proposed)
+{
+    const QString chosen = UiService::get().fileDialog(saveRequest(QStringLiteral("Save As"), proposed, false));
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString full = CurrentFolder::resolve(chosen);
     if (OnSaveDocument(full)) {
         setPathName(full);
@@ -641,7 +646,7 @@ void QbBuildDoc::OnFileSave()
         if (QbBuildApp *app = QbBuildApp::instance())
             app->docManager.addToRecentFileList(full);
     }
-    ++untitledSaveCounter;
+    return true;
 }
 
 void QbBuildDoc::OnFileSaveAsGzip()
@@ -1056,18 +1061,7 @@ bool QbBuildDoc::onCommand(int id)
     case CmdFileSaveAs: {
         if (loading)
             return true;
-        const QString chosen = UiService::get().fileDialog(saveRequest(
-            QStringLiteral("Save As"),
-            pathName().isEmpty() ? QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter) : pathName(), false));
-        if (chosen.isEmpty())
-            return true;
-        const QString full = CurrentFolder::resolve(chosen);
-        if (OnSaveDocument(full)) {
-            setPathName(full);
-            SetTitle(title());
-            if (QbBuildApp *app = QbBuildApp::instance())
-                app->docManager.addToRecentFileList(full);
-        }
+        SaveAsChosenName(pathName().isEmpty() ? QStringLiteral("vrml%1.wrl").arg(untitledSaveCounter) : pathName());
         return true;
     }
     case CmdFileSaveAsGzip: OnFileSaveAsGzip(); return true;

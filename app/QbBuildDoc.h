@@ -83,6 +83,9 @@ public:
 
     void OnFileSave();
     void OnFileSaveAsGzip();
+    // Save As: asks for a name, proposing `proposed`, and saves the world
+    // there; FALSE when no name was chosen.
+    bool SaveAsChosenName(const QString &proposed);
     void OnTestMode();
     void OnModelMode() { runModeCommand(ModeModel); }
     void OnNavigationMode() { runModeCommand(ModeNavigation); }

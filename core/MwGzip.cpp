@@ -71,6 +71,27 @@ void report(const std::string &input, const char *text)
     std::fprintf(stderr, "\n%s: %s: %s\n", g_settings.programName, input.c_str(), text);
 }
 
+// Writes `size` bytes as a new `output`. FALSE when it cannot be made
+// (reported) or written in full (removed; reported when `reportWriteError`).
+bool writeWhole(const std::string &output, const char *bytes, size_t size, bool reportWriteError)
+{
+    ::unlink(output.c_str());
+    std::ofstream f(output, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        report(output, "cannot create");
+        return false;
+    }
+    f.write(bytes, static_cast<std::streamsize>(size));
+    f.close();
+    if (!f) {
+        ::unlink(output.c_str());
+        if (reportWriteError)
+            report(output, "write error");
+        return false;
+    }
+    return true;
+}
+
 int compress(const std::string &input, const std::string &output, const char *storedName)
 {
     struct stat st;
@@ -117,20 +138,7 @@ int compress(const std::string &input, const std::string &output, const char *st
         report(input, "compression failed");
         return 1;
     }
-    ::unlink(output.c_str());
-    std::ofstream f(output, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        report(output, "cannot create");
-        return 1;
-    }
-    f.write(out.data(), static_cast<std::streamsize>(produced));
-    f.close();
-    if (!f) {
-        ::unlink(output.c_str());
-        report(output, "write error");
-        return 1;
-    }
-    return 0;
+    return writeWhole(output, out.data(), produced, true) ? 0 : 1;
 }
 
 }  // namespace
@@ -247,18 +255,8 @@ int gzip_file(const char *inputPath, char *outputPath, int expand, const char *s
         report(input, why.c_str());
         return 1;
     }
-    ::unlink(output.c_str());
-    std::ofstream f(output, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        report(output, "cannot create");
+    if (!writeWhole(output, text.data(), text.size(), false))
         return 1;
-    }
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.close();
-    if (!f) {
-        ::unlink(output.c_str());
-        return 1;
-    }
     ::chmod(output.c_str(), st.st_mode & 07777);
     std::memcpy(outputPath, output.c_str(), output.size() + 1);
     return 0;

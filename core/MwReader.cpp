@@ -180,6 +180,43 @@ std::string otherHeader(const char *t, size_t n)
 
 namespace {
 
+// Names, numbers and blanks make up most of the text: their runs are
+// measured from where they start, without a branch that depends on the
+// character; the token check takes any other character and a run that
+// reaches a limit.
+enum : uint8_t { kPlainName, kPlainNumber, kPlainBlank, kOther };
+const struct PlainClasses {
+    uint8_t of[256];
+    PlainClasses()
+    {
+        for (int c = 0; c < 256; c++)
+            of[c] = isBlank(static_cast<char>(c))                  ? kPlainBlank
+                    : c == '"' || c == '#' || c == '{' || c == '}' ? kOther
+                    : kClasses.of[c] & kNumber                     ? kPlainNumber
+                                                                   : kPlainName;
+    }
+} kPlain;
+
+// Skips names, numbers and blanks from t[i], carrying the lengths of the
+// name (`run`) and number (`numberRun`) under way; stops at any other
+// character and where a run reaches its limit. Returns where it stopped.
+inline size_t skipPlainRun(const char *t, size_t n, size_t i, size_t &run, size_t &numberRun)
+{
+    size_t runStart = i - run, numberStart = i - numberRun;
+    size_t k = i;
+    for (; k < n; k++) {
+        const uint8_t kind = kPlain.of[static_cast<unsigned char>(t[k])];
+        if (kind == kOther || (kind != kPlainBlank && (k + 1 - runStart >= MwReader::kMaxToken ||
+                                                       (kind == kPlainNumber && k + 1 - numberStart >= MwReader::kMaxNumber))))
+            break;
+        runStart = kind == kPlainBlank ? k + 1 : runStart;
+        numberStart = kind == kPlainNumber ? numberStart : k + 1;
+    }
+    run = k - runStart;
+    numberRun = k - numberStart;
+    return k;
+}
+
 // The rewrite, fed the text in pieces so that a file need not be in memory
 // twice: each call rewrites what it can and leaves the rest (an item that
 // may run on into the next piece) for the next call.
@@ -206,6 +243,7 @@ private:
         return false;
     }
     bool checkTokens();
+    size_t rewriteWord(const char *text, size_t length, size_t i);
     // The library's name of a node type, looked up once per read.
     const std::string &privateName(const std::string &word)
     {
@@ -286,40 +324,15 @@ bool Rewriter::checkTokens()
         depth_ = depth;
         scanned_ = n;
     };
-    auto lineOf = [&](size_t i) {
-        return static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+    // Refuses the text at t[i]: "line L: <what>".
+    auto failAt = [&](size_t i, const std::string &what) {
+        keep();
+        const int line = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+        return fail("line " + std::to_string(line) + ": " + what);
     };
-    // Names, numbers and blanks make up most of the text: their runs are
-    // measured from where they start, without a branch that depends on the
-    // character; the loop below takes any other character and a run that
-    // reaches a limit.
-    enum : uint8_t { kPlainName, kPlainNumber, kPlainBlank, kOther };
-    static const struct PlainClasses {
-        uint8_t of[256];
-        PlainClasses()
-        {
-            for (int c = 0; c < 256; c++)
-                of[c] = isBlank(static_cast<char>(c))                  ? kPlainBlank
-                        : c == '"' || c == '#' || c == '{' || c == '}' ? kOther
-                        : kClasses.of[c] & kNumber                     ? kPlainNumber
-                                                                       : kPlainName;
-        }
-    } plain;
     for (size_t i = scanned_; i < n; i++) {
         if (!inComment && !inString) {
-            size_t runStart = i - run, numberStart = i - numberRun;
-            size_t k = i;
-            for (; k < n; k++) {
-                const uint8_t kind = plain.of[static_cast<unsigned char>(t[k])];
-                if (kind == kOther || (kind != kPlainBlank && (k + 1 - runStart >= MwReader::kMaxToken ||
-                                                               (kind == kPlainNumber && k + 1 - numberStart >= MwReader::kMaxNumber))))
-                    break;
-                runStart = kind == kPlainBlank ? k + 1 : runStart;
-                numberStart = kind == kPlainNumber ? numberStart : k + 1;
-            }
-            run = k - runStart;
-            numberRun = k - numberStart;
-            i = k;
+            i = skipPlainRun(t, n, i, run, numberRun);
             if (i >= n)
                 break;
         }
@@ -355,11 +368,8 @@ bool Rewriter::checkTokens()
         // The library reads a number into a buffer of its own: a longer one
         // is refused here, whatever field, default or exponent holds it.
         if (kClasses.of[static_cast<unsigned char>(c)] & kNumber) {
-            if (++numberRun >= MwReader::kMaxNumber) {
-                keep();
-                return fail("line " + std::to_string(lineOf(i)) + ": a number of " +
-                            std::to_string(MwReader::kMaxNumber) + " characters or more");
-            }
+            if (++numberRun >= MwReader::kMaxNumber)
+                return failAt(i, "a number of " + std::to_string(MwReader::kMaxNumber) + " characters or more");
         } else {
             numberRun = 0;
         }
@@ -370,21 +380,73 @@ bool Rewriter::checkTokens()
         }
         // The library reads nested bodies by recursion: nesting deep enough
         // to run out of stack is refused here.
-        if (c == '{' && ++depth > MwReader::kMaxDepth) {
-            keep();
-            return fail("line " + std::to_string(lineOf(i)) + ": nodes nested more than " +
-                        std::to_string(MwReader::kMaxDepth) + " deep");
-        }
+        if (c == '{' && ++depth > MwReader::kMaxDepth)
+            return failAt(i, "nodes nested more than " + std::to_string(MwReader::kMaxDepth) + " deep");
         if (c == '}' && depth > 0)
             --depth;
-        if (++run >= MwReader::kMaxToken) {
-            keep();
-            return fail("line " + std::to_string(lineOf(i)) + ": a name or value of " +
-                        std::to_string(MwReader::kMaxToken) + " characters or more");
-        }
+        if (++run >= MwReader::kMaxToken)
+            return failAt(i, "a name or value of " + std::to_string(MwReader::kMaxToken) + " characters or more");
     }
     keep();
     return true;
+}
+
+// A word at text[i]: ROUTE, PROTO and EXTERNPROTO statements, node types
+// (mapped to the library's names) and any other name. Returns where the
+// rewrite goes on.
+size_t Rewriter::rewriteWord(const char *text, size_t length, size_t i)
+{
+    std::string &out = out_;
+    size_t end = i + 1;
+    while (end < length && isIdRest(static_cast<unsigned char>(text[end])))
+        end++;
+    word_.assign(text + i, end - i);
+    const size_t w = word_.size();
+    if (w == 5 && word_ == "ROUTE") {
+        size_t k = end;
+        if (!routeName_.empty() && rewriteRoute(text, length, k, routeName_, out))
+            return k;
+    } else if (w == 11 && word_ == "EXTERNPROTO") {
+        // Not supported: the library meets an unknown type whose
+        // message leads to the external-prototype notice.
+        out += "EXTERNPROT{";
+        return end;
+    } else if (w == 5 && word_ == "PROTO" && !protoName_.empty()) {
+        out += protoName_;
+        protoBraces_.push_back(out.size());
+        out += '{';
+        // Instances of this PROTO met further on are mapped to its
+        // type's name.
+        size_t k = skipBlanks(text, length, end);
+        size_t nameEnd = k;
+        while (nameEnd < length && isIdRest(static_cast<unsigned char>(text[nameEnd])))
+            nameEnd++;
+        if (nameEnd > k)
+            declaredProtos_.insert(std::string(text + k, nameEnd - k));
+        return end;
+    } else {
+        const size_t k = skipBlanksAndComments(text, length, end);
+        if (k < length && text[k] == '{') {
+            std::string protoType;
+            const std::string &mapped = declaredProtos_.count(word_)
+                                            ? (protoType = MwRuntime::protoTypeName(word_.c_str()))
+                                            : privateName(word_);
+            // The program's own files (library items, the
+            // clipboard) hold their nodes in the library's separator
+            // and keep texture items as its texture node; any other
+            // name that is no VRML node is refused as unknown.
+            if (mapped.empty() && word_ != "Separator" && word_ != "Texture2")
+                out += kUnknownType;
+            out += mapped.empty() ? word_ : mapped;
+            return end;
+        }
+    }
+    out += word_;
+    // The library reads a name up to the next blank: "USE A]" would
+    // name "A]".
+    if (end < length && (text[end] == ']' || text[end] == '}'))
+        out += ' ';
+    return end;
 }
 
 size_t Rewriter::feed(const char *text, size_t length, bool final)
@@ -451,61 +513,7 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
             continue;
         }
         if (isIdFirst(static_cast<unsigned char>(c))) {
-            size_t end = i + 1;
-            while (end < length && isIdRest(static_cast<unsigned char>(text[end])))
-                end++;
-            word_.assign(text + i, end - i);
-            const size_t w = word_.size();
-            if (w == 5 && word_ == "ROUTE") {
-                size_t k = end;
-                if (!routeName_.empty() && rewriteRoute(text, length, k, routeName_, out)) {
-                    i = k;
-                    continue;
-                }
-            } else if (w == 11 && word_ == "EXTERNPROTO") {
-                // Not supported: the library meets an unknown type whose
-                // message leads to the external-prototype notice.
-                out += "EXTERNPROT{";
-                i = end;
-                continue;
-            } else if (w == 5 && word_ == "PROTO" && !protoName_.empty()) {
-                out += protoName_;
-                protoBraces_.push_back(out.size());
-                out += '{';
-                // Instances of this PROTO met further on are mapped to its
-                // type's name.
-                size_t k = skipBlanks(text, length, end);
-                size_t nameEnd = k;
-                while (nameEnd < length && isIdRest(static_cast<unsigned char>(text[nameEnd])))
-                    nameEnd++;
-                if (nameEnd > k)
-                    declaredProtos_.insert(std::string(text + k, nameEnd - k));
-                i = end;
-                continue;
-            } else {
-                const size_t k = skipBlanksAndComments(text, length, end);
-                if (k < length && text[k] == '{') {
-                    std::string protoType;
-                    const std::string &mapped = declaredProtos_.count(word_)
-                                                    ? (protoType = MwRuntime::protoTypeName(word_.c_str()))
-                                                    : privateName(word_);
-                    // The program's own files (library items, the
-                    // clipboard) hold their nodes in the library's separator
-                    // and keep texture items as its texture node; any other
-                    // name that is no VRML node is refused as unknown.
-                    if (mapped.empty() && word_ != "Separator" && word_ != "Texture2")
-                        out += kUnknownType;
-                    out += mapped.empty() ? word_ : mapped;
-                    i = end;
-                    continue;
-                }
-            }
-            out += word_;
-            // The library reads a name up to the next blank: "USE A]" would
-            // name "A]".
-            if (end < length && (text[end] == ']' || text[end] == '}'))
-                out += ' ';
-            i = end;
+            i = rewriteWord(text, length, i);
             continue;
         }
         out += c;
@@ -1225,6 +1233,23 @@ bool MwReader::keepStandIn(SoNode *node)
         return false;
     kept.push_back(node);
     return true;
+}
+
+SoGroup *MwReader::standInGroup(SoGroup *&held)
+{
+    if (!held)
+        held = static_cast<SoGroup *>(takeStandIn(SoGroup::getClassTypeId()));
+    if (!held) {
+        held = new SoGroup;
+        held->ref();
+    }
+    return held;
+}
+
+void MwReader::releaseStandIn(SoNode *node)
+{
+    if (!keepStandIn(node))
+        node->unref();
 }
 
 void MwInput::addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict)

@@ -96,6 +96,12 @@ public:
     // no other holder); FALSE outside a parse or for any other node.
     static SoNode *takeStandIn(SoType type);
     static bool keepStandIn(SoNode *node);
+    // The stand-in group a node holds in `held`: the one it has, else one
+    // taken from the parse, else a new one; `held` keeps one reference.
+    static SoGroup *standInGroup(SoGroup *&held);
+    // Lets go of the caller's reference to a stand-in: the parse keeps it
+    // for the next node, or it is unreferenced.
+    static void releaseStandIn(SoNode *node);
 
     // Nodes made as copies of read nodes (PROTO body copies) are made as
     // the parse of `in` would make them: parsing() holds while this lives.

@@ -478,34 +478,22 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
 
 // --- dropping ends ----------------------------------------------------------------------
 
-void MwRoute::disconnectFrom(SbBool detach)
-{
-    if (valueSensor)
-        valueSensor->detach();
-    SoNode *node = fromNode;
-    SoField *field = fromField;
-    fromNode = nullptr;
-    fromField = nullptr;
-    if (detach && node && field)
-        if (MwDataLink *link = MwRuntime::getDataLink(node)) {
-            ref();
-            link->removeRoute(this, field, FALSE);
-            unrefNoDelete();
-        }
-}
+void MwRoute::disconnectFrom(SbBool detach) { dropEnd(valueSensor, fromNode, fromField, detach); }
 
-void MwRoute::disconnectTo(SbBool detach)
+void MwRoute::disconnectTo(SbBool detach) { dropEnd(toSensor, toNode, toField, detach); }
+
+void MwRoute::dropEnd(SoFieldSensor *sensor, SoNode *&node, SoField *&field, SbBool detach)
 {
-    if (toSensor)
-        toSensor->detach();
-    SoNode *node = toNode;
-    SoField *field = toField;
-    toNode = nullptr;
-    toField = nullptr;
-    if (detach && node && field)
-        if (MwDataLink *link = MwRuntime::getDataLink(node)) {
+    if (sensor)
+        sensor->detach();
+    SoNode *endNode = node;
+    SoField *endField = field;
+    node = nullptr;
+    field = nullptr;
+    if (detach && endNode && endField)
+        if (MwDataLink *link = MwRuntime::getDataLink(endNode)) {
             ref();
-            link->removeRoute(this, field, FALSE);
+            link->removeRoute(this, endField, FALSE);
             unrefNoDelete();
         }
 }

@@ -125,6 +125,9 @@ private:
     // Starts or stops following the global field "MwTestMode".
     static void followTestMode(MwRoute *route, bool on);
     void makeSensors();
+    // Lets go of one end: its sensor stops, the end is cleared, and with
+    // `detach` its node's interface forgets the route.
+    void dropEnd(SoFieldSensor *sensor, SoNode *&node, SoField *&field, SbBool detach);
     SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,
                        SoField *fromF, SoField *toF);
 

@@ -41,6 +41,110 @@ QString fieldText(const SoField &f)
     const_cast<SoField &>(f).get(s);
     return QString::fromUtf8(s.getString());
 }
+
+// The value editors of one element: each edits a single-value copy of the
+// element in its dialog and returns the copy (for the caller to delete),
+// as it was when the dialog was cancelled.
+SoField *editColorValue(QWidget *parent, const SbString &text)
+{
+    auto *t = new SoSFColor;
+    t->set(text.getString());
+    auto *material = new SoMaterial;
+    material->ref();
+    {
+        SoMfcColorEditor editor(parent, QStringLiteral("Edit Color"), t->getValue());
+        editor.Attach(t, material);
+        const SbColor initial = t->getValue();
+        if (editor.DoModal() != IdOk)
+            t->setValue(initial);
+    }
+    material->unref();
+    return t;
+}
+
+// An element of an MFFloat or MFInt32.
+SoField *editNumberValue(QWidget *parent, SoField *field, int s)
+{
+    const bool isFloat = is(field, SoMFFloat::getClassTypeId());
+    SoField *temp = nullptr;
+    EditNumberDlg dlg(parent);
+    if (isFloat) {
+        auto *t = new SoSFFloat;
+        temp = t;
+        t->setValue((*static_cast<SoMFFloat *>(field))[s]);
+        dlg.title = QStringLiteral("Edit SFFloat");
+        dlg.mode = 1;
+        dlg.SetRange(0.1f, 2, -1000000000.0f, 1000000000.0f);
+        dlg.value = t->getValue();
+    } else {
+        auto *t = new SoSFInt32;
+        temp = t;
+        t->setValue((*static_cast<SoMFInt32 *>(field))[s]);
+        dlg.title = QStringLiteral("Edit SFInt32");
+        dlg.mode = 0;
+        dlg.SetRange(1.0f, 0, -1000000000.0f, 1000000000.0f);
+        dlg.value = t->getValue();
+    }
+    const double saved = dlg.value;
+    dlg.field = temp;
+    if (dlg.DoModal() != IdOk) {
+        if (isFloat)
+            static_cast<SoSFFloat *>(temp)->setValue(float(saved));
+        else
+            static_cast<SoSFInt32 *>(temp)->setValue(int(saved));
+    }
+    return temp;
+}
+
+SoField *editRotationValue(QWidget *parent, const SbRotation saved)
+{
+    auto *t = new SoSFRotation;
+    t->setValue(saved);
+    RotationDlg dlg(parent);
+    dlg.field = t;
+    SbVec3f axis;
+    float angle;
+    saved.getValue(axis, angle);
+    dlg.x = axis[0];
+    dlg.y = axis[1];
+    dlg.z = axis[2];
+    dlg.angle = angle;
+    if (dlg.DoModal() != IdOk)
+        t->setValue(saved);
+    return t;
+}
+
+SoField *editVec2fValue(QWidget *parent, const SbVec2f saved)
+{
+    auto *t = new SoSFVec2f;
+    t->setValue(saved);
+    Vec2fDlg dlg(parent);
+    dlg.field = t;
+    dlg.x = saved[0];
+    dlg.y = saved[1];
+    dlg.xMin = dlg.yMin = -1000000000.0f;
+    dlg.xMax = dlg.yMax = 1000000000.0f;
+    if (dlg.DoModal() != IdOk)
+        t->setValue(saved);
+    return t;
+}
+
+SoField *editVec3fValue(QWidget *parent, const SbVec3f saved)
+{
+    auto *t = new SoSFVec3f;
+    t->setValue(saved);
+    Vec3fDlg dlg(parent);
+    dlg.field = t;
+    dlg.x = saved[0];
+    dlg.y = saved[1];
+    dlg.z = saved[2];
+    dlg.xMin = dlg.yMin = dlg.zMin = -1000000000.0f;
+    dlg.xMax = dlg.yMax = dlg.zMax = 1000000000.0f;
+    if (dlg.DoModal() != IdOk)
+        t->setValue(saved);
+    return t;
+}
+
 }  // namespace
 
 EditMFFieldDlg::EditMFFieldDlg(QWidget *parent) : QDialog(parent)
@@ -227,8 +331,6 @@ void EditMFFieldDlg::OnEditValue()
     if (s < 0 || s >= field->getNum())
         return;
     QWidget *parent = editorParent ? editorParent : this;
-    SbString one;
-    field->get1(s, one);
     SoField *temp = nullptr;
 
     if (is(field, SoMFString::getClassTypeId())) {
@@ -240,90 +342,17 @@ void EditMFFieldDlg::OnEditValue()
         if (dlg.DoModal() == IdOk)
             mf->set1Value(s, SbString(dlg.text.toUtf8().constData()));
     } else if (is(field, SoMFColor::getClassTypeId())) {
-        auto *t = new SoSFColor;
-        temp = t;
-        t->set(one.getString());
-        auto *material = new SoMaterial;
-        material->ref();
-        {
-            SoMfcColorEditor editor(parent, QStringLiteral("Edit Color"), t->getValue());
-            editor.Attach(t, material);
-            const SbColor initial = t->getValue();
-            if (editor.DoModal() != IdOk)
-                t->setValue(initial);
-        }
-        material->unref();
+        SbString one;
+        field->get1(s, one);
+        temp = editColorValue(parent, one);
     } else if (is(field, SoMFFloat::getClassTypeId()) || is(field, SoMFInt32::getClassTypeId())) {
-        const bool isFloat = is(field, SoMFFloat::getClassTypeId());
-        EditNumberDlg dlg(parent);
-        if (isFloat) {
-            auto *t = new SoSFFloat;
-            temp = t;
-            t->setValue((*static_cast<SoMFFloat *>(field))[s]);
-            dlg.title = QStringLiteral("Edit SFFloat");
-            dlg.mode = 1;
-            dlg.SetRange(0.1f, 2, -1000000000.0f, 1000000000.0f);
-            dlg.value = t->getValue();
-        } else {
-            auto *t = new SoSFInt32;
-            temp = t;
-            t->setValue((*static_cast<SoMFInt32 *>(field))[s]);
-            dlg.title = QStringLiteral("Edit SFInt32");
-            dlg.mode = 0;
-            dlg.SetRange(1.0f, 0, -1000000000.0f, 1000000000.0f);
-            dlg.value = t->getValue();
-        }
-        const double saved = dlg.value;
-        dlg.field = temp;
-        if (dlg.DoModal() != IdOk) {
-            if (isFloat)
-                static_cast<SoSFFloat *>(temp)->setValue(float(saved));
-            else
-                static_cast<SoSFInt32 *>(temp)->setValue(int(saved));
-        }
+        temp = editNumberValue(parent, field, s);
     } else if (is(field, SoMFRotation::getClassTypeId())) {
-        auto *t = new SoSFRotation;
-        temp = t;
-        const SbRotation saved = (*static_cast<SoMFRotation *>(field))[s];
-        t->setValue(saved);
-        RotationDlg dlg(parent);
-        dlg.field = t;
-        SbVec3f axis;
-        float angle;
-        saved.getValue(axis, angle);
-        dlg.x = axis[0];
-        dlg.y = axis[1];
-        dlg.z = axis[2];
-        dlg.angle = angle;
-        if (dlg.DoModal() != IdOk)
-            t->setValue(saved);
+        temp = editRotationValue(parent, (*static_cast<SoMFRotation *>(field))[s]);
     } else if (is(field, SoMFVec2f::getClassTypeId())) {
-        auto *t = new SoSFVec2f;
-        temp = t;
-        const SbVec2f saved = (*static_cast<SoMFVec2f *>(field))[s];
-        t->setValue(saved);
-        Vec2fDlg dlg(parent);
-        dlg.field = t;
-        dlg.x = saved[0];
-        dlg.y = saved[1];
-        dlg.xMin = dlg.yMin = -1000000000.0f;
-        dlg.xMax = dlg.yMax = 1000000000.0f;
-        if (dlg.DoModal() != IdOk)
-            t->setValue(saved);
+        temp = editVec2fValue(parent, (*static_cast<SoMFVec2f *>(field))[s]);
     } else if (is(field, SoMFVec3f::getClassTypeId())) {
-        auto *t = new SoSFVec3f;
-        temp = t;
-        const SbVec3f saved = (*static_cast<SoMFVec3f *>(field))[s];
-        t->setValue(saved);
-        Vec3fDlg dlg(parent);
-        dlg.field = t;
-        dlg.x = saved[0];
-        dlg.y = saved[1];
-        dlg.z = saved[2];
-        dlg.xMin = dlg.yMin = dlg.zMin = -1000000000.0f;
-        dlg.xMax = dlg.yMax = dlg.zMax = 1000000000.0f;
-        if (dlg.DoModal() != IdOk)
-            t->setValue(saved);
+        temp = editVec3fValue(parent, (*static_cast<SoMFVec3f *>(field))[s]);
     } else {
         return;
     }

@@ -272,48 +272,26 @@ void GridStretchTool::SetHeight(int index, float height)
         ChangeHeight(s, height);
 }
 
-void GridStretchTool::ChangeHeight(int s, float h)
-{
-    if (!m_grid)
-        return;
-    const int X = m_grid->xDimension.getValue();
-    const int Z = m_grid->zDimension.getValue();
-    if (X < 1 || Z < 1)
-        return;
-    const int N = std::min<int64_t>(int64_t(X) * Z, m_grid->height.getNum());
-    if (s < 0 || s >= N)
-        return;
-    const int R = radius;
-    const float tol = tolerance;
-    float *height = m_grid->height.startEditing();
-    auto at = [&](int i) -> float { return i >= 0 && i < N ? height[i] : 0.0f; };
-    auto put = [&](int i, float v) {
-        if (i >= 0 && i < N)
-            height[i] = v;
-    };
+namespace {
 
-    put(s, h);
-    const bool below = s + X < N;
-    const bool above = s > X;
-    const bool notLastColumn = s % X != X - 1;
-    const bool notFirstColumn = s % X != 0;
-    int LL = s, LR = s, UR = s, UL = s;
-    float vLL = h, vLR = h, vUR = h, vUL = h;
-    bool bottomDone = false, rightDone = false, topDone = false, leftDone = false;
+// The square ring that grows around a stretched height, one cell a turn,
+// clipped at the grid's edges. Each side's height runs from the value set
+// towards the heights already there; a side on the grid's edge copies its
+// inner neighbours instead.
+class StretchRing {
+public:
+    StretchRing(float *height, int count, int columns, int index, float tolerance)
+        : m_height(height), N(count), X(columns), s(index), tol(tolerance),
+          below(index + columns < count), above(index > columns),
+          notLastColumn(index % columns != columns - 1), notFirstColumn(index % columns != 0),
+          LL(index), LR(index), UR(index), UL(index)
+    {
+        vLL = vLR = vUR = vUL = height[index];
+    }
 
-    // Moves the running value v of one side towards the height at its corner;
-    // TRUE when the side is to be written with v.
-    auto blend = [&](float &v, int corner, float t) {
-        const float diff = v - at(corner);
-        if (diff > tol || diff < -tol) {
-            v = v - diff * t;
-            return true;
-        }
-        v = at(corner);
-        return false;
-    };
-
-    for (int r = 1; r <= R; r++) {
+    // Moves the four corners out by a cell where the grid allows.
+    void grow()
+    {
         if (below) {
             if (!bottomDone) {
                 LL += X;
@@ -356,8 +334,11 @@ void GridStretchTool::ChangeHeight(int s, float h)
             else
                 UL -= 1;
         }
-        const float t = float(1.0 / std::log(double(R - r + 5)));
+    }
 
+    // Writes the ring's four sides, each value blended by `t`.
+    void writeSides(float t)
+    {
         // Bottom side, left to right.
         if (below) {
             if (blend(vLL, LL, t))
@@ -398,6 +379,57 @@ void GridStretchTool::ChangeHeight(int s, float h)
                 if (i != s)
                     put(i, at(i + 1));
         }
+    }
+
+private:
+    float at(int i) const { return i >= 0 && i < N ? m_height[i] : 0.0f; }
+    void put(int i, float v)
+    {
+        if (i >= 0 && i < N)
+            m_height[i] = v;
+    }
+    // Moves the running value v of one side towards the height at its corner;
+    // TRUE when the side is to be written with v.
+    bool blend(float &v, int corner, float t) const
+    {
+        const float diff = v - at(corner);
+        if (diff > tol || diff < -tol) {
+            v = v - diff * t;
+            return true;
+        }
+        v = at(corner);
+        return false;
+    }
+
+    float *m_height;
+    const int N, X, s;
+    const float tol;
+    const bool below, above, notLastColumn, notFirstColumn;
+    int LL, LR, UR, UL;
+    float vLL, vLR, vUR, vUL;
+    bool bottomDone = false, rightDone = false, topDone = false, leftDone = false;
+};
+
+}  // namespace
+
+void GridStretchTool::ChangeHeight(int s, float h)
+{
+    if (!m_grid)
+        return;
+    const int X = m_grid->xDimension.getValue();
+    const int Z = m_grid->zDimension.getValue();
+    if (X < 1 || Z < 1)
+        return;
+    const int N = std::min<int64_t>(int64_t(X) * Z, m_grid->height.getNum());
+    if (s < 0 || s >= N)
+        return;
+    const int R = radius;
+    float *height = m_grid->height.startEditing();
+    height[s] = h;
+    StretchRing ring(height, N, X, s, tolerance);
+    for (int r = 1; r <= R; r++) {
+        ring.grow();
+        ring.writeSides(float(1.0 / std::log(double(R - r + 5))));
     }
     m_grid->height.finishEditing();
 }

@@ -1218,69 +1218,93 @@ void KeyFrameTimeLine::Undo()
     if (!CanUndo())
         return;
     const KeyFrameUndoEntry e = undoList.back();
-    // The duration of the entry comes back, in the field too.
-    auto restoreDuration = [&] {
-        undoList.pop_back();
-        applyDuration(e.time);
-        if (showDuration)
-            showDuration(options->duration);
-        modified();
-        SelectFrame(currentFrame, 0, true);
-    };
     switch (e.kind) {
-    case KeyFrameUndoEntry::AddFrame: {
-        const auto it = std::find_if(frames.begin(), frames.end(), [&](const KeyFrameKey &f) { return f.time == e.time; });
-        if (it != frames.end()) {
-            removeFrame(static_cast<int>(it - frames.begin()));
-            if (fieldList)
-                fieldList->RemoveKeyColumn(e.time);
-            syncGroupKeys();
-        }
-        // A frame that is gone leaves nothing to undo: the entry goes either way.
-        PopUndoEntry();
-        break;
-    }
-    case KeyFrameUndoEntry::Ramp: {
-        for (KeyFrameKey &f : frames)
-            f.selected = 0;
-        if (fieldList)
-            fieldList->ClearKeySelection();
-        std::vector<float> from, to;
-        for (size_t j = 0; j < e.frames.indices.size(); j++) {
-            const int i = e.frames.indices[j];
-            if (i < 0 || i >= static_cast<int>(frames.size()))
-                continue;
-            if (fieldList)
-                fieldList->SelectKeyAt(frames[i].time);
-            from.push_back(frames[i].time);
-            to.push_back(e.frames.times[j]);
-            frames[i].time = e.frames.times[j];
-            frames[i].rect.setEmpty();
-            frames[i].selected = 1;
-        }
-        if (fieldList)
-            fieldList->RetimeKeyColumns(from, to);
-        syncGroupKeys();
-        undoList.pop_back();
-        modified();
-        redraw();
-        break;
-    }
-    case KeyFrameUndoEntry::DragFrame: {
-        const float old = e.frames.times[0], dragged = e.frames.times[1];
-        const auto it = std::find_if(frames.begin(), frames.end(), [&](const KeyFrameKey &f) { return f.time == dragged; });
-        undoList.pop_back();
-        if (it == frames.end())
-            break;
-        SelectFrame(static_cast<int>(it - frames.begin()), 0, true);
-        if (fieldList)
-            fieldList->MoveKeyColumn(old, dragged);
-        MoveCurrentFrame(old);
-        SelectFrame(currentFrame, 0, true);
-        break;
-    }
+    case KeyFrameUndoEntry::AddFrame: undoAddFrame(e); break;
+    case KeyFrameUndoEntry::Ramp: undoRamp(e); break;
+    case KeyFrameUndoEntry::DragFrame: undoDragFrame(e); break;
     case KeyFrameUndoEntry::DurationKeep:
     case KeyFrameUndoEntry::DurationClip:
+    case KeyFrameUndoEntry::DurationSpread: undoDuration(e); break;
+    case KeyFrameUndoEntry::ShiftFrames: undoShiftFrames(e); break;
+    case KeyFrameUndoEntry::AddRowKey: undoAddRowKey(e); break;
+    case KeyFrameUndoEntry::DeleteFrames: undoDeleteFrames(e); break;
+    default: undoList.pop_back(); break;
+    }
+}
+
+int KeyFrameTimeLine::frameAtTime(float t) const
+{
+    const auto it = std::find_if(frames.begin(), frames.end(), [&](const KeyFrameKey &f) { return f.time == t; });
+    return it == frames.end() ? -1 : static_cast<int>(it - frames.begin());
+}
+
+void KeyFrameTimeLine::clearSelection()
+{
+    for (KeyFrameKey &f : frames)
+        f.selected = 0;
+    if (fieldList)
+        fieldList->ClearKeySelection();
+}
+
+void KeyFrameTimeLine::undoAddFrame(const KeyFrameUndoEntry &e)
+{
+    const int at = frameAtTime(e.time);
+    if (at >= 0) {
+        removeFrame(at);
+        if (fieldList)
+            fieldList->RemoveKeyColumn(e.time);
+        syncGroupKeys();
+    }
+    // A frame that is gone leaves nothing to undo: the entry goes either way.
+    PopUndoEntry();
+}
+
+void KeyFrameTimeLine::undoRamp(const KeyFrameUndoEntry &e)
+{
+    clearSelection();
+    std::vector<float> from, to;
+    for (size_t j = 0; j < e.frames.indices.size(); j++) {
+        const int i = e.frames.indices[j];
+        if (i < 0 || i >= static_cast<int>(frames.size()))
+            continue;
+        if (fieldList)
+            fieldList->SelectKeyAt(frames[i].time);
+        from.push_back(frames[i].time);
+        to.push_back(e.frames.times[j]);
+        frames[i].time = e.frames.times[j];
+        frames[i].rect.setEmpty();
+        frames[i].selected = 1;
+    }
+    if (fieldList)
+        fieldList->RetimeKeyColumns(from, to);
+    syncGroupKeys();
+    undoList.pop_back();
+    modified();
+    redraw();
+}
+
+void KeyFrameTimeLine::undoDragFrame(const KeyFrameUndoEntry &e)
+{
+    const float old = e.frames.times[0], dragged = e.frames.times[1];
+    const int at = frameAtTime(dragged);
+    undoList.pop_back();
+    if (at < 0)
+        return;
+    SelectFrame(at, 0, true);
+    if (fieldList)
+        fieldList->MoveKeyColumn(old, dragged);
+    MoveCurrentFrame(old);
+    SelectFrame(currentFrame, 0, true);
+}
+
+// The duration of the entry comes back, in the field too.
+void KeyFrameTimeLine::undoDuration(const KeyFrameUndoEntry &e)
+{
+    if (e.kind == KeyFrameUndoEntry::DurationSpread) {
+        emptyFrameRects();
+        if (fieldList)
+            fieldList->Relayout();
+    } else {
         if (e.kind == KeyFrameUndoEntry::DurationClip) {
             for (float t : e.frames.times) {
                 KeyFrameKey f(t);
@@ -1291,56 +1315,53 @@ void KeyFrameTimeLine::Undo()
                 fieldList->RestoreKeys(e, false);
         }
         rescaleFramesAndKeys(e.time);
-        restoreDuration();
-        break;
-    case KeyFrameUndoEntry::DurationSpread:
-        emptyFrameRects();
-        if (fieldList)
-            fieldList->Relayout();
-        restoreDuration();
-        break;
-    case KeyFrameUndoEntry::ShiftFrames:
-        // Every time as it was before the drag, however the drag went.
-        for (size_t i = 0; i < frames.size() && i < e.frames.times.size(); i++) {
-            frames[i].time = e.frames.times[i];
-            frames[i].rect.setEmpty();
-        }
-        if (fieldList)
-            fieldList->RestoreKeyTimes(e.rows);
-        syncGroupKeys();
-        undoList.pop_back();
-        modified();
-        SelectFrame(e.frames.indices.empty() ? currentFrame : e.frames.indices[0], 0, true);
-        break;
-    case KeyFrameUndoEntry::AddRowKey: {
-        const bool none = fieldList ? fieldList->RemoveRowKey(e.time, e.row) : true;
-        if (none) {
-            const auto it = std::find_if(frames.begin(), frames.end(), [&](const KeyFrameKey &f) { return f.time == e.time; });
-            if (it != frames.end())
-                removeFrame(static_cast<int>(it - frames.begin()));
-        }
-        syncGroupKeys();
-        PopUndoEntry();
-        redraw();
-        break;
     }
-    case KeyFrameUndoEntry::DeleteFrames:
-        for (KeyFrameKey &f : frames)
-            f.selected = 0;
-        if (fieldList)
-            fieldList->ClearKeySelection();
-        for (float t : e.frames.times)
-            insertFrameSorted(KeyFrameKey(t));
-        if (fieldList)
-            fieldList->RestoreKeys(e, true);
-        syncGroupKeys();
-        undoList.pop_back();
-        modified();
-        UpdateBarButtons();
-        redraw();
-        break;
-    default:
-        undoList.pop_back();
-        break;
+    undoList.pop_back();
+    applyDuration(e.time);
+    if (showDuration)
+        showDuration(options->duration);
+    modified();
+    SelectFrame(currentFrame, 0, true);
+}
+
+void KeyFrameTimeLine::undoShiftFrames(const KeyFrameUndoEntry &e)
+{
+    // Every time as it was before the drag, however the drag went.
+    for (size_t i = 0; i < frames.size() && i < e.frames.times.size(); i++) {
+        frames[i].time = e.frames.times[i];
+        frames[i].rect.setEmpty();
     }
+    if (fieldList)
+        fieldList->RestoreKeyTimes(e.rows);
+    syncGroupKeys();
+    undoList.pop_back();
+    modified();
+    SelectFrame(e.frames.indices.empty() ? currentFrame : e.frames.indices[0], 0, true);
+}
+
+void KeyFrameTimeLine::undoAddRowKey(const KeyFrameUndoEntry &e)
+{
+    const bool none = fieldList ? fieldList->RemoveRowKey(e.time, e.row) : true;
+    if (none) {
+        const int at = frameAtTime(e.time);
+        if (at >= 0)
+            removeFrame(at);
+    }
+    syncGroupKeys();
+    PopUndoEntry();
+    redraw();
+}
+
+void KeyFrameTimeLine::undoDeleteFrames(const KeyFrameUndoEntry &e)
+{
+    clearSelection();
+    for (float t : e.frames.times)
+        insertFrameSorted(KeyFrameKey(t));
+    if (fieldList)
+        fieldList->RestoreKeys(e, true);
+    syncGroupKeys();
+    undoList.pop_back();
+    modified();
+    UpdateBarButtons();
+    redraw();
 }

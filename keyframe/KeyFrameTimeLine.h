@@ -161,6 +161,18 @@ private:
     void insertFrameSorted(const KeyFrameKey &key);
     void removeFrame(int index);
     void applyDuration(float seconds);
+    // The index of the frame at exactly `t`, -1 when there is none.
+    int frameAtTime(float t) const;
+    // No frame and no key is selected.
+    void clearSelection();
+    // The steps of Undo, one a kind of entry.
+    void undoAddFrame(const KeyFrameUndoEntry &e);
+    void undoRamp(const KeyFrameUndoEntry &e);
+    void undoDragFrame(const KeyFrameUndoEntry &e);
+    void undoDuration(const KeyFrameUndoEntry &e);
+    void undoShiftFrames(const KeyFrameUndoEntry &e);
+    void undoAddRowKey(const KeyFrameUndoEntry &e);
+    void undoDeleteFrames(const KeyFrameUndoEntry &e);
     // Frames and keys keep their times in seconds under a duration of `seconds`.
     void rescaleFramesAndKeys(float seconds);
     void dragFrameTo(float t);

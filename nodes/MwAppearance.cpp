@@ -125,13 +125,7 @@ void MwAppearance::clearSlot(int slot)
 
 SoNode *MwAppearance::standIn()
 {
-    if (!placeholder)
-        placeholder = static_cast<SoGroup *>(MwReader::takeStandIn(SoGroup::getClassTypeId()));
-    if (!placeholder) {
-        placeholder = new SoGroup;
-        placeholder->ref();
-    }
-    return placeholder;
+    return MwReader::standInGroup(placeholder);
 }
 
 // Most appearances have a material and no texture: the stand-ins go while
@@ -140,13 +134,11 @@ void MwAppearance::dropUnused()
 {
     // A node being read hands them on to the next one.
     if (lightModel && (getNumChildren() == 0 || getChild(MATERIAL_SLOT) != lightModel)) {
-        if (!MwReader::keepStandIn(lightModel))
-            lightModel->unref();
+        MwReader::releaseStandIn(lightModel);
         lightModel = nullptr;
     }
     if (placeholder && findChild(placeholder) < 0) {
-        if (!MwReader::keepStandIn(placeholder))
-            placeholder->unref();
+        MwReader::releaseStandIn(placeholder);
         placeholder = nullptr;
     }
 }

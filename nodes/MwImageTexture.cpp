@@ -195,14 +195,7 @@ void MwImageTexture::upload(const unsigned char *pixels, int w, int h, int c, bo
     glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelTransferf(GL_RED_SCALE, 1.0f);
-    glPixelTransferf(GL_GREEN_SCALE, 1.0f);
-    glPixelTransferf(GL_BLUE_SCALE, 1.0f);
-    glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
-    glPixelTransferf(GL_RED_BIAS, 0.0f);
-    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
-    glPixelTransferf(GL_BLUE_BIAS, 0.0f);
-    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+    MwTextureGL::resetPixelTransfer();
 
     const unsigned char *source = pixels;
     if (sw != w || sh != h) {
@@ -273,12 +266,11 @@ void MwImageTexture::GLRender(SoGLRenderAction *action)
     numComponents = c;
 
     if (MwTextureGL::useTextureObjects) {
-        GLuint name = objects.find(context);
-        const bool fresh = name == 0;
-        if (fresh && (name = objects.create(context)) == 0)
+        bool fresh = false;
+        const GLuint name = objects.bind(context, fresh);
+        if (!name)
             return;
         textureName = name;
-        glBindTexture(GL_TEXTURE_2D, name);
         if (fresh) {
             upload(pixels, size[0], size[1], c, true);
             std::vector<unsigned char>().swap(scaledImage);

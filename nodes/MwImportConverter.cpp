@@ -147,6 +147,197 @@ void setOneString(SoMFString &field, const SbString &value)
     field.setNum(0);
     field.set1Value(0, value);
 }
+
+// An Info node named BACKGROUNDCOLOR (in any case) becomes a Background
+// whose sky has the colour its text gives; any other Info is dropped.
+SoNode *makeBackground(SoInfo *source)
+{
+    SbString name(source->getName().getString());
+    std::string upper = name.getString();
+    for (char &c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper != "BACKGROUNDCOLOR")
+        return nullptr;
+    MwBackground *bg = new MwBackground;
+    float r, g, b;
+    const char *text = source->string.getValue().getString();
+    if (std::sscanf(text, "%f %f %f", &r, &g, &b) == 3)
+        bg->skyColor.set1Value(0, SbColor(r, g, b));
+    return bg;
+}
+
+SoNode *makeViewpoint(SoCamera *source)
+{
+    MwViewpoint *vp = new MwViewpoint;
+    vp->setName(source->getName());
+    vp->position = source->position.getValue();
+    vp->orientation = source->orientation.getValue();
+    if (is<SoPerspectiveCamera>(source)) {
+        vp->fieldOfView = static_cast<SoPerspectiveCamera *>(source)->heightAngle.getValue();
+        vp->cameraName = source->getName().getString();
+    }
+    return vp;
+}
+
+SoNode *makeInline(SoWWWInline *src)
+{
+    MwInline *in = new MwInline;
+    in->setName(src->getName());
+    in->bboxCenter = src->bboxCenter.getValue();
+    in->bboxSize = src->bboxSize.getValue();
+    setOneString(in->url, src->name.getValue());
+    return in;
+}
+
+// The light of a directional, point or spot light; nullptr for any other node.
+SoNode *makeLight(SoNode *source)
+{
+    if (is<SoDirectionalLight>(source)) {
+        SoDirectionalLight *src = static_cast<SoDirectionalLight *>(source);
+        MwDirectionalLight *l = new MwDirectionalLight;
+        l->setName(source->getName());
+        l->color = src->color.getValue();
+        l->direction = src->direction.getValue();
+        l->intensity = src->intensity.getValue();
+        l->on = src->on.getValue();
+        return l;
+    }
+    if (is<SoPointLight>(source)) {
+        SoPointLight *src = static_cast<SoPointLight *>(source);
+        MwPointLight *l = new MwPointLight;
+        l->setName(source->getName());
+        l->color = src->color.getValue();
+        l->location = src->location.getValue();
+        l->intensity = src->intensity.getValue();
+        l->on = src->on.getValue();
+        return l;
+    }
+    if (is<SoSpotLight>(source)) {
+        SoSpotLight *src = static_cast<SoSpotLight *>(source);
+        MwSpotLight *l = new MwSpotLight;
+        l->setName(source->getName());
+        l->color = src->color.getValue();
+        l->cutOffAngle = src->cutOffAngle.getValue();
+        l->direction = src->direction.getValue();
+        l->intensity = src->intensity.getValue();
+        l->location = src->location.getValue();
+        l->on = src->on.getValue();
+        return l;
+    }
+    return nullptr;
+}
+
+// The Transform of a rotation, scale, translation, transform or matrix
+// transform node.
+MwTransform *makeTransform(SoNode *source)
+{
+    MwTransform *t = new MwTransform;
+    t->setName(source->getName());
+    if (is<SoRotation>(source)) {
+        t->rotation = static_cast<SoRotation *>(source)->rotation.getValue();
+    } else if (is<SoScale>(source)) {
+        t->scale = static_cast<SoScale *>(source)->scaleFactor.getValue();
+    } else if (is<SoTranslation>(source)) {
+        t->translation = static_cast<SoTranslation *>(source)->translation.getValue();
+    } else if (is<SoTransform>(source)) {
+        copyTransform(t, static_cast<SoTransform *>(source));
+    } else {
+        SbVec3f tr, sc;
+        SbRotation rot, so;
+        static_cast<SoMatrixTransform *>(source)->matrix.getValue().getTransform(tr, rot, sc, so);
+        t->translation = tr;
+        t->rotation = rot;
+        t->scale = sc;
+        t->scaleOrientation = so;
+    }
+    return t;
+}
+
+// The geometry of a cone, cube, cylinder or sphere; nullptr for any other node.
+SoNode *makePrimitive(SoNode *source)
+{
+    if (is<SoCone>(source)) {
+        SoCone *s = static_cast<SoCone *>(source);
+        MwCone *c = new MwCone;
+        c->bottomRadius = s->bottomRadius.getValue();
+        c->height = s->height.getValue();
+        const int parts = s->parts.getValue();
+        if (parts == SoCone::SIDES)
+            c->bottom = FALSE;
+        else if (parts == SoCone::BOTTOM)
+            c->side = FALSE;
+        c->setName(source->getName());
+        return c;
+    }
+    if (is<SoCube>(source)) {
+        SoCube *s = static_cast<SoCube *>(source);
+        MwBox *b = new MwBox;
+        b->size = SbVec3f(s->width.getValue(), s->height.getValue(), s->depth.getValue());
+        b->setName(source->getName());
+        return b;
+    }
+    if (is<SoCylinder>(source)) {
+        SoCylinder *s = static_cast<SoCylinder *>(source);
+        MwCylinder *c = new MwCylinder;
+        c->radius = s->radius.getValue();
+        c->height = s->height.getValue();
+        switch (s->parts.getValue()) {
+        case SoCylinder::SIDES: c->top = FALSE; c->bottom = FALSE; break;
+        case SoCylinder::TOP: c->bottom = FALSE; c->side = FALSE; break;
+        case SoCylinder::BOTTOM: c->side = FALSE; c->top = FALSE; break;
+        default: break;
+        }
+        c->setName(source->getName());
+        return c;
+    }
+    if (is<SoSphere>(source)) {
+        MwSphere *s = new MwSphere;
+        s->radius = static_cast<SoSphere *>(source)->radius.getValue();
+        s->setName(source->getName());
+        return s;
+    }
+    return nullptr;
+}
+
+// A Text with its FontStyle, made from `fontStyle` (when there is one) and the
+// text's spacing and justification.
+SoNode *makeText(SoAsciiText *s, SoFontStyle *fontStyle)
+{
+    MwText *t = new MwText;
+    t->string.setValues(0, s->string.getNum(), s->string.getValues(0));
+    t->string.setNum(s->string.getNum());
+    for (int i = 0; i < s->width.getNum(); i++)
+        t->length.set1Value(i, s->width[i]);
+    MwFontStyle *fs = new MwFontStyle;
+    if (SoFontStyle *f = fontStyle) {
+        fs->setName(f->getName());
+        switch (f->family.getValue()) {
+        case SoFontStyle::SERIF: fs->family = "SERIF"; break;
+        case SoFontStyle::SANS: fs->family = "SANS"; break;
+        case SoFontStyle::TYPEWRITER: fs->family = "TYPEWRITER"; break;
+        default: break;
+        }
+        fs->size = f->size.getValue();
+        const int style = f->style.getValue();
+        if (style == SoFontStyle::NONE)
+            fs->style = "PLAIN";
+        else if (style == SoFontStyle::BOLD)
+            fs->style = "BOLD";
+        else if (style == SoFontStyle::ITALIC)
+            fs->style = "ITALIC";
+    }
+    fs->spacing = s->spacing.getValue();
+    switch (s->justification.getValue()) {
+    case SoAsciiText::LEFT: fs->justify.setValue("BEGIN"); break;
+    case SoAsciiText::RIGHT: fs->justify.setValue("END"); break;
+    case SoAsciiText::CENTER: fs->justify.setValue("MIDDLE"); break;
+    default: break;
+    }
+    t->fontStyle = fs;
+    t->setName(s->getName());
+    return t;
+}
+
 }  // namespace
 
 MwImportConverter::MwImportConverter()
@@ -249,20 +440,8 @@ SoPath *MwImportConverter::firstPath(SoNode *node)
 
 SoNode *MwImportConverter::makeNode(SoNode *source)
 {
-    if (is<SoInfo>(source)) {
-        SbString name(source->getName().getString());
-        std::string upper = name.getString();
-        for (char &c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (upper != "BACKGROUNDCOLOR")
-            return nullptr;
-        MwBackground *bg = new MwBackground;
-        float r, g, b;
-        const char *text = static_cast<SoInfo *>(source)->string.getValue().getString();
-        if (std::sscanf(text, "%f %f %f", &r, &g, &b) == 3)
-            bg->skyColor.set1Value(0, SbColor(r, g, b));
-        return bg;
-    }
+    if (is<SoInfo>(source))
+        return makeBackground(static_cast<SoInfo *>(source));
 
     const bool geometry = is<SoCone>(source) || is<SoCube>(source) || is<SoCylinder>(source) ||
                           is<SoSphere>(source) || is<SoAsciiText>(source) || is<SoPointSet>(source) ||
@@ -277,59 +456,12 @@ SoNode *MwImportConverter::makeNode(SoNode *source)
         return shape;
     }
 
-    if (is<SoOrthographicCamera>(source) || is<SoPerspectiveCamera>(source)) {
-        SoCamera *cam = static_cast<SoCamera *>(source);
-        MwViewpoint *vp = new MwViewpoint;
-        vp->setName(source->getName());
-        vp->position = cam->position.getValue();
-        vp->orientation = cam->orientation.getValue();
-        if (is<SoPerspectiveCamera>(source)) {
-            vp->fieldOfView = static_cast<SoPerspectiveCamera *>(source)->heightAngle.getValue();
-            vp->cameraName = source->getName().getString();
-        }
-        return vp;
-    }
-    if (is<SoWWWInline>(source)) {
-        SoWWWInline *src = static_cast<SoWWWInline *>(source);
-        MwInline *in = new MwInline;
-        in->setName(source->getName());
-        in->bboxCenter = src->bboxCenter.getValue();
-        in->bboxSize = src->bboxSize.getValue();
-        setOneString(in->url, src->name.getValue());
-        return in;
-    }
-    if (is<SoDirectionalLight>(source)) {
-        SoDirectionalLight *src = static_cast<SoDirectionalLight *>(source);
-        MwDirectionalLight *l = new MwDirectionalLight;
-        l->setName(source->getName());
-        l->color = src->color.getValue();
-        l->direction = src->direction.getValue();
-        l->intensity = src->intensity.getValue();
-        l->on = src->on.getValue();
-        return l;
-    }
-    if (is<SoPointLight>(source)) {
-        SoPointLight *src = static_cast<SoPointLight *>(source);
-        MwPointLight *l = new MwPointLight;
-        l->setName(source->getName());
-        l->color = src->color.getValue();
-        l->location = src->location.getValue();
-        l->intensity = src->intensity.getValue();
-        l->on = src->on.getValue();
-        return l;
-    }
-    if (is<SoSpotLight>(source)) {
-        SoSpotLight *src = static_cast<SoSpotLight *>(source);
-        MwSpotLight *l = new MwSpotLight;
-        l->setName(source->getName());
-        l->color = src->color.getValue();
-        l->cutOffAngle = src->cutOffAngle.getValue();
-        l->direction = src->direction.getValue();
-        l->intensity = src->intensity.getValue();
-        l->location = src->location.getValue();
-        l->on = src->on.getValue();
-        return l;
-    }
+    if (is<SoOrthographicCamera>(source) || is<SoPerspectiveCamera>(source))
+        return makeViewpoint(static_cast<SoCamera *>(source));
+    if (is<SoWWWInline>(source))
+        return makeInline(static_cast<SoWWWInline *>(source));
+    if (SoNode *light = makeLight(source))
+        return light;
     if (is<SoWWWAnchor>(source)) {
         SoWWWAnchor *src = static_cast<SoWWWAnchor *>(source);
         MwAnchor *a = new MwAnchor;
@@ -364,25 +496,7 @@ SoNode *MwImportConverter::makeNode(SoNode *source)
         return l;
     }
     if (isTransformation(source)) {
-        MwTransform *t = new MwTransform;
-        t->setName(source->getName());
-        if (is<SoRotation>(source)) {
-            t->rotation = static_cast<SoRotation *>(source)->rotation.getValue();
-        } else if (is<SoScale>(source)) {
-            t->scale = static_cast<SoScale *>(source)->scaleFactor.getValue();
-        } else if (is<SoTranslation>(source)) {
-            t->translation = static_cast<SoTranslation *>(source)->translation.getValue();
-        } else if (is<SoTransform>(source)) {
-            copyTransform(t, static_cast<SoTransform *>(source));
-        } else {
-            SbVec3f tr, sc;
-            SbRotation rot, so;
-            static_cast<SoMatrixTransform *>(source)->matrix.getValue().getTransform(tr, rot, sc, so);
-            t->translation = tr;
-            t->rotation = rot;
-            t->scale = sc;
-            t->scaleOrientation = so;
-        }
+        MwTransform *t = makeTransform(source);
         owners_.push_back(t);
         return t;
     }
@@ -651,82 +765,11 @@ SoNode *MwImportConverter::convertNormal(SoNode *source)
 
 SoNode *MwImportConverter::makeGeometry(SoNode *source, SoPath *path)
 {
-    if (is<SoCone>(source)) {
-        SoCone *s = static_cast<SoCone *>(source);
-        MwCone *c = new MwCone;
-        c->bottomRadius = s->bottomRadius.getValue();
-        c->height = s->height.getValue();
-        const int parts = s->parts.getValue();
-        if (parts == SoCone::SIDES)
-            c->bottom = FALSE;
-        else if (parts == SoCone::BOTTOM)
-            c->side = FALSE;
-        c->setName(source->getName());
-        return c;
-    }
-    if (is<SoCube>(source)) {
-        SoCube *s = static_cast<SoCube *>(source);
-        MwBox *b = new MwBox;
-        b->size = SbVec3f(s->width.getValue(), s->height.getValue(), s->depth.getValue());
-        b->setName(source->getName());
-        return b;
-    }
-    if (is<SoCylinder>(source)) {
-        SoCylinder *s = static_cast<SoCylinder *>(source);
-        MwCylinder *c = new MwCylinder;
-        c->radius = s->radius.getValue();
-        c->height = s->height.getValue();
-        switch (s->parts.getValue()) {
-        case SoCylinder::SIDES: c->top = FALSE; c->bottom = FALSE; break;
-        case SoCylinder::TOP: c->bottom = FALSE; c->side = FALSE; break;
-        case SoCylinder::BOTTOM: c->side = FALSE; c->top = FALSE; break;
-        default: break;
-        }
-        c->setName(source->getName());
-        return c;
-    }
-    if (is<SoSphere>(source)) {
-        MwSphere *s = new MwSphere;
-        s->radius = static_cast<SoSphere *>(source)->radius.getValue();
-        s->setName(source->getName());
-        return s;
-    }
+    if (SoNode *primitive = makePrimitive(source))
+        return primitive;
     if (is<SoAsciiText>(source)) {
-        SoAsciiText *s = static_cast<SoAsciiText *>(source);
-        MwText *t = new MwText;
-        t->string.setValues(0, s->string.getNum(), s->string.getValues(0));
-        t->string.setNum(s->string.getNum());
-        for (int i = 0; i < s->width.getNum(); i++)
-            t->length.set1Value(i, s->width[i]);
-        MwFontStyle *fs = new MwFontStyle;
-        if (SoNode *srcFs = findProperty(path, SoFontStyle::getClassTypeId())) {
-            SoFontStyle *f = static_cast<SoFontStyle *>(srcFs);
-            fs->setName(srcFs->getName());
-            switch (f->family.getValue()) {
-            case SoFontStyle::SERIF: fs->family = "SERIF"; break;
-            case SoFontStyle::SANS: fs->family = "SANS"; break;
-            case SoFontStyle::TYPEWRITER: fs->family = "TYPEWRITER"; break;
-            default: break;
-            }
-            fs->size = f->size.getValue();
-            const int style = f->style.getValue();
-            if (style == SoFontStyle::NONE)
-                fs->style = "PLAIN";
-            else if (style == SoFontStyle::BOLD)
-                fs->style = "BOLD";
-            else if (style == SoFontStyle::ITALIC)
-                fs->style = "ITALIC";
-        }
-        fs->spacing = s->spacing.getValue();
-        switch (s->justification.getValue()) {
-        case SoAsciiText::LEFT: fs->justify.setValue("BEGIN"); break;
-        case SoAsciiText::RIGHT: fs->justify.setValue("END"); break;
-        case SoAsciiText::CENTER: fs->justify.setValue("MIDDLE"); break;
-        default: break;
-        }
-        t->fontStyle = fs;
-        t->setName(source->getName());
-        return t;
+        SoFontStyle *style = static_cast<SoFontStyle *>(findProperty(path, SoFontStyle::getClassTypeId()));
+        return makeText(static_cast<SoAsciiText *>(source), style);
     }
 
     SoNode *material = findProperty(path, SoMaterial::getClassTypeId());

@@ -193,12 +193,11 @@ void MwMovieTexture::GLRender(SoGLRenderAction *action)
     }
     MwTextureGL::flushDeletes(context);
 
-    GLuint name = objects.find(context);
-    const bool fresh = name == 0;
-    if (fresh && (name = objects.create(context)) == 0)
+    bool fresh = false;
+    const GLuint name = objects.bind(context, fresh);
+    if (!name)
         return;
     textureName = name;
-    glBindTexture(GL_TEXTURE_2D, name);
 
     auto done = uploaded.begin();
     while (done != uploaded.end() && done->first != context)
@@ -208,20 +207,10 @@ void MwMovieTexture::GLRender(SoGLRenderAction *action)
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
         if ((size[0] * c) % 4 != 0)
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelTransferf(GL_RED_SCALE, 1.0f);
-        glPixelTransferf(GL_GREEN_SCALE, 1.0f);
-        glPixelTransferf(GL_BLUE_SCALE, 1.0f);
-        glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
-        glPixelTransferf(GL_RED_BIAS, 0.0f);
-        glPixelTransferf(GL_GREEN_BIAS, 0.0f);
-        glPixelTransferf(GL_BLUE_BIAS, 0.0f);
-        glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+        MwTextureGL::resetPixelTransfer();
         if (fresh) {
             glTexImage2D(GL_TEXTURE_2D, 0, c, size[0], size[1], 0, format, GL_UNSIGNED_BYTE, pixels);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS.getValue() ? GL_REPEAT : GL_CLAMP);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT.getValue() ? GL_REPEAT : GL_CLAMP);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            MwTextureGL::setNearestWrap(repeatS.getValue(), repeatT.getValue());
         } else {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size[0], size[1], format, GL_UNSIGNED_BYTE, pixels);
         }

@@ -76,39 +76,27 @@ void MwPixelTexture::GLRender(SoGLRenderAction *action)
     const uint32_t context = MwTextureGL::contextOf(state);
     MwTextureGL::flushDeletes(context);
 
-    GLuint name = objects.find(context);
-    if (name) {
-        textureName = name;
-        glBindTexture(GL_TEXTURE_2D, name);
+    bool fresh = false;
+    const GLuint name = objects.bind(context, fresh);
+    if (!name)
+        return;
+    textureName = name;
+    if (!fresh) {
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnable(GL_TEXTURE_2D);
         SoGLTextureEnabledElement::set(state, this, TRUE);
         return;
     }
-    if ((name = objects.create(context)) == 0)
-        return;
-    textureName = name;
-    glBindTexture(GL_TEXTURE_2D, name);
 
     GLint unpack = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelTransferf(GL_RED_SCALE, 1.0f);
-    glPixelTransferf(GL_GREEN_SCALE, 1.0f);
-    glPixelTransferf(GL_BLUE_SCALE, 1.0f);
-    glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
-    glPixelTransferf(GL_RED_BIAS, 0.0f);
-    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
-    glPixelTransferf(GL_BLUE_BIAS, 0.0f);
-    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+    MwTextureGL::resetPixelTransfer();
     gluBuild2DMipmaps(GL_TEXTURE_2D, c, size[0], size[1], format, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpack);
 
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS.getValue() ? GL_REPEAT : GL_CLAMP);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT.getValue() ? GL_REPEAT : GL_CLAMP);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    MwTextureGL::setNearestWrap(repeatS.getValue(), repeatT.getValue());
     glEnable(GL_TEXTURE_2D);
     SoGLTextureEnabledElement::set(state, this, TRUE);
 }

@@ -140,13 +140,7 @@ MwShape::~MwShape()
 
 SoNode *MwShape::standIn()
 {
-    if (!placeholder)
-        placeholder = static_cast<SoGroup *>(MwReader::takeStandIn(SoGroup::getClassTypeId()));
-    if (!placeholder) {
-        placeholder = new SoGroup;
-        placeholder->ref();
-    }
-    return placeholder;
+    return MwReader::standInGroup(placeholder);
 }
 
 void MwShape::dropUnusedStandIn()
@@ -157,8 +151,7 @@ void MwShape::dropUnusedStandIn()
         if (getChild(i) == placeholder)
             return;
     // A node being read hands it on to the next one.
-    if (!MwReader::keepStandIn(placeholder))
-        placeholder->unref();
+    MwReader::releaseStandIn(placeholder);
     placeholder = nullptr;
 }
 

@@ -106,6 +106,16 @@ unsigned MwTextureObjects::create(uint32_t context)
     return name;
 }
 
+unsigned MwTextureObjects::bind(uint32_t context, bool &fresh)
+{
+    GLuint name = find(context);
+    fresh = name == 0;
+    if (fresh && (name = create(context)) == 0)
+        return 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    return name;
+}
+
 void MwTextureObjects::release()
 {
     for (const auto &e : m_names)
@@ -119,4 +129,24 @@ void MwTextureGL::clampUnlessRepeated(SoTexture2 *texture, bool repeatS, bool re
         texture->wrapS = SoTexture2::CLAMP;
     if (!repeatT)
         texture->wrapT = SoTexture2::CLAMP;
+}
+
+void MwTextureGL::resetPixelTransfer()
+{
+    glPixelTransferf(GL_RED_SCALE, 1.0f);
+    glPixelTransferf(GL_GREEN_SCALE, 1.0f);
+    glPixelTransferf(GL_BLUE_SCALE, 1.0f);
+    glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
+    glPixelTransferf(GL_RED_BIAS, 0.0f);
+    glPixelTransferf(GL_GREEN_BIAS, 0.0f);
+    glPixelTransferf(GL_BLUE_BIAS, 0.0f);
+    glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+}
+
+void MwTextureGL::setNearestWrap(bool repeatS, bool repeatT)
+{
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeatS ? GL_REPEAT : GL_CLAMP);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeatT ? GL_REPEAT : GL_CLAMP);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }

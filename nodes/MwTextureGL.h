@@ -48,6 +48,12 @@ public:
     static int roundSide(int side, int largest = 256);
     // The pixel format of an image with `components` (1 to 4), else 0.
     static unsigned formatOf(int components);
+
+    // Pixel transfer as an upload wants it: every scale 1, every bias 0.
+    static void resetPixelTransfer();
+    // The bound texture repeats or clamps in each direction and filters
+    // to the nearest texel.
+    static void setNearestWrap(bool repeatS, bool repeatT);
 };
 
 // The texture objects of one node: one per share group it was drawn in.
@@ -62,6 +68,9 @@ public:
     unsigned find(uint32_t context) const;
     // Makes a new name in `context` (which must be current).
     unsigned create(uint32_t context);
+    // Binds the name of `context` as the 2-D texture, made first when there
+    // is none (`fresh` then); 0, with nothing bound, when none can be made.
+    unsigned bind(uint32_t context, bool &fresh);
     // Queues every object for deletion at the next draw; no GL call.
     void release();
 

@@ -3,9 +3,26 @@
 #include "script/VsFunctionCall.h"
 #include "script/VsRunGuard.h"
 
-VsReturn::VsReturn(VsExpr *value) : m_value(value) { vsRetain(m_value); }
+namespace {
+// Runs a loop's body once: TRUE when the loop goes on, else FALSE with what
+// the loop returns in `result` (a break ends it normally; return and stop
+// pass on).
+bool runLoopBody(VsStatementList *body, VsFunctionCall *context, int &result)
+{
+    const int code = body ? body->run(context) : VsNormal;
+    if (code == VsBreakCode) {
+        result = VsNormal;
+        return false;
+    }
+    if (code == VsReturnCode || code == VsStopCode) {
+        result = code;
+        return false;
+    }
+    return true;
+}
+}  // namespace
 
-VsReturn::~VsReturn() { vsRelease(m_value); }
+VsReturn::VsReturn(VsExpr *value) : m_value(value) {}
 
 int VsReturn::execute(VsFunctionCall *context)
 {
@@ -19,14 +36,10 @@ int VsReturn::execute(VsFunctionCall *context)
 }
 
 VsIf::VsIf(VsExpr *condition, VsStatementList *thenList, VsStatementList *elseList)
-    : m_condition(condition), m_then(thenList), m_else(elseList)
-{
-    vsRetain(m_condition);
-}
+    : m_condition(condition), m_then(thenList), m_else(elseList) {}
 
 VsIf::~VsIf()
 {
-    vsRelease(m_condition);
     delete m_then;
     delete m_else;
 }
@@ -42,18 +55,10 @@ int VsIf::execute(VsFunctionCall *context)
 }
 
 VsFor::VsFor(VsExpr *init, VsExpr *condition, VsExpr *step, VsStatementList *body)
-    : m_init(init), m_step(step), m_condition(condition), m_body(body)
-{
-    vsRetain(m_init);
-    vsRetain(m_step);
-    vsRetain(m_condition);
-}
+    : m_init(init), m_step(step), m_condition(condition), m_body(body) {}
 
 VsFor::~VsFor()
 {
-    vsRelease(m_init);
-    vsRelease(m_step);
-    vsRelease(m_condition);
     delete m_body;
 }
 
@@ -67,24 +72,18 @@ int VsFor::execute(VsFunctionCall *context)
             return VsStopCode;
         if (m_condition && !m_condition->evaluate(v, context).isTrue())
             return VsNormal;
-        int code = m_body ? m_body->run(context) : VsNormal;
-        if (code == VsBreakCode)
-            return VsNormal;
-        if (code == VsReturnCode || code == VsStopCode)
-            return code;
+        int result;
+        if (!runLoopBody(m_body, context, result))
+            return result;
         if (m_step)
             m_step->evaluate(v, context);
     }
 }
 
-VsWhile::VsWhile(VsExpr *condition, VsStatementList *body) : m_condition(condition), m_body(body)
-{
-    vsRetain(m_condition);
-}
+VsWhile::VsWhile(VsExpr *condition, VsStatementList *body) : m_condition(condition), m_body(body) {}
 
 VsWhile::~VsWhile()
 {
-    vsRelease(m_condition);
     delete m_body;
 }
 
@@ -96,35 +95,23 @@ int VsWhile::execute(VsFunctionCall *context)
             return VsStopCode;
         if (!m_condition || !m_condition->evaluate(v, context).isTrue())
             return VsNormal;
-        int code = m_body ? m_body->run(context) : VsNormal;
-        if (code == VsBreakCode)
-            return VsNormal;
-        if (code == VsReturnCode || code == VsStopCode)
-            return code;
+        int result;
+        if (!runLoopBody(m_body, context, result))
+            return result;
     }
 }
 
 VsForIn::VsForIn(VsExpr *variable, VsExpr *object, VsStatementList *body)
-    : m_variable(variable), m_object(object), m_body(body)
-{
-    vsRetain(m_variable);
-    vsRetain(m_object);
-}
+    : m_variable(variable), m_object(object), m_body(body) {}
 
 VsForIn::~VsForIn()
 {
-    vsRelease(m_variable);
-    vsRelease(m_object);
     delete m_body;
 }
 
-VsWith::VsWith(VsExpr *object, VsStatementList *body) : m_object(object), m_body(body)
-{
-    vsRetain(m_object);
-}
+VsWith::VsWith(VsExpr *object, VsStatementList *body) : m_object(object), m_body(body) {}
 
 VsWith::~VsWith()
 {
-    vsRelease(m_object);
     delete m_body;
 }

@@ -6,11 +6,10 @@
 class VsReturn : public VsStatement {
 public:
     explicit VsReturn(VsExpr *value);
-    ~VsReturn() override;
     int execute(VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_value;
+    VsHeld<VsExpr> m_value;
 };
 
 class VsIf : public VsStatement {
@@ -21,7 +20,7 @@ public:
     int execute(VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_condition;
+    VsHeld<VsExpr> m_condition;
     VsStatementList *m_then;
     VsStatementList *m_else;
 };
@@ -33,9 +32,9 @@ public:
     int execute(VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_init;
-    VsExpr *m_step;
-    VsExpr *m_condition;
+    VsHeld<VsExpr> m_init;
+    VsHeld<VsExpr> m_step;
+    VsHeld<VsExpr> m_condition;
     VsStatementList *m_body;
 };
 
@@ -46,7 +45,7 @@ public:
     int execute(VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_condition;
+    VsHeld<VsExpr> m_condition;
     VsStatementList *m_body;
 };
 
@@ -68,8 +67,8 @@ public:
     int execute(VsFunctionCall *) override { return VsNormal; }
 
 private:
-    VsExpr *m_variable;
-    VsExpr *m_object;
+    VsHeld<VsExpr> m_variable;
+    VsHeld<VsExpr> m_object;
     VsStatementList *m_body;
 };
 
@@ -80,6 +79,6 @@ public:
     int execute(VsFunctionCall *) override { return VsNormal; }
 
 private:
-    VsExpr *m_object;
+    VsHeld<VsExpr> m_object;
     VsStatementList *m_body;
 };

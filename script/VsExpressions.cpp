@@ -23,17 +23,7 @@ VsValue &VsConstant::evaluate(VsValue &out, VsFunctionCall *)
 
 // ---------------------------------------------------------------- assignment
 
-VsAssign::VsAssign(VsVar *target, VsExpr *value) : m_target(target), m_value(value)
-{
-    vsRetain(m_target);
-    vsRetain(m_value);
-}
-
-VsAssign::~VsAssign()
-{
-    vsRelease(m_target);
-    vsRelease(m_value);
-}
+VsAssign::VsAssign(VsVar *target, VsExpr *value) : m_target(target), m_value(value) {}
 
 VsValue &VsAssign::evaluate(VsValue &out, VsFunctionCall *context)
 {
@@ -48,17 +38,7 @@ VsValue &VsAssign::evaluate(VsValue &out, VsFunctionCall *context)
 
 // ---------------------------------------------------------------- arithmetic
 
-VsArith::VsArith(VsExpr *left, VsExpr *right, Op op) : m_left(left), m_right(right), m_op(op)
-{
-    vsRetain(m_left);
-    vsRetain(m_right);
-}
-
-VsArith::~VsArith()
-{
-    vsRelease(m_left);
-    vsRelease(m_right);
-}
+VsArith::VsArith(VsExpr *left, VsExpr *right, Op op) : m_left(left), m_right(right), m_op(op) {}
 
 double VsArith::apply(Op op, double a, double b)
 {
@@ -112,9 +92,7 @@ VsValue &VsArith::evaluate(VsValue &out, VsFunctionCall *context)
     return out;
 }
 
-VsUArithOp::VsUArithOp(VsExpr *operand, Op op) : m_operand(operand), m_op(op) { vsRetain(m_operand); }
-
-VsUArithOp::~VsUArithOp() { vsRelease(m_operand); }
+VsUArithOp::VsUArithOp(VsExpr *operand, Op op) : m_operand(operand), m_op(op) {}
 
 VsValue &VsUArithOp::evaluate(VsValue &out, VsFunctionCall *context)
 {
@@ -130,17 +108,7 @@ VsValue &VsUArithOp::evaluate(VsValue &out, VsFunctionCall *context)
 
 // ---------------------------------------------------------------- comparison and logic
 
-VsLogicOp::VsLogicOp(VsExpr *left, VsExpr *right, Op op) : m_left(left), m_right(right), m_op(op)
-{
-    vsRetain(m_left);
-    vsRetain(m_right);
-}
-
-VsLogicOp::~VsLogicOp()
-{
-    vsRelease(m_left);
-    vsRelease(m_right);
-}
+VsLogicOp::VsLogicOp(VsExpr *left, VsExpr *right, Op op) : m_left(left), m_right(right), m_op(op) {}
 
 static int orderResult(VsLogicOp::Op op, int order)
 {
@@ -228,9 +196,7 @@ VsValue &VsLogicOp::evaluate(VsValue &out, VsFunctionCall *context)
     return out;
 }
 
-VsULogicOp::VsULogicOp(VsExpr *operand) : m_operand(operand) { vsRetain(m_operand); }
-
-VsULogicOp::~VsULogicOp() { vsRelease(m_operand); }
+VsULogicOp::VsULogicOp(VsExpr *operand) : m_operand(operand) {}
 
 VsValue &VsULogicOp::evaluate(VsValue &out, VsFunctionCall *context)
 {
@@ -246,19 +212,7 @@ VsValue &VsULogicOp::evaluate(VsValue &out, VsFunctionCall *context)
 // ---------------------------------------------------------------- conditional, inc/dec, comma
 
 VsCondExpr::VsCondExpr(VsExpr *condition, VsExpr *thenExpr, VsExpr *elseExpr)
-    : m_condition(condition), m_then(thenExpr), m_else(elseExpr)
-{
-    vsRetain(m_condition);
-    vsRetain(m_then);
-    vsRetain(m_else);
-}
-
-VsCondExpr::~VsCondExpr()
-{
-    vsRelease(m_condition);
-    vsRelease(m_then);
-    vsRelease(m_else);
-}
+    : m_condition(condition), m_then(thenExpr), m_else(elseExpr) {}
 
 VsValue &VsCondExpr::evaluate(VsValue &out, VsFunctionCall *context)
 {
@@ -276,12 +230,7 @@ VsValue &VsCondExpr::evaluate(VsValue &out, VsFunctionCall *context)
 
 VsIncDec::VsIncDec(VsExpr *operand, bool increment, bool prefix)
     : m_operand(operand), m_var(dynamic_cast<VsVar *>(operand)), m_increment(increment),
-      m_prefix(prefix)
-{
-    vsRetain(m_operand);
-}
-
-VsIncDec::~VsIncDec() { vsRelease(m_operand); }
+      m_prefix(prefix) {}
 
 VsValue &VsIncDec::evaluate(VsValue &out, VsFunctionCall *context)
 {
@@ -302,17 +251,7 @@ VsValue &VsIncDec::evaluate(VsValue &out, VsFunctionCall *context)
     return out;
 }
 
-VsComma::VsComma(VsExpr *left, VsExpr *right) : m_left(left), m_right(right)
-{
-    vsRetain(m_left);
-    vsRetain(m_right);
-}
-
-VsComma::~VsComma()
-{
-    vsRelease(m_left);
-    vsRelease(m_right);
-}
+VsComma::VsComma(VsExpr *left, VsExpr *right) : m_left(left), m_right(right) {}
 
 VsValue &VsComma::evaluate(VsValue &out, VsFunctionCall *context)
 {
@@ -327,17 +266,7 @@ VsValue &VsComma::evaluate(VsValue &out, VsFunctionCall *context)
 // ---------------------------------------------------------------- element access
 
 VsArrayVar::VsArrayVar(VsExpr *array, VsExpr *index)
-    : m_array(array), m_arrayVar(dynamic_cast<VsVar *>(array)), m_index(index)
-{
-    vsRetain(m_array);
-    vsRetain(m_index);
-}
-
-VsArrayVar::~VsArrayVar()
-{
-    vsRelease(m_array);
-    vsRelease(m_index);
-}
+    : m_array(array), m_arrayVar(dynamic_cast<VsVar *>(array)), m_index(index) {}
 
 bool VsArrayVar::evaluateIndex(int &index, VsFunctionCall *context)
 {
@@ -347,20 +276,28 @@ bool VsArrayVar::evaluateIndex(int &index, VsFunctionCall *context)
     return i.isNumber();
 }
 
-VsValue &VsArrayVar::evaluate(VsValue &out, VsFunctionCall *context)
+bool VsArrayVar::evaluateArray(VsValue &array, int &index, bool &numeric, VsValue &out, VsFunctionCall *context)
 {
     if (!m_array || !m_index) {
         out.setNumber(0.0);
-        return out;
+        return false;
     }
-    int index = 0;
-    bool numeric = evaluateIndex(index, context);
-    VsValue a;
-    m_array->evaluate(a, context);
-    if (!a.isArray()) {
+    numeric = evaluateIndex(index, context);
+    m_array->evaluate(array, context);
+    if (!array.isArray()) {
         out.setNumber(0.0);
-        return out;
+        return false;
     }
+    return true;
+}
+
+VsValue &VsArrayVar::evaluate(VsValue &out, VsFunctionCall *context)
+{
+    int index = 0;
+    bool numeric = false;
+    VsValue a;
+    if (!evaluateArray(a, index, numeric, out, context))
+        return out;
     if (!numeric || !a.arrayRecord()->owner->readElement(index, out))
         out = VsValue::undefined();
     return out;
@@ -368,18 +305,11 @@ VsValue &VsArrayVar::evaluate(VsValue &out, VsFunctionCall *context)
 
 VsValue &VsArrayVar::assign(VsValue &out, const VsValue &value, VsFunctionCall *context)
 {
-    if (!m_array || !m_index) {
-        out.setNumber(0.0);
-        return out;
-    }
     int index = 0;
-    bool numeric = evaluateIndex(index, context);
+    bool numeric = false;
     VsValue a;
-    m_array->evaluate(a, context);
-    if (!a.isArray()) {
-        out.setNumber(0.0);
+    if (!evaluateArray(a, index, numeric, out, context))
         return out;
-    }
     if (!numeric) {
         out = VsValue::undefined();
         return out;

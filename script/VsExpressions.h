@@ -19,25 +19,23 @@ private:
 class VsAssign : public VsExpr {
 public:
     VsAssign(VsVar *target, VsExpr *value);
-    ~VsAssign() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
 
 private:
-    VsVar *m_target;
-    VsExpr *m_value;
+    VsHeld<VsVar> m_target;
+    VsHeld<VsExpr> m_value;
 };
 
 class VsArith : public VsExpr {
 public:
     enum Op { Add, Sub, Mul, Div, Mod, And, Or, Xor, Shl, Shr, Ushr };
     VsArith(VsExpr *left, VsExpr *right, Op op);
-    ~VsArith() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
     static double apply(Op op, double a, double b);
 
 private:
-    VsExpr *m_left;
-    VsExpr *m_right;
+    VsHeld<VsExpr> m_left;
+    VsHeld<VsExpr> m_right;
     Op m_op;
 };
 
@@ -45,11 +43,10 @@ class VsUArithOp : public VsExpr {
 public:
     enum Op { Negate, Complement };
     VsUArithOp(VsExpr *operand, Op op);
-    ~VsUArithOp() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_operand;
+    VsHeld<VsExpr> m_operand;
     Op m_op;
 };
 
@@ -57,47 +54,43 @@ class VsLogicOp : public VsExpr {
 public:
     enum Op { Eq, Ne, Lt, Le, Ge, Gt, AndAnd, OrOr };
     VsLogicOp(VsExpr *left, VsExpr *right, Op op);
-    ~VsLogicOp() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
     // 1 or 0 for a comparison of two values.
     static int compare(Op op, const VsValue &a, const VsValue &b);
 
 private:
-    VsExpr *m_left;
-    VsExpr *m_right;
+    VsHeld<VsExpr> m_left;
+    VsHeld<VsExpr> m_right;
     Op m_op;
 };
 
 class VsULogicOp : public VsExpr {
 public:
     explicit VsULogicOp(VsExpr *operand);
-    ~VsULogicOp() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_operand;
+    VsHeld<VsExpr> m_operand;
 };
 
 class VsCondExpr : public VsExpr {
 public:
     VsCondExpr(VsExpr *condition, VsExpr *thenExpr, VsExpr *elseExpr);
-    ~VsCondExpr() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_condition;
-    VsExpr *m_then;
-    VsExpr *m_else;
+    VsHeld<VsExpr> m_condition;
+    VsHeld<VsExpr> m_then;
+    VsHeld<VsExpr> m_else;
 };
 
 class VsIncDec : public VsExpr {
 public:
     VsIncDec(VsExpr *operand, bool increment, bool prefix);
-    ~VsIncDec() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_operand;
+    VsHeld<VsExpr> m_operand;
     VsVar *m_var;   // the operand when it can be assigned, else null
     bool m_increment;
     bool m_prefix;
@@ -106,24 +99,25 @@ private:
 class VsComma : public VsExpr {
 public:
     VsComma(VsExpr *left, VsExpr *right);
-    ~VsComma() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
 
 private:
-    VsExpr *m_left;
-    VsExpr *m_right;
+    VsHeld<VsExpr> m_left;
+    VsHeld<VsExpr> m_right;
 };
 
 class VsArrayVar : public VsVar {
 public:
     VsArrayVar(VsExpr *array, VsExpr *index);
-    ~VsArrayVar() override;
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
     VsValue &assign(VsValue &out, const VsValue &value, VsFunctionCall *context) override;
 
 private:
     bool evaluateIndex(int &index, VsFunctionCall *context);
-    VsExpr *m_array;
+    // The array and the index of the access (`numeric` when the index is a
+    // number); FALSE, with 0 in `out`, when there is no array to access.
+    bool evaluateArray(VsValue &array, int &index, bool &numeric, VsValue &out, VsFunctionCall *context);
+    VsHeld<VsExpr> m_array;
     VsVar *m_arrayVar;   // the array expression when it can be assigned
-    VsExpr *m_index;
+    VsHeld<VsExpr> m_index;
 };

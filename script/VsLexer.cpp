@@ -152,6 +152,115 @@ int scanString(VsParseContext &ctx, int quote, VsTokenValue &value)
     return VsTokString;
 }
 
+// Drops a token too long to scan and reports it.
+int dropTooLong(VsParseContext &ctx, int n)
+{
+    take(ctx, n);
+    return reportTooLong();
+}
+
+// Skips a block comment after its "/*": VsTokEnd once it is closed, else
+// VsTokUnterminated.
+int skipBlockComment(VsParseContext &ctx)
+{
+    for (;;) {
+        int d = ctx.readChar();
+        if (d == 0)
+            return VsTokUnterminated;
+        if (d != '*')
+            continue;
+        int e = ctx.readChar();
+        if (e == '/')
+            return VsTokEnd;
+        if (e == 0)
+            return VsTokUnterminated;
+        ctx.unreadChar();
+    }
+}
+
+// The longest of an octal, a hex and a decimal number starting with `c`.
+int scanNumber(VsParseContext &ctx, int c, VsTokenValue &value)
+{
+    int octal = 0, hex = 0;
+    if (c == '0') {
+        octal = 1;
+        while (isOctal(ctx.peekChar(octal)))
+            ++octal;
+        int x = ctx.peekChar(1);
+        if ((x == 'x' || x == 'X') && isHex(ctx.peekChar(2))) {
+            hex = 2;
+            while (isHex(ctx.peekChar(hex)))
+                ++hex;
+        }
+    }
+    int decimal = decimalLength(ctx);
+    int n = octal;
+    int rule = 6;
+    if (hex > n)
+        n = hex, rule = 7;
+    if (decimal > n)
+        n = decimal, rule = 8;
+    if (tooLong(n))
+        return dropTooLong(ctx, n);
+    std::string text = take(ctx, n);
+    if (rule == 6)
+        value.number = integerValue(text, 8);
+    else if (rule == 7)
+        value.number = integerValue(text.substr(2), 16);
+    else {
+        double d = 0.0;
+        auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+        if (r.ec == std::errc::result_out_of_range)
+            d = std::strtod(text.c_str(), nullptr);
+        value.number = d;
+    }
+    return VsTokNumber;
+}
+
+// The operator starting with `c`, or 0 when none does.
+int scanOperator(VsParseContext &ctx, int c)
+{
+    for (const Op &op : kOperators) {
+        std::size_t len = std::strlen(op.text);
+        bool match = true;
+        for (std::size_t i = 0; i < len && match; ++i)
+            match = ctx.peekChar(int(i)) == static_cast<unsigned char>(op.text[i]);
+        if (match) {
+            take(ctx, int(len));
+            return op.token;
+        }
+    }
+    if (std::strchr(kSingleOperators, c)) {
+        ctx.readChar();
+        return c;
+    }
+    return 0;
+}
+
+// A keyword, a literal word, a reserved word or an identifier.
+int scanWord(VsParseContext &ctx, VsTokenValue &value)
+{
+    int n = 0;
+    while (isWordChar(ctx.peekChar(n)))
+        ++n;
+    if (tooLong(n))
+        return dropTooLong(ctx, n);
+    std::string word = take(ctx, n);
+    for (const Word &w : kWords)
+        if (word == w.text) {
+            value.number = w.number;
+            return w.token;
+        }
+    for (const char *r : kReserved)
+        if (word == r)
+            return VsTokReserved;
+    value.text = static_cast<char *>(std::malloc(word.size() + 1));
+    if (!value.text)
+        throw std::bad_alloc();
+    std::memcpy(value.text, word.c_str(), word.size() + 1);
+    return VsTokIdentifier;
+}
+
 } // namespace
 
 int VsLexer::scan(VsParseContext &ctx, VsTokenValue &value)
@@ -166,10 +275,8 @@ int VsLexer::scan(VsParseContext &ctx, VsTokenValue &value)
             int n = 0;
             while (isSpace(ctx.peekChar(n)))
                 ++n;
-            if (tooLong(n)) {
-                take(ctx, n);
-                return reportTooLong();
-            }
+            if (tooLong(n))
+                return dropTooLong(ctx, n);
             for (int i = 0; i < n; ++i)
                 ctx.readChar();
             continue;
@@ -178,19 +285,8 @@ int VsLexer::scan(VsParseContext &ctx, VsTokenValue &value)
         if (c == '/' && ctx.peekChar(1) == '*') {
             ctx.readChar();
             ctx.readChar();
-            for (;;) {
-                int d = ctx.readChar();
-                if (d == 0)
-                    return VsTokUnterminated;
-                if (d != '*')
-                    continue;
-                int e = ctx.readChar();
-                if (e == '/')
-                    break;
-                if (e == 0)
-                    return VsTokUnterminated;
-                ctx.unreadChar();
-            }
+            if (skipBlockComment(ctx) != VsTokEnd)
+                return VsTokUnterminated;
             continue;
         }
         if (c == '/' && ctx.peekChar(1) == '/') {
@@ -203,84 +299,12 @@ int VsLexer::scan(VsParseContext &ctx, VsTokenValue &value)
             ctx.readChar();
             return scanString(ctx, c, value);
         }
-
-        if (isDigit(c) || (c == '.' && isDigit(ctx.peekChar(1)))) {
-            int octal = 0, hex = 0;
-            if (c == '0') {
-                octal = 1;
-                while (isOctal(ctx.peekChar(octal)))
-                    ++octal;
-                int x = ctx.peekChar(1);
-                if ((x == 'x' || x == 'X') && isHex(ctx.peekChar(2))) {
-                    hex = 2;
-                    while (isHex(ctx.peekChar(hex)))
-                        ++hex;
-                }
-            }
-            int decimal = decimalLength(ctx);
-            int n = octal;
-            int rule = 6;
-            if (hex > n)
-                n = hex, rule = 7;
-            if (decimal > n)
-                n = decimal, rule = 8;
-            if (tooLong(n)) {
-                take(ctx, n);
-                return reportTooLong();
-            }
-            std::string text = take(ctx, n);
-            if (rule == 6)
-                value.number = integerValue(text, 8);
-            else if (rule == 7)
-                value.number = integerValue(text.substr(2), 16);
-            else {
-                double d = 0.0;
-                auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-                if (r.ec == std::errc::result_out_of_range)
-                    d = std::strtod(text.c_str(), nullptr);
-                value.number = d;
-            }
-            return VsTokNumber;
-        }
-
-        for (const Op &op : kOperators) {
-            std::size_t len = std::strlen(op.text);
-            bool match = true;
-            for (std::size_t i = 0; i < len && match; ++i)
-                match = ctx.peekChar(int(i)) == static_cast<unsigned char>(op.text[i]);
-            if (match) {
-                take(ctx, int(len));
-                return op.token;
-            }
-        }
-        if (std::strchr(kSingleOperators, c)) {
-            ctx.readChar();
-            return c;
-        }
-
-        if (isWordStart(c)) {
-            int n = 0;
-            while (isWordChar(ctx.peekChar(n)))
-                ++n;
-            if (tooLong(n)) {
-                take(ctx, n);
-                return reportTooLong();
-            }
-            std::string word = take(ctx, n);
-            for (const Word &w : kWords)
-                if (word == w.text) {
-                    value.number = w.number;
-                    return w.token;
-                }
-            for (const char *r : kReserved)
-                if (word == r)
-                    return VsTokReserved;
-            value.text = static_cast<char *>(std::malloc(word.size() + 1));
-            if (!value.text)
-                throw std::bad_alloc();
-            std::memcpy(value.text, word.c_str(), word.size() + 1);
-            return VsTokIdentifier;
-        }
+        if (isDigit(c) || (c == '.' && isDigit(ctx.peekChar(1))))
+            return scanNumber(ctx, c, value);
+        if (int op = scanOperator(ctx, c))
+            return op;
+        if (isWordStart(c))
+            return scanWord(ctx, value);
 
         ctx.readChar();
         return c;

@@ -79,14 +79,25 @@ private:
     std::vector<VsStatement *> m_items;
 };
 
-// Helpers for holders of optional sub-expressions.
-inline void vsRetain(VsExpr *e)
-{
-    if (e)
-        e->retain();
-}
-inline void vsRelease(VsExpr *e)
-{
-    if (e)
-        e->release();
-}
+// A sub-expression (or none) that its holder retains for its own life.
+template <class T>
+class VsHeld {
+public:
+    explicit VsHeld(T *e) : m_e(e)
+    {
+        if (m_e)
+            m_e->retain();
+    }
+    ~VsHeld()
+    {
+        if (m_e)
+            m_e->release();
+    }
+    VsHeld(const VsHeld &) = delete;
+    VsHeld &operator=(const VsHeld &) = delete;
+    operator T *() const { return m_e; }
+    T *operator->() const { return m_e; }
+
+private:
+    T *m_e;
+};

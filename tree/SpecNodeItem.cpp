@@ -297,10 +297,7 @@ void AddInterfaceFieldItems(NodeItem *item)
     // The entries are read by index: an item made below may add entries.
     for (size_t i = 0; i < link->entries.size(); i++) {
         MwFieldLink *e = link->entries[i];
-        if (!e->field || (e->kind != MW_FIELD && e->kind != MW_EXPOSED_FIELD))
-            continue;
-        const QString name = QString::fromUtf8(e->name.getString());
-        NodeItem *fi = TreeBuilder::CreateFieldItem(n, e->field, name);
+        NodeItem *fi = TreeBuilder::CreateEntryItem(n, e);
         if (!fi)
             continue;
         fi->parent = item;

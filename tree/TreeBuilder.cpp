@@ -60,14 +60,11 @@ public:
         FieldItem *childItem = nullptr;
         if (link)
             for (MwFieldLink *e : link->entries) {
-                if (!e->field || (e->kind != MW_FIELD && e->kind != MW_EXPOSED_FIELD))
-                    continue;
-                const QString name = QString::fromUtf8(e->name.getString());
-                NodeItem *fi = TreeBuilder::CreateFieldItem(n, e->field, name);
+                NodeItem *fi = TreeBuilder::CreateEntryItem(n, e);
                 if (!fi)
                     continue;
                 nodeFields = nodeFields || fi->IsType(TypeSFNode) || fi->IsType(TypeMFNode);
-                if (childName && name == QLatin1String(childName))
+                if (childName && fi->fieldName == QLatin1String(childName))
                     childItem = static_cast<FieldItem *>(fi);
                 else
                     m_fields.push_back(fi);
@@ -539,4 +536,11 @@ NodeItem *TreeBuilder::CreateFieldItem(SoNode *owner, SoField *field, const QStr
         it = known.emplace(type.getKey(), factory).first;
     }
     return it->second ? it->second(owner, name) : nullptr;
+}
+
+NodeItem *TreeBuilder::CreateEntryItem(SoNode *owner, const MwFieldLink *entry)
+{
+    if (!entry->field || (entry->kind != MW_FIELD && entry->kind != MW_EXPOSED_FIELD))
+        return nullptr;
+    return CreateFieldItem(owner, entry->field, QString::fromUtf8(entry->name.getString()));
 }

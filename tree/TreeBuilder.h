@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class MwFieldLink;
 class NodeItem;
 class RouteLookup;
 class SoField;
@@ -44,6 +45,9 @@ public:
     int SyncFieldNodes(SoMFNode *field, TreeItem *target);
     void SyncNodeList(const SoNodeList &list, TreeItem *target);
     static NodeItem *CreateFieldItem(SoNode *owner, SoField *field, const QString &name);
+    // The item of an interface entry of `owner` that is a field or an exposed
+    // field; nullptr for an event and for a field without an item.
+    static NodeItem *CreateEntryItem(SoNode *owner, const MwFieldLink *entry);
 
     // The child field of a grouping node ("children", "level", "choice").
     static SoMFNode *ChildField(SoNode *node);
