@@ -149,8 +149,10 @@ inline QImage drawnPicture(unsigned long window)
 // TRUE while the keyboard focus is in `main` or one of its descendants.
 inline bool windowHasFocus(unsigned long main)
 {
+    if (!main)
+        return false;
     Display *d = XOpenDisplay(nullptr);
-    if (!d || !main)
+    if (!d)
         return false;
     Window focus = 0;
     int revert = 0;

@@ -10,6 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include "tests/support/HangGuard.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -87,8 +89,10 @@ inline std::vector<unsigned long> windowsOfProcess(long long pid)
 // A window's area in root-window coordinates (empty when it is gone).
 inline QRect rootRectOf(unsigned long window)
 {
+    if (!window)
+        return QRect();
     Display *d = XOpenDisplay(nullptr);
-    if (!d || !window)
+    if (!d)
         return QRect();
     XWindowAttributes a;
     int rx = 0, ry = 0;
@@ -157,8 +161,10 @@ inline void clickAt(unsigned long window, int x, int y)
 // TRUE while a window is mapped and viewable (every parent of it mapped).
 inline bool isViewable(unsigned long window)
 {
+    if (!window)
+        return false;
     Display *d = XOpenDisplay(nullptr);
-    if (!d || !window)
+    if (!d)
         return false;
     XSetErrorHandler(ignoreXError);
     XWindowAttributes a;
@@ -171,8 +177,10 @@ inline bool isViewable(unsigned long window)
 // it (the chain of windows XQueryPointer reports from the root down).
 inline bool pointerOver(unsigned long window)
 {
+    if (!window)
+        return false;
     Display *d = XOpenDisplay(nullptr);
-    if (!d || !window)
+    if (!d)
         return false;
     XSetErrorHandler(ignoreXError);
     bool over = false;
@@ -191,14 +199,14 @@ inline bool pointerOver(unsigned long window)
 }
 
 // Gives a window the X input focus (there is no window manager) and waits
-// until the server has put it there: once the window is viewable (for up
-// to 5 s) it is asked once. Input sent after this reaches the program after
-// its focus event. FALSE when the focus never came.
+// until the server has put it there: once the window is viewable (or the
+// hang guard has run out) it is asked once. Input sent after this reaches
+// the program after its focus event. FALSE when the focus never came.
 inline bool focusWindow(unsigned long window)
 {
     QElapsedTimer t;
     t.start();
-    while (!isViewable(window) && t.elapsed() < 5000)
+    while (!isViewable(window) && t.elapsed() < kHangGuardMs)
         QThread::msleep(10);
     Display *d = XOpenDisplay(nullptr);
     if (!d)
@@ -210,6 +218,53 @@ inline bool focusWindow(unsigned long window)
     XGetInputFocus(d, &now, &revert);   // a round trip: the request above is done
     XCloseDisplay(d);
     return now == window;
+}
+
+// Waits until the program that owns `window` has handled every event sent
+// to it before this call: it answers a window manager's ping. Two pings, one
+// after the other's answer: the program answers while it reads its events
+// and hands them to its widgets after, so the second answer comes once the
+// widgets have had what came before the first. FALSE when the program
+// never answered.
+inline bool eventsHandled(unsigned long window)
+{
+    if (!window)
+        return false;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XSetErrorHandler(ignoreXError);
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);   // where the answers go
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    bool answered = true;
+    for (long round = 1; round <= 2 && answered; round++) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(ping);
+        e.xclient.data.l[1] = round;   // the time stamp: tells this round's answer
+        e.xclient.data.l[2] = long(window);
+        XSendEvent(d, window, False, NoEventMask, &e);
+        XFlush(d);
+        answered = false;
+        QElapsedTimer t;
+        t.start();
+        while (!answered && t.elapsed() < kHangGuardMs) {
+            while (!answered && XPending(d)) {
+                XEvent r;
+                XNextEvent(d, &r);
+                answered = r.type == ClientMessage && r.xclient.message_type == protocols &&
+                           r.xclient.data.l[0] == long(ping) && r.xclient.data.l[1] == round;
+            }
+            if (!answered)
+                QThread::msleep(5);
+        }
+    }
+    XCloseDisplay(d);
+    return answered;
 }
 
 }  // namespace qbtest
