@@ -61,7 +61,7 @@ bool fakeDrag(qint64 pid, QPoint from, QPoint to)
     const auto waitUntil = [](auto done) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 5000)
+        while (!done() && t.elapsed() < qbtest::kHangGuardMs)
             QThread::msleep(10);
         return done();
     };
@@ -430,14 +430,12 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     moveTo(preview.center());
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XFlush(x);
-    // A drag starts once the pointer has moved a little.
-    QByteArray refused;
-    for (int i = 1; i <= 10 && refused.isEmpty(); i++) {
+    // A drag starts once the pointer has moved a little: 30 px is more than
+    // the platform's start distance.
+    for (int i = 1; i <= 10; i++)
         moveTo(preview.center() + QPoint(-3 * i, 0));
-        if (waitFor([&] { return cursor() != before; }, 500))
-            refused = cursor();
-    }
-    ASSERT_FALSE(refused.isEmpty()) << "no drag started";
+    QByteArray refused;
+    ASSERT_TRUE(waitFor([&] { return (refused = cursor()) != before; }, qbtest::kHangGuardMs)) << "no drag started";
     moveTo(children);
     QByteArray offered;
     EXPECT_TRUE(waitFor([&] { return (offered = cursor()) != refused; }, 5000))

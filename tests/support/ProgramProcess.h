@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
+
+#include "tests/support/HangGuard.h"
+
 namespace qbtest {
 
 // Starts `program` with `args` in `folder`, its profile "QBBUILD2.INI" there,
@@ -25,11 +29,14 @@ inline bool startProgram(QProcess &p, const QString &program, const QString &fol
     return p.waitForStarted(10000);
 }
 
-// Waits up to `ms` milliseconds for `done` while the process runs, looking
-// every `stepMs`.
+// Waits for `done` while the process runs, looking every `stepMs`. The
+// wait ends on its condition: a caller's `ms` below the hang guard is
+// raised to it, since a machine with every core busy may take that long
+// over any step.
 template <class Done>
 bool waitWhileRunning(const QProcess &p, Done done, int ms, int stepMs = 100)
 {
+    ms = std::max(ms, kHangGuardMs);
     QElapsedTimer t;
     t.start();
     // The last answer stands: a condition that compares one picture with the
