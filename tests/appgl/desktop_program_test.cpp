@@ -74,7 +74,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo"), world});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForStarted(qbtest::kHangGuardMs));
     }
     // The keyboard in the program's dialog, once it takes input.
     void dialogFocused() { ASSERT_TRUE(focusDialog()) << "the dialog never took the keyboard"; }
@@ -117,7 +117,7 @@ TEST_F(Desktop, AWorldFromTheDesktopJoinsTheRunningEditorAndTheWindowMenuArrange
     second.setProcessEnvironment(p.processEnvironment());
     second.setWorkingDirectory(dir.path());
     second.start(QStringLiteral(QBBUILD_PATH), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))});
-    ASSERT_TRUE(second.waitForFinished(15000)) << "a second editor kept running";
+    ASSERT_TRUE(second.waitForFinished(qbtest::kHangGuardMs)) << "a second editor kept running";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
     ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 30000))
         << "the running editor never showed the second world";

@@ -20,7 +20,7 @@ QString otherReaderDescription(const QString &path)
 {
     QProcess check;
     check.start(QStringLiteral(QB_VRML_CHECK), {QStringLiteral("--dump"), path});
-    if (!check.waitForFinished(30000))
+    if (!check.waitForFinished(qbtest::kHangGuardMs))
         return QStringLiteral("the checker did not finish");
     return QString::fromUtf8(check.readAllStandardOutput());
 }

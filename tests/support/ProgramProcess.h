@@ -26,7 +26,7 @@ inline bool startProgram(QProcess &p, const QString &program, const QString &fol
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
     p.start(program, args);
-    return p.waitForStarted(10000);
+    return p.waitForStarted(kHangGuardMs);
 }
 
 // Waits for `done` while the process runs, looking every `stepMs`. The

@@ -80,7 +80,7 @@ ProgramRun runProgram(const QStringList &args, const QString &titleStart = QStri
         },
         30000);
     ::kill(pid_t(p.processId()), SIGTERM);
-    r.finished = p.waitForFinished(15000);
+    r.finished = p.waitForFinished(qbtest::kHangGuardMs);
     r.status = p.exitStatus();
     r.exitCode = p.exitCode();
     r.stderrText = QString::fromUtf8(p.readAllStandardError());

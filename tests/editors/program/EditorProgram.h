@@ -335,7 +335,7 @@ protected:
     void quit()
     {
         ::kill(pid_t(p.processId()), SIGTERM);
-        ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+        ASSERT_TRUE(p.waitForFinished(qbtest::kHangGuardMs)) << p.readAllStandardError().constData();
         EXPECT_EQ(p.exitCode(), 0);
     }
     std::string errors() { return p.readAllStandardError().toStdString(); }

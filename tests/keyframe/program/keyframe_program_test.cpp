@@ -558,7 +558,7 @@ TEST_F(KeyFrameProgram, ExitEndsTheProgramWithTheColorEditorOpen)
     const unsigned long question = newWindow(withMenu);
     ASSERT_TRUE(question) << "no save question: the world did not change";
     qbtest::sendKey(question, XK_n);
-    EXPECT_TRUE(p.waitForFinished(15000)) << "the program is still running";
+    EXPECT_TRUE(p.waitForFinished(qbtest::kHangGuardMs)) << "the program is still running";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
 }

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "tests/support/HangGuard.h"
+
 #include <csignal>
 
 namespace {
@@ -41,15 +43,15 @@ TEST(LibraryProgram, FirstRunWritesTheDefaultCategories)
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(work);
     p.start(QStringLiteral(QBBUILD_PATH), {QStringLiteral("-nologo")});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(qbtest::kHangGuardMs));
 
     QElapsedTimer t;
     t.start();
-    while (!readAll(profile).contains(QStringLiteral("Lib_Categories")) && t.elapsed() < 30000
+    while (!readAll(profile).contains(QStringLiteral("Lib_Categories")) && t.elapsed() < qbtest::kHangGuardMs
            && p.state() == QProcess::Running)
         QThread::msleep(100);
     ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+    ASSERT_TRUE(p.waitForFinished(qbtest::kHangGuardMs)) << p.readAllStandardError().constData();
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
 
