@@ -234,7 +234,9 @@ inline bool eventsHandled(unsigned long window)
     if (!d)
         return false;
     XSetErrorHandler(ignoreXError);
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);   // where the answers go
+    // The answers go to the root window, to the clients that ask for its
+    // structure or its children's.
+    XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask | SubstructureNotifyMask);
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
     bool answered = true;
