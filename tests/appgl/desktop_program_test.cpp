@@ -80,7 +80,7 @@ TEST_F(Desktop, AWorldFromTheDesktopJoinsTheRunningEditorAndTheWindowMenuArrange
     // The desktop starts the program again on the second world.
     QProcess second;
     ASSERT_TRUE(startProgram(second, dir.path(), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))}));
-    ASSERT_TRUE(second.waitForFinished(15000)) << "a second editor kept running";
+    ASSERT_TRUE(second.waitForFinished(kHangGuardMs)) << "a second editor kept running";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
     ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 30000))
         << "the running editor never showed the second world";

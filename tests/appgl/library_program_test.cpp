@@ -176,7 +176,7 @@ protected:
         const unsigned long question = newWindow(before);
         ASSERT_TRUE(question) << "no save question: the world did not change";
         pressReturn(question);
-        ASSERT_TRUE(p.waitForFinished(15000)) << p.readAllStandardError().constData();
+        ASSERT_TRUE(p.waitForFinished(qbtest::kHangGuardMs)) << p.readAllStandardError().constData();
         EXPECT_EQ(p.exitCode(), 0);
     }
     // The library of a kind as an earlier run left it, in this test's base
@@ -427,14 +427,12 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     moveTo(preview.center());
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XFlush(x);
-    // A drag starts once the pointer has moved a little.
-    QByteArray refused;
-    for (int i = 1; i <= 10 && refused.isEmpty(); i++) {
+    // A drag starts once the pointer has moved a little: 30 px is more than
+    // the platform's start distance.
+    for (int i = 1; i <= 10; i++)
         moveTo(preview.center() + QPoint(-3 * i, 0));
-        if (waitFor([&] { return cursor() != before; }, 500))
-            refused = cursor();
-    }
-    ASSERT_FALSE(refused.isEmpty()) << "no drag started";
+    QByteArray refused;
+    ASSERT_TRUE(waitFor([&] { return (refused = cursor()) != before; }, qbtest::kHangGuardMs)) << "no drag started";
     moveTo(children);
     QByteArray offered;
     EXPECT_TRUE(waitFor([&] { return (offered = cursor()) != refused; }, 5000))

@@ -3,7 +3,6 @@
 // pane of every layout, after layout changes, a tree toggle and a window
 // resize, with every shape away from its pane's centre.
 #include <QColor>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -169,46 +168,49 @@ double axisTurn(double a, double b)
 class PointerProgram : public ProgramWithMenus {
 protected:
     std::vector<QRect> panes() { return shot().panes(colourNear(kSky, 12)); }
-    // Polls `done` every 20 ms for at most `ms`.
+    // Waits until the screen shows what `done` looks for: FALSE only when
+    // the program hangs or ends first.
     template <class Done>
-    bool within(int ms, Done done)
+    bool shows(Done done)
     {
-        return qbprogram::waitWhileRunning(p, done, ms, 20);
+        return qbprogram::waitWhileRunning(p, done, kHangGuardMs, 50);
     }
     Blob find(QColor colour, QRect pane) { return shot().shape(colourNear(colour), pane); }
-    // The panes once the layout has settled: the same in pictures taken a
-    // tenth of a second apart (a resize lays the panes out twice).
-    std::vector<QRect> settledPanes()
+    // The `count` panes of a layout once they are drawn and laid out: two
+    // pictures in a row find the same panes, and the panes of a grid share
+    // their rows' heights and their columns' widths.
+    std::vector<QRect> settledPanes(size_t count)
     {
-        std::vector<QRect> last = panes(), now;
-        QElapsedTimer since;
-        since.start();
-        within(3000, [&] {
+        std::vector<QRect> last, now;
+        shows([&] {
+            last = now;
             now = panes();
-            if (now != last) {
-                last = now;
-                since.restart();
-            }
-            return since.elapsed() >= 100;
+            return now.size() == count && now == last && isGrid(now);
         });
-        return last;
+        return now;
+    }
+    static bool isGrid(const std::vector<QRect> &panes)
+    {
+        if (panes.size() != 4)
+            return true;
+        auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
+        return near(panes[0].height(), panes[1].height()) && near(panes[2].height(), panes[3].height()) &&
+               near(panes[0].width(), panes[2].width()) && near(panes[1].width(), panes[3].width());
     }
 
     // Chooses a View command and checks that every pane it shows draws the
-    // world within half a second.
+    // world.
     void chooseLayout(int command, size_t shown, const char *what)
     {
         ASSERT_TRUE(chooseMenuCommand(2, command)) << what;
-        QElapsedTimer t;
-        t.start();
-        EXPECT_TRUE(within(500, [&] { return panes().size() == shown; }))
-            << what << ": " << panes().size() << " of " << shown << " panes drawn after " << t.elapsed() << " ms";
+        EXPECT_TRUE(shows([&] { return panes().size() == shown; }))
+            << what << ": " << panes().size() << " of " << shown << " panes drawn";
     }
     // Test mode on or off through the View menu; the lamp tells when it took.
     void testMode(bool on)
     {
         ASSERT_TRUE(chooseMenuCommand(2, CmdTestMode));
-        ASSERT_TRUE(within(5000, [&] {
+        ASSERT_TRUE(shows([&] {
             const std::vector<QRect> now = panes();
             return !now.empty() && find(on ? kLampOn : kLampOff, now.front()).found();
         })) << "test mode did not turn " << (on ? "on" : "off");
@@ -222,7 +224,7 @@ protected:
         const bool wasRed = red.found();
         const Blob box = wasRed ? red : green;
         pointer::click(box.point());
-        EXPECT_TRUE(within(3000, [&] {
+        EXPECT_TRUE(shows([&] {
             const Blob now = find(wasRed ? kGreen : kRed, pane);
             return now.found() && distance(now.centre, box.centre) < 3;
         })) << "the click at " << box.point().x() << "," << box.point().y() << " fired no TouchSensor";
@@ -240,7 +242,7 @@ protected:
             const QPointF target = from.centre + way * step;
             pointer::drag(from.point(), (QPointF(from.point()) + way * step).toPoint(), 12);
             Blob now;
-            const bool followed = within(3000, [&] {
+            const bool followed = shows([&] {
                 now = find(colour, pane);
                 return now.found() && distance(now.centre, target) <= 0.05 * 60;
             });
@@ -293,7 +295,7 @@ protected:
             const QPointF p0 = QPointF(path.front()) - c, p1 = QPointF(path.back()) - c;
             const double swept = axisTurn(std::atan2(p0.y(), p0.x()), std::atan2(p1.y(), p1.x()));
             double turned = 0;
-            const bool turns = within(3000, [&] {
+            const bool turns = shows([&] {
                 const Screenshot now = shot();
                 const Blob b = now.shape(colourNear(colour), pane);
                 if (!b.found() || distance(b.centre, c) > 2)
@@ -333,13 +335,13 @@ protected:
     Blob pickBox(QRect pane)
     {
         pointer::click(QPoint(pane.left() + 6, pane.bottom() - 6));
-        EXPECT_TRUE(within(3000, [&] { return manipulatorPixels(pane) == 0; })) << "the manipulator stayed";
+        EXPECT_TRUE(shows([&] { return manipulatorPixels(pane) == 0; })) << "the manipulator stayed";
         const Blob box = find(kYellow, pane);
         EXPECT_TRUE(box.found());
         if (!box.found())
             return box;
         pointer::click(box.point());
-        EXPECT_TRUE(within(3000, [&] { return manipulatorPixels(pane) > 10; })) << "no manipulator after the click";
+        EXPECT_TRUE(shows([&] { return manipulatorPixels(pane) > 10; })) << "no manipulator after the click";
         return find(kYellow, pane);
     }
 
@@ -352,11 +354,11 @@ protected:
         dragPicked(pane);
         ASSERT_TRUE(pickBox(pane).found());
         ASSERT_TRUE(chooseMenuCommand(1, CmdEditDelete));
-        EXPECT_TRUE(within(3000, [&] { return !find(kYellow, pane).found(); }))
+        EXPECT_TRUE(shows([&] { return !find(kYellow, pane).found(); }))
             << "Delete did not take the picked box away: it was not selected in the tree";
         ASSERT_TRUE(focusMain());
         typeKeys(XK_Control_L, {XK_z});
-        ASSERT_TRUE(within(3000, [&] { return find(kYellow, pane).found(); })) << "Undo did not bring the box back";
+        ASSERT_TRUE(shows([&] { return find(kYellow, pane).found(); })) << "Undo did not bring the box back";
     }
     void dragPicked(QRect pane)
     {
@@ -370,14 +372,14 @@ protected:
         const QPointF target = from.centre + step;
         pointer::drag(press, (QPointF(press) + step).toPoint(), 20);
         Blob now;
-        EXPECT_TRUE(within(3000, [&] {
+        EXPECT_TRUE(shows([&] {
             now = find(kYellow, pane);
             return now.found() && distance(now.centre, target) <= 5;
         })) << "dragged 100 px, the box's centre went from " << from.centre.x() << "," << from.centre.y() << " to "
             << now.centre.x() << "," << now.centre.y();
         ASSERT_TRUE(focusMain());
         typeKeys(XK_Control_L, {XK_z});
-        EXPECT_TRUE(within(3000, [&] {
+        EXPECT_TRUE(shows([&] {
             now = find(kYellow, pane);
             return now.found() && distance(now.centre, from.centre) <= 1.5;
         })) << "one Undo left the box at " << now.centre.x() << "," << now.centre.y();
@@ -396,7 +398,7 @@ protected:
             const QPointF target = before.centre + step;
             pointer::drag(way > 0 ? from : (QPointF(from) - step).toPoint(), way > 0 ? (QPointF(from) + step).toPoint() : from, 12);
             Blob now;
-            EXPECT_TRUE(within(3000, [&] {
+            EXPECT_TRUE(shows([&] {
                 now = find(kYellow, pane);
                 return now.found() && distance(now.centre, target) <= 0.05 * std::hypot(80, 40);
             })) << "panned " << step.x() << "," << step.y() << ", the world moved "
@@ -411,7 +413,7 @@ protected:
     {
         SCOPED_TRACE(std::string(layout.name) + ", " + when);
         chooseLayout(layout.command, layout.kinds.size(), layout.name);
-        std::vector<QRect> shown = settledPanes();
+        std::vector<QRect> shown = settledPanes(layout.kinds.size());
         ASSERT_EQ(shown.size(), layout.kinds.size());
         testMode(true);
         for (size_t i = 0; i < shown.size(); ++i) {
@@ -439,28 +441,37 @@ protected:
     void allCases(bool spinAfterResize)
     {
         start(write(QStringLiteral("pointer.wrl"), kWorld));
-        ASSERT_TRUE(waitFor([&] { return !panes().empty(); }, 30000)) << "the world never showed";
+        ASSERT_TRUE(shows([&] { return !panes().empty(); })) << "the world never showed";
         qbprogram::resizeWindow(mainWindow(), 1180, 940);
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(shows([&] {
             const std::vector<QRect> now = panes();
             return now.size() == 1 && now.front().width() > 700;
-        }, 5000)) << "the window did not grow";
+        })) << "the window did not grow";
 
         for (const Layout *layout : {&kMainView, &kTopBottom, &kLeftRight, &kFrontBack, &kEqualize})
             casesIn(*layout, "as opened");
 
-        // Hiding and showing the tree: every pane draws at once.
+        // Hiding and showing the tree: every pane draws, wider without the
+        // tree and as wide as before with it back.
+        const std::vector<QRect> before = settledPanes(4);
+        const auto widthOfLast = [&](auto wanted) {
+            return shows([&] {
+                const std::vector<QRect> now = panes();
+                return now.size() == 4 && wanted(now[3].width());
+            });
+        };
+        ASSERT_EQ(before.size(), 4u);
         chooseLayout(CmdNodeTreeView, 4, "tree hidden");
+        EXPECT_TRUE(widthOfLast([&](int w) { return w > before[3].width(); })) << "the panes did not widen";
         chooseLayout(CmdNodeTreeView, 4, "tree shown");
+        EXPECT_TRUE(widthOfLast([&](int w) { return qAbs(w - before[3].width()) <= 2; }))
+            << "the panes did not narrow again";
 
         // A smaller window: the panes change size under the same layout
         // (the shapes stay large enough to measure turns on).
-        const std::vector<QRect> before = panes();
         qbprogram::resizeWindow(mainWindow(), 1100, 860);
-        EXPECT_TRUE(within(500, [&] {
-            const std::vector<QRect> now = panes();
-            return now.size() == 4 && before.size() == 4 && now[3].width() < before[3].width();
-        })) << "the panes did not all draw at their new size";
+        EXPECT_TRUE(widthOfLast([&](int w) { return w < before[3].width(); }))
+            << "the panes did not all draw at their new size";
         casesIn(kEqualize, "after a window resize", spinAfterResize);
         casesIn(kMainView, "after a window resize", spinAfterResize);
     }

@@ -17,7 +17,7 @@ QString otherReaderDescription(const QString &path)
 {
     QProcess check;
     check.start(QStringLiteral(QB_VRML_CHECK), {QStringLiteral("--dump"), path});
-    if (!check.waitForFinished(30000))
+    if (!check.waitForFinished(qbtest::kHangGuardMs))
         return QStringLiteral("the checker did not finish");
     return QString::fromUtf8(check.readAllStandardOutput());
 }
@@ -37,19 +37,20 @@ protected:
         original = readSaved();
     }
     // Selects the first tree item whose label starts with `label` (the
-    // tree's type-ahead search from the root). Keys typed within the
-    // platform's keyboard input interval of the last search add to it
+    // tree's type-ahead search from the root). Keys the program takes within
+    // the platform's keyboard input interval of the last search add to it
     // ("Tick" then "geometry" searches "Tickgeometry"), so a new search
-    // starts once that interval has run out (twice over: the program may
-    // take the last key later than it was sent).
+    // starts once that interval has run out since the program took the
+    // last one's keys (however late a busy machine lets it take them).
     void selectItem(const QString &label)
     {
         const int interval = QGuiApplication::styleHints()->keyboardInputInterval();
-        while (lastSearch.isValid() && lastSearch.elapsed() <= 2 * interval)
+        while (lastSearch.isValid() && lastSearch.elapsed() <= interval + 100)
             QThread::msleep(10);
         const unsigned long main = mainWindow();
         sendKey(main, XK_Home);
         typeText(main, label);
+        ASSERT_TRUE(eventsHandled(main)) << "the program took no keys";
         lastSearch.start();
     }
     // Ctrl + key from the keyboard, with the pointer over the tree.
@@ -106,8 +107,9 @@ TEST_F(SaveReadBack, PasteIntoAFullGeometryFieldIsWhatTheFileHolds)
     const unsigned long message = newWindow(before, 10000);
     ASSERT_NE(message, 0u) << "no message refused the TimeSensor\n" << errors().toStdString();
     // A key reaches the box only once it has the keyboard.
-    if (!waitFor([&] { return windowHasFocus(message); }, 3000))
+    if (!windowHasFocus(message))
         focusWindow(message);
+    ASSERT_TRUE(waitFor([&] { return windowHasFocus(message); }, qbtest::kHangGuardMs));
     pressReturn(message);
     ASSERT_TRUE(windowGone(message)) << "the message stayed open";
 

@@ -41,8 +41,11 @@ public:
         draws++;
         drawnWidth = surfaceWidth();
         QbBuildViewer::RenderScene();
+        if (FrameComplete())
+            wholeFrames++;
     }
-    int draws = 0;
+    int draws = 0;         // paints: parts of frames, or whole frames
+    int wholeFrames = 0;   // paints that ended a frame
     int drawnWidth = 0;
 };
 
@@ -354,8 +357,9 @@ TEST_F(KitGl, SceneChangedOnEveryTurnStillShowsCurrentFrames)
     const int partsPerFrame = v->draws;
     ASSERT_GT(partsPerFrame, 2);
 
-    // A new shade of red on every turn, for about six frames' drawing.
-    v->draws = 0;
+    // A new shade of red on every turn, for six frames' drawing. (A loaded
+    // machine cuts a frame into more parts: frames are counted, not parts.)
+    v->wholeFrames = 0;
     int turn = 0, shownPictures = 0;
     QImage last = shownIn(v);
     ASSERT_TRUE(qbtest::pumpUntil([&] {
@@ -365,17 +369,17 @@ TEST_F(KitGl, SceneChangedOnEveryTurnStillShowsCurrentFrames)
         if (shown != last)
             shownPictures++;
         last = shown;
-        return v->draws >= 6 * partsPerFrame;
-    }, 20000));
+        return v->wholeFrames >= 6;
+    }));
     EXPECT_GE(shownPictures, 3) << "frames did not end while the scene kept changing";
 
     // The changes stop at green, set while a frame is under way past its
-    // first part: shown before two more frames are drawn.
-    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }, 5000));
+    // first part: shown once that frame and one more have ended.
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }));
     colour->rgb.setValue(0, 1, 0);
-    v->draws = 0;
-    EXPECT_TRUE(qbtest::pumpUntil([&] { tick(); return count(Qt::green) > 200 || v->draws > 2 * partsPerFrame; }, 10000));
-    EXPECT_GT(count(Qt::green), 200) << v->draws << " parts drawn since the last change";
+    v->wholeFrames = 0;
+    EXPECT_TRUE(qbtest::pumpUntil([&] { tick(); return count(Qt::green) > 200 || v->wholeFrames >= 2; }));
+    EXPECT_GT(count(Qt::green), 200) << v->wholeFrames << " frames ended since the last change";
 }
 
 TEST_F(KitGl, HiddenWindowDrawsNothing)

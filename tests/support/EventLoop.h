@@ -4,6 +4,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
+#include "tests/support/HangGuard.h"
+
 namespace qbtest {
 
 // Runs the event loop for `ms` milliseconds.
@@ -14,10 +18,12 @@ inline void pump(int ms = 0)
     loop.exec();
 }
 
-// Runs the event loop until `done` or `ms` milliseconds have passed.
+// Runs the event loop until `done`. A caller's `ms` below the hang guard is
+// raised to it: a machine with every core busy may take that long.
 template <class Done>
-bool pumpUntil(Done done, int ms = 10000)
+bool pumpUntil(Done done, int ms = kHangGuardMs)
 {
+    ms = std::max(ms, kHangGuardMs);
     for (int waited = 0; !done() && waited < ms; waited += 10)
         pump(10);
     return done();

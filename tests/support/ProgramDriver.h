@@ -34,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/HangGuard.h"
+
 namespace qbprogram {
 
 // --- Waiting ------------------------------------------------------------------------------------
@@ -41,7 +43,7 @@ namespace qbprogram {
 // A test waits for something to show, however slow the machine is; the only
 // limit is a guard against a program that hangs, well under the test run's
 // own limit.
-constexpr int kHangGuardMs = 60000;
+using qbtest::kHangGuardMs;
 
 // Asks `done` until it says yes, for at most `ms`, and while `p` (when
 // given) runs. The last answer stands: a condition that compares one picture
@@ -279,8 +281,10 @@ inline QString windowTitle(unsigned long window)
 // TRUE while a window is mapped and viewable (every parent of it mapped).
 inline bool isViewable(unsigned long window)
 {
+    if (!window)
+        return false;
     Display *d = XOpenDisplay(nullptr);
-    if (!d || !window)
+    if (!d)
         return false;
     XSetErrorHandler(ignoreXError);
     XWindowAttributes a;
@@ -307,8 +311,10 @@ inline bool isPopup(unsigned long window)
 // it (the chain of windows XQueryPointer reports from the root down).
 inline bool pointerOver(unsigned long window)
 {
+    if (!window)
+        return false;
     Display *d = XOpenDisplay(nullptr);
-    if (!d || !window)
+    if (!d)
         return false;
     XSetErrorHandler(ignoreXError);
     bool over = false;
@@ -329,8 +335,10 @@ inline bool pointerOver(unsigned long window)
 // TRUE while the keyboard focus is in `window` or one of its descendants.
 inline bool windowHasFocus(unsigned long window)
 {
+    if (!window)
+        return false;
     Display *d = XOpenDisplay(nullptr);
-    if (!d || !window)
+    if (!d)
         return false;
     XSetErrorHandler(ignoreXError);
     Window focus = 0;
@@ -476,6 +484,52 @@ template <class Match>
 inline QRect pixelsInWindowOf(qint64 pid, Match match, QRect within = QRect())
 {
     return pixelsInWindow(windowOfProcess(pid), match, within);
+}
+
+// Waits until the program that owns `window` has handled every event sent
+// to it before this call: it answers a window manager's ping. Two pings, one
+// after the other's answer: the program answers while it reads its events
+// and hands them to its widgets after, so the second answer comes once the
+// widgets have had what came before the first. FALSE when the program
+// never answered.
+inline bool eventsHandled(unsigned long window)
+{
+    if (!window)
+        return false;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XSetErrorHandler(ignoreXError);
+    // The answers go to the root window, to the clients that ask for its
+    // structure or its children's.
+    XSelectInput(d, DefaultRootWindow(d), StructureNotifyMask | SubstructureNotifyMask);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    bool answered = true;
+    for (long round = 1; round <= 2 && answered; round++) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(ping);
+        e.xclient.data.l[1] = round;   // the time stamp: tells this round's answer
+        e.xclient.data.l[2] = long(window);
+        XSendEvent(d, window, False, NoEventMask, &e);
+        XFlush(d);
+        answered = waitUntil([&] {
+            while (XPending(d)) {
+                XEvent r;
+                XNextEvent(d, &r);
+                if (r.type == ClientMessage && r.xclient.message_type == protocols &&
+                    r.xclient.data.l[0] == long(ping) && r.xclient.data.l[1] == round)
+                    return true;
+            }
+            return false;
+        }, kHangGuardMs, nullptr, 5);
+    }
+    XCloseDisplay(d);
+    return answered;
 }
 
 // TRUE while the keyboard focus is in the process's main window.

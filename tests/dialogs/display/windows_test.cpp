@@ -16,6 +16,7 @@
 #include "dialogs/OwnerDrawListCtrl.h"
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 bool bringUp(QWidget *w)
@@ -49,7 +50,7 @@ TEST(Windows, ColorEditorTakesTypedValues)
             SoMfcFloatEdit *edit = editor.row(5)->edit();
             ASSERT_TRUE(edit->isVisible());
             QTest::mouseClick(edit, Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 1000));
+            ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, qbtest::kHangGuardMs));
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("0.5"));
             QTest::keyClick(edit, Qt::Key_Return);   // applied, still open

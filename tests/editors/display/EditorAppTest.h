@@ -24,6 +24,7 @@
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
+#include "tests/support/HangGuard.h"
 
 class EditorAppTest : public ::testing::Test {
 protected:
@@ -66,7 +67,7 @@ protected:
     {
         auto *doc = static_cast<QbBuildDoc *>(app->OpenDocumentFile(p));
         if (doc) {
-            EXPECT_TRUE(QTest::qWaitFor([doc] { return !doc->loading; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([doc] { return !doc->loading; }, qbtest::kHangGuardMs));
         }
         return doc;
     }
@@ -92,7 +93,7 @@ protected:
             ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
             auto *w = sheet->window();
             ASSERT_TRUE(w);
-            ASSERT_TRUE(QTest::qWaitFor([w] { return w->scene() && w->scene()->built(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([w] { return w->scene() && w->scene()->built(); }, qbtest::kHangGuardMs));
             drive(sheet);
             QPushButton *button = sheet->template findChild<QPushButton *>(QLatin1String(ok ? "1" : "2"));
             ASSERT_TRUE(button);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTest>
 #include <QWidget>
+#include "tests/support/HangGuard.h"
 
 class PaintCounter : public QObject {
 public:
@@ -14,7 +15,7 @@ public:
     {
         const int before = paints;
         window->update();
-        return QTest::qWaitFor([&] { return paints > before; }, 5000);
+        return QTest::qWaitFor([&] { return paints > before; }, qbtest::kHangGuardMs);
     }
     bool eventFilter(QObject *, QEvent *e) override
     {

@@ -45,6 +45,7 @@
 #include "tests/editors/display/PaintCounter.h"
 #include "tests/support/ui/RecordingUi.h"
 #include "tests/editors/WindowPoint.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ protected:
             const qreal dpr = w->devicePixelRatioF();
             return size[0] == qRound(w->width() * dpr) && size[1] == qRound(w->height() * dpr);
         };
-        ASSERT_TRUE(QTest::qWaitFor(filled, 5000)) << "the editing window never drew at its size";
+        ASSERT_TRUE(QTest::qWaitFor(filled, qbtest::kHangGuardMs)) << "the editing window never drew at its size";
         const SbVec2s arrow = qbtest::windowPoint(*scene, top);
         p = QPoint(arrow[0], arrow[1]);
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
@@ -114,9 +115,9 @@ protected:
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
         // The editor has taken the drag once it offers to undo it, and the
         // grid has followed once what the drag scheduled has run.
-        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->elevationPage()->toolBar()->GetState(33783) != 0; }))
+        ASSERT_TRUE(QTest::qWaitFor([sheet] { return sheet->elevationPage()->toolBar()->GetState(33783) != 0; }, qbtest::kHangGuardMs))
             << "the drag was not taken";
-        ASSERT_TRUE(QTest::qWaitFor([] { return !SoDB::getSensorManager()->isDelaySensorPending(); }))
+        ASSERT_TRUE(QTest::qWaitFor([] { return !SoDB::getSensorManager()->isDelaySensorPending(); }, qbtest::kHangGuardMs))
             << "the scene's sensors never settled";
     }
 
@@ -158,7 +159,7 @@ TEST_F(EditorWindowTest, DragRaisesAVertexOkKeepsItCancelRestoresTheWorld)
                        // Undo is offered after the edit.
                        EXPECT_TRUE(QTest::qWaitFor([sheet] {
                            return sheet->elevationPage()->toolBar()->GetState(33783) != 0;
-                       }));
+                       }, qbtest::kHangGuardMs));
                    }),
               IdOk);
     EXPECT_FLOAT_EQ(grid->height[22], raised);
@@ -202,14 +203,14 @@ TEST_F(ElevationPanesTest, OkShowsTheNewHeightInThePanes)
     QbBuildView *top = doc->sceneView(1);
     auto *gl = qobject_cast<QOpenGLWidget *>(top ? top->glWindow() : nullptr);
     ASSERT_TRUE(gl);
-    ASSERT_TRUE(QTest::qWaitFor([top] { return top->drawCount() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([top] { return top->drawCount() > 0; }, qbtest::kHangGuardMs));
     // The picture once it holds: the same in two grabs in a row.
     QImage before, last;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         last = before;
         before = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         return !last.isNull() && before == last;
-    }, 3000));
+    }, qbtest::kHangGuardMs));
     ASSERT_GT(greenPixels(before), 500);
     EXPECT_EQ(edit(grid, true, [&](ElevationGrdPropertySheet *sheet) { dragVertexUp(sheet, 22); }), IdOk);
     doc->InvalidateSceneViews();
@@ -221,7 +222,7 @@ TEST_F(ElevationPanesTest, OkShowsTheNewHeightInThePanes)
                 n += after.pixel(x, y) != before.pixel(x, y);
         return n;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changed() > 100; }, 3000)) << changed() << " pixels changed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed() > 100; }, qbtest::kHangGuardMs)) << changed() << " pixels changed";
 }
 
 // The Stretch Parameters typed on the page reach the drag: with radius 0

@@ -47,6 +47,7 @@
 #include "tests/editors/display/PaintCounter.h"
 #include "tests/support/ui/RecordingUi.h"
 #include "tests/editors/WindowPoint.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
             if (!doc->sceneView(i) || doc->sceneView(i)->drawCount() == 0)
                 return false;
         return true;
-    }, 5000));
+    }, qbtest::kHangGuardMs));
     EXPECT_EQ(grabRed(), 0);
     EXPECT_EQ(edit(doc, node, true,
                    [&](IFSPropSheet *sheet) {
@@ -204,7 +205,7 @@ TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
                    }),
               IdOk);
     doc->InvalidateSceneViews();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grabRed() > 200; }, 3000)) << grabRed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grabRed() > 200; }, qbtest::kHangGuardMs)) << grabRed();
 }
 
 namespace {
@@ -215,7 +216,7 @@ void clickTool(RenderingPropPage *page, int id)
     EditorToolBarCtrl *bar = page->toolBar();
     auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->action(id)));
     ASSERT_TRUE(button) << id;
-    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible() && button->isEnabled(); }, 5000)) << id;
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isVisible() && button->isEnabled(); }, qbtest::kHangGuardMs)) << id;
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -266,8 +267,7 @@ TEST_F(FaceSetWindowTest, ThePointerShowsTheFaceEdgeOrPointUnderIt)
                                    return c.kind < 0 ? scene->hoverIndex() == -1
                                                      : scene->hoverKind() == c.kind && scene->hoverIndex() >= 0 &&
                                                            (c.index < 0 || scene->hoverIndex() == c.index);
-                               },
-                               5000))
+                               }, qbtest::kHangGuardMs))
                                << "kind " << scene->hoverKind() << " index " << scene->hoverIndex();
                            // The element before shows its own colour again.
                            if (lastKind == 2)
