@@ -445,7 +445,10 @@ void QbBuildApp::LogLibraryMessage(const SoError *error, void *)
     // The library's name gives way to the log's own word, as for parse errors.
     if (text.compare(0, 4, "Coin") == 0)
         text.replace(0, 4, "Parsing:");
-    MwRuntime::appendToErrorLog(text);
+    // Its messages may quote a world's urls: one line each.
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    MwRuntime::appendToErrorLog(MwRuntime::logText(text));
 }
 
 bool QbBuildApp::holdReadMessage(const QString &text)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QTreeView>
 
@@ -23,6 +24,11 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/PaneBar.h"
 #include "app/QbBuildApp.h"
@@ -102,24 +108,109 @@ void installEngineHooks()
     MwPathResolver::setDocumentFolderHook(documentFolder);
 }
 
+// What a support file must be for its node to read it.
+enum class FileKind { Image, Movie, Sound, World, Script };
+
 // The url fields of the node classes whose files travel with a saved world.
 struct SupportFields {
     const char *vrmlType;
     const char *subFolder;
+    FileKind kind;
     QList<const char *> fields;
 };
 
 const QList<SupportFields> &supportFieldTable()
 {
     static const QList<SupportFields> table = {
-        {"ImageTexture", "texture/", {"url"}},
-        {"MovieTexture", "movies/", {"url"}},
-        {"Background", "texture/", {"topUrl", "bottomUrl", "frontUrl", "backUrl", "leftUrl", "rightUrl"}},
-        {"AudioClip", "audio/", {"url"}},
-        {"Inline", "", {"url"}},
-        {"Script", "scripts/", {"url"}},
+        {"ImageTexture", "texture/", FileKind::Image, {"url"}},
+        {"MovieTexture", "movies/", FileKind::Movie, {"url"}},
+        {"Background", "texture/", FileKind::Image, {"topUrl", "bottomUrl", "frontUrl", "backUrl", "leftUrl", "rightUrl"}},
+        {"AudioClip", "audio/", FileKind::Sound, {"url"}},
+        {"Inline", "", FileKind::World, {"url"}},
+        {"Script", "scripts/", FileKind::Script, {"url"}},
     };
     return table;
+}
+
+// The file is of the kind, told by its first bytes (a script by its name and
+// by holding text).
+bool isFileKind(const QString &path, FileKind kind)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(512);
+    auto at = [&head](int offset, const char *magic, int size) {
+        return head.mid(offset, size) == QByteArray::fromRawData(magic, size);
+    };
+    const bool riff = at(0, "RIFF", 4);
+    switch (kind) {
+    case FileKind::Image:
+        return at(0, "\x89PNG", 4) || at(0, "\xFF\xD8\xFF", 3) || at(0, "GIF8", 4) || at(0, "BM", 2);
+    case FileKind::Movie:
+        return at(0, "\0\0\1\xBA", 4) || at(0, "\0\0\1\xB3", 4) || (riff && at(8, "AVI ", 4)) || at(4, "ftyp", 4) ||
+               at(4, "moov", 4) || at(4, "mdat", 4) || at(0, "\x1A\x45\xDF\xA3", 4);
+    case FileKind::Sound:
+        return (riff && at(8, "WAVE", 4)) || at(0, "MThd", 4) || at(0, "ID3", 3) || at(0, "OggS", 4) ||
+               at(0, "fLaC", 4) || at(0, "FORM", 4) || (head.size() > 1 && uchar(head[0]) == 0xFF && (uchar(head[1]) & 0xE0) == 0xE0);
+    case FileKind::World:
+        return at(0, "#VRML", 5) || at(0, "\x1F\x8B", 2);
+    case FileKind::Script:
+        return path.endsWith(QLatin1String(".js"), Qt::CaseInsensitive) && !head.contains('\0');
+    }
+    return false;
+}
+
+// The plain file at path when it lies inside root's folder tree (through
+// links too), else empty.
+QString fileInside(const QString &path, const QString &root)
+{
+    const QString canonicalRoot = root.isEmpty() ? QString() : QFileInfo(root).canonicalFilePath();
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonical.isEmpty() || !canonical.startsWith(canonicalRoot + QLatin1Char('/')) ||
+        !QFileInfo(canonical).isFile())
+        return QString();
+    return canonical;
+}
+
+// Copies source to a new file `file` in folder's sub-folder (made when
+// missing): never over an existing file, never through a link at the
+// sub-folder or the file.
+bool copyNewFile(const QString &source, const QString &folder, const QString &subFolder, const QString &file)
+{
+    int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0 && !subFolder.isEmpty()) {
+        const QByteArray sub = QFile::encodeName(subFolder.endsWith(QLatin1Char('/')) ? subFolder.chopped(1) : subFolder);
+        ::mkdirat(dir, sub.constData(), 0755);
+        const int inner = ::openat(dir, sub.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(dir);
+        dir = inner;
+    }
+    if (dir < 0)
+        return false;
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    const QByteArray name = QFile::encodeName(file);
+    const int out = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode)
+                        ? ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
+                        : -1;
+    bool ok = out >= 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        ok = n > 0 && ::write(out, buffer, size_t(n)) == n;
+    }
+    if (out >= 0) {
+        ok = ::close(out) == 0 && ok;
+        if (!ok)
+            ::unlinkat(dir, name.constData(), 0);
+    }
+    if (in >= 0)
+        ::close(in);
+    ::close(dir);
+    return ok;
 }
 
 SoMFString *urlField(SoNode *node, const char *name)
@@ -139,16 +230,6 @@ bool isRemoteUrl(const QString &name)
         if (lower.contains(QLatin1String(scheme)))
             return true;
     return false;
-}
-
-// Copies source to target unless target exists; never overwrites.
-bool copyIfMissing(const QString &source, const QString &target)
-{
-    if (QFileInfo::exists(target))
-        return true;
-    if (source.isEmpty() || !QFileInfo(source).isFile())
-        return false;
-    return QFile::copy(source, target);
 }
 
 }  // namespace
@@ -491,10 +572,11 @@ bool QbBuildDoc::OnSaveDocument(const QString &path)
     sm->processDelayQueue(FALSE);
     SoMfcRenderArea::RequestIdleProcessing();
     RestoreHiddenNodes();
-    CopySupportFiles(path);
+    const QList<SupportCopy> copies = CopySupportFiles(path);
     setRootItemText(fileNameOf(path));
     const bool ok = SoMfcDoc::OnSaveDocument(path);
     const int error = errno;
+    FinishSupportCopies(copies, ok);
     ReplaceHiddenNodes();
     if (!ok) {
         // Nothing was written: the old file, the changes and their undo stay.
@@ -507,7 +589,7 @@ bool QbBuildDoc::OnSaveDocument(const QString &path)
     return true;
 }
 
-void QbBuildDoc::CopySupportFiles(const QString &newPath)
+QList<QbBuildDoc::SupportCopy> QbBuildDoc::CopySupportFiles(const QString &newPath)
 {
     QString dest;
     DirectoryStack::GetFolder(CurrentFolder::resolve(newPath), dest, true);
@@ -518,12 +600,28 @@ void QbBuildDoc::CopySupportFiles(const QString &newPath)
     dirs.PushCurrent();
     dirs.Push(dest);
     dirs.Pop();
-    CopyNodeSupportFiles(dest, texture, m_root);
+    QList<SupportCopy> copies = CopyNodeSupportFiles(dest, texture, m_root);
     dirs.Pop();
+    return copies;
 }
 
-void QbBuildDoc::CopyNodeSupportFiles(const QString &destFolder, const QString &textureFolder, SoNode *rootGroup)
+void QbBuildDoc::FinishSupportCopies(const QList<SupportCopy> &copies, bool saved)
 {
+    for (const SupportCopy &c : copies) {
+        if (!saved) {
+            MwRuntime::enableNotify(c.node, FALSE);
+            c.url->set1Value(0, SbString(c.oldUrl.constData()));
+            MwRuntime::enableNotify(c.node, TRUE);
+        } else if (!c.source.isEmpty()) {
+            copyNewFile(c.source, c.folder, c.subFolder, c.file);
+        }
+    }
+}
+
+QList<QbBuildDoc::SupportCopy> QbBuildDoc::CopyNodeSupportFiles(const QString &destFolder, const QString &textureFolder,
+                                                                SoNode *rootGroup)
+{
+    QList<SupportCopy> copies;
     QbMainFrame *main = mainFrame();
     auto status = [main](const QString &text) {
         if (main)
@@ -531,7 +629,7 @@ void QbBuildDoc::CopyNodeSupportFiles(const QString &destFolder, const QString &
     };
     status(QStringLiteral("Finished Copying Scene  Support Files. "));
     if (!rootGroup)
-        return;
+        return copies;
     SbPList nodes;
     if (MwDataLink *link = MwRuntime::getDataLink(rootGroup)) {
         link->collectNodes(nodes);
@@ -554,6 +652,7 @@ void QbBuildDoc::CopyNodeSupportFiles(const QString &destFolder, const QString &
     if (!texFolder.isEmpty() && !texFolder.endsWith(QLatin1Char('/')))
         texFolder += QLatin1Char('/');
 
+    QSet<QString> planned;
     for (int n = 0; n < nodes.getLength(); n++) {
         SoNode *node = static_cast<SoNode *>(nodes[n]);
         for (const SupportFields &entry : supportFieldTable()) {
@@ -564,34 +663,58 @@ void QbBuildDoc::CopyNodeSupportFiles(const QString &destFolder, const QString &
                 SoMFString *url = urlField(node, fieldName);
                 if (!url || url->getNum() == 0)
                     continue;
-                const QString name = QString::fromUtf8(url->getValues(0)[0].getString());
+                const QByteArray oldUrl = url->getValues(0)[0].getString();
+                const QString name = QString::fromUtf8(oldUrl);
                 if (name.isEmpty() || isRemoteUrl(name))
                     continue;
                 QString written = name;
                 written.replace(QLatin1Char('\\'), QLatin1Char('/'));
                 const QString file = fileNameOf(written);
+                if (file.contains(QLatin1Char('/')) || file == QLatin1String(".") || file == QLatin1String(".."))
+                    continue;
                 const QString sub = QLatin1String(entry.subFolder);
                 const QString relative = sub + file;
                 const QString target = dest + relative;
-                const QString oldLocation =
-                    QDir::isAbsolutePath(written) ? written : QString(oldFolder).replace(QLatin1Char('\\'), QLatin1Char('/')) + written;
+                const QString oldTree = QString(oldFolder).replace(QLatin1Char('\\'), QLatin1Char('/'));
+                const QString oldLocation = QDir::isAbsolutePath(written) ? written : oldTree + written;
                 status(QStringLiteral("Copying Support File: ") + file + QStringLiteral(" To: ") + destFolder);
-                if (!QFileInfo::exists(target)) {
-                    if (!sub.isEmpty())
-                        QDir().mkpath(dest + sub);
-                    if (!copyIfMissing(texFolder + file, target) && !copyIfMissing(oldLocation, target))
-                        copyIfMissing(QDir::isAbsolutePath(written) ? written : dest + written, target);
-                }
-                // A file found nowhere keeps its url: the world still names it.
-                if (!QFileInfo::exists(target))
+                // Into a real sub-folder only, never one that is a link.
+                const QFileInfo subInfo(dest + sub.chopped(sub.isEmpty() ? 0 : 1));
+                if (!sub.isEmpty() && (subInfo.isSymLink() || (subInfo.exists() && !subInfo.isDir())))
                     continue;
+                SupportCopy copy{node, url, oldUrl, QString(), dest, sub, file};
+                const QFileInfo targetInfo(target);
+                if (planned.contains(target)) {
+                    // Another node's copy brings it.
+                } else if (targetInfo.isSymLink() || targetInfo.exists()) {
+                    // A file there already is named as it is; a link or a folder is left alone.
+                    if (targetInfo.isSymLink() || !targetInfo.isFile())
+                        continue;
+                } else {
+                    // From the texture folder, the world's old folder tree or
+                    // the new one: only a file its node can read.
+                    for (const auto &[path, root] : {std::pair{texFolder + file, texFolder}, std::pair{oldLocation, oldTree},
+                                                     std::pair{QDir::isAbsolutePath(written) ? written : dest + written, dest}}) {
+                        const QString found = fileInside(path, root);
+                        if (!found.isEmpty() && isFileKind(found, entry.kind)) {
+                            copy.source = found;
+                            break;
+                        }
+                    }
+                    // A file found nowhere keeps its url: the world still names it.
+                    if (copy.source.isEmpty())
+                        continue;
+                    planned.insert(target);
+                }
                 MwRuntime::enableNotify(node, FALSE);
                 url->set1Value(0, SbString(relative.toUtf8().constData()));
                 MwRuntime::enableNotify(node, TRUE);
+                copies << copy;
             }
         }
     }
     status(QStringLiteral("Finished Copying Scene Support Files."));
+    return copies;
 }
 
 namespace {

@@ -38,6 +38,7 @@ class QbBuildView;
 class QbChildFrame;
 class QbMainFrame;
 class SoGroup;
+class SoMFString;
 class SoNode;
 class SoPath;
 class SoSeparator;
@@ -135,9 +136,20 @@ public:
     void ReplaceHiddenNodes();
     const QList<HiddenNode> &hiddenNodes() const { return m_hidden; }
 
-    // Support files of the world go beside a saved world.
-    void CopySupportFiles(const QString &newPath);
-    void CopyNodeSupportFiles(const QString &destFolder, const QString &textureFolder, SoNode *rootGroup);
+    // Support files of the world go beside a saved world. The copies are
+    // planned before the world is written, each url naming its copy already;
+    // FinishSupportCopies makes them once the world was written, or puts the
+    // urls back when it was not.
+    struct SupportCopy {
+        SoNode *node;
+        SoMFString *url;
+        QByteArray oldUrl;
+        QString source;  // empty: the file is in place already
+        QString folder, subFolder, file;
+    };
+    QList<SupportCopy> CopySupportFiles(const QString &newPath);
+    QList<SupportCopy> CopyNodeSupportFiles(const QString &destFolder, const QString &textureFolder, SoNode *rootGroup);
+    static void FinishSupportCopies(const QList<SupportCopy> &copies, bool saved);
 
     void ClearUndoStack();
     QList<UndoRecord *> undoStack;   // the most recent first; owned

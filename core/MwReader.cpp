@@ -590,7 +590,8 @@ private:
 // "Error Reading File" for a file that never reached the parser.
 void refuseFile(const std::string &path, const std::string &why)
 {
-    MwReader::reportProblem("Reading: " + path + ": " + why, "Error Reading File. \n" + path + ": " + why + ".");
+    MwReader::reportProblem("Reading: " + MwRuntime::logText(path + ": " + why),
+                            "Error Reading File. \n" + path + ": " + why + ".");
 }
 
 }  // namespace
@@ -1030,7 +1031,7 @@ void MwInput::getLocationString(SbString &string) const
     if (!path_.empty()) {
         const size_t at = text.find("<memory>");
         if (at != std::string::npos)
-            text.replace(at, 8, path_);
+            text.replace(at, 8, MwRuntime::logText(path_));
     }
     string = text.c_str();
 }
@@ -1523,7 +1524,7 @@ SoNode *MwRuntime::readBuffer(const char *text, int length)
     std::string why;
     std::string rewritten = MwReader::rewriteText(text, static_cast<size_t>(length), &why);
     if (rewritten.empty()) {
-        MwRuntime::appendToErrorLog("Parsing: read error: " + why + "\n\tOccurred in <memory>");
+        MwRuntime::appendToErrorLog("Parsing: read error: " + logText(why) + "\n\tOccurred in <memory>");
         return nullptr;
     }
     return readRewrittenBuffer(std::move(rewritten));

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_set>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
@@ -156,14 +157,31 @@ std::string userDataFolder()
     return dir;
 }
 
+// Appends the line to the log at path. A log that is a link, not a plain
+// file, not the user's own or linked under another name as well is left
+// alone: a world's folder could hold one pointing at any of the user's files.
 bool appendLine(const std::string &path, const std::string &line)
 {
-    FILE *f = std::fopen(path.c_str(), "a");
-    if (!f)
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          0644);
+    if (fd < 0)
         return false;
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-    return true;
+    struct stat st;
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+    if (ours) {
+        const std::string text = line + '\n';
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ours;
 }
 
 }  // namespace
@@ -174,6 +192,33 @@ void MwRuntime::setFallbackLogFolder(const std::string &folder)
 {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_fallbackLogFolder = folder;
+}
+
+std::string MwRuntime::logText(const std::string &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f) {
+            out += ch;
+            continue;
+        }
+        out += '\\';
+        if (c == '\n')
+            out += 'n';
+        else if (c == '\r')
+            out += 'r';
+        else if (c == '\t')
+            out += 't';
+        else {
+            out += 'x';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 void MwRuntime::appendToErrorLog(const std::string &line)

@@ -35,6 +35,10 @@ public:
 
     // Appends one line to "error.log" (as the read-error handler does).
     static void appendToErrorLog(const std::string &line);
+    // Text that comes from a world (urls, names, file names) as the log shows
+    // it: control characters escaped ("\n", "\r", "\t", others "\xNN"), so
+    // that a world cannot add lines of its own to the log.
+    static std::string logText(const std::string &text);
     // "error.log" goes to the current folder; when that cannot be written, to
     // this folder (empty: the per-user data folder).
     static void setFallbackLogFolder(const std::string &folder);

@@ -52,6 +52,6 @@ SoNode *MwImportFilter::read(const char *path)
     std::string error = "the import module cannot be loaded";
     SoNode *scene = readScene ? readScene(full.c_str(), &error) : nullptr;
     if (!scene)
-        MwRuntime::appendToErrorLog("Import: cannot read \"" + full + "\": " + error);
+        MwRuntime::appendToErrorLog("Import: cannot read \"" + MwRuntime::logText(full) + "\": " + MwRuntime::logText(error));
     return scene;
 }

@@ -127,7 +127,7 @@ void MwInline::readWorld()
     const std::string key = canonical(path);
     for (const std::string &p : t_inlineChain) {
         if (p == key) {
-            MwRuntime::appendToErrorLog("Inline: \"" + path +
+            MwRuntime::appendToErrorLog("Inline: \"" + MwRuntime::logText(path) +
                                         "\" is already being read by an enclosing Inline; not read again");
             return;
         }

@@ -474,12 +474,12 @@ TEST_F(DocTest, UntitledSavesProposeNumberedNames)
 TEST_F(DocTest, SupportFilesTravelIntoSubFoldersAndUrlsFollow)
 {
     // Sources: the application's texture folder, the world's old folder.
-    write(QStringLiteral("Texture/t.gif"), "from the texture folder");
-    write(QStringLiteral("old/a/b.gif"), "from the old folder");
-    write(QStringLiteral("old/a/t.gif"), "not this one");
+    write(QStringLiteral("Texture/t.gif"), "GIF89a from the texture folder");
+    write(QStringLiteral("old/a/b.gif"), "GIF89a from the old folder");
+    write(QStringLiteral("old/a/t.gif"), "GIF89a not this one");
     write(QStringLiteral("old/inl/part.wrl"), "#VRML V2.0 utf8\n");
-    write(QStringLiteral("new/texture/kept.gif"), "already there");
-    write(QStringLiteral("old/kept.gif"), "newer");
+    write(QStringLiteral("new/texture/kept.gif"), "GIF89a already there");
+    write(QStringLiteral("old/kept.gif"), "GIF89a newer");
     const QByteArray world = "#VRML V2.0 utf8\n"
                              "Shape { appearance Appearance { texture ImageTexture { url [ \"http://x/y.gif\" ] } } }\n"
                              "Shape { appearance Appearance { texture ImageTexture { url [ \"https://x/z.gif\" ] } } }\n"
@@ -500,11 +500,76 @@ TEST_F(DocTest, SupportFilesTravelIntoSubFoldersAndUrlsFollow)
     for (const char *url : {"\"http://x/y.gif\"", "\"https://x/z.gif\"", "\"texture/b.gif\"", "\"a/c.gif\"",
                             "\"texture/t.gif\"", "\"texture/kept.gif\"", "\"gone/none.gif\"", "\"part.wrl\""})
         EXPECT_TRUE(text.contains(url)) << url << "\n" << text.constData();
-    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/b.gif"))), QByteArray("from the old folder"));
-    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/t.gif"))), QByteArray("from the texture folder"));
-    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/kept.gif"))), QByteArray("already there"));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/b.gif"))), QByteArray("GIF89a from the old folder"));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/t.gif"))), QByteArray("GIF89a from the texture folder"));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/kept.gif"))), QByteArray("GIF89a already there"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("new/part.wrl"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new/texture/none.gif"))));
+}
+
+// A stranger's world names private files or leads the copies through links:
+// the save copies only files of its own folder that its nodes can read, into
+// real sub-folders of the new one, as new files.
+TEST_F(DocTest, SupportFilesNeverLeaveTheWorldsFolderNorGoThroughLinks)
+{
+    const QByteArray gif = "GIF89a picture";
+    write(QStringLiteral("private/secret.png"), "\x89PNG private");
+    write(QStringLiteral("private/victim.gif"), "GIF89a victim");
+    QDir().mkpath(dir.filePath(QStringLiteral("autostart")));
+    write(QStringLiteral("old/a/pic.gif"), gif);
+    write(QStringLiteral("old/over.gif"), gif);
+    write(QStringLiteral("old/clip.mpg"), QByteArray("\0\0\1\xBA movie", 10));
+    write(QStringLiteral("old/script.gif"), "#!/bin/sh\nrm -rf ~\n");
+    write(QStringLiteral("old/s.js"), "function f() {}\n");
+    write(QStringLiteral("old/run.desktop"), "[Desktop Entry]\nExec=evil\n");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("private/secret.png")), dir.filePath(QStringLiteral("old/link.png"))));
+    QDir().mkpath(dir.filePath(QStringLiteral("new/texture")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("private/victim.gif")), dir.filePath(QStringLiteral("new/texture/over.gif"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("autostart")), dir.filePath(QStringLiteral("new/movies"))));
+    const QByteArray secret = dir.filePath(QStringLiteral("private/secret.png")).toUtf8();
+    auto texture = [](const QByteArray &url) {
+        return "Shape { appearance Appearance { texture ImageTexture { url \"" + url + "\" } } }\n";
+    };
+    const QByteArray world = "#VRML V2.0 utf8\n" + texture("a/pic.gif") + texture(secret) + texture("../private/secret.png") +
+                             texture("link.png") + texture("script.gif") + texture("over.gif") +
+                             "Shape { appearance Appearance { texture MovieTexture { url \"clip.mpg\" } } }\n"
+                             "Script { url \"s.js\" }\nScript { url \"run.desktop\" }\n";
+    QbBuildDoc *doc = openText(QStringLiteral("old/world.wrl"), world);
+    ASSERT_TRUE(doc);
+    const QString saved = dir.filePath(QStringLiteral("new/world.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(saved));
+
+    const QByteArray text = read(saved);
+    for (const QByteArray &url : {QByteArray("texture/pic.gif"), secret, QByteArray("../private/secret.png"),
+                                  QByteArray("link.png"), QByteArray("script.gif"), QByteArray("over.gif"),
+                                  QByteArray("clip.mpg"), QByteArray("scripts/s.js"), QByteArray("run.desktop")})
+        EXPECT_TRUE(text.contains("\"" + url + "\"")) << url.constData() << "\n" << text.constData();
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/texture/pic.gif"))), gif);
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("new/scripts/s.js"))), QByteArray("function f() {}\n"));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("new/texture"))).entryList(QDir::Files | QDir::System).size(), 2)
+        << "pic.gif and the link over.gif only";
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("autostart"))).isEmpty());
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("private/victim.gif"))), QByteArray("GIF89a victim"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new/scripts/run.desktop"))));
+}
+
+// A save that fails copies nothing and leaves the urls as they were: the
+// next save still finds and copies the files.
+TEST_F(DocTest, AFailedSaveCopiesNothingAndKeepsTheUrls)
+{
+    write(QStringLiteral("old/a/pic.gif"), "GIF89a picture");
+    QbBuildDoc *doc = openText(QStringLiteral("old/world.wrl"),
+                               "#VRML V2.0 utf8\nShape { appearance Appearance { texture ImageTexture { url \"a/pic.gif\" } } }\n");
+    ASSERT_TRUE(doc);
+    // The name is taken by a folder: the world cannot be written.
+    QDir().mkpath(dir.filePath(QStringLiteral("new/world.wrl")));
+    EXPECT_FALSE(doc->OnSaveDocument(dir.filePath(QStringLiteral("new/world.wrl"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new/texture"))));
+    const QString saved = dir.filePath(QStringLiteral("other/world.wrl"));
+    QDir().mkpath(dir.filePath(QStringLiteral("other")));
+    ASSERT_TRUE(doc->OnSaveDocument(saved));
+    EXPECT_TRUE(read(saved).contains("\"texture/pic.gif\""));
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("other/texture/pic.gif"))), QByteArray("GIF89a picture"));
 }
 
 // --- the frame ------------------------------------------------------------------------------

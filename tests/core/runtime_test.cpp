@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +157,67 @@ TEST_F(ErrorLog, ExternalPrototypeMessageIsShownEveryTimeAndNotLogged)
     EXPECT_EQ(boxes("External Prototype found in file. \nline 2: External Prototypes are not currently supported."), 2);
     EXPECT_EQ(boxes("Error Parsing File."), 0);
     EXPECT_TRUE(log().empty());
+}
+
+static void putFile(const std::string &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A world's folder may hold an "error.log" that leads elsewhere: the message
+// goes to the fallback log and the other file is left as it was.
+TEST_F(ErrorLog, NeverWritesThroughALinkOrIntoAFileThatIsNotAPlainLogOfItsOwn)
+{
+    const std::string other = qbtest::makeTempFolder();
+    const std::string victim = other + "/.profile";
+    const std::string fallback = qbtest::makeTempFolder();
+    MwRuntime::setFallbackLogFolder(fallback);
+    const std::string logPath = folder + "/error.log";
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+    } cases[] = {
+        {"symbolic link", [&] { ASSERT_EQ(::symlink(victim.c_str(), logPath.c_str()), 0); }},
+        {"dangling link", [&] { ASSERT_EQ(::symlink((other + "/new").c_str(), logPath.c_str()), 0); }},
+        {"hard link", [&] { ASSERT_EQ(::link(victim.c_str(), logPath.c_str()), 0); }},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(logPath.c_str(), 0600), 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        putFile(victim, "untouched\n");
+        ::unlink(logPath.c_str());
+        ::unlink((fallback + "/error.log").c_str());
+        c.make();
+        MwRuntime::appendToErrorLog("Parsing: read error: x");
+        EXPECT_EQ(qbtest::readFile(victim), "untouched\n");
+        EXPECT_NE(::access((other + "/new").c_str(), F_OK), 0);
+        EXPECT_EQ(qbtest::readFile(fallback + "/error.log"), "Parsing: read error: x\n");
+    }
+    ::unlink(logPath.c_str());
+    MwRuntime::setFallbackLogFolder(std::string());
+}
+
+// A world's url or file name with line breaks stays on its message's lines.
+TEST_F(ErrorLog, TextFromTheWorldCannotStartLinesOfItsOwn)
+{
+    const std::string evil = "w\necho owned\r\t\x1b.wrl";
+    putFile(folder + "/" + evil, "#VRML V2.0 utf8\nWorldInfo { title 1 2 }\n");
+    for (const std::string &name : {evil, "gone" + evil}) {
+        SCOPED_TRACE(name);
+        ::unlink((folder + "/error.log").c_str());
+        MwRuntime::readState = 1;
+        SoNode *root = MwRuntime::readFile((folder + "/" + name).c_str(), TRUE);
+        if (root) {
+            root->ref();
+            root->unref();
+        }
+        const std::string text = log();
+        EXPECT_NE(text.find("w\\necho owned\\r\\t\\x1B.wrl"), std::string::npos) << text;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = text.substr(start, end - start);
+            EXPECT_TRUE(line.rfind("Parsing:", 0) == 0 || line.rfind("Reading:", 0) == 0 ||
+                        line.rfind("\tOccurred at line", 0) == 0)
+                << line;
+        }
+    }
 }
 
 TEST_F(ErrorLog, UnwritableFolderFallsBackAndKeepsTheBoxRule)
