@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/ShellOpen.h"
+#include "tests/support/HangGuard.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ protected:
             r += l.toUtf8() + '\n';
         return r + '\n';
     }
-    // Runs the event loop until `done` or 10 s.
+    // Runs the event loop until `done` (or the hang guard runs out).
     template <class Done>
     bool spinUntil(Done done)
     {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 10000)
+        while (!done() && t.elapsed() < qbtest::kHangGuardMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }

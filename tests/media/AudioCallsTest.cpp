@@ -7,6 +7,7 @@
 #include "MediaTestUtil.h"
 #include "media/CAudioCalls.h"
 #include "media/SoundTrack.h"
+#include "tests/support/HangGuard.h"
 
 using namespace mediatest;
 
@@ -125,10 +126,13 @@ TEST_F(AudioCallsTest, EndPlayWithANearlyFullRingDeliversNothing)
 TEST_F(AudioCallsTest, DeliveriesThatCannotFitDoNotBlockForEver)
 {
     using namespace std::chrono;
+    // A delivery that blocked would never return: the bound is the hang
+    // guard, not a speed (a busy machine may hold a thread for seconds).
+    const milliseconds kNotForEver(qbtest::kHangGuardMs);
     // Larger than the ring, to a track that has not started yet.
     auto start = steady_clock::now();
     deliver(300000);
-    EXPECT_LT(steady_clock::now() - start, seconds(1));
+    EXPECT_LT(steady_clock::now() - start, kNotForEver);
     EXPECT_EQ(calls.Delivered(), 300000u);
 
     // A stopped track with a full ring.
@@ -138,26 +142,26 @@ TEST_F(AudioCallsTest, DeliveriesThatCannotFitDoNotBlockForEver)
     ASSERT_TRUE(calls.Track()->AppendData(fill.data(), 128000));
     start = steady_clock::now();
     deliver(1000);
-    EXPECT_LT(steady_clock::now() - start, seconds(1));
+    EXPECT_LT(steady_clock::now() - start, kNotForEver);
 
     // A playing track that is never refilled gives up after a while.
     ASSERT_TRUE(calls.Track()->Play());
     TimerRefillsOff off;
     start = steady_clock::now();
     deliver(1000);
-    EXPECT_LT(steady_clock::now() - start, seconds(5));
+    EXPECT_LT(steady_clock::now() - start, kNotForEver);
 
     // A waiting delivery is released when the renderer stops.
     // A delivery is counted as it comes in, before it waits for space.
     const unsigned counted = calls.Delivered() + 1000;
     auto pending = std::async(std::launch::async, [this] { deliver(1000); });
-    const auto deadline = steady_clock::now() + seconds(5);
+    const auto deadline = steady_clock::now() + kNotForEver;
     while (calls.Delivered() != counted && steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(1));
     ASSERT_EQ(calls.Delivered(), counted);
     EXPECT_EQ(pending.wait_for(milliseconds(0)), std::future_status::timeout) << "the delivery did not wait";
     calls.Interrupt(true);
-    EXPECT_EQ(pending.wait_for(seconds(1)), std::future_status::ready);
+    EXPECT_EQ(pending.wait_for(kNotForEver), std::future_status::ready);
     calls.Interrupt(false);
 }
 

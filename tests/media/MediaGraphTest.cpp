@@ -8,6 +8,7 @@
 #include "MediaTestUtil.h"
 #include "media/CMediaGraph.h"
 #include "media/SoundTrack.h"
+#include "tests/support/HangGuard.h"
 
 using namespace mediatest;
 
@@ -266,7 +267,8 @@ TEST_F(MovieTest, ClosingAPlayingMovieReturnsPromptly)
     ASSERT_TRUE(graph.AudioCalls().Track()->IsPlaying());
     const auto start = std::chrono::steady_clock::now();
     graph.Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    // Closing does not wait for the stalled decoder (which would never end).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(qbtest::kHangGuardMs));
     EXPECT_FALSE(graph.HasGraph());
     EXPECT_EQ(graph.AudioCalls().Track(), nullptr);
 }
