@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "res/CommandIds.h"
 #include "tests/support/ProgramMenus.h"
@@ -295,16 +296,22 @@ protected:
             const QPointF p0 = QPointF(path.front()) - c, p1 = QPointF(path.back()) - c;
             const double swept = axisTurn(std::atan2(p0.y(), p0.x()), std::atan2(p1.y(), p1.x()));
             double turned = 0;
+            Blob last;
             const bool turns = shows([&] {
                 const Screenshot now = shot();
-                const Blob b = now.shape(colourNear(colour), pane);
-                if (!b.found() || distance(b.centre, c) > 2)
+                last = now.shape(colourNear(colour), pane);
+                if (!last.found() || distance(last.centre, c) > 2)
                     return false;
-                turned = axisTurn(a0, axisAngle(now, colour, b.box));
+                turned = axisTurn(a0, axisAngle(now, colour, last.box));
                 return std::fabs(turned - swept) < 5 * M_PI / 180;
             });
+            // The last picture says whether the bar did not turn or was not
+            // where it stood (gone, or something over the pane).
             EXPECT_TRUE(turns) << "swept " << swept * 180 / M_PI << " degrees about the bar, it turned "
-                               << turned * 180 / M_PI;
+                               << turned * 180 / M_PI << "; the bar was "
+                               << (last.found() ? "found " + std::to_string(distance(last.centre, c)) + " px from its centre"
+                                                : std::string("not found"))
+                               << " in the last picture";
             if (!turns)
                 return;
         }
