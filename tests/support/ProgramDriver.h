@@ -103,6 +103,23 @@ inline void killIfRunning(QProcess &p)
 // about a window that has just gone fails quietly instead of ending the test.
 inline int ignoreXError(Display *, XErrorEvent *) { return 0; }
 
+// Asks the server about `window` on a connection of its own, closed again
+// whatever the answer; `none` without a window or a server. Tests poll
+// these often: a connection left open would use up the server's clients.
+template <class T, class Ask>
+T askAbout(unsigned long window, T none, Ask ask)
+{
+    if (!window)
+        return none;
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return none;
+    XSetErrorHandler(ignoreXError);
+    const T answer = ask(d);
+    XCloseDisplay(d);
+    return answer;
+}
+
 namespace detail {
 
 // The process id a window carries (-1 without one).
@@ -177,17 +194,14 @@ inline unsigned long windowOfProcess(qint64 pid)
 // A window's area in root-window coordinates (empty when it is gone).
 inline QRect rootRectOf(unsigned long window)
 {
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return QRect();
-    XSetErrorHandler(ignoreXError);
-    XWindowAttributes a;
-    int rx = 0, ry = 0;
-    Window child;
-    const bool ok = window && XGetWindowAttributes(d, window, &a) &&
-                    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
-    XCloseDisplay(d);
-    return ok ? QRect(rx, ry, a.width, a.height) : QRect();
+    return askAbout(window, QRect(), [window](Display *d) {
+        XWindowAttributes a;
+        int rx = 0, ry = 0;
+        Window child;
+        const bool ok = XGetWindowAttributes(d, window, &a) &&
+                        XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+        return ok ? QRect(rx, ry, a.width, a.height) : QRect();
+    });
 }
 
 // Where a window's own (0, 0) is on the screen.
@@ -281,87 +295,64 @@ inline QString windowTitle(unsigned long window)
 // TRUE while a window is mapped and viewable (every parent of it mapped).
 inline bool isViewable(unsigned long window)
 {
-    if (!window)
-        return false;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    XSetErrorHandler(ignoreXError);
-    XWindowAttributes a;
-    const bool viewable = XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
-    XCloseDisplay(d);
-    return viewable;
+    return askAbout(window, false, [window](Display *d) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
+    });
 }
 
 // TRUE for a pop-up window (a menu, a tool tip): one that window managers
 // leave alone.
 inline bool isPopup(unsigned long window)
 {
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    XSetErrorHandler(ignoreXError);
-    XWindowAttributes a;
-    const bool popup = XGetWindowAttributes(d, window, &a) && a.override_redirect;
-    XCloseDisplay(d);
-    return popup;
+    return askAbout(window, false, [window](Display *d) {
+        XWindowAttributes a;
+        return XGetWindowAttributes(d, window, &a) && a.override_redirect;
+    });
 }
 
 // TRUE while the server has the pointer over `window` or a window inside
 // it (the chain of windows XQueryPointer reports from the root down).
 inline bool pointerOver(unsigned long window)
 {
-    if (!window)
-        return false;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    XSetErrorHandler(ignoreXError);
-    bool over = false;
-    Window w = DefaultRootWindow(d);
-    for (int depth = 0; w != None && !over && depth < 64; depth++) {
-        Window root, child = None;
-        int rx, ry, wx, wy;
-        unsigned int mask;
-        if (!XQueryPointer(d, w, &root, &child, &rx, &ry, &wx, &wy, &mask))
-            break;
-        over = child == window;
-        w = child;
-    }
-    XCloseDisplay(d);
-    return over;
+    return askAbout(window, false, [window](Display *d) {
+        bool over = false;
+        Window w = DefaultRootWindow(d);
+        for (int depth = 0; w != None && !over && depth < 64; depth++) {
+            Window root, child = None;
+            int rx, ry, wx, wy;
+            unsigned int mask;
+            if (!XQueryPointer(d, w, &root, &child, &rx, &ry, &wx, &wy, &mask))
+                break;
+            over = child == window;
+            w = child;
+        }
+        return over;
+    });
 }
 
 // TRUE while the keyboard focus is in `window` or one of its descendants.
 inline bool windowHasFocus(unsigned long window)
 {
-    if (!window)
-        return false;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    XSetErrorHandler(ignoreXError);
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    bool inside = false;
-    for (Window w = focus; w && w != PointerRoot && !inside;) {
-        if (w == window) {
-            inside = true;
-            break;
+    return askAbout(window, false, [window](Display *d) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        for (Window w = focus; w && w != PointerRoot;) {
+            if (w == window)
+                return true;
+            Window root, parent, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(d, w, &root, &parent, &children, &n))
+                break;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                break;
+            w = parent;
         }
-        Window root, parent, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &n))
-            break;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            break;
-        w = parent;
-    }
-    XCloseDisplay(d);
-    return inside;
+        return false;
+    });
 }
 
 // Gives a window the keyboard focus, as a window manager does when it is
