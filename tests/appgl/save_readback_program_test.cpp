@@ -7,6 +7,10 @@
 
 #include <QStyleHints>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 using namespace qbprogram;
@@ -82,6 +86,15 @@ protected:
         }, 10000);
     }
 
+    // File > Close from the keyboard: the question it asks (0 when none).
+    unsigned long closeAsks()
+    {
+        if (!openMenu(XK_f))
+            return 0;
+        const std::vector<unsigned long> before = windows();
+        typeKeys(0, {XK_c});
+        return newWindow(before);
+    }
     QString path;
     QByteArray original;
     QElapsedTimer lastSearch;
@@ -234,6 +247,76 @@ TEST_F(SaveReadBack, ScriptWrittenInTheDialogsKeepsItsLines)
     EXPECT_EQ(saved.count(QStringLiteral("url")), 1) << saved.toStdString();
     const QString world = otherReaderDescription(path);
     EXPECT_TRUE(world.contains(QStringLiteral("url \"vrmlscript:\nfunction initialize() {\n}"))) << world.toStdString();
+}
+
+// File > Close asks before it drops an edit: Cancel keeps the world as it
+// is, Yes saves it first.
+TEST_F(SaveReadBack, CloseAsksBeforeItDropsAnEdit)
+{
+    open(QStringLiteral("close.wrl"),
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Box { } }\n"
+         "DEF Pair Transform { }\n");
+    if (HasFatalFailure())
+        return;
+    selectItem(QStringLiteral("Pair"));
+    sendKey(mainWindow(), XK_Delete);
+
+    unsigned long question = closeAsks();
+    ASSERT_NE(question, 0u) << "Close dropped the edit without asking\n" << errors().toStdString();
+    sendKey(question, XK_Escape);
+    ASSERT_TRUE(windowGone(question)) << "the question stayed open";
+    const qint64 pid = p.processId();
+    EXPECT_FALSE(pixelsInWindowOf(pid, isRed).isEmpty()) << "Cancel closed the world";
+    EXPECT_EQ(readSaved(), original);
+
+    question = closeAsks();
+    ASSERT_NE(question, 0u) << "the second Close did not ask";
+    pressReturn(question);   // Yes
+    ASSERT_TRUE(waitFor([&] { return readSaved() != original; })) << "Yes did not save the world";
+    ASSERT_TRUE(waitFor([pid] { return pixelsInWindowOf(pid, isRed).isEmpty(); })) << "the world stayed open";
+    closeCleanly();
+
+    const QString world = otherReaderDescription(path);
+    EXPECT_TRUE(world.contains(QStringLiteral("VRMLShape"))) << world.toStdString();
+    EXPECT_FALSE(world.contains(QStringLiteral("Pair"))) << world.toStdString();
+}
+
+// A save that cannot be written whole (here the file would pass the size
+// the process may write, as on a full disk) leaves the old file as it was,
+// leaves no scraps beside it, and says so (what it says is checked where
+// the document saves).
+TEST_F(SaveReadBack, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
+{
+    p.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    open(QStringLiteral("full.wrl"),
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Box { } }\n"
+         "DEF Pair Transform { }\n"
+         "WorldInfo { info \"" + QByteArray(6000, 'x') + "\" }\n");
+    if (HasFatalFailure())
+        return;
+    selectItem(QStringLiteral("Pair"));
+    sendKey(mainWindow(), XK_Delete);
+    const std::vector<unsigned long> before = windows();
+    shortcut(XK_s);
+    const unsigned long message = newWindow(before);
+    ASSERT_NE(message, 0u) << "the failed save said nothing\n" << errors().toStdString();
+    pressReturn(message);
+    ASSERT_TRUE(windowGone(message));
+
+    EXPECT_EQ(readSaved(), original);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".qbsave-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    // The world keeps its edit: Close still asks.
+    const unsigned long question = closeAsks();
+    EXPECT_NE(question, 0u) << "the world counted as saved";
+    const QString world = otherReaderDescription(path);
+    EXPECT_TRUE(world.contains(QStringLiteral("DEF Pair"))) << world.toStdString();
 }
 
 }  // namespace
