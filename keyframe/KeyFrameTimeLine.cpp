@@ -96,8 +96,8 @@ float KeyFrameTimeLine::XToTime(float x) const
 
 float KeyFrameTimeLine::SnapXToTick(float x) const
 {
-    return XToTime(TimeBarGeometry::snapToTick(x, static_cast<float>(axis.left),
-                                               static_cast<float>(axis.right), options->tickCount));
+    return TimeBarGeometry::axisTime(x, static_cast<float>(axis.left), static_cast<float>(axis.right),
+                                     options->zoomStart, options->zoomEnd, options->tickCount, true);
 }
 
 void KeyFrameTimeLine::MoveCursorToTime(float t)
