@@ -375,6 +375,25 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     turnedTo.disconnect();
     paintedIn.disconnect();
     read->unref();
+
+    // Key-frame mode goes on after the save: Next Frame and Play still move
+    // the Box with the cursor.
+    pointer::click(inMain(QPoint(middle - 5, barY)));      // Next Frame
+    EXPECT_TRUE(waitFor([&] {
+        const BoxInPane b = boxInPane();
+        return std::abs(cursorX(pictureOf(mainWindow()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
+               std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
+    }, 10000)) << "after the save Next Frame did not move the Box";
+    pointer::click(inMain(QPoint(middle - 79, barY)));     // First Frame
+    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
+        << "after the save First Frame did not bring the Box back";
+    pointer::click(inMain(QPoint(middle - 29, barY)));     // Play
+    EXPECT_TRUE(waitFor([&] {
+        const QPoint now = boxInPane().centre;
+        return cursorX(pictureOf(mainWindow()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
+    }, 15000)) << "after the save Play did not move the Box";
+    pointer::click(inMain(QPoint(middle - 29, barY)));     // Stop
+    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000));
     closeCleanly();
 
     // Opened again: test mode runs the saved clock, the Box goes left.
