@@ -524,10 +524,18 @@ void KeyFrameTimeLine::OnMouseMove(int x, int, unsigned flags)
         return;
     }
     MoveCursorToX(x);
+    const float t = XToTime(static_cast<float>(x));
     if (group)
-        group->setFraction(XToTime(static_cast<float>(x)));
-    if (ctrlDrag)
-        dragFrameTo(XToTime(static_cast<float>(x)));
+        group->setFraction(t);
+    if (ctrlDrag) {
+        dragFrameTo(t);
+    } else if (group) {
+        // The cursor is where the key editors write: on a key, that key; between
+        // keys, none, and the view's key editor takes no input there.
+        group->goToTime(t);
+        if (host)
+            host->SelectChannelKey(nullptr, static_cast<short>(currentFrame));
+    }
 }
 
 void KeyFrameTimeLine::OnLButtonUp(int x, unsigned flags)

@@ -164,9 +164,18 @@ TEST_F(TimeLineWorld, DraggingTheMarkShowsTheScene)
     ASSERT_TRUE(timeLine.cursorMark.contains(axisX(0.0f), 2));
     timeLine.OnLButtonDown(axisX(0.0f), 2, 0);
     EXPECT_TRUE(timeLine.draggingMark);
+    host.selected.clear();
     timeLine.OnMouseMove(axisX(0.5f), 2);
     qbtest::drainSensors();
     EXPECT_TRUE(door->translation.getValue().equals(SbVec3f(6, 2, 3), 0.05f));
+    // Between the keys no key is current, and the view is told (its key
+    // editor takes no input there); back on the key at 0, that key is.
+    MwInterpolator *ip = group->getChannel(0)->interpolator;
+    EXPECT_EQ(ip->currentKey, ip->key.getNum());
+    ASSERT_FALSE(host.selected.empty());
+    EXPECT_EQ(host.selected.back(), std::make_pair(static_cast<AnimationChannel *>(nullptr), short(0)));
+    timeLine.OnMouseMove(axisX(0.0f), 2);
+    EXPECT_EQ(ip->currentKey, 0);
     timeLine.OnLButtonUp();
     EXPECT_FALSE(timeLine.draggingMark);
 }
