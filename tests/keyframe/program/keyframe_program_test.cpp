@@ -123,6 +123,29 @@ SoNode *firstOf(SoNode *root, SoType type)
     return s.getPath() ? s.getPath()->getTail() : nullptr;
 }
 
+// The centre of the Time Bar's close box: the rightmost grey marks at the
+// right end of the bar's caption row, above the tool bar over the axis at
+// axisY; null when there are none.
+QPoint closeBoxOf(const QImage &img, int axisY)
+{
+    std::vector<QPoint> dark;
+    int right = -1;
+    for (int y = std::max(0, axisY - 58); y < axisY - 38; ++y)
+        for (int x = img.width() - 30; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 160) {
+                dark.push_back(QPoint(x, y));
+                right = std::max(right, x);
+            }
+    QPoint sum;
+    int n = 0;
+    for (const QPoint &p : dark)
+        if (p.x() >= right - 8) {
+            sum += p;
+            ++n;
+        }
+    return n ? sum / n : QPoint();
+}
+
 class KeyFrameProgram : public Program {
 protected:
     qint64 pid() { return p.processId(); }
@@ -506,6 +529,29 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
     }
     at.disconnect();
     read->unref();
+}
+
+// The Time Bar's close box ends key-frame mode as the menu command does: the
+// Time Bar goes, and the Position Editor with it.
+TEST_F(KeyFrameProgram, TimeBarCloseBoxClosesTheKeyEditor)
+{
+    startInKeyFrameMode(write(QStringLiteral("mover.wrl"), kWorld));
+    if (HasFatalFailure())
+        return;
+    keyFrameTreeRow(6);   // translation
+    ASSERT_TRUE(editorWindow()) << "no Position Editor";
+    Dots dots;
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 2; }, 10000))
+        << dots.rows.size() << " rows of dots";
+    // The close box: the rightmost of the two buttons at the right end of the
+    // bar's caption, above its tool bar.
+    const QPoint box = closeBoxOf(pictureOf(mainWindow()), dots.rows[0]);
+    ASSERT_FALSE(box.isNull()) << "no close box on the Time Bar";
+    ASSERT_TRUE(clickOnce(inMain(box)));
+    EXPECT_TRUE(waitFor([&] { return findDots(pictureOf(mainWindow())).rows.empty(); }, 10000))
+        << "the Time Bar stayed";
+    EXPECT_TRUE(onlyMainWindowLeft()) << "the Position Editor stayed open";
+    closeCleanly();
 }
 
 // File > Exit, No to the save question, with the Color Editor open: the
