@@ -339,26 +339,30 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         return settled && !home.isNull() && home.x() > b.pane.center().x() + 30;
     }, 5000)) << "the first frame did not show";
     // The frame buttons move the Box with the cursor: Next Frame (0.5, the
-    // Box 1.5 left of home; frame 1 would put it 4 left), then First Frame.
-    pointer::click(inMain(QPoint(middle - 5, barY)));
-    EXPECT_TRUE(waitFor([&] {
-        const BoxInPane b = boxInPane();
-        return std::abs(cursorX(pictureOf(mainWindow()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
-               std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
-    }, 10000)) << "Next Frame did not show the frame at 0.5";
-    pointer::click(inMain(QPoint(middle - 79, barY)));
-    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
-        << "First Frame did not bring the Box back";
-
+    // Box 1.5 left of home; frame 1 would put it 4 left), then First Frame;
+    // Play (looping) moves the cursor and the Box, Stop brings it back.
+    auto framesAndPlayMoveTheBox = [&](const char *when) {
+        SCOPED_TRACE(when);
+        pointer::click(inMain(QPoint(middle - 5, barY)));
+        EXPECT_TRUE(waitFor([&] {
+            const BoxInPane b = boxInPane();
+            return std::abs(cursorX(pictureOf(mainWindow()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
+                   std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
+        }, 10000)) << "Next Frame did not show the frame at 0.5";
+        pointer::click(inMain(QPoint(middle - 79, barY)));
+        EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
+            << "First Frame did not bring the Box back";
+        pointer::click(inMain(QPoint(middle - 29, barY)));    // Play/Stop
+        EXPECT_TRUE(waitFor([&] {
+            const QPoint now = boxInPane().centre;
+            return cursorX(pictureOf(mainWindow()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
+        }, 15000)) << "Play moved neither the cursor nor the Box";
+        pointer::click(inMain(QPoint(middle - 29, barY)));    // Stop
+        EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
+            << "the Box did not go back to the current frame";
+    };
     pointer::click(inMain(QPoint(middle + 135, barY)));   // Continuous Play
-    pointer::click(inMain(QPoint(middle - 29, barY)));    // Play/Stop
-    EXPECT_TRUE(waitFor([&] {
-        const QPoint now = boxInPane().centre;
-        return cursorX(pictureOf(mainWindow()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
-    }, 15000)) << "Play moved neither the cursor nor the Box";
-    pointer::click(inMain(QPoint(middle - 29, barY)));    // Stop
-    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
-        << "the Box did not go back to the current frame";
+    framesAndPlayMoveTheBox("before the save");
 
     // File > Save (Ctrl+S), read as text by the scene library alone.
     const QByteArray saved = save(world, "ColorInterpolator");
@@ -399,24 +403,8 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     paintedIn.disconnect();
     read->unref();
 
-    // Key-frame mode goes on after the save: Next Frame and Play still move
-    // the Box with the cursor.
-    pointer::click(inMain(QPoint(middle - 5, barY)));      // Next Frame
-    EXPECT_TRUE(waitFor([&] {
-        const BoxInPane b = boxInPane();
-        return std::abs(cursorX(pictureOf(mainWindow()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
-               std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
-    }, 10000)) << "after the save Next Frame did not move the Box";
-    pointer::click(inMain(QPoint(middle - 79, barY)));     // First Frame
-    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
-        << "after the save First Frame did not bring the Box back";
-    pointer::click(inMain(QPoint(middle - 29, barY)));     // Play
-    EXPECT_TRUE(waitFor([&] {
-        const QPoint now = boxInPane().centre;
-        return cursorX(pictureOf(mainWindow()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
-    }, 15000)) << "after the save Play did not move the Box";
-    pointer::click(inMain(QPoint(middle - 29, barY)));     // Stop
-    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000));
+    // Key-frame mode goes on after the save.
+    framesAndPlayMoveTheBox("after the save");
     closeCleanly();
 
     // Opened again: test mode runs the saved clock, the Box goes left.
