@@ -565,7 +565,10 @@ QString saveFailureReason(int error)
 
 bool QbBuildDoc::OnSaveDocument(const QString &path)
 {
-    if (globalValue("MwTestMode"))
+    // Key-frame mode keeps "MwTestMode" on so that its ROUTEs carry the keyed
+    // values to the nodes; it is no test run to end, and the Time Bar goes on
+    // moving the world after the save.
+    if (globalValue("MwTestMode") && !keyFrameMode)
         OnTestMode();
     SoSensorManager *sm = SoDB::getSensorManager();
     sm->processTimerQueue();
