@@ -71,7 +71,9 @@
 #include <Inventor/nodes/SoWWWInline.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 const char *const kStems[] = {"_mat", "_tex", "_texTrans", "_texCoord", "_coord", "_norm"};
@@ -336,6 +338,118 @@ SoNode *makeText(SoAsciiText *s, SoFontStyle *fontStyle)
     t->fontStyle = fs;
     t->setName(s->getName());
     return t;
+}
+
+// Imported files come from anyone: their faces may name points that are
+// not there, and their numbers may be no numbers.
+
+// Keeps the faces (or lines) of `index` that have at least `corners`
+// corners, each a point 0 .. points-1; FALSE when any had to go.
+bool keepWholeFaces(SoMFInt32 &index, int points, int corners)
+{
+    const int n = index.getNum();
+    const int32_t *v = index.getValues(0);
+    std::vector<int32_t> kept;
+    kept.reserve(static_cast<size_t>(n));
+    bool dropped = false;
+    for (int start = 0; start < n;) {
+        int end = start;
+        bool inside = true;
+        for (; end < n && v[end] >= 0; end++)
+            inside = inside && v[end] < points;
+        if (inside && end - start >= corners) {
+            kept.insert(kept.end(), v + start, v + end);
+            kept.push_back(-1);
+        } else if (end > start || v[end] != -1) {
+            dropped = true;
+        }
+        start = end + 1;
+    }
+    if (!dropped)
+        return true;
+    index.setValues(0, static_cast<int>(kept.size()), kept.data());
+    index.setNum(static_cast<int>(kept.size()));
+    return false;
+}
+
+int faceCount(const SoMFInt32 &coordIndex)
+{
+    int faces = 0;
+    for (int i = 0; i < coordIndex.getNum(); i++)
+        faces += coordIndex[i] < 0 || i + 1 == coordIndex.getNum();
+    return faces;
+}
+
+// Whether the values a property node (normals, colours, texture points)
+// holds, `count` of them, cover what its index field names, or without one
+// what the point indices (per vertex) or the faces (per face) name.
+bool coversIndices(int count, const SoMFInt32 &index, const SoMFInt32 &coordIndex, bool perVertex)
+{
+    const SoMFInt32 &used = index.getNum() > 0 ? index : coordIndex;
+    if (index.getNum() == 0 && !perVertex)
+        return faceCount(coordIndex) <= count;
+    for (int i = 0; i < used.getNum(); i++)
+        if (used[i] < -1 || used[i] >= count)
+            return false;
+    return true;
+}
+
+template <class Field>
+bool allFinite(const Field &field, int parts)
+{
+    for (int i = 0; i < field.getNum(); i++)
+        for (int k = 0; k < parts; k++)
+            if (!std::isfinite(field[i][k]))
+                return false;
+    return true;
+}
+
+// Values that are no numbers become 0.
+template <class Field, class Value>
+void zeroNonFinite(Field &field, int parts)
+{
+    if (allFinite(field, parts))
+        return;
+    Value *v = field.startEditing();
+    for (int i = 0; i < field.getNum(); i++)
+        for (int k = 0; k < parts; k++)
+            if (!std::isfinite(v[i][k]))
+                v[i][k] = 0;
+    field.finishEditing();
+}
+
+// A face set whose faces name only points there are and whose normals,
+// colours and texture points cover what it asks of them; what does not is
+// left out (the library makes normals and texture points of its own).
+void keepInBounds(MwIndexedFaceSet *f)
+{
+    const SoNode *coord = f->coord.getValue();
+    const int points = coord ? static_cast<const MwCoordinate *>(coord)->point.getNum() : 0;
+    if (!keepWholeFaces(f->coordIndex, points, 3)) {
+        // The other index fields no longer line up with the faces.
+        f->normalIndex.setNum(0);
+        f->texCoordIndex.setNum(0);
+        f->colorIndex.setNum(0);
+    }
+    if (const SoNode *n = f->normal.getValue()) {
+        const SoMFVec3f &v = static_cast<const MwNormal *>(n)->vector;
+        if (!allFinite(v, 3) || !coversIndices(v.getNum(), f->normalIndex, f->coordIndex, f->normalPerVertex.getValue())) {
+            f->normal = nullptr;
+            f->normalIndex.setNum(0);
+        }
+    }
+    if (const SoNode *t = f->texCoord.getValue())
+        if (!coversIndices(static_cast<const MwTextureCoordinate *>(t)->point.getNum(), f->texCoordIndex, f->coordIndex,
+                           true)) {
+            f->texCoord = nullptr;
+            f->texCoordIndex.setNum(0);
+        }
+    if (const SoNode *c = f->color.getValue())
+        if (!coversIndices(static_cast<const MwColor *>(c)->color.getNum(), f->colorIndex, f->coordIndex,
+                           f->colorPerVertex.getValue())) {
+            f->color = nullptr;
+            f->colorIndex.setNum(0);
+        }
 }
 
 }  // namespace
@@ -728,6 +842,7 @@ SoNode *MwImportConverter::convertCoordinate(SoNode *source)
     MwCoordinate *c = new MwCoordinate;
     c->point.setValues(0, s->point.getNum(), s->point.getValues(0));
     c->point.setNum(s->point.getNum());
+    zeroNonFinite<SoMFVec3f, SbVec3f>(c->point, 3);
     nameNode(c, source, Coord);
     remember(source, c);
     return c;
@@ -743,6 +858,7 @@ SoNode *MwImportConverter::convertTextureCoordinate(SoNode *source)
     MwTextureCoordinate *c = new MwTextureCoordinate;
     c->point.setValues(0, s->point.getNum(), s->point.getValues(0));
     c->point.setNum(s->point.getNum());
+    zeroNonFinite<SoMFVec2f, SbVec2f>(c->point, 2);
     nameNode(c, source, TexCoord);
     remember(source, c);
     return c;
@@ -810,6 +926,12 @@ SoNode *MwImportConverter::makeGeometry(SoNode *source, SoPath *path)
         f->colorIndex = s->materialIndex;
         f->normalIndex = s->normalIndex;
         f->texCoordIndex = s->textureCoordIndex;
+        keepInBounds(f);
+        if (f->coordIndex.getNum() == 0) {   // no face left
+            f->ref();
+            f->unref();
+            return nullptr;
+        }
         f->setName(source->getName());
         f->rebuild();
         return f;
@@ -824,6 +946,15 @@ SoNode *MwImportConverter::makeGeometry(SoNode *source, SoPath *path)
         l->colorPerVertex = mb->value.getValue() == SoMaterialBinding::PER_VERTEX_INDEXED;
     l->coordIndex = s->coordIndex;
     l->colorIndex = s->materialIndex;
+    const SoNode *lineCoord = l->coord.getValue();
+    if (!keepWholeFaces(l->coordIndex, lineCoord ? static_cast<const MwCoordinate *>(lineCoord)->point.getNum() : 0, 2))
+        l->colorIndex.setNum(0);
+    if (const SoNode *c = l->color.getValue())
+        if (!coversIndices(static_cast<const MwColor *>(c)->color.getNum(), l->colorIndex, l->coordIndex,
+                           l->colorPerVertex.getValue())) {
+            l->color = nullptr;
+            l->colorIndex.setNum(0);
+        }
     l->setName(source->getName());
     return l;
 }
