@@ -44,5 +44,7 @@ int main(int argc, char **argv)
     }
     std::unique_ptr<MovieDecoder> decoder(MovieDecoder::Create());
     std::printf("import %s\nmedia %s\n", mapped("/libqbassimp.so").c_str(), mapped("/libqbffmpeg.so").c_str());
+    // Out before anything at exit (a leak check) can end the process.
+    std::fflush(stdout);
     return 0;
 }
