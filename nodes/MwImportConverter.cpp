@@ -418,38 +418,56 @@ void zeroNonFinite(Field &field, int parts)
     field.finishEditing();
 }
 
+// The number of values of the node in `field` (0 without one).
+template <class Node, class Values>
+int countOf(const SoSFNode &field, Values Node::*values)
+{
+    const SoNode *n = field.getValue();
+    return n ? (static_cast<const Node *>(n)->*values).getNum() : 0;
+}
+
+// Leaves out the property node in `property` (normals, colours, texture
+// points), with its index field, when its `count` values do not cover
+// what the face set asks of them.
+void keepIfCovered(SoSFNode &property, int count, SoMFInt32 &index, const SoMFInt32 &coordIndex, bool perVertex)
+{
+    if (property.getValue() && !coversIndices(count, index, coordIndex, perVertex)) {
+        property = nullptr;
+        index.setNum(0);
+    }
+}
+
 // A face set whose faces name only points there are and whose normals,
 // colours and texture points cover what it asks of them; what does not is
 // left out (the library makes normals and texture points of its own).
 void keepInBounds(MwIndexedFaceSet *f)
 {
-    const SoNode *coord = f->coord.getValue();
-    const int points = coord ? static_cast<const MwCoordinate *>(coord)->point.getNum() : 0;
-    if (!keepWholeFaces(f->coordIndex, points, 3)) {
+    if (!keepWholeFaces(f->coordIndex, countOf(f->coord, &MwCoordinate::point), 3)) {
         // The other index fields no longer line up with the faces.
         f->normalIndex.setNum(0);
         f->texCoordIndex.setNum(0);
         f->colorIndex.setNum(0);
     }
-    if (const SoNode *n = f->normal.getValue()) {
-        const SoMFVec3f &v = static_cast<const MwNormal *>(n)->vector;
-        if (!allFinite(v, 3) || !coversIndices(v.getNum(), f->normalIndex, f->coordIndex, f->normalPerVertex.getValue())) {
+    if (const SoNode *n = f->normal.getValue())
+        if (!allFinite(static_cast<const MwNormal *>(n)->vector, 3)) {
             f->normal = nullptr;
             f->normalIndex.setNum(0);
         }
-    }
-    if (const SoNode *t = f->texCoord.getValue())
-        if (!coversIndices(static_cast<const MwTextureCoordinate *>(t)->point.getNum(), f->texCoordIndex, f->coordIndex,
-                           true)) {
-            f->texCoord = nullptr;
-            f->texCoordIndex.setNum(0);
-        }
-    if (const SoNode *c = f->color.getValue())
-        if (!coversIndices(static_cast<const MwColor *>(c)->color.getNum(), f->colorIndex, f->coordIndex,
-                           f->colorPerVertex.getValue())) {
-            f->color = nullptr;
-            f->colorIndex.setNum(0);
-        }
+    keepIfCovered(f->normal, countOf(f->normal, &MwNormal::vector), f->normalIndex, f->coordIndex,
+                  f->normalPerVertex.getValue());
+    keepIfCovered(f->texCoord, countOf(f->texCoord, &MwTextureCoordinate::point), f->texCoordIndex, f->coordIndex,
+                  true);
+    keepIfCovered(f->color, countOf(f->color, &MwColor::color), f->colorIndex, f->coordIndex,
+                  f->colorPerVertex.getValue());
+}
+
+// The same for a line set: lines of two points or more, and its colours.
+void keepInBounds(MwIndexedLineSet *l)
+{
+    if (!keepWholeFaces(l->coordIndex, countOf(l->coord, &MwCoordinate::point), 2))
+        l->colorIndex.setNum(0);
+    keepIfCovered(l->color, countOf(l->color, &MwColor::color), l->colorIndex, l->coordIndex,
+                  l->colorPerVertex.getValue());
 }
 
 }  // namespace
@@ -946,15 +964,7 @@ SoNode *MwImportConverter::makeGeometry(SoNode *source, SoPath *path)
         l->colorPerVertex = mb->value.getValue() == SoMaterialBinding::PER_VERTEX_INDEXED;
     l->coordIndex = s->coordIndex;
     l->colorIndex = s->materialIndex;
-    const SoNode *lineCoord = l->coord.getValue();
-    if (!keepWholeFaces(l->coordIndex, lineCoord ? static_cast<const MwCoordinate *>(lineCoord)->point.getNum() : 0, 2))
-        l->colorIndex.setNum(0);
-    if (const SoNode *c = l->color.getValue())
-        if (!coversIndices(static_cast<const MwColor *>(c)->color.getNum(), l->colorIndex, l->coordIndex,
-                           l->colorPerVertex.getValue())) {
-            l->color = nullptr;
-            l->colorIndex.setNum(0);
-        }
+    keepInBounds(l);
     l->setName(source->getName());
     return l;
 }
