@@ -59,4 +59,39 @@ TEST(SensorSave, ManySavesOfDragSensorsHoldNoMoreThanAFew)
     root->unref();
 }
 
+// Worlds read, saved and closed one after another (closed as the editor
+// releases a world: each node lets go of what it holds, then goes) leave
+// nothing behind either: a save sets nothing up that outlives the sensors.
+TEST(SensorSave, SavedAndClosedWorldsLeaveNothingBehind)
+{
+    const char *text = "#VRML V2.0 utf8\n"
+                       "Transform { children [ CylinderSensor { } Shape { geometry Box { } } ] }\n"
+                       "Group { children [ PlaneSensor { } Shape { geometry Box { } } ] }\n"
+                       "Transform { children [ SphereSensor { } Shape { geometry Box { } } ] }\n";
+    const auto release = [](SoNode *node, const auto &self) -> void {
+        if (node->isOfType(SoGroup::getClassTypeId()))
+            for (int i = static_cast<SoGroup *>(node)->getNumChildren() - 1; i >= 0; i--)
+                self(static_cast<SoGroup *>(node)->getChild(i), self);
+        MwRuntime::clearNodeReferences(node);
+    };
+    const auto roundTrip = [&](bool saved) {
+        SoSeparator *root = qbtest::parse(text);
+        ASSERT_TRUE(root);
+        std::vector<SoNode *> nodes;
+        for (int i = 0; i < root->getNumChildren(); i++)
+            nodes.push_back(root->getChild(i));
+        if (saved)
+            EXPECT_NE(mwWriteVrml(nodes.data(), int(nodes.size())).find("SphereSensor"), std::string::npos);
+        release(root, release);
+        root->unref();
+    };
+    for (bool saved : {false, true}) {
+        for (int i = 0; i < 5; i++)
+            roundTrip(saved);
+        const size_t before = allocatedBytes();
+        for (int i = 0; i < 50; i++)
+            roundTrip(saved);
+        EXPECT_LT(allocatedBytes(), before + 4096) << (saved ? "saved" : "not saved");
+    }
+}
 }  // namespace
