@@ -309,16 +309,46 @@ void MwRoute::takeNames(const MwRoute &source)
 
 // --- resolving -------------------------------------------------------------------------
 
+namespace {
+
+size_t slotOf(const SoNode *node, size_t mask)
+{
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+
+}  // namespace
+
 MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
 {
     // Asking each node its name costs more than all the rest: the names are
     // looked up for the ends asked for instead.
     const int n = nodes.getLength();
-    places.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; i++)
-        if (const SoNode *node = static_cast<const SoNode *>(nodes[i]))
-            places.emplace_back(node, i);
-    std::sort(places.begin(), places.end());
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(n))
+        size *= 2;
+    mask = size - 1;
+    table.assign(size, std::make_pair(nullptr, -1));
+    for (int i = 0; i < n; i++) {
+        const SoNode *node = static_cast<const SoNode *>(nodes[i]);
+        if (!node)
+            continue;
+        size_t s = slotOf(node, mask);
+        while (table[s].first && table[s].first != node)
+            s = (s + 1) & mask;
+        if (table[s].first)
+            repeats.emplace_back(node, i);
+        else
+            table[s] = std::make_pair(node, i);
+    }
+    std::sort(repeats.begin(), repeats.end());
+}
+
+int MwRouteIndex::firstPlace(const SoNode *node) const
+{
+    for (size_t s = slotOf(node, mask); table[s].first; s = (s + 1) & mask)
+        if (table[s].first == node)
+            return table[s].second;
+    return -1;
 }
 
 void MwRouteIndex::placesOf(const SbName &name, std::vector<int> &at) const
@@ -331,8 +361,12 @@ void MwRouteIndex::placesOf(const SbName &name, std::vector<int> &at) const
     if (!namedMade && SoBase::getNamedBases(name, bases, SoNode::getClassTypeId()) <= kFewNodes) {
         for (int i = 0; i < bases.getLength(); i++) {
             const SoNode *node = static_cast<const SoNode *>(bases[i]);
-            auto p = std::lower_bound(places.begin(), places.end(), std::make_pair(node, -1));
-            for (; p != places.end() && p->first == node; ++p)
+            const int first = firstPlace(node);
+            if (first < 0)
+                continue;
+            at.push_back(first);
+            auto p = std::lower_bound(repeats.begin(), repeats.end(), std::make_pair(node, -1));
+            for (; p != repeats.end() && p->first == node; ++p)
                 at.push_back(p->second);
         }
         std::sort(at.begin(), at.end());
@@ -367,14 +401,14 @@ SoNode *MwRouteIndex::find(const SbName &name, const SoNode *route) const
     if (name.getLength() == 0)
         return nullptr;
     // A route listed twice counts at its first place.
-    const auto self = std::lower_bound(places.begin(), places.end(), std::make_pair(route, -1));
-    if (self == places.end() || self->first != route)
+    const int self = route ? firstPlace(route) : -1;
+    if (self < 0)
         return nullptr;
     std::vector<int> at;
     placesOf(name, at);
     if (at.empty())
         return nullptr;
-    const auto before = std::lower_bound(at.begin(), at.end(), self->second);
+    const auto before = std::lower_bound(at.begin(), at.end(), self);
     return static_cast<SoNode *>(nodes[before != at.begin() ? *(before - 1) : at.back()]);
 }
 

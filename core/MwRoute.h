@@ -37,10 +37,16 @@ public:
 private:
     // The places in the list of the nodes named `name`, in order.
     void placesOf(const SbName &name, std::vector<int> &at) const;
+    // The first place of `node` in the list, or -1.
+    int firstPlace(const SoNode *node) const;
 
     const SbPList &nodes;
-    // Sorted by their first member, then by position.
-    std::vector<std::pair<const SoNode *, int>> places;   // every node's places in the list
+    // Every node's first place in the list, by the node's address (open
+    // addressing; a lookup costs the same in a world of any size).
+    std::vector<std::pair<const SoNode *, int>> table;
+    size_t mask = 0;
+    // The further places of nodes listed more than once, sorted.
+    std::vector<std::pair<const SoNode *, int>> repeats;
     // Interned names and their places: made on first need, for a name that
     // many nodes carry (a DEF in the body of every PROTO instance, say);
     // other names are looked up in the library's table of names.
