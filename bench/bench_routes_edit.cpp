@@ -4,9 +4,10 @@
 // Transform and its Undo, then Copy of a Transform, Paste at the top of the
 // world and the Undo of the Paste. Each Undo and Paste looks at every ROUTE
 // of the world, so their time should grow with the ROUTE count and no
-// faster. Reported as min and median over the rounds (QB_BENCH_REPS, at
-// least 5), for 1 000, 4 000, 16 000 and 20 000 ROUTEs; last, the exponent
-// of each median's growth from 1 000 to 16 000 ROUTEs (1: linear).
+// faster. Reported as min and median of their CPU time over the rounds
+// (QB_BENCH_REPS, at least 5), for 1 000, 4 000, 16 000 and 20 000 ROUTEs;
+// last, the exponent of each median's growth from 1 000 to 16 000 ROUTEs
+// (1: linear).
 //
 // Last, the open of a world whose ROUTEs name missing nodes, through the
 // object tree's build (each such ROUTE item tries to connect).
@@ -36,6 +37,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +45,15 @@
 namespace {
 
 using namespace benchstats;
+
+// The CPU time of this thread, in seconds: the edits are timed by the work
+// they do, whatever else the machine runs.
+double cpuNow()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 // The medians of each operation by ROUTE count, for the growth at the end.
 std::map<std::string, std::map<int, double>> g_medians;
@@ -87,28 +98,28 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
                 return;
             }
             item->Select();
-            auto t0 = Clock::now();
+            double t0 = cpuNow();
             doc->DeleteSelection();
-            auto t1 = Clock::now();
-            del.push_back(seconds(t0, t1));
+            double t1 = cpuNow();
+            del.push_back(t1 - t0);
 
-            t0 = Clock::now();
+            t0 = cpuNow();
             doc->OnEditUndo();
-            t1 = Clock::now();
-            undoDelete.push_back(seconds(t0, t1));
+            t1 = cpuNow();
+            undoDelete.push_back(t1 - t0);
 
             topItemNamed(tree, victim.c_str())->Select();
             doc->OnEditCopy();
             tree->root()->Select();
-            t0 = Clock::now();
+            t0 = cpuNow();
             doc->OnEditPaste();
-            t1 = Clock::now();
-            paste.push_back(seconds(t0, t1));
+            t1 = cpuNow();
+            paste.push_back(t1 - t0);
 
-            t0 = Clock::now();
+            t0 = cpuNow();
             doc->OnEditUndo();
-            t1 = Clock::now();
-            undoPaste.push_back(seconds(t0, t1));
+            t1 = cpuNow();
+            undoPaste.push_back(t1 - t0);
         }
         state.SetIterationTime(minOf(undoDelete) + minOf(paste));
         benchloop::closeWorld(doc);
