@@ -29,6 +29,13 @@ public:
     UndoRecord &operator=(const UndoRecord &) = delete;
 
     void SaveNode(TreeItem *item);
+    // A USE item of a removed node is about to go (its occurrence left the
+    // scene when `detached`): Undo puts it back where it stood.
+    void NoteRemovedUse(TreeItem *useItem, SoNode *scene, bool detached);
+    // The saved nodes have left the world: those that no longer stand
+    // anywhere in it stop taking part (ROUTEs off, timers held) until Undo
+    // brings them back.
+    void TakeSavedOutOfWorld(TreeView *view);
     void SaveTransform(TreeItem *transformItem);
     void SetCount(TreeItem *item, int count);
     // Reverses the record; false for a kind it does not know. Records of
@@ -45,6 +52,17 @@ public:
     int count = 0;
 
 private:
+    struct RemovedUse {
+        std::vector<int> path;
+        SoNode *ref = nullptr;     // referenced
+        SoNode *scene = nullptr;   // referenced
+        bool detached = false;
+    };
+    std::vector<RemovedUse> m_removedUses;
+    // Timers of the saved nodes held while they are out of the world.
+    std::vector<SoNode *> m_heldTimers;   // referenced
+    void restoreRemovedUses(TreeView *view);
+    void releaseHeldTimers();
     // The removed node was bound: its item's removal unbound it.
     bool m_wasBound = false;
     void expect(SoNode *node);
