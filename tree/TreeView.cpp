@@ -408,16 +408,7 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
         return made;
     auto *group = static_cast<SoGroup *>(scene);
     auto *record = new UndoRecord(UndoKindPaste);
-    // A single-node field (the target, or the field of the target's node)
-    // gives up the node it holds, and the USE items of that node go with
-    // it: Undo puts them back.
-    TreeItem *single = target->IsType(TypeSFNode) ? target : nullptr;
-    if (!single && target->parent && target->parent->IsType(TypeSFNode) && !IsFieldTypeCode(target->typeCode))
-        single = target->parent;
-    if (single && single->GetChild(0))
-        if (SoNode *old = single->GetChild(0)->GetNode())
-            record->saved->addChild(old);
-    removalRecord = record;
+    record->BeginInsert(this, target);
     TreeBuilder builder(m_root);
     // The caret moves once at the end, not with every item built.
     const bool suppressed = suppressSelection;
@@ -438,14 +429,13 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
         made.push_back(item);
     }
     suppressSelection = suppressed;
-    removalRecord = nullptr;
+    record->FinishInsert(this);
     if (TreeItem *selected = GetSelectedItem())
         selected->Select();
     if (made.empty()) {
         delete record;
         return made;
     }
-    record->TakeSavedOutOfWorld(this);
     // The undo starts at the item that comes first in the tree: after a node
     // item the items stand in reverse order.
     TreeItem *first = made.front();

@@ -75,6 +75,27 @@ void UndoRecord::NoteRemovedUse(TreeItem *useItem, SoNode *scene, bool detached)
     m_removedUses.push_back(std::move(u));
 }
 
+void UndoRecord::BeginInsert(TreeView *view, TreeItem *target)
+{
+    TreeItem *single = target && target->IsType(TypeSFNode) ? target : nullptr;
+    if (!single && target && target->parent && target->parent->IsType(TypeSFNode) &&
+        !IsFieldTypeCode(target->typeCode))
+        single = target->parent;
+    if (single && single->GetChild(0))
+        if (SoNode *old = single->GetChild(0)->GetNode())
+            saved->addChild(old);
+    if (view)
+        view->removalRecord = this;
+}
+
+void UndoRecord::FinishInsert(TreeView *view)
+{
+    if (!view)
+        return;
+    view->removalRecord = nullptr;
+    TakeSavedOutOfWorld(view);
+}
+
 // Whether anything outside the node's own subtree can reach it: a ROUTE, or
 // a clock that runs it.
 static bool takesPartInWorld(SoNode *n)

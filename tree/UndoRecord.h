@@ -32,6 +32,12 @@ public:
     // A USE item of a removed node is about to go (its occurrence left the
     // scene when `detached`): Undo puts it back where it stood.
     void NoteRemovedUse(TreeItem *useItem, SoNode *scene, bool detached);
+    // An insert at `target` is about to run: a single-node field there (the
+    // target, or the field that holds the target's node) gives up the node it
+    // holds, and the USE items of that node go with it; Undo puts them back.
+    // FinishInsert after the insert.
+    void BeginInsert(TreeView *view, TreeItem *target);
+    void FinishInsert(TreeView *view);
     // The saved nodes have left the world: those that no longer stand
     // anywhere in it stop taking part (ROUTEs off, timers held) until Undo
     // brings them back.
