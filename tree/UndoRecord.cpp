@@ -1,5 +1,6 @@
 #include "tree/UndoRecord.h"
 
+#include <Inventor/SbString.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/lists/SbPList.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -38,6 +39,8 @@ UndoRecord::~UndoRecord()
     }
     for (SoNode *t : m_heldTimers)
         t->unref();
+    if (m_owner)
+        m_owner->unref();
 }
 
 // Child indices from the root item's child down to the item.
@@ -86,6 +89,47 @@ void UndoRecord::BeginInsert(TreeView *view, TreeItem *target)
             saved->addChild(old);
     if (view)
         view->removalRecord = this;
+    TreeItem *into = target && (target->IsType(TypeSFNode) || target->IsType(TypeMFNode)) ? target
+                     : target && target->parent && !IsFieldTypeCode(target->typeCode) &&
+                               (target->parent->IsType(TypeSFNode) || target->parent->IsType(TypeMFNode))
+                         ? target->parent
+                         : nullptr;
+    MwDataLink *link = into && into->GetNode() ? MwRuntime::getDataLink(into->GetNode()) : nullptr;
+    if (!link || m_owner)
+        return;
+    m_owner = into->GetNode();
+    m_owner->ref();
+    for (const MwFieldLink *e : link->entries) {
+        SbString text;
+        if (e->field && e->holdsNodes == 0)
+            e->field->get(text);
+        m_ownerValues.emplace_back(text.getString(), e->field && e->field->isDefault());
+    }
+}
+
+void UndoRecord::restoreOwnerValues(TreeView *view)
+{
+    MwDataLink *link = m_owner ? MwRuntime::getDataLink(m_owner) : nullptr;
+    if (!link || link->entries.size() != m_ownerValues.size())
+        return;
+    bool changed = false;
+    for (size_t i = 0; i < m_ownerValues.size(); i++) {
+        SoField *f = link->entries[i]->field;
+        if (!f || link->entries[i]->holdsNodes != 0)
+            continue;
+        SbString now;
+        f->get(now);
+        if (m_ownerValues[i].first != now.getString()) {
+            f->set(m_ownerValues[i].first.c_str());
+            changed = true;
+        }
+        f->setDefault(m_ownerValues[i].second);
+    }
+    // The owner's item shows the fields again (an LOD's range items).
+    if (changed && view)
+        if (const NodeItemList *items = view->ItemsOfNode(m_owner))
+            for (NodeItem *item : *items)
+                item->ChildNodesChanged();
 }
 
 void UndoRecord::FinishInsert(TreeView *view)
@@ -222,6 +266,7 @@ void UndoRecord::SaveNode(TreeItem *item)
     // world (a USE inside it, or the node a USE item stands for) are shared
     // again after the undo, and so are the USEs of it elsewhere, which the
     // removal takes along (NoteRemovedUse).
+    m_wasUse = item->IsType(TypeUse);
     if (SoNode *node = item->GetNode()) {
         saved->addChild(node);
         SoField *bind = NodeItem::FieldOf(node, QStringLiteral("set_bind"));
@@ -350,6 +395,7 @@ void UndoRecord::UndoInsert(TreeView *view)
             restoreRemovedUses(view);
             releaseHeldTimers();
         }
+        restoreOwnerValues(view);
     }
     sceneEdited(view);
 }
@@ -366,7 +412,9 @@ void UndoRecord::UndoDelete(TreeView *view)
         TreeBuilder builder(view->root());
         for (int i = 0; i < saved->getNumChildren(); i++) {
             SoNode *node = saved->getChild(i);
-            NodeItem *item = builder.CreateItem(node);
+            // A removed USE item comes back as one, whether or not the node's
+            // own item is listed (the items of a Shape's parts are not).
+            NodeItem *item = m_wasUse ? new UseItem(node) : builder.CreateItem(node);
             if (!item)
                 continue;
             parent->InsertChildItem(item, index);

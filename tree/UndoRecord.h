@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class SoNode;
@@ -65,12 +67,19 @@ private:
         bool detached = false;
     };
     std::vector<RemovedUse> m_removedUses;
+    // The other fields of the node whose field an insert went into, as text
+    // with their default flags: an insert may add to them (an LOD's range).
+    SoNode *m_owner = nullptr;   // referenced
+    std::vector<std::pair<std::string, bool>> m_ownerValues;
+    void restoreOwnerValues(TreeView *view);
     // Timers of the saved nodes held while they are out of the world.
     std::vector<SoNode *> m_heldTimers;   // referenced
     void restoreRemovedUses(TreeView *view);
     void releaseHeldTimers();
     // The removed node was bound: its item's removal unbound it.
     bool m_wasBound = false;
+    // The removed item was a USE item.
+    bool m_wasUse = false;
     void expect(SoNode *node);
     SoNode *m_expected = nullptr;   // referenced
     void UndoInsert(TreeView *view);

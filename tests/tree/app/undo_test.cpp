@@ -8,6 +8,7 @@
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MwRoute.h"
+#include "dialogs/UseDlg.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "nodes/MwTimeSensor.h"
@@ -56,7 +57,7 @@ std::string difference(const QByteArray &a, const QByteArray &b)
     return "line " + std::to_string(i + 1) + ": \"" + line(la, i) + "\" against \"" + line(lb, i) + "\"";
 }
 
-enum class Edit { Delete, Cut, Paste, Insert, GeometryOk };
+enum class Edit { Delete, Cut, Paste, Insert, GeometryOk, UseEdit };
 
 const char *nameOf(Edit e)
 {
@@ -66,6 +67,7 @@ const char *nameOf(Edit e)
     case Edit::Paste: return "Paste";
     case Edit::Insert: return "Insert";
     case Edit::GeometryOk: return "geometry editor OK";
+    case Edit::UseEdit: return "Edit USE";
     }
     return "?";
 }
@@ -96,6 +98,21 @@ protected:
         EXPECT_TRUE(d->SoMfcDoc::OnSaveDocument(path));
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The tree's items by kind, one line each, indented by depth: the places
+    // that later undo records find their items by.
+    static QByteArray shape(QbBuildDoc *d)
+    {
+        QByteArray out;
+        std::function<void(TreeItem *, int)> walk = [&](TreeItem *item, int depth) {
+            for (TreeItem *c : item->children) {
+                out += QByteArray(depth, ' ') + QByteArray::number(c->typeCode) + '\n';
+                walk(c, depth + 1);
+            }
+        };
+        walk(rootItem(d), 0);
+        return out;
     }
 
     // Every node item below the root, in tree order.
@@ -161,6 +178,20 @@ protected:
         case Edit::GeometryOk:
             geometryOk(target);
             break;
+        case Edit::UseEdit:
+            if (target->IsType(TypeUse)) {
+                // The last name the dialog offers.
+                ui->modalHandler = [](QDialog *dlg) {
+                    auto *use = dynamic_cast<UseDlg *>(dlg);
+                    auto *names = dlg->findChild<QComboBox *>();
+                    if (use && names && names->count() > 0)
+                        use->SetName(names->itemText(names->count() - 1));
+                    dlg->accept();
+                };
+                target->Edit();
+                ui->modalHandler = [](QDialog *dlg) { dlg->reject(); };
+            }
+            break;
         }
         // Messages that refuse an edit are answered by the recording UI.
         return int(d->undoStack.size()) == before + 1;
@@ -199,7 +230,7 @@ protected:
 
     // Each edit at each of the world's places, undone: the world saves as
     // before. Places are found again by their order after each undo.
-    void everyEditUndone(QbBuildDoc *d, const std::string &world, size_t placeStep = 1)
+    void everyEditUndone(QbBuildDoc *d, const std::string &world)
     {
         const QByteArray before = saved(d);
         ASSERT_FALSE(before.isEmpty()) << world;
@@ -225,12 +256,15 @@ protected:
         auto spoiled = [results] {
             return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > results;
         };
-        for (Edit e : {Edit::Delete, Edit::Cut, Edit::Paste, Edit::GeometryOk})
-            for (size_t at = 0; at < (e == Edit::Paste ? targets(d) : nodeItems(d)).size() && !spoiled(); at += placeStep)
+        for (Edit e : {Edit::Delete, Edit::Cut, Edit::Paste, Edit::GeometryOk, Edit::UseEdit})
+            for (size_t at = 0; at < (e == Edit::Paste ? targets(d) : nodeItems(d)).size() && !spoiled(); at++)
                 check(e, at, 0);
-        for (int command : kInserts)
-            for (size_t at = 0; at < targets(d).size() && !spoiled(); at += placeStep * 3)
-                check(Edit::Insert, at, command);
+        // Each place takes two of the inserts, in turn: every insert meets
+        // several kinds of place.
+        const size_t inserts = sizeof kInserts / sizeof kInserts[0];
+        for (size_t at = 0; at < targets(d).size() && !spoiled(); at++)
+            for (size_t k : {2 * at, 2 * at + 1})
+                check(Edit::Insert, at, kInserts[k % inserts]);
     }
 };
 
@@ -330,22 +364,23 @@ TEST_F(UndoTest, SeededRunsOfTwentyEditsUndoneGiveBackEachWorldBefore)
         QbBuildDoc *d = openWorld(kSequenceWorld);
         ASSERT_TRUE(d);
         std::mt19937 random(seed);
-        std::vector<QByteArray> worlds;
+        std::vector<QByteArray> worlds, shapes;
         std::vector<std::string> done;
-        const Edit kinds[] = {Edit::Delete, Edit::Cut, Edit::Paste, Edit::Insert, Edit::GeometryOk};
+        const Edit kinds[] = {Edit::Delete, Edit::Cut, Edit::Paste, Edit::Insert, Edit::GeometryOk, Edit::UseEdit};
         for (int attempts = 0; worlds.size() < 20 && attempts < 400; attempts++) {
-            const Edit e = kinds[random() % 5];
+            const Edit e = kinds[random() % 6];
             const std::vector<TreeItem *> places =
                 e == Edit::Insert || e == Edit::Paste ? targets(d) : nodeItems(d);
             if (places.empty())
                 continue;
             TreeItem *target = places[random() % places.size()];
             const int insert = kInserts[random() % (sizeof kInserts / sizeof kInserts[0])];
-            const QByteArray before = saved(d);
+            const QByteArray before = saved(d), shapeBefore = shape(d);
             const std::string what = std::string(nameOf(e)) + " at " + target->label.toStdString() +
                                      (e == Edit::Insert ? " command " + std::to_string(insert) : std::string());
             if (apply(d, e, target, insert)) {
                 worlds.push_back(before);
+                shapes.push_back(shapeBefore);
                 done.push_back(what);
             } else {
                 ASSERT_EQ(difference(saved(d), before), "") << "seed " << seed << ": " << what << " changed without a record";
@@ -355,7 +390,9 @@ TEST_F(UndoTest, SeededRunsOfTwentyEditsUndoneGiveBackEachWorldBefore)
         while (!worlds.empty()) {
             undo(d);
             ASSERT_EQ(difference(saved(d), worlds.back()), "") << "seed " << seed << ": undo of " << done.back();
+            ASSERT_EQ(difference(shape(d), shapes.back()), "") << "seed " << seed << ": tree after undo of " << done.back();
             worlds.pop_back();
+            shapes.pop_back();
             done.pop_back();
         }
         EXPECT_FALSE(canRun(d, CmdEditUndo));
