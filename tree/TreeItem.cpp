@@ -16,6 +16,7 @@
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "tree/BlockPool.h"
+#include "tree/PlaceSearch.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
@@ -128,20 +129,7 @@ TreeItem *TreeItem::GetRoot() const
 
 int TreeItem::GetIndex() const
 {
-    if (!parent)
-        return -1;
-    const auto &list = parent->children;
-    const int n = int(list.size());
-    // Outwards from the last known place: an insert or removal nearby moves
-    // the item by a few places, not across the whole list.
-    const int hint = std::min(std::max(indexHint, 0), std::max(n - 1, 0));
-    for (int d = 0; hint - d >= 0 || hint + d < n; d++) {
-        if (hint + d < n && list[size_t(hint + d)] == this)
-            return indexHint = hint + d;
-        if (d > 0 && hint - d >= 0 && list[size_t(hint - d)] == this)
-            return indexHint = hint - d;
-    }
-    return -1;
+    return parent ? findFromHint(parent->children, this, indexHint) : -1;
 }
 
 TreeItem *TreeItem::GetChild(int index) const
