@@ -41,6 +41,8 @@ UndoRecord::~UndoRecord()
         t->unref();
     if (m_owner)
         m_owner->unref();
+    for (SoNode *n : m_unlistedUses)
+        n->unref();
 }
 
 // Child indices from the root item's child down to the item.
@@ -267,10 +269,35 @@ void UndoRecord::SaveNode(TreeItem *item)
     // again after the undo, and so are the USEs of it elsewhere, which the
     // removal takes along (NoteRemovedUse).
     m_wasUse = item->IsType(TypeUse);
+    noteUnlistedUses(item);
     if (SoNode *node = item->GetNode()) {
         saved->addChild(node);
         SoField *bind = NodeItem::FieldOf(node, QStringLiteral("set_bind"));
         m_wasBound = bind && bind->isOfType(SoSFBool::getClassTypeId()) && static_cast<SoSFBool *>(bind)->getValue();
+    }
+}
+
+void UndoRecord::noteUnlistedUses(TreeItem *item)
+{
+    TreeView *view = item->treeView;
+    if (!view)
+        return;
+    std::vector<TreeItem *> todo{item};
+    while (!todo.empty()) {
+        TreeItem *i = todo.back();
+        todo.pop_back();
+        if (i->IsType(TypeUse)) {
+            SoNode *n = i->GetNode();
+            const NodeItemList *items = n ? view->ItemsOfNode(n) : nullptr;
+            const bool onlyUses = items && std::all_of(items->begin(), items->end(),
+                                                       [](NodeItem *c) { return c->IsType(TypeUse); });
+            if (onlyUses && !view->nodeList().contains(n) &&
+                std::find(m_unlistedUses.begin(), m_unlistedUses.end(), n) == m_unlistedUses.end()) {
+                n->ref();
+                m_unlistedUses.push_back(n);
+            }
+        }
+        todo.insert(todo.end(), i->children.begin(), i->children.end());
     }
 }
 
@@ -409,6 +436,12 @@ void UndoRecord::UndoDelete(TreeView *view)
     auto *parent = dynamic_cast<NodeItem *>(parentItem);
     if (parent && parent->GetNode() == m_expected) {
         parent->Select();
+        // The builder makes USE items for listed nodes: those the removed
+        // subtree showed as USE items only are listed while it is built.
+        std::vector<SoNode *> listed;
+        for (SoNode *n : m_unlistedUses)
+            if (view->nodeList().append(n))
+                listed.push_back(n);
         TreeBuilder builder(view->root());
         for (int i = 0; i < saved->getNumChildren(); i++) {
             SoNode *node = saved->getChild(i);
@@ -429,6 +462,8 @@ void UndoRecord::UndoDelete(TreeView *view)
                     static_cast<SoSFBool *>(bind)->setValue(TRUE);
             RebindNode(view, node);
         }
+        for (SoNode *n : listed)
+            view->nodeList().remove(n);
         restoreRemovedUses(view);
         releaseHeldTimers();
         parent->Select();

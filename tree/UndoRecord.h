@@ -75,11 +75,15 @@ private:
     // Timers of the saved nodes held while they are out of the world.
     std::vector<SoNode *> m_heldTimers;   // referenced
     void restoreRemovedUses(TreeView *view);
+    void noteUnlistedUses(TreeItem *item);
     void releaseHeldTimers();
     // The removed node was bound: its item's removal unbound it.
     bool m_wasBound = false;
     // The removed item was a USE item.
     bool m_wasUse = false;
+    // Nodes that USE items in the removed subtree stood for without an item
+    // of their own in the tree (referenced): they come back as USE items.
+    std::vector<SoNode *> m_unlistedUses;
     void expect(SoNode *node);
     SoNode *m_expected = nullptr;   // referenced
     void UndoInsert(TreeView *view);

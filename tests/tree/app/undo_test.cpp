@@ -360,7 +360,8 @@ const char kSequenceWorld[] =
 
 TEST_F(UndoTest, SeededRunsOfTwentyEditsUndoneGiveBackEachWorldBefore)
 {
-    for (unsigned seed = 1; seed <= 12; seed++) {
+    // Seed 60 once left a USE item behind whose node had no item of its own.
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 60u}) {
         QbBuildDoc *d = openWorld(kSequenceWorld);
         ASSERT_TRUE(d);
         std::mt19937 random(seed);
