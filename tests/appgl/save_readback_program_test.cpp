@@ -199,6 +199,30 @@ TEST_F(SaveReadBack, UndoOfADeleteKeepsTheSharedNodeShared)
     EXPECT_TRUE(world.contains(QStringLiteral("VRMLTransform DEF Pair"))) << world.toStdString();
 }
 
+TEST_F(SaveReadBack, UndoOfDeletingTheSharedNodeBringsBackItsUses)
+{
+    open(QStringLiteral("defheld.wrl"),
+         "DEF Eye Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Box { } }\n"
+         "DEF Pair Transform { translation 3 0 0 children [ USE Eye ] }\n"
+         "DEF Trio Transform { translation -3 0 0 children USE Eye }\n");
+    if (HasFatalFailure())
+        return;
+    selectItem(QStringLiteral("Eye"));
+    focusWindow(mainWindow());
+    sendKey(mainWindow(), XK_Delete);
+    shortcut(XK_z);
+    ASSERT_TRUE(save("Trio")) << "the world was not saved\n" << errors().toStdString();
+    closeCleanly();
+
+    const QString world = otherReaderDescription(path);
+    EXPECT_EQ(world.count(QStringLiteral("DEF Eye")), 1) << world.toStdString();
+    EXPECT_EQ(world.count(QStringLiteral("USE Eye")), 2) << world.toStdString();
+    const int pair = world.indexOf(QStringLiteral("VRMLTransform DEF Pair"));
+    ASSERT_GE(pair, 0) << world.toStdString();
+    EXPECT_GT(world.indexOf(QStringLiteral("USE Eye"), pair), pair) << world.toStdString();
+}
+
 TEST_F(SaveReadBack, ScriptWrittenInTheDialogsKeepsItsLines)
 {
     open(QStringLiteral("script.wrl"),
