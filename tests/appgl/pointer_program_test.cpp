@@ -79,7 +79,7 @@ Transform { translation 1.2 -1.2 0 children [
   DEF Ball SphereSensor {}
   DEF TurnBall Transform { children Transform { rotation 0 -0.7071 0.7071 0.9553 children Shape {
     appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0.5 0.5 } }
-    geometry Box { size 2 0.3 0.3 } } } } ] }
+    geometry Box { size 2 0.1 0.1 } } } } ] }
 ROUTE Ball.rotation_changed TO TurnBall.set_rotation
 
 Transform { translation 3.6 3.6 0 children
@@ -283,9 +283,9 @@ protected:
 
     // Test mode: a bar turns with the pointer's angle about its centre,
     // swept a quarter turn round it and back. A cylinder sensor seen along
-    // its axis is pressed near the bar's end and swept wide of it; a sphere
-    // sensor's bar is swept at the distance it was pressed at, and the point
-    // it was grabbed at stays under the pointer.
+    // its axis is pressed near the bar's end and swept wide of it. A sphere
+    // sensor's bar is swept at the distance it was pressed at, where the
+    // point it was grabbed at stays under the pointer, and back beyond it.
     enum Sensor { Cylinder, Sphere };
     void turnFollows(QRect pane, QColor colour, Sensor sensor)
     {
@@ -299,7 +299,9 @@ protected:
             // pixel of the press point changes the angle it starts from.
             const double press = sensor == Cylinder ? 0.4 * std::max(bar.box.width(), bar.box.height())
                                                     : 0.8 * halfLength(s, colour, bar.box, c, u);
-            const double wide = sensor == Cylinder ? 60 : press;
+            // The sphere is swept once where its bar is, once beyond the
+            // sphere's outline, where the bar points at the pointer.
+            const double wide = sensor == Cylinder ? 60 : sweep > 0 ? press : 1.5 * press;
             std::vector<QPoint> path{(c + u * press).toPoint(), (c + u * wide).toPoint()};
             for (int i = 1; i <= 12; ++i) {
                 const double a = a0 + sweep * i / 12;
@@ -316,15 +318,18 @@ protected:
             const bool turns = shows([&] {
                 const Screenshot now = shot();
                 last = now.shape(colourNear(colour), pane);
-                if (!last.found() || distance(last.centre, c) > 2)
+                if (!last.found())
                     return false;
                 turned = axisTurn(a0, axisAngle(now, colour, last.box));
+                under = colourNear(colour)(now.at(path.back()));
                 // The sphere's minimal turn that takes the grabbed point (on
                 // the bar's face) under the pointer tilts the bar a little
-                // out of the picture's plane.
-                const double within = (sensor == Cylinder ? 5 : 10) * M_PI / 180;
-                under = colourNear(colour)(now.at(path.back()));
-                return std::fabs(turned - swept) < within && (sensor == Cylinder || under);
+                // out of the picture's plane, and in perspective a tilted
+                // bar's picture is not centred on its middle.
+                const double within = (sensor == Cylinder ? 5 : 8) * M_PI / 180;
+                const double stays = sensor == Cylinder ? 2 : 4;
+                return distance(last.centre, c) <= stays && std::fabs(turned - swept) < within &&
+                       (wide != press || under);
             });
             // The last picture says whether the bar did not turn or was not
             // where it stood (gone, or something over the pane).
@@ -333,7 +338,7 @@ protected:
                                << (last.found() ? "found " + std::to_string(distance(last.centre, c)) + " px from its centre"
                                                 : std::string("not found"))
                                << " in the last picture, " << (under ? "under" : "not under")
-                               << " the pointer's last point";
+                               << " the pointer's last point; the program wrote: " << errors();
             if (!turns)
                 return;
         }
@@ -452,8 +457,9 @@ protected:
     }
 
     // Every case in every pane of `layout`: test mode first, then Pick mode
-    // (`spin`: with the cylinder sensors).
-    void casesIn(const Layout &layout, const char *when, bool spin = true)
+    // (`spin`: with the cylinder sensors; `full`: with the sphere sensor and
+    // Pan mode).
+    void casesIn(const Layout &layout, const char *when, bool spin, bool full)
     {
         SCOPED_TRACE(std::string(layout.name) + ", " + when);
         chooseLayout(layout.command, layout.kinds.size(), layout.name);
@@ -469,21 +475,31 @@ protected:
                 alongStays(shown[i], k.along);
             if (k.hasSpin && spin)
                 turnFollows(shown[i], k.spin, Cylinder);
+            if (!full)
+                continue;
             turnFollows(shown[i], kTeal, Sphere);
+            // The sphere's bar is left turned out of where it lay; the end
+            // of test mode puts it back for the next pane.
+            if (i + 1 < shown.size()) {
+                testMode(false);
+                testMode(true);
+            }
         }
         testMode(false);
         for (size_t i = 0; i < shown.size(); ++i) {
             SCOPED_TRACE(std::string(kKinds[layout.kinds[i]].name) + " pane, Pick mode");
             pickAndDrag(shown[i]);
         }
-        for (size_t i = 0; i < shown.size(); ++i) {
+        for (size_t i = 0; full && i < shown.size(); ++i) {
             SCOPED_TRACE(std::string(kKinds[layout.kinds[i]].name) + " pane, Pan mode");
             panFollows(shown[i]);
         }
     }
 
-    // Every layout as opened, a tree toggle, then a smaller window.
-    void allCases(bool spinAfterResize)
+    // Every layout as opened, a tree toggle, then a smaller window. The
+    // cylinder run turns the cylinder sensors after the resize too and
+    // leaves out what the first run measured of the sphere and of Pan.
+    void allCases(bool cylinderRun)
     {
         start(write(QStringLiteral("pointer.wrl"), kWorld));
         ASSERT_TRUE(shows([&] { return !panes().empty(); })) << "the world never showed";
@@ -494,7 +510,7 @@ protected:
         })) << "the window did not grow";
 
         for (const Layout *layout : {&kMainView, &kTopBottom, &kLeftRight, &kFrontBack, &kEqualize})
-            casesIn(*layout, "as opened");
+            casesIn(*layout, "as opened", true, !cylinderRun);
 
         // Hiding and showing the tree: every pane draws, wider without the
         // tree and as wide as before with it back.
@@ -517,12 +533,12 @@ protected:
         qbprogram::resizeWindow(mainWindow(), 1100, 860);
         EXPECT_TRUE(widthOfLast([&](int w) { return w < before[3].width(); }))
             << "the panes did not all draw at their new size";
-        casesIn(kEqualize, "after a window resize", spinAfterResize);
-        casesIn(kMainView, "after a window resize", spinAfterResize);
+        casesIn(kEqualize, "after a window resize", cylinderRun, !cylinderRun);
+        casesIn(kMainView, "after a window resize", cylinderRun, !cylinderRun);
     }
 };
 
-// One program start serves the whole table (about half a minute).
+// One program start serves the whole table (under two minutes).
 TEST_F(PointerProgram, SensorsPicksAndDragsHitWhatThePointerPointsAtInEveryPane) { allCases(false); }
 
 // Cylinder sensors after a smaller window, in a second test-mode run: each
