@@ -436,6 +436,9 @@ protected:
     void panFollows(QRect pane)
     {
         ASSERT_TRUE(chooseMenuCommand(2, CmdModePan));
+        // Pan mode takes the picked box's manipulator away: the box's
+        // picture is measured without it.
+        ASSERT_TRUE(shows([&] { return manipulatorPixels(pane) == 0; })) << "Pan mode left the manipulator";
         const Blob start = find(kYellow, pane);
         ASSERT_TRUE(start.found());
         const QPointF step(pane.center().x() > start.centre.x() ? 80 : -80,
