@@ -335,13 +335,24 @@ protected:
             // where it stood (gone, or something over the pane).
             EXPECT_TRUE(turns) << "swept " << swept * 180 / M_PI << " degrees about the bar, it turned "
                                << turned * 180 / M_PI << "; the bar was "
-                               << (last.found() ? "found " + std::to_string(distance(last.centre, c)) + " px from its centre"
+                               << (last.found() ? "found " + std::to_string(distance(last.centre, c)) +
+                                                      " px from its centre, " + std::to_string(last.pixels) +
+                                                      " pixels large (" + std::to_string(bar.pixels) + " before),"
                                                 : std::string("not found"))
                                << " in the last picture, " << (under ? "under" : "not under")
-                               << " the pointer's last point; the program wrote: " << errors();
+                               << " the pointer's last point; the program wrote: " << programErrors();
             if (!turns)
                 return;
         }
+    }
+    // The program's error output so far: the pipe is read here, as no event
+    // loop reads it while the test waits.
+    std::string programErrors()
+    {
+        p.setReadChannel(QProcess::StandardError);
+        while (p.waitForReadyRead(100)) {
+        }
+        return errors();
     }
     // How far the pixels of `colour` in `box` reach from `c` along `u`.
     static double halfLength(const Screenshot &s, QColor colour, QRect box, QPointF c, QPointF u)
