@@ -202,6 +202,8 @@ void QbBuildView::DispatchEvent(const SoEvent *event)
             if (b->getState() == SoButtonEvent::DOWN) {
                 v->SetAnchor(b->getPosition());
                 v->SetCurrentPosition(b->getPosition());
+                if (v->GetViewerMode() == ModePan)
+                    v->StartPan(b->getPosition());
                 if (!spinPane) {
                     const int style = v->GetDrawStyle(1);
                     v->ApplyDrawStyle(style == QbBuildViewer::StyleSameAsStill ? v->GetDrawStyle(0) : style);

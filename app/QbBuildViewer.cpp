@@ -11,8 +11,10 @@
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoPath.h>
+#include <Inventor/SoPickedPoint.h>
 #include <Inventor/SoSceneManager.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodekits/SoBaseKit.h>
 #include <Inventor/fields/SoSFTime.h>
@@ -824,22 +826,40 @@ void QbBuildViewer::MoveUp(float a)
         slideCamera(1, a);
 }
 
+void QbBuildViewer::StartPan(const SbVec2s &pos)
+{
+    m_panDepth = 0;
+    if (!m_camera || !isPerspective(m_camera))
+        return;
+    SoRayPickAction pick(viewport());
+    pick.setPoint(pos);
+    pick.setRadius(1.0f);
+    pick.apply(m_root);
+    if (SoPickedPoint *picked = pick.getPickedPoint()) {
+        SbVec3f dir;
+        m_camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+        m_panDepth = (picked->getPoint() - m_camera->position.getValue()).dot(dir);
+    }
+}
+
 void QbBuildViewer::PanBy(int dx, int dy)
 {
     const SbVec2s size = viewport().getViewportSizePixels();
     if (!m_camera || size[1] <= 0 || (dx == 0 && dy == 0))
         return;
-    // The height of the view at the focal distance, as the camera fits it
-    // to the window (a narrow window widens the view instead).
+    // The height of the view at the depth that moves with the pointer, as
+    // the camera fits it to the window (a narrow window widens the view
+    // instead).
     const float aspect = viewport().getViewportAspectRatio();
     float height;
-    if (isOrthographic(m_camera))
+    if (isOrthographic(m_camera)) {
         height = static_cast<SoOrthographicCamera *>(m_camera)->height.getValue();
-    else if (isPerspective(m_camera))
-        height = 2.0f * m_camera->focalDistance.getValue() *
-                 std::tan(static_cast<SoPerspectiveCamera *>(m_camera)->heightAngle.getValue() / 2.0f);
-    else
+    } else if (isPerspective(m_camera)) {
+        const float depth = m_panDepth > 0 ? m_panDepth : m_camera->focalDistance.getValue();
+        height = 2.0f * depth * std::tan(static_cast<SoPerspectiveCamera *>(m_camera)->heightAngle.getValue() / 2.0f);
+    } else {
         return;
+    }
     if (aspect < 1.0f && aspect > 0.0f)
         height /= aspect;
     const float perPixel = height / float(size[1]);

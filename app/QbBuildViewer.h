@@ -161,7 +161,10 @@ public:
     void MoveRight(float a);
     void MoveUp(float a);
     void Turn(float angle);
-    // Slides the camera so that what lies at its focal distance moves by
+    // A pan begins at `pos`: a perspective camera pans at the depth of the
+    // point there, or at its focal distance over empty space.
+    void StartPan(const SbVec2s &pos);
+    // Slides the camera so that what lies at the pan's depth moves by
     // (dx, dy) window pixels (y up) with the pointer.
     void PanBy(int dx, int dy);
 
@@ -205,6 +208,7 @@ private:
     int m_navState = NavIdle;
     SbVec2s m_anchor{0, 0};
     SbVec2s m_current{0, 0};
+    float m_panDepth = 0;
     int m_interactionCount = 0;
     SoCallbackList *m_startCallbacks;
     SoCallbackList *m_finishCallbacks;

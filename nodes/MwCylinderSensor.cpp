@@ -67,14 +67,10 @@ void MwCylinderSensor::motionDiskCB(void *, SoDragger *dragger)
         return;   // the library's turn stands
     // The pointer's ray meets the plane across the axis through the point
     // the drag started on; the turn is the angle between the two points
-    // about the axis. Both are taken in the space the dragger's own
-    // rotation turns in (the dragger's local space less that rotation).
-    SbMatrix toSpace = self->getWorldToLocalMatrix();
-    toSpace.multRight(self->getMotionMatrix());
+    // about the axis.
     SbLine local;
-    toSpace.multLineMatrix(ray, local);
     SbVec3f start;
-    toSpace.multVecMatrix(self->getWorldStartingPoint(), start);
+    MwSensorSupport::dragSpace(self, ray, local, start);
     SbVec3f hit;
     if (!SbPlane(SbVec3f(0, 1, 0), start[1]).intersect(local, hit))
         return;

@@ -1,5 +1,6 @@
 #include "nodes/MwSensorSupport.h"
 
+#include <Inventor/SbLine.h>
 #include <Inventor/SbViewVolume.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoPath.h>
@@ -7,6 +8,7 @@
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/elements/SoCacheElement.h>
 #include <Inventor/elements/SoModelMatrixElement.h>
+#include <Inventor/draggers/SoDragger.h>
 #include <Inventor/elements/SoViewVolumeElement.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFTime.h>
@@ -96,6 +98,14 @@ SoFieldSensor *watchField(SoField &field, SoSensorCB *cb, void *data)
     auto *sensor = new SoFieldSensor(cb, data);
     sensor->attach(&field);
     return sensor;
+}
+
+void dragSpace(SoDragger *dragger, const SbLine &world, SbLine &ray, SbVec3f &start)
+{
+    SbMatrix toSpace = dragger->getWorldToLocalMatrix();
+    toSpace.multRight(dragger->getMotionMatrix());
+    toSpace.multLineMatrix(world, ray);
+    toSpace.multVecMatrix(dragger->getWorldStartingPoint(), start);
 }
 
 }  // namespace MwSensorSupport

@@ -11,9 +11,11 @@
 
 #include <initializer_list>
 
+class SbLine;
 class SbMatrix;
 class SbViewVolume;
 class SoAction;
+class SoDragger;
 class SoField;
 class SoFieldSensor;
 class SoGLRenderAction;
@@ -45,6 +47,10 @@ void reportActive(bool active, SoSFBool &isActive, SoSFTime &enterTime, SoSFTime
 void setDragHandle(SoInteractionKit *dragger, SoNode *node, std::initializer_list<const char *> parts);
 // A field sensor calling `cb` with `data`, attached to `field`.
 SoFieldSensor *watchField(SoField &field, SoSensorCB *cb, void *data);
+// The pointer's ray `world` and the point the drag started on, in the space
+// the dragger's own motion turns or moves in (its local space less that
+// motion).
+void dragSpace(SoDragger *dragger, const SbLine &world, SbLine &ray, SbVec3f &start);
 
 // Registers T (with setSensedGeometry) as a drag sensor: a group hands it its
 // geometry, and clearing references gives it an empty group.

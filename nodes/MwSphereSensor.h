@@ -39,6 +39,9 @@ protected:
     // In test mode a drag turns from `offset`, not from where the dragger
     // was left (leaving test mode puts `offset` back, not the dragger).
     static void startFromOffsetCB(void *data, SoDragger *dragger);
+    // After the dragger's own motion: the turn keeps the grabbed point
+    // under the pointer.
+    static void motionFollowCB(void *data, SoDragger *dragger);
 
 private:
     SoFieldSensor *isActiveSensor = nullptr;

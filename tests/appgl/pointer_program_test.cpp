@@ -75,6 +75,13 @@ Transform { translation -3.6 -1.2 -3.6 rotation 0 0 1 -1.5708 children [
     geometry Box { size 1.4 0.3 0.3 } } } ] }
 ROUTE SpinX.rotation_changed TO TurnX.set_rotation
 
+Transform { translation 1.2 -1.2 0 children [
+  DEF Ball SphereSensor {}
+  DEF TurnBall Transform { children Transform { rotation 0 -0.7071 0.7071 0.9553 children Shape {
+    appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 0 0.5 0.5 } }
+    geometry Box { size 2 0.1 0.1 } } } } ] }
+ROUTE Ball.rotation_changed TO TurnBall.set_rotation
+
 Transform { translation 3.6 3.6 0 children
   Shape { appearance Appearance { material DEF LampMat Material { diffuseColor 0 0 0 emissiveColor 0.4 0.4 0.4 } }
           geometry Box { size 0.5 0.5 0.5 } } }
@@ -91,6 +98,8 @@ Transform { translation 1.2 -3.6 2.4 children
 const QColor kSky(51, 77, 128);
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kCyan(0, 255, 255), kMagenta(255, 0, 255);
 const QColor kOrange(255, 128, 0), kWhite(255, 255, 255), kPurple(128, 0, 255), kYellow(255, 255, 0);
+// The sphere sensor's bar: it lies along (1, 1, 1), long in every pane.
+const QColor kTeal(0, 128, 128);
 // The lamp: grey, and brown while test mode runs (a looping clock paints it).
 const QColor kLampOff(102, 102, 102), kLampOn(153, 102, 51);
 
@@ -232,12 +241,13 @@ protected:
     }
 
     // Test mode: a plane sensor whose plane faces the pane moves its object
-    // with the pointer, there and back.
+    // with the pointer, 1:1, there and back.
     void planeFollows(QRect pane, QColor colour)
     {
         Blob start = find(colour, pane);
         ASSERT_TRUE(start.found());
-        const QPointF step = toward(start.centre, QPointF(pane.center()), 60);
+        const double length = 100;
+        const QPointF step = toward(start.centre, QPointF(pane.center()), length);
         for (int way : {1, -1}) {
             const Blob from = find(colour, pane);
             const QPointF target = from.centre + way * step;
@@ -245,11 +255,12 @@ protected:
             Blob now;
             const bool followed = shows([&] {
                 now = find(colour, pane);
-                return now.found() && distance(now.centre, target) <= 0.05 * 60;
+                return now.found() && distance(now.centre, target) <= 0.03 * length;
             });
-            EXPECT_TRUE(followed) << "dragged 60 px from " << from.centre.x() << "," << from.centre.y()
-                                  << ", the object's centre is at " << now.centre.x() << "," << now.centre.y()
-                                  << ", wanted " << target.x() << "," << target.y();
+            EXPECT_TRUE(followed) << "dragged " << length << " px from " << from.centre.x() << "," << from.centre.y()
+                                  << ", the object moved " << distance(now.centre, from.centre) << " px to "
+                                  << now.centre.x() << "," << now.centre.y() << ", wanted " << target.x() << ","
+                                  << target.y();
             if (!followed)
                 return;
         }
@@ -270,22 +281,28 @@ protected:
         EXPECT_NEAR(after.pixels, before.pixels, before.pixels / 10 + 2);
     }
 
-    // Test mode: a cylinder sensor seen along its axis turns with the
-    // pointer's angle about it: pressed on the bar, swept a quarter turn
-    // round its centre (wide of it), and back.
-    void spinFollows(QRect pane, QColor colour)
+    // Test mode: a bar turns with the pointer's angle about its centre,
+    // swept a quarter turn round it and back. A cylinder sensor seen along
+    // its axis is pressed near the bar's end and swept wide of it. A sphere
+    // sensor's bar is swept at the distance it was pressed at, where the
+    // point it was grabbed at stays under the pointer, and back beyond it.
+    enum Sensor { Cylinder, Sphere };
+    void turnFollows(QRect pane, QColor colour, Sensor sensor)
     {
         for (double sweep : {M_PI / 4, -M_PI / 4}) {
             const Screenshot s = shot();
             const Blob bar = s.shape(colourNear(colour), pane);
             ASSERT_TRUE(bar.found());
             const double a0 = axisAngle(s, colour, bar.box);
-            const double len = std::max(bar.box.width(), bar.box.height());
             const QPointF c = bar.centre, u(std::cos(a0), std::sin(a0));
-            const double wide = 60;
             // Pressed near the bar's end: the nearer the axis, the more a
             // pixel of the press point changes the angle it starts from.
-            std::vector<QPoint> path{(c + u * (len * 0.4)).toPoint(), (c + u * wide).toPoint()};
+            const double press = sensor == Cylinder ? 0.4 * std::max(bar.box.width(), bar.box.height())
+                                                    : 0.8 * halfLength(s, colour, bar.box, c, u);
+            // The sphere is swept once where its bar is, once beyond the
+            // sphere's outline, where the bar points at the pointer.
+            const double wide = sensor == Cylinder ? 60 : sweep > 0 ? press : 1.5 * press;
+            std::vector<QPoint> path{(c + u * press).toPoint(), (c + u * wide).toPoint()};
             for (int i = 1; i <= 12; ++i) {
                 const double a = a0 + sweep * i / 12;
                 path.push_back((c + QPointF(std::cos(a), std::sin(a)) * wide).toPoint());
@@ -297,24 +314,56 @@ protected:
             const double swept = axisTurn(std::atan2(p0.y(), p0.x()), std::atan2(p1.y(), p1.x()));
             double turned = 0;
             Blob last;
+            bool under = false;
             const bool turns = shows([&] {
                 const Screenshot now = shot();
                 last = now.shape(colourNear(colour), pane);
-                if (!last.found() || distance(last.centre, c) > 2)
+                if (!last.found())
                     return false;
                 turned = axisTurn(a0, axisAngle(now, colour, last.box));
-                return std::fabs(turned - swept) < 5 * M_PI / 180;
+                under = colourNear(colour)(now.at(path.back()));
+                // The sphere's minimal turn that takes the grabbed point (on
+                // the bar's face) under the pointer tilts the bar a little
+                // out of the picture's plane, and in perspective a tilted
+                // bar's picture is not centred on its middle.
+                const double within = (sensor == Cylinder ? 5 : 8) * M_PI / 180;
+                const double stays = sensor == Cylinder ? 2 : 4;
+                return distance(last.centre, c) <= stays && std::fabs(turned - swept) < within &&
+                       (wide != press || under);
             });
             // The last picture says whether the bar did not turn or was not
             // where it stood (gone, or something over the pane).
             EXPECT_TRUE(turns) << "swept " << swept * 180 / M_PI << " degrees about the bar, it turned "
                                << turned * 180 / M_PI << "; the bar was "
-                               << (last.found() ? "found " + std::to_string(distance(last.centre, c)) + " px from its centre"
+                               << (last.found() ? "found " + std::to_string(distance(last.centre, c)) +
+                                                      " px from its centre, " + std::to_string(last.pixels) +
+                                                      " pixels large (" + std::to_string(bar.pixels) + " before),"
                                                 : std::string("not found"))
-                               << " in the last picture";
+                               << " in the last picture, " << (under ? "under" : "not under")
+                               << " the pointer's last point; the program wrote: " << programErrors();
             if (!turns)
                 return;
         }
+    }
+    // The program's error output so far: the pipe is read here, as no event
+    // loop reads it while the test waits.
+    std::string programErrors()
+    {
+        p.setReadChannel(QProcess::StandardError);
+        while (p.waitForReadyRead(100)) {
+        }
+        return errors();
+    }
+    // How far the pixels of `colour` in `box` reach from `c` along `u`.
+    static double halfLength(const Screenshot &s, QColor colour, QRect box, QPointF c, QPointF u)
+    {
+        const auto match = colourNear(colour);
+        double reach = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (match(s.at(QPoint(x, y))))
+                    reach = std::max(reach, std::fabs(QPointF::dotProduct(QPointF(x, y) - c, u)));
+        return reach;
     }
 
     // Pixels near the yellow box that belong to neither it nor the sky:
@@ -392,31 +441,39 @@ protected:
         })) << "one Undo left the box at " << now.centre.x() << "," << now.centre.y();
     }
 
-    // Pan mode: a drag on empty sky moves the world with the pointer 1:1 (an
-    // orthographic pane: all of it lies at the same scale), and back.
+    // Pan mode: a drag pressed on the yellow box, away from its middle,
+    // moves the world so that the point under the pointer stays under it
+    // (in the perspective pane too, whatever the box's depth), and back.
     void panFollows(QRect pane)
     {
         ASSERT_TRUE(chooseMenuCommand(2, CmdModePan));
+        // Pan mode takes the picked box's manipulator away: the box's
+        // picture is measured without it.
+        ASSERT_TRUE(shows([&] { return manipulatorPixels(pane) == 0; })) << "Pan mode left the manipulator";
+        const Blob start = find(kYellow, pane);
+        ASSERT_TRUE(start.found());
+        const QPointF step(pane.center().x() > start.centre.x() ? 80 : -80,
+                           pane.center().y() > start.centre.y() ? 40 : -40);
         for (int way : {1, -1}) {
             const Blob before = find(kYellow, pane);
             ASSERT_TRUE(before.found());
-            const QPoint from(pane.left() + 12, pane.bottom() - 12);
-            const QPointF step = way * QPointF(80, -40);
-            const QPointF target = before.centre + step;
-            pointer::drag(way > 0 ? from : (QPointF(from) - step).toPoint(), way > 0 ? (QPointF(from) + step).toPoint() : from, 12);
+            const QPoint press = (before.centre + QPointF(before.box.width(), before.box.height()) / 5).toPoint();
+            const QPointF target = before.centre + way * step;
+            pointer::drag(press, (QPointF(press) + way * step).toPoint(), 12);
             Blob now;
             EXPECT_TRUE(shows([&] {
                 now = find(kYellow, pane);
-                return now.found() && distance(now.centre, target) <= 0.05 * std::hypot(80, 40);
-            })) << "panned " << step.x() << "," << step.y() << ", the world moved "
+                return now.found() && distance(now.centre, target) <= 0.03 * std::hypot(step.x(), step.y());
+            })) << "panned " << way * step.x() << "," << way * step.y() << ", the world moved "
                 << now.centre.x() - before.centre.x() << "," << now.centre.y() - before.centre.y();
         }
         ASSERT_TRUE(chooseMenuCommand(2, CmdModePick));
     }
 
     // Every case in every pane of `layout`: test mode first, then Pick mode
-    // (`spin`: with the cylinder sensors).
-    void casesIn(const Layout &layout, const char *when, bool spin = true)
+    // (`spin`: with the cylinder sensors; `full`: with the sphere sensor and
+    // Pan mode).
+    void casesIn(const Layout &layout, const char *when, bool spin, bool full)
     {
         SCOPED_TRACE(std::string(layout.name) + ", " + when);
         chooseLayout(layout.command, layout.kinds.size(), layout.name);
@@ -431,21 +488,32 @@ protected:
             if (k.hasAlong)
                 alongStays(shown[i], k.along);
             if (k.hasSpin && spin)
-                spinFollows(shown[i], k.spin);
+                turnFollows(shown[i], k.spin, Cylinder);
+            if (!full)
+                continue;
+            turnFollows(shown[i], kTeal, Sphere);
+            // The sphere's bar is left turned out of where it lay; the end
+            // of test mode puts it back for the next pane.
+            if (i + 1 < shown.size()) {
+                testMode(false);
+                testMode(true);
+            }
         }
         testMode(false);
         for (size_t i = 0; i < shown.size(); ++i) {
             SCOPED_TRACE(std::string(kKinds[layout.kinds[i]].name) + " pane, Pick mode");
             pickAndDrag(shown[i]);
         }
-        if (layout.command == CmdFrontBackView) {
-            SCOPED_TRACE("front pane, Pan mode");
-            panFollows(shown.front());
+        for (size_t i = 0; full && i < shown.size(); ++i) {
+            SCOPED_TRACE(std::string(kKinds[layout.kinds[i]].name) + " pane, Pan mode");
+            panFollows(shown[i]);
         }
     }
 
-    // Every layout as opened, a tree toggle, then a smaller window.
-    void allCases(bool spinAfterResize)
+    // Every layout as opened, a tree toggle, then a smaller window. The
+    // cylinder run turns the cylinder sensors after the resize too and
+    // leaves out what the first run measured of the sphere and of Pan.
+    void allCases(bool cylinderRun)
     {
         start(write(QStringLiteral("pointer.wrl"), kWorld));
         ASSERT_TRUE(shows([&] { return !panes().empty(); })) << "the world never showed";
@@ -456,7 +524,7 @@ protected:
         })) << "the window did not grow";
 
         for (const Layout *layout : {&kMainView, &kTopBottom, &kLeftRight, &kFrontBack, &kEqualize})
-            casesIn(*layout, "as opened");
+            casesIn(*layout, "as opened", true, !cylinderRun);
 
         // Hiding and showing the tree: every pane draws, wider without the
         // tree and as wide as before with it back.
@@ -479,12 +547,12 @@ protected:
         qbprogram::resizeWindow(mainWindow(), 1100, 860);
         EXPECT_TRUE(widthOfLast([&](int w) { return w < before[3].width(); }))
             << "the panes did not all draw at their new size";
-        casesIn(kEqualize, "after a window resize", spinAfterResize);
-        casesIn(kMainView, "after a window resize", spinAfterResize);
+        casesIn(kEqualize, "after a window resize", cylinderRun, !cylinderRun);
+        casesIn(kMainView, "after a window resize", cylinderRun, !cylinderRun);
     }
 };
 
-// One program start serves the whole table (about half a minute).
+// One program start serves the whole table (under two minutes).
 TEST_F(PointerProgram, SensorsPicksAndDragsHitWhatThePointerPointsAtInEveryPane) { allCases(false); }
 
 // Cylinder sensors after a smaller window, in a second test-mode run: each

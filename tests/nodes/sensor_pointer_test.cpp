@@ -279,6 +279,37 @@ TEST_F(SensorPointerTest, CylinderSensorClampsToMaxAngle)
     EXPECT_NEAR(s->offset.getValue(), yAngle(s->rotation.getValue()), 1e-4);
 }
 
+// A sphere sensor's bar along x, pressed on its face 3 units right of its
+// centre: after a drag the grabbed point lies under where the pointer let
+// go, or, beyond the sphere through it, on the sphere's outline towards the
+// pointer (the bar tilts in the picture's plane, not about its length).
+TEST_F(SensorPointerTest, SphereSensorKeepsTheGrabbedPointUnderThePointer)
+{
+    const float a = float(M_PI) / 6;
+    const SbVec2f ends[] = {SbVec2f(3 * std::cos(a), 3 * std::sin(a)), SbVec2f(3, 3),
+                            SbVec2f(3 * std::cos(-2 * a), 3 * std::sin(-2 * a)), SbVec2f(0.5f, -1)};
+    const SbVec3f grabbed(3, 0, 0.1f);   // on the front face, z = 0.1
+    const float r = grabbed.length();
+    for (const SbVec2f &end : ends) {
+        SCOPED_TRACE(std::to_string(end[0]) + ", " + std::to_string(end[1]));
+        PointerWorld w("Group { children [ Shape { geometry Box { size 8 0.2 0.2 } } SphereSensor { } ] }\n");
+        MwSphereSensor *s = findNode<MwSphereSensor>(w.root);
+        ASSERT_NE(s, nullptr);
+        setTestMode(TRUE);
+        w.drag(SbVec2f(3, 0), end);
+        // Where the pointer let go, in whole pixels as the events carry it.
+        const SbVec2s px = PointerWorld::pixel(end[0], end[1]);
+        const SbVec2f at((px[0] - 100) / 10.0f, (px[1] - 100) / 10.0f);
+        const SbVec2f wanted = at.length() > r ? at * (r / at.length()) : at;
+        SbVec3f now;
+        s->rotation_changed.getValue().multVec(grabbed, now);
+        EXPECT_NEAR(now[0], wanted[0], 0.05f);
+        EXPECT_NEAR(now[1], wanted[1], 0.05f);
+        EXPECT_GE(now[2], -0.05f);   // on the side it was grabbed on
+        setTestMode(FALSE);
+    }
+}
+
 // A drag sensor's offset or output as a point: a turn (an angle being one
 // about y) turns a probe point, so equal turns compare equal whichever way
 // the axis points.
