@@ -12,8 +12,11 @@
 
 #include "kit/SoMfcRenderWnd.h"
 
+class QTimer;
 class RenderingPropPage;
 class SoNode;
+class SoNodeSensor;
+class SoSensor;
 
 class EditorWindow : public SoMfcRenderWnd {
     Q_OBJECT
@@ -61,6 +64,12 @@ protected:
     // window size reaches only its render action).
     SbViewportRegion windowRegion() const;
     void setEventViewport(const SbViewportRegion &region);
+    // From now on a change anywhere under `root` (nullptr: none) soon runs
+    // the scene library's sensor queues (delayed rebuilds, the redraw), and
+    // so does wake(); they run again while they have work. An editor left
+    // alone wakes for nothing.
+    void watchScene(SoNode *root);
+    void wake();
     void postUndoState(bool on);
     void postRedoState(bool on);
     // After an entry moved onto the redo list (Undo) or onto the undo list.
@@ -69,5 +78,9 @@ protected:
     int m_subMode = 0;
 
 private:
+    static void sceneChanged(void *data, SoSensor *);
+    void runSensors();
     QPointer<RenderingPropPage> m_page;
+    QTimer *m_tick;
+    SoNodeSensor *m_changes;
 };
