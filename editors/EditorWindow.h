@@ -40,6 +40,9 @@ public:
     virtual void ReleaseScene();
     // The window has just been placed on a page (the face-set window answers).
     virtual void OnWindowPlaced() {}
+    // TRUE when choosing paint tool `mode` (1 Paint Vertex, 2 Paint Face)
+    // would paint over colours the shape shows.
+    virtual bool PaintToolReplacesColors(int mode) { return false; }
 
     // Queued to the page the window is on now.
     void PostUndoRedoAfterUndo();

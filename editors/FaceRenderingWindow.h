@@ -27,6 +27,7 @@ public:
     void SetMode(int mode) override;
     void SetSubMode(int subMode) override;
     void OnWindowPlaced() override;
+    bool PaintToolReplacesColors(int mode) override;
 
     void ShowFaces(bool show);
     void SetCreateNewFaces(bool on);
