@@ -15,6 +15,7 @@
 #include <Inventor/VRMLnodes/SoVRMLIndexedFaceSet.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace editorprogram;
 
@@ -40,18 +41,37 @@ const QRect kCcwBox(413, 213, 14, 14);
 // The editing window.
 const QRect kWindow(23, 63, 366, 316);
 
-class FaceSetProgram : public EditorProgram {};
+class FaceSetProgram : public EditorProgram {
+protected:
+    // The editor on the square, once its window draws it.
+    void openOnSquare()
+    {
+        world = write(QStringLiteral("faces.wrl"), kWorld);
+        std::tie(main, sheet) = openEditorOn(world);
+        ASSERT_TRUE(main) << errors();
+        ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
+        ASSERT_TRUE(waitFor([&] { return find(picture(), kWindow, isGrey).count > 2000; })) << "the square is not drawn";
+    }
+    QImage picture() const { return pictureOf(sheet); }
+    // The Color page, once its wheel shows.
+    bool showColorPage()
+    {
+        return clickAndWait(sheet, kColorTab, [&] {
+            const QRgb c = picture().pixel(kWheelRed);
+            return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 120;
+        });
+    }
+    QString world;
+    unsigned long main = 0, sheet = 0;
+};
 
 }  // namespace
 
 TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
 {
-    const QString world = write(QStringLiteral("faces.wrl"), kWorld);
-    const auto [main, sheet] = openEditorOn(world);
-    ASSERT_TRUE(main) << errors();
-    ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
-    const auto picture = [sheet] { return pictureOf(sheet); };
-    ASSERT_TRUE(waitFor([&] { return find(picture(), kWindow, isGrey).count > 2000; })) << "the square is not drawn";
+    openOnSquare();
+    if (HasFatalFailure())
+        return;
 
     // The Box, which turns its faces the other way: "Counter Clockwise" goes
     // off on the page.
@@ -62,10 +82,7 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
     ASSERT_TRUE(clickAndWait(sheet, kBoxTool, [&] { return !ccwTicked(); })) << "the Box tool did nothing";
 
     // Colour page, Paint Face, red from the wheel.
-    ASSERT_TRUE(clickAndWait(sheet, kColorTab, [&] {
-        const QRgb c = picture().pixel(kWheelRed);
-        return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 120;
-    })) << "the Color page did not show";
+    ASSERT_TRUE(showColorPage()) << "the Color page did not show";
     ASSERT_TRUE(clickAndWait(sheet, kWheelRed, [&] { return isRed(picture().pixel(kNewColor)); }))
         << "the wheel gave no red";
     ASSERT_TRUE(clickOnce(sheet, kPaintFaceTool));
@@ -149,16 +166,10 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
 
 TEST_F(FaceSetProgram, ReturnInAColourNumberCommitsTheNumberAndKeepsTheEditorOpen)
 {
-    const QString world = write(QStringLiteral("faces.wrl"), kWorld);
-    const auto [main, sheet] = openEditorOn(world);
-    ASSERT_TRUE(main) << errors();
-    ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
-    const auto picture = [sheet] { return pictureOf(sheet); };
-    ASSERT_TRUE(waitFor([&] { return find(picture(), kWindow, isGrey).count > 2000; })) << "the square is not drawn";
-    ASSERT_TRUE(clickAndWait(sheet, kColorTab, [&] {
-        const QRgb c = picture().pixel(kWheelRed);
-        return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 120;
-    })) << "the Color page did not show";
+    openOnSquare();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(showColorPage()) << "the Color page did not show";
 
     // 0.5 typed into the Red number and Return: the new colour takes it, and
     // the editor stays open.
