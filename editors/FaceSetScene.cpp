@@ -152,10 +152,9 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_markerColors = kept(new SoBaseColor);
     frame->addChild(m_markerColors);
     frame->addChild(new SoPointSet);
-    // While the markers are thinned, the coloured ones over the rest.
-    auto *shownStyle = new SoDrawStyle;
-    shownStyle->pointSize = 7;
-    frame->addChild(shownStyle);
+    // While the markers are thinned, the coloured ones over the rest (the
+    // style, as the group's first, is also what the dragger after it gets).
+    frame->addChild(lines());
     frame->addChild(binding(SoMaterialBinding::PER_VERTEX_INDEXED));
     m_shownMarkers = kept(new SoIndexedPointSet);
     m_shownMarkers->coordIndex.setNum(0);

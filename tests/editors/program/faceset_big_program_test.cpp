@@ -1,6 +1,10 @@
 // The IndexedFaceSet Editor in the real program on a face set of 100,000
-// triangles: the surface shows, the editor idles, a dragged point moves.
+// triangles: the surface shows, the editor idles, a dragged point moves and
+// is saved so.
 #include "tests/editors/program/EditorProgram.h"
+
+#include <Inventor/VRMLnodes/SoVRMLCoordinate.h>
+#include <Inventor/VRMLnodes/SoVRMLIndexedFaceSet.h>
 
 #include <cmath>
 
@@ -38,7 +42,9 @@ QByteArray sheetWorld(int n)
            "}\n";
 }
 
-const QPoint kSelectTool(37, 59);
+// Squares along each side of the sheet: 2 x 224 x 224 = 100,352 triangles.
+const int kSquares = 224;
+const QPoint kSelectTool(37, 59), kOk(499, 444);
 // The editing window, and two places of the sheet's own background.
 const QRect kWindow(25, 89, 366, 316);
 const QPoint kSheetGrey(400, 420), kSheetGrey2(8, 450);
@@ -55,7 +61,7 @@ class BigFaceSetProgram : public EditorProgram {};
 // the select tool moves on the screen.
 TEST_F(BigFaceSetProgram, ShowsTheSurfaceIdlesAndMovesADraggedPoint)
 {
-    const QString world = write(QStringLiteral("sheet.wrl"), sheetWorld(224));
+    const QString world = write(QStringLiteral("sheet.wrl"), sheetWorld(kSquares));
     double idleBefore = -1;
     const auto [main, sheet] = openEditorOn(world, &idleBefore);
     ASSERT_TRUE(main) << errors();
@@ -92,4 +98,20 @@ TEST_F(BigFaceSetProgram, ShowsTheSurfaceIdlesAndMovesADraggedPoint)
                                      find(before, QRect(at - QPoint(20, 60), QSize(40, 80)), isGrey).count; }))
         << "the dragged point did not move";
     EXPECT_GT(find(picture(), kWindow, isGrey).count, surface * 9 / 10);
+
+    // Saved, the one point has moved and no other.
+    auto *faces = okSaveQuitAndRead<SoVRMLIndexedFaceSet>(main, sheet, kOk, world);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(faces);
+    auto *coord = static_cast<SoVRMLCoordinate *>(faces->coord.getValue());
+    ASSERT_TRUE(coord && coord->isOfType(SoVRMLCoordinate::getClassTypeId()));
+    ASSERT_EQ(coord->point.getNum(), (kSquares + 1) * (kSquares + 1));
+    int moved = 0;
+    for (int y = 0; y <= kSquares; y++)
+        for (int x = 0; x <= kSquares; x++) {
+            const SbVec3f q = coord->point[y * (kSquares + 1) + x];
+            moved += std::fabs(q[0] - (-1 + x * 2.0 / kSquares)) > 1e-3 || std::fabs(q[1] - (-1 + y * 2.0 / kSquares)) > 1e-3;
+        }
+    EXPECT_EQ(moved, 1);
 }
