@@ -251,6 +251,8 @@ void CPropertyColor::mouseReleaseEvent(QMouseEvent *e)
     RenderingPropPage::mouseReleaseEvent(e);
 }
 
+bool CPropertyColor::CommitTypedValue() { return soMfcCommitTypedRow(m_sliders, 4); }
+
 void CPropertyColor::OnOK() { ApplyColor(); }
 
 void CPropertyColor::OnCancel()

@@ -50,6 +50,9 @@ public:
     virtual void ApplyColor() {}
 
     void SetColor(const SbColor &c);
+    // Return in a slider's number field: applies the typed value; FALSE
+    // when no field is being edited.
+    bool CommitTypedValue();
     void OnOK();
     void OnCancel();
     // A tool-bar command.

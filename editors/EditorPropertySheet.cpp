@@ -80,6 +80,10 @@ void EditorPropertySheet::OnDestroy()
 
 void EditorPropertySheet::accept()
 {
+    // Return in the colour page's number field commits the field, not the
+    // sheet.
+    if (m_color->CommitTypedValue())
+        return;
     m_color->OnOK();
     if (m_window)
         finishEditing();

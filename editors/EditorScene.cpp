@@ -25,8 +25,11 @@ void EditorScene::resetMarkerColours(SoBaseColor *colours, int n, bool force)
 void EditorScene::SetViewport(const SbViewportRegion &viewport)
 {
     m_viewport = viewport;
-    if (m_camera)
-        m_camera->aspectRatio = viewport.getViewportAspectRatio();
+    // Every paint passes the viewport: a field set, even to its own value,
+    // tells the scene it changed, and the scene would paint again at once.
+    const float aspect = viewport.getViewportAspectRatio();
+    if (m_camera && m_camera->aspectRatio.getValue() != aspect)
+        m_camera->aspectRatio = aspect;
 }
 
 void EditorScene::addLights(SoSeparator *root)

@@ -3,16 +3,54 @@
 #include "kit/SoMfcRenderArea.h"
 #include "editors/RenderingPropPage.h"
 
+#include <Inventor/SoDB.h>
 #include <Inventor/SoSceneManager.h>
 #include <Inventor/actions/SoHandleEventAction.h>
+#include <Inventor/sensors/SoNodeSensor.h>
+#include <Inventor/sensors/SoSensorManager.h>
 
 #include <algorithm>
 
 #include <QMetaObject>
+#include <QTimer>
 
-EditorWindow::EditorWindow(QWidget *parent) : SoMfcRenderWnd(parent, false) {}
+EditorWindow::EditorWindow(QWidget *parent)
+    : SoMfcRenderWnd(parent, false), m_tick(new QTimer(this)), m_changes(new SoNodeSensor(&EditorWindow::sceneChanged, this))
+{
+    // At once, inside the change: the sensor only starts the tick.
+    m_changes->setPriority(0);
+    m_tick->setSingleShot(true);
+    connect(m_tick, &QTimer::timeout, this, &EditorWindow::runSensors);
+}
 
-EditorWindow::~EditorWindow() { EditorWindow::ReleaseScene(); }
+EditorWindow::~EditorWindow()
+{
+    EditorWindow::ReleaseScene();
+    delete m_changes;
+}
+
+void EditorWindow::watchScene(SoNode *root)
+{
+    m_changes->detach();
+    if (root)
+        m_changes->attach(root);
+}
+
+void EditorWindow::sceneChanged(void *data, SoSensor *) { static_cast<EditorWindow *>(data)->wake(); }
+
+void EditorWindow::wake()
+{
+    if (!m_tick->isActive())
+        m_tick->start(10);
+}
+
+void EditorWindow::runSensors()
+{
+    if (GetRenderArea())
+        GetRenderArea()->OnTimer();
+    if (SoDB::getSensorManager()->isDelaySensorPending())
+        wake();
+}
 
 void EditorWindow::GetUndoRedoCounts(int *undoCount, int *redoCount)
 {
@@ -24,6 +62,8 @@ void EditorWindow::GetUndoRedoCounts(int *undoCount, int *redoCount)
 
 void EditorWindow::ReleaseScene()
 {
+    m_tick->stop();
+    m_changes->detach();
     if (GetRenderArea() && GetRenderArea()->GetSceneGraph())
         GetRenderArea()->SetSceneGraph(nullptr);
 }

@@ -12,8 +12,11 @@
 
 #include "kit/SoMfcRenderWnd.h"
 
+class QTimer;
 class RenderingPropPage;
 class SoNode;
+class SoNodeSensor;
+class SoSensor;
 
 class EditorWindow : public SoMfcRenderWnd {
     Q_OBJECT
@@ -37,6 +40,9 @@ public:
     virtual void ReleaseScene();
     // The window has just been placed on a page (the face-set window answers).
     virtual void OnWindowPlaced() {}
+    // TRUE when choosing paint tool `mode` (1 Paint Vertex, 2 Paint Face)
+    // would paint over colours the shape shows.
+    virtual bool PaintToolReplacesColors(int mode) { return false; }
 
     // Queued to the page the window is on now.
     void PostUndoRedoAfterUndo();
@@ -61,6 +67,12 @@ protected:
     // window size reaches only its render action).
     SbViewportRegion windowRegion() const;
     void setEventViewport(const SbViewportRegion &region);
+    // From now on a change anywhere under `root` (nullptr: none) soon runs
+    // the scene library's sensor queues (delayed rebuilds, the redraw), and
+    // so does wake(); they run again while they have work. An editor left
+    // alone wakes for nothing.
+    void watchScene(SoNode *root);
+    void wake();
     void postUndoState(bool on);
     void postRedoState(bool on);
     // After an entry moved onto the redo list (Undo) or onto the undo list.
@@ -69,5 +81,9 @@ protected:
     int m_subMode = 0;
 
 private:
+    static void sceneChanged(void *data, SoSensor *);
+    void runSensors();
     QPointer<RenderingPropPage> m_page;
+    QTimer *m_tick;
+    SoNodeSensor *m_changes;
 };

@@ -161,6 +161,10 @@ void ElevationGridScene::Build(const SbViewportRegion &viewport)
     m_built = true;
     m_grid->rebuildGeometry();
     m_unit = (m_grid->xSpacing.getValue() + m_grid->zSpacing.getValue()) / 2;
+    // Before the dragger is placed: unscaled, its translation (a point over
+    // u) would put it, and the scene's bounds with it, far off a grid whose
+    // spacing is not 1.
+    setDraggerScale();
     setFrameIndices();
     setMarkerColours(true);
     ResetViewer();
@@ -362,6 +366,12 @@ void ElevationGridScene::updateClippingPlanes()
     }
 }
 
+void ElevationGridScene::setDraggerScale()
+{
+    m_draggerScale->scaleFactor = SbVec3f(m_unit, m_unit, m_unit);
+    m_draggerUnscale->scaleFactor = SbVec3f(1 / m_unit, 1 / m_unit, 1 / m_unit);
+}
+
 void ElevationGridScene::setDraggerTranslations(float y)
 {
     const float lift = y * (1 - m_unit);
@@ -399,8 +409,7 @@ void ElevationGridScene::RefreshGrid()
 {
     if (!m_built || !m_grid)
         return;
-    m_draggerScale->scaleFactor = SbVec3f(m_unit, m_unit, m_unit);
-    m_draggerUnscale->scaleFactor = SbVec3f(1 / m_unit, 1 / m_unit, 1 / m_unit);
+    setDraggerScale();
     setFrameIndices();
     setMarkerColours(false);
     int &index = currentIndex();

@@ -111,6 +111,8 @@ private:
     void setFrameIndices();
     void setMarkerColours(bool force);
     void clearSelection();
+    // The dragger's scale (u) and unscale (1/u) around it.
+    void setDraggerScale();
     void setDraggerTranslations(float y);
     void updateClippingPlanes();
     void fitCamera(const class SbBox3f &box);

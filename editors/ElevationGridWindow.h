@@ -2,7 +2,7 @@
 // with its wire frame, vertex markers, height dragger and trackball, driven by
 // the tools of the "Elevation" and "Color" pages. The scene and the tools are
 // ElevationGridScene's; this widget feeds it the mouse, draws it and runs the
-// scene library's sensor queues every 10 ms while it lives.
+// scene library's sensor queues when it changes.
 #pragma once
 
 #include <memory>

@@ -73,6 +73,11 @@ void FaceRenderingWindow::OnWindowPlaced()
         QMetaObject::invokeMethod(this, [this] { emit windowPlacedReply(); }, Qt::QueuedConnection);
 }
 
+bool FaceRenderingWindow::PaintToolReplacesColors(int mode)
+{
+    return m_scene && m_scene->built() && m_scene->model().PaintBindingReplacesColors(mode);
+}
+
 void FaceRenderingWindow::SetCreateNewFaces(bool on)
 {
     if (m_scene)

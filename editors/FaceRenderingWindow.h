@@ -2,7 +2,7 @@
 // frame, point markers, point dragger, reference grid and the outline of a
 // new face, driven by the tools of the "Edit Face Set" and "Color" pages.
 // The scene and the tools are FaceSetScene's; this widget feeds it the mouse,
-// draws it and runs the scene library's sensor queues every 10 ms.
+// draws it and runs the scene library's sensor queues when it changes.
 #pragma once
 
 #include <memory>
@@ -27,6 +27,7 @@ public:
     void SetMode(int mode) override;
     void SetSubMode(int subMode) override;
     void OnWindowPlaced() override;
+    bool PaintToolReplacesColors(int mode) override;
 
     void ShowFaces(bool show);
     void SetCreateNewFaces(bool on);

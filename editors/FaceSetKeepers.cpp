@@ -390,6 +390,26 @@ SbColor FaceColorKeeper::ColorAt(int position) const
     return node->color[k];
 }
 
+bool FaceColorKeeper::ShowsOnlyPaintSlot() const
+{
+    MwColor *node = colorNode(m_node);
+    if (!node || paintSlot < 0 || paintSlot >= node->color.getNum())
+        return true;
+    const SbColor slot = node->color[paintSlot];
+    const SoMFInt32 &ci = m_node->coordIndex;
+    if (m_node->colorPerVertex.getValue()) {
+        for (int i = 0; i < ci.getNum(); i++)
+            if (ci[i] >= 0 && ColorAt(i) != slot)
+                return false;
+        return true;
+    }
+    const int faces = faceEnds(ci, true);
+    for (int f = 0; f < faces; f++)
+        if (ColorAt(f) != slot)
+            return false;
+    return true;
+}
+
 void FaceNormalKeeper::FixNormals()
 {
     MwNormal *node = normalNode(m_node);

@@ -78,6 +78,10 @@ public:
     // per-vertex colours, a face otherwise); an index outside the list falls
     // back to colour 0, as the drawn node does.
     SbColor ColorAt(int position) const;
+    // TRUE when every corner (per-vertex colours) or face (per face) shows
+    // the paint slot's colour: a change of binding, which paints the whole
+    // face set in that colour, then loses nothing.
+    bool ShowsOnlyPaintSlot() const;
 
     int paintSlot = 0;
 
@@ -105,6 +109,7 @@ public:
     void FixAll();
 
     FaceColorKeeper &colors() { return m_colors; }
+    const FaceColorKeeper &colors() const { return m_colors; }
     FaceNormalKeeper &normals() { return m_normals; }
     FaceTexCoordKeeper &texCoords() { return m_texCoords; }
 

@@ -319,6 +319,13 @@ void FaceSetEditModel::SetPaintBinding(int mode)
         m_keepers.ConvertColorsToPerFace(false);
 }
 
+bool FaceSetEditModel::PaintBindingReplacesColors(int mode) const
+{
+    if (!m_node || !colorNode(m_node) || (mode != 1 && mode != 2))
+        return false;
+    return m_node->colorPerVertex.getValue() != (mode == 1) && !m_keepers.colors().ShowsOnlyPaintSlot();
+}
+
 bool FaceSetEditModel::PaintOrPick(int mode)
 {
     MwColor *colorList = colorNode(m_node);

@@ -66,6 +66,10 @@ public:
     bool PaintOrPick(int mode);
     // The paint tools' colour binding: mode 1 per vertex, mode 2 per face.
     void SetPaintBinding(int mode);
+    // TRUE when SetPaintBinding (mode) would replace colours the face set
+    // shows (per-vertex colours by per-face ones or the other way round)
+    // with the paint slot's one colour.
+    bool PaintBindingReplacesColors(int mode) const;
     // Moves the marked vertices (and the outline's current point) to target.
     void MoveSelection(const SbVec3f &target);
     void FinishEditing(MwIndexedFaceSet *node);

@@ -5,6 +5,9 @@
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwIndexedFaceSet.h"
 
+#include <Inventor/SbBox2f.h>
+#include <Inventor/SbBox3f.h>
+#include <Inventor/SbViewVolume.h>
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/lists/SoPickedPointList.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
@@ -20,6 +23,7 @@
 #include <Inventor/nodes/SoDrawStyle.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoIndexedLineSet.h>
+#include <Inventor/nodes/SoIndexedPointSet.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoMaterialBinding.h>
 #include <Inventor/nodes/SoPerspectiveCamera.h>
@@ -29,6 +33,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSwitch.h>
 #include <Inventor/nodes/SoTransform.h>
+#include <Inventor/sensors/SoFieldSensor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +57,7 @@ FaceSetScene::~FaceSetScene()
 {
     if (!m_built)
         return;
+    delete m_markerColourSensor;
     m_dragger->removeMotionCallback(&FaceSetScene::draggerMoved, this);
     for (SoNode *n : {static_cast<SoNode *>(m_root), static_cast<SoNode *>(m_modelSeparator),
                       static_cast<SoNode *>(m_modelTransform), static_cast<SoNode *>(m_edgeLines),
@@ -62,7 +68,8 @@ FaceSetScene::~FaceSetScene()
                       static_cast<SoNode *>(m_facePick), static_cast<SoNode *>(m_overlayPick),
                       static_cast<SoNode *>(m_gridPick), static_cast<SoNode *>(m_draggerSwitch),
                       static_cast<SoNode *>(m_overlaySwitch), static_cast<SoNode *>(m_grid),
-                      static_cast<SoNode *>(m_gridSeparator)})
+                      static_cast<SoNode *>(m_gridSeparator), static_cast<SoNode *>(m_markerStyle),
+                      static_cast<SoNode *>(m_shownMarkers)})
         n->unref();
 }
 
@@ -133,6 +140,9 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_overlayPick = kept(new SoPickStyle);
     m_overlayPick->style = SoPickStyle::SHAPE;
     frame->addChild(m_overlayPick);
+    // Drawn, or not drawn but still picked while the markers are thinned.
+    m_markerStyle = kept(lines());
+    frame->addChild(m_markerStyle);
     frame->addChild(binding(SoMaterialBinding::PER_PART));
     m_edgeColors = kept(new SoBaseColor);
     frame->addChild(m_edgeColors);
@@ -142,7 +152,16 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_markerColors = kept(new SoBaseColor);
     frame->addChild(m_markerColors);
     frame->addChild(new SoPointSet);
+    // While the markers are thinned, the coloured ones over the rest (the
+    // style, as the group's first, is also what the dragger after it gets).
+    frame->addChild(lines());
+    frame->addChild(binding(SoMaterialBinding::PER_VERTEX_INDEXED));
+    m_shownMarkers = kept(new SoIndexedPointSet);
+    m_shownMarkers->coordIndex.setNum(0);
+    frame->addChild(m_shownMarkers);
     m_overlaySwitch->addChild(frame);
+    m_markerColourSensor = new SoFieldSensor(&FaceSetScene::markerColoursChanged, this);
+    m_markerColourSensor->attach(&m_markerColors->rgb);
     auto *outline = new SoGroup;
     outline->addChild(lines());
     outline->addChild(binding(SoMaterialBinding::OVERALL));
@@ -332,21 +351,40 @@ const SoDetail *FaceSetScene::pick(int x, int y, SoRayPickAction &action, SbVec3
     action.setPickAll(preferMarkers ? TRUE : FALSE);
     action.apply(m_root);
     const SoPickedPoint *pp = action.getPickedPoint();
-    if (preferMarkers) {
-        const SoPickedPointList &all = action.getPickedPointList();
-        for (int i = 0; i < all.getLength(); i++) {
-            const SoDetail *d = all[i]->getDetail();
-            if (d && d->isOfType(SoPointDetail::getClassTypeId())) {
-                pp = all[i];
-                break;
-            }
-        }
-    }
+    if (preferMarkers)
+        pp = nearestMarker(action.getPickedPointList(), x, y, pp);
     if (!pp)
         return nullptr;
     if (objectPoint)
         *objectPoint = pp->getObjectPoint();
     return pp->getDetail();
+}
+
+// Of the markers hit, the one drawn nearest the window point: where points
+// lie close together several markers are within the pick's radius.
+const SoPickedPoint *FaceSetScene::nearestMarker(const SoPickedPointList &all, int x, int y,
+                                                 const SoPickedPoint *none) const
+{
+    const SbVec2s size = m_viewport.getViewportSizePixels();
+    SbLine line;
+    m_camera->getViewVolume(m_viewport.getViewportAspectRatio())
+        .projectPointToLine(SbVec2f((x + 0.5f) / size[0], 1.0f - (y + 0.5f) / size[1]), line);
+    const SoPickedPoint *best = none;
+    float bestDistance = 0;
+    bool found = false;
+    for (int i = 0; i < all.getLength(); i++) {
+        const SoDetail *d = all[i]->getDetail();
+        if (!d || !d->isOfType(SoPointDetail::getClassTypeId()))
+            continue;
+        const SbVec3f p = all[i]->getPoint();
+        const float distance = (line.getClosestPoint(p) - p).length() / std::max(1e-6f, (p - line.getPosition()).length());
+        if (!found || distance < bestDistance) {
+            best = all[i];
+            bestDistance = distance;
+            found = true;
+        }
+    }
+    return best;
 }
 
 bool FaceSetScene::PickAtPoint(int x, int y)
@@ -528,15 +566,31 @@ void FaceSetScene::Hover(int x, int y)
         return;
     if (m_hoverIndex != -1)
         ClearHover();
-    SoRayPickAction first(m_viewport);
-    const SoDetail *d = pick(x, y, first);
+    // One pick of everything under the cursor, nearest first, answers the
+    // three questions: over the dragger; a marker (before the edges and
+    // faces that meet there) or a point of the outline; the nearest edge of
+    // the face set itself. Each pick runs over every face, edge and marker,
+    // which on a big face set is most of what a move of the mouse costs.
+    SoRayPickAction action(m_viewport);
+    const short h = m_viewport.getViewportSizePixels()[1];
+    action.setPoint(SbVec2s(short(x), short(h - y)));
+    action.setRadius(6.0f);
+    action.setPickAll(TRUE);
+    action.apply(m_root);
+    const SoPickedPointList &all = action.getPickedPointList();
+    if (all.getLength() == 0)
+        return;
+    const SoDetail *d = all[0]->getDetail();
     if (d && (d->isOfType(SoCubeDetail::getClassTypeId()) || d->isOfType(SoCylinderDetail::getClassTypeId())))
         return;
-    // As a click there: a corner's marker before the edges that meet there.
-    SoRayPickAction again(m_viewport);
-    SbVec3f p;
-    const SoDetail *d2 = pick(x, y, again, &p, true);
-    const SoFaceDetail *remembered = nullptr;
+    const SoPickedPoint *edge = nullptr;
+    SoSwitch *builder = m_model.builderSwitch();
+    for (int i = 0; i < all.getLength() && !edge; i++)
+        if (!all[i]->getPath()->containsNode(builder))
+            edge = all[i];
+    const SoPickedPoint *nearest = nearestMarker(all, x, y, all[0]);
+    const SoDetail *d2 = nearest->getDetail();
+    const SbVec3f p = nearest->getObjectPoint();
     MwCoordinate *points = m_model.pointSource();
     if (d2 && d2->isOfType(SoPointDetail::getClassTypeId())) {
         const int v = static_cast<const SoPointDetail *>(d2)->getCoordinateIndex();
@@ -552,14 +606,7 @@ void FaceSetScene::Hover(int x, int y)
         changed(RedrawNeeded);
         return;
     }
-    if (d2 && d2->isOfType(SoFaceDetail::getClassTypeId()))
-        remembered = static_cast<const SoFaceDetail *>(d2);
-    SoSwitch *builder = m_model.builderSwitch();
-    const int shown = builder->whichChild.getValue();
-    builder->whichChild = SO_SWITCH_NONE;
-    SoRayPickAction edges(m_viewport);
-    const SoDetail *ed = pick(x, y, edges);
-    builder->whichChild = shown;
+    const SoDetail *ed = edge ? edge->getDetail() : nullptr;
     if (ed && ed->isOfType(SoLineDetail::getClassTypeId())) {
         const int part = static_cast<const SoLineDetail *>(ed)->getPartIndex();
         if (part >= 0 && part < m_edgeColors->rgb.getNum()) {
@@ -570,8 +617,8 @@ void FaceSetScene::Hover(int x, int y)
         changed(RedrawNeeded);
         return;
     }
-    if (remembered)
-        HighlightFaceOutline(remembered);
+    if (d2 && d2->isOfType(SoFaceDetail::getClassTypeId()))
+        HighlightFaceOutline(static_cast<const SoFaceDetail *>(d2));
     changed(RedrawNeeded);
 }
 
@@ -763,6 +810,7 @@ void FaceSetScene::RotateModel(int x, int y)
     m_modelTransform->rotation = editorDragTurn(x - m_startX, y - m_startY, m_viewport.getViewportSizePixels(),
                                                 m_startRotation);
     UpdateNearFar();
+    UpdateMarkerDensity();
     changed(RedrawNeeded);
 }
 
@@ -837,6 +885,76 @@ void FaceSetScene::UpdateMarkerScale()
     m_markerScale = s;
     m_markerScaleNode->scaleFactor = SbVec3f(s, s, s);
     m_inverseScaleNode->scaleFactor = SbVec3f(1 / s, 1 / s, 1 / s);
+    UpdateMarkerDensity();
+}
+
+void FaceSetScene::markerColoursChanged(void *data, SoSensor *)
+{
+    static_cast<FaceSetScene *>(data)->ShowColouredMarkers();
+}
+
+void FaceSetScene::ShowColouredMarkers()
+{
+    if (!m_built)
+        return;
+    SoMFInt32 &shown = m_shownMarkers->coordIndex;
+    int n = 0;
+    if (m_thinMarkers) {
+        const int count = std::min(m_markerColors->rgb.getNum(), faceset::pointCount(node()));
+        const SbColor *c = m_markerColors->rgb.getValues(0);
+        for (int i = 0; i < count; i++)
+            n += c[i] != kMarker;
+        if (n != shown.getNum())
+            shown.setNum(n);
+        int32_t *out = shown.startEditing();
+        for (int i = 0, k = 0; i < count; i++)
+            if (c[i] != kMarker)
+                out[k++] = i;
+        shown.finishEditing();
+    } else if (shown.getNum() != 0) {
+        shown.setNum(0);
+    }
+}
+
+void FaceSetScene::UpdateMarkerDensity()
+{
+    if (!m_built)
+        return;
+    // Each marker is a square of the style's point size; thinned when the
+    // markers would cover more than a quarter of the set's drawn extent.
+    const float side = m_markerStyle->pointSize.getValue();
+    const int n = faceset::pointCount(node());
+    MwCoordinate *points = m_model.pointSource();
+    bool thin = false;
+    const SbVec2s size = m_viewport.getViewportSizePixels();
+    if (points && n > 0 && float(n) * side * side * 4 > float(size[0]) * size[1]) {
+        SbBox3f box;
+        const SbVec3f *p = points->point.getValues(0);
+        for (int i = 0; i < n; i++)
+            box.extendBy(p[i]);
+        const SbViewVolume vv = m_camera->getViewVolume(m_viewport.getViewportAspectRatio());
+        const SbRotation turn = m_modelTransform->rotation.getValue();
+        const SbVec3f lo = box.getMin(), hi = box.getMax();
+        SbBox2f drawn;
+        bool behind = false;
+        for (int k = 0; k < 8; k++) {
+            SbVec3f corner((k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]), world, screen;
+            turn.multVec(corner, world);
+            SbVec3f inCamera;
+            m_camera->orientation.getValue().inverse().multVec(world - m_camera->position.getValue(), inCamera);
+            behind = behind || inCamera[2] >= 0;
+            vv.projectToScreen(world, screen);
+            drawn.extendBy(SbVec2f(screen[0] * size[0], screen[1] * size[1]));
+        }
+        float w, h;
+        drawn.getSize(w, h);
+        thin = !behind && float(n) * side * side * 4 > w * h;
+    }
+    if (thin != m_thinMarkers) {
+        m_thinMarkers = thin;
+        m_markerStyle->style = thin ? SoDrawStyle::INVISIBLE : SoDrawStyle::LINES;
+        ShowColouredMarkers();
+    }
 }
 
 void FaceSetScene::MoveDraggerTo(const SbVec3f &p)

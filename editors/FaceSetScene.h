@@ -91,6 +91,17 @@ public:
     void UpdateMarkerScale();
     void MoveDraggerTo(const SbVec3f &p);
     void MoveDraggerToSelection();
+    // Points closer on the screen than their markers are wide would hide
+    // the surface under the yellow of the markers and the red of the edges:
+    // the markers and edges of such a set are not drawn (they are still
+    // picked), only the markers marked, selected or under the cursor.
+    // Follows the view and the points.
+    void UpdateMarkerDensity();
+    bool markersThinned() const { return m_thinMarkers; }
+    // The markers drawn while thinned: the points whose marker is not the
+    // plain yellow.
+    void ShowColouredMarkers();
+    class SoIndexedPointSet *shownMarkers() const { return m_shownMarkers; }
 
     int CursorId() const;
 
@@ -113,9 +124,12 @@ private:
     const SoDetail *pick(int x, int y, SoRayPickAction &action, SbVec3f *objectPoint = nullptr,
                          bool preferMarkers = false) const;
     void HighlightFaceOutline(const class SoFaceDetail *face);
+    const class SoPickedPoint *nearestMarker(const class SoPickedPointList &all, int x, int y,
+                                             const SoPickedPoint *none) const;
     void syncPointSource();
     void afterAttach();
     static void draggerMoved(void *data, class SoDragger *);
+    static void markerColoursChanged(void *data, class SoSensor *);
 
     FaceSetEditModel m_model;
     float m_markerScale = 1.0f;
@@ -136,6 +150,10 @@ private:
     SoBaseColor *m_edgeColors = nullptr;
     SoDragPointDragger *m_dragger = nullptr;
     SoDrawStyle *m_faceStyle = nullptr;
+    SoDrawStyle *m_markerStyle = nullptr;
+    class SoIndexedPointSet *m_shownMarkers = nullptr;
+    class SoFieldSensor *m_markerColourSensor = nullptr;
+    bool m_thinMarkers = false;
     SoScale *m_markerScaleNode = nullptr;
     SoScale *m_inverseScaleNode = nullptr;
     SoPickStyle *m_facePick = nullptr;

@@ -2,6 +2,7 @@
 
 #include "editors/EditorMessages.h"
 #include "editors/EditorWindow.h"
+#include "platform/Ui.h"
 
 #include <QCheckBox>
 
@@ -52,8 +53,13 @@ void IFSEditorColorPage::ActivateTools()
     const QVector<int> checked = m_toolBar.FindButtonsInState(TBSTATE_CHECKED | TBSTATE_ENABLED);
     if (!checked.isEmpty()) {
         switch (checked.first()) {
-        case 33785: m_window->SetMode(1); break;
-        case 33786: m_window->SetMode(2); break;
+        case 33785:
+        case 33786:
+            if (!choosePaintTool(checked.first() == 33785 ? 1 : 2)) {
+                m_toolBar.CheckOnly(33788, TBSTATE_ENABLED);
+                m_window->SetMode(5);
+            }
+            break;
         case 33787: m_window->SetMode(3); break;
         case 33788: m_window->SetMode(5); break;
         case 33789: m_window->SetMode(6); break;
@@ -77,8 +83,47 @@ void IFSEditorColorPage::toolMode(int mode, bool clearHistory)
     }
 }
 
-void IFSEditorColorPage::OnPaintVertexTool() { toolMode(1, true); }
-void IFSEditorColorPage::OnPaintFaceTool() { toolMode(2, true); }
+// A paint tool changes the shape's colour binding when it has the other
+// one, which paints the whole shape in the paint slot's colour: when that
+// would paint over colours the user gave it, the user is asked first. No
+// keeps the colours and the tool that was on; Yes can be undone.
+bool IFSEditorColorPage::choosePaintTool(int mode)
+{
+    const bool replaces = m_window->PaintToolReplacesColors(mode);
+    if (replaces) {
+        const QString question =
+            mode == 2 ? QStringLiteral("Painting faces gives every face one colour and replaces the colours of its "
+                                       "vertices.  Continue?")
+                      : QStringLiteral("Painting vertices gives every vertex one colour and replaces the colours of "
+                                       "its faces.  Continue?");
+        if (showMessage(question, MsgIcon::Question, MsgYesNo) != IdYes)
+            return false;
+    }
+    m_window->ClearUndoRedo();
+    if (replaces)
+        m_window->SaveUndoState();
+    m_window->SetMode(mode);
+    if (replaces)
+        m_window->PostUndoRedoAfterChange();
+    else
+        m_window->PostUndoRedoDisabled();
+    return true;
+}
+
+void IFSEditorColorPage::paintTool(int mode)
+{
+    if (!m_window)
+        return;
+    const int before = m_window->mode();
+    if (!choosePaintTool(mode)) {
+        static const int kTools[7] = {33788, 33785, 33786, 33787, 33788, 33788, 33789};
+        m_toolBar.CheckOnly(before >= 0 && before < 7 ? kTools[before] : 33788, TBSTATE_ENABLED);
+        disableEmptyHistory();
+    }
+}
+
+void IFSEditorColorPage::OnPaintVertexTool() { paintTool(1); }
+void IFSEditorColorPage::OnPaintFaceTool() { paintTool(2); }
 void IFSEditorColorPage::OnEyedropperTool() { toolMode(3, false); }
 void IFSEditorColorPage::OnModelTool() { toolMode(5, true); }
 void IFSEditorColorPage::OnZoomTool() { toolMode(6, false); }

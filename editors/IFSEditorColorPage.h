@@ -38,6 +38,10 @@ public:
 
 private:
     void toolMode(int mode, bool clearHistory);
+    // Puts the window in paint mode `mode`; FALSE, with nothing changed,
+    // when the user would rather keep the colours that mode paints over.
+    bool choosePaintTool(int mode);
+    void paintTool(int mode);
     void history(bool undo);
     QPointer<EditorWindow> m_window;
 };

@@ -2,11 +2,12 @@
 // on the first paint and drawn by the render area, the view commands and the
 // undo list go to it once it is built, a button pressed goes to it with the
 // window's paint colour, and what the scene reports comes back to the page.
+// The scene library's sensor queues run when the scene changes, not on a
+// clock.
 #pragma once
 
 #include <QCursor>
 #include <QMouseEvent>
-#include <QTimer>
 
 #include <memory>
 
@@ -19,14 +20,7 @@
 template <class Scene>
 class SceneEditorWindow : public EditorWindow {
 public:
-    explicit SceneEditorWindow(QWidget *parent = nullptr) : EditorWindow(parent), m_tick(new QTimer(this))
-    {
-        // The render area's timer work (draggers, delayed redraws).
-        connect(m_tick, &QTimer::timeout, this, [this] {
-            if (GetRenderArea())
-                GetRenderArea()->OnTimer();
-        });
-    }
+    explicit SceneEditorWindow(QWidget *parent = nullptr) : EditorWindow(parent) {}
 
     void ShowFrame(bool on) override
     {
@@ -73,7 +67,6 @@ public:
     }
     void ReleaseScene() override
     {
-        m_tick->stop();
         EditorWindow::ReleaseScene();
         m_scene.reset();
     }
@@ -86,6 +79,8 @@ public:
             return;
         GetRenderArea()->SetSceneGraph(m_scene->root());
         GetRenderArea()->SetAutoRedraw(true);
+        watchScene(m_scene->root());
+        wake();
         sceneShown();
     }
 
@@ -98,7 +93,6 @@ protected:
         setParent(parent);
         setObjectName(QStringLiteral("77"));
         EnableEvents(true);
-        m_tick->start(10);
     }
     // Builds the scene at the window's size; FALSE when it could not.
     virtual bool buildScene()
@@ -189,5 +183,4 @@ protected:
     }
 
     std::unique_ptr<Scene> m_scene;
-    QTimer *m_tick;
 };

@@ -623,13 +623,8 @@ void SoMfcColorEditor::OnNodeChanged(void *data, SoSensor *)
 void SoMfcColorEditor::accept()
 {
     // Enter while a row's number is being typed applies it and stays open.
-    for (SoMfcFullSlider *row : m_rows) {
-        if (!row->isHidden() && row->edit()->editing) {
-            row->CommitEdit();
-            return;
-        }
-    }
-    QDialog::accept();
+    if (!soMfcCommitTypedRow(m_rows, 6))
+        QDialog::accept();
 }
 
 void SoMfcColorEditor::reject()

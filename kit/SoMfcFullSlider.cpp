@@ -269,6 +269,16 @@ void SoMfcFullSlider::CommitEdit()
 
 void SoMfcFullSlider::Notify() { emit colorRowChanged(m_id); }
 
+bool soMfcCommitTypedRow(SoMfcFullSlider *const *rows, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (rows[i] && !rows[i]->isHidden() && rows[i]->edit()->editing) {
+            rows[i]->CommitEdit();
+            return true;
+        }
+    return false;
+}
+
 void SoMfcFullSlider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

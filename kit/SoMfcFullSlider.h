@@ -65,6 +65,13 @@ private:
     QImage m_ramp;
 };
 
+class SoMfcFullSlider;
+
+// Return in a dialog of colour rows: the typed number of the first shown row
+// still being edited is applied and TRUE returned (the dialog stays open);
+// FALSE when no row is being edited.
+bool soMfcCommitTypedRow(SoMfcFullSlider *const *rows, int n);
+
 class SoMfcFullSlider : public QWidget {
     Q_OBJECT
 public:

@@ -345,6 +345,48 @@ TEST(FaceSetPaint, PaintFaceOnPerVertexColoursPaintsEveryFaceInTheSlot)
     EXPECT_EQ(ints(s.node->colorIndex), Ints({2, 2}));
 }
 
+// A change of binding paints the whole set in the paint slot's colour: it is
+// asked about only when that paints over colours the set shows, and Undo
+// gives every corner its colour back.
+TEST(FaceSetPaint, BindingChangeReplacesShownColoursAndUndoGivesThemBack)
+{
+    const std::string perVertex = std::string(kSquares) +
+                                  " colorPerVertex TRUE color Color { color [ 1 0 0, 0 1 0 ] } "
+                                  "colorIndex [ 0 1 0 1 -1 1 1 0 0 -1 ]";
+    const std::string perFace = std::string(kTwoSquares) + " color Color { color [ 1 0 0, 0 1 0 ] } colorIndex [ 0 1 ]";
+    const struct {
+        std::string body;
+        int mode;
+        bool replaces;
+    } cases[] = {
+        {perVertex, 2, true},
+        {perVertex, 1, false},                                // no change of binding
+        {kSquares, 2, false},                                 // only the editor's grey
+        {perFace, 1, true},
+        {std::string(kTwoSquares) + " color Color { color [ 1 0 0 ] } colorIndex [ 0 0 ]", 2, false},
+    };
+    for (const auto &c : cases) {
+        Session s(c.body);
+        s.model.subMode = 1;
+        EXPECT_EQ(s.model.PaintBindingReplacesColors(c.mode), c.replaces) << c.body << " mode " << c.mode;
+    }
+
+    Session s(perVertex);
+    s.model.subMode = 1;
+    const FaceColorKeeper &keeper = s.model.keepers().colors();
+    std::vector<SbColor> shown;
+    for (int i = 0; i < s.node->coordIndex.getNum(); i++)
+        shown.push_back(keeper.ColorAt(i));
+    s.model.SaveUndoState();
+    s.model.SetPaintBinding(2);
+    ASSERT_FALSE(s.node->colorPerVertex.getValue());
+    ASSERT_TRUE(s.model.Undo());
+    EXPECT_TRUE(s.node->colorPerVertex.getValue());
+    EXPECT_EQ(ints(s.node->colorIndex), Ints({0, 1, 0, 1, -1, 1, 1, 0, 0, -1}));
+    for (int i = 0; i < s.node->coordIndex.getNum(); i++)
+        EXPECT_EQ(keeper.ColorAt(i), shown[size_t(i)]) << "corner " << i;
+}
+
 TEST(FaceSetPaint, MarkerHitPaintsThatPointsCornersWithinTheList)
 {
     // Per-vertex colours from a file with a short colorIndex: it is brought

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <Inventor/SbViewportRegion.h>
+#include <Inventor/nodes/SoIndexedPointSet.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <string>
 #include <vector>
 
 #include "editors/FaceSetScene.h"
@@ -147,4 +149,58 @@ TEST(FaceSetScene, TwoFacesPaintedOneAfterTheOtherKeepTheirColour)
         b.scene.SetMode(mode);
         EXPECT_EQ(redFaces(), 2) << "after mode " << mode;
     }
+}
+
+// A face set whose points lie closer on the screen than markers are wide
+// has its markers and edges thinned to the marked and selected markers; its
+// points are picked all the same. The Box's eight markers are all drawn.
+TEST(FaceSetScene, DensePointsThinTheMarkersAndStayPickable)
+{
+    BoxScene box;
+    EXPECT_FALSE(box.scene.markersThinned());
+    EXPECT_EQ(box.scene.shownMarkers()->coordIndex.getNum(), 0);
+
+    // 30 x 30 squares.
+    const int n = 30;
+    std::string points, faces;
+    for (int y = 0; y <= n; y++)
+        for (int x = 0; x <= n; x++)
+            points += std::to_string(x / double(n)) + " " + std::to_string(y / double(n)) + " 0, ";
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            const int a = y * (n + 1) + x;
+            faces += std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + n + 2) + " " +
+                     std::to_string(a + n + 1) + " -1 ";
+        }
+    auto *world = new SoSeparator;
+    world->ref();
+    auto *node = static_cast<MwIndexedFaceSet *>(
+        qbtest::parseOne("IndexedFaceSet { coord Coordinate { point [ " + points + "] } coordIndex [ " + faces + "] }"));
+    world->addChild(node);
+    {
+        FaceSetScene scene;
+        ASSERT_TRUE(scene.Open(node, world));
+        scene.Build(SbViewportRegion(400, 300));
+        scene.SetMode(FaceSetScene::ModeSelect);
+        EXPECT_TRUE(scene.markersThinned());
+        // A point in the middle, clicked where its (undrawn) marker is.
+        const int v = (n / 2) * (n + 1) + n / 2;
+        const SbVec2s at = qbtest::windowPoint(scene, pointAt(node, v));
+        scene.LeftDown(at[0], at[1], false);
+        scene.LeftUp(at[0], at[1]);
+        EXPECT_EQ(scene.model().selectedVertex[0], v);
+        EXPECT_TRUE(scene.model().vertexIsPoint[0]);
+        scene.ShowColouredMarkers();
+        const SoMFInt32 &shown = scene.shownMarkers()->coordIndex;
+        EXPECT_EQ(std::vector<int32_t>(shown.getValues(0), shown.getValues(0) + shown.getNum()), std::vector<int32_t>{v});
+        // Zoomed in far enough, the markers are apart again.
+        for (int i = 0; i < 12 && scene.markersThinned(); i++) {
+            scene.SetMode(FaceSetScene::ModeZoom);
+            scene.LeftDown(at[0], at[1], false);
+            scene.LeftUp(at[0], at[1]);
+        }
+        EXPECT_FALSE(scene.markersThinned());
+    }
+    node->unref();
+    world->unref();
 }

@@ -248,12 +248,14 @@ TEST_F(FaceSheetTest, ColourToolsSetTheWindowsModeAndKeepOrEmptyItsHistory)
     IFSEditorColorPage *colors = sheet->colorPage();
     colors->LayoutEditorWindow();
     settle();
+    // Paint Vertex on the painted face asks first (answered Yes): the change
+    // of binding it makes is what Undo then takes back.
     const struct {
         int tool, mode;
         bool historyKept;
     } cases[] = {
-        {33785, FaceSetScene::ModePaintVertex, false}, {33786, FaceSetScene::ModePaintFace, false},
-        {33787, FaceSetScene::ModeEyedropper, true},   {33788, FaceSetScene::ModeModel, false},
+        {33785, FaceSetScene::ModePaintVertex, true}, {33786, FaceSetScene::ModePaintFace, false},
+        {33787, FaceSetScene::ModeEyedropper, true},  {33788, FaceSetScene::ModeModel, false},
         {33789, FaceSetScene::ModeZoom, true},
     };
     for (const auto &c : cases) {
@@ -263,8 +265,12 @@ TEST_F(FaceSheetTest, ColourToolsSetTheWindowsModeAndKeepOrEmptyItsHistory)
         fs()->LeftDown(at[0], at[1], false);
         fs()->LeftUp(at[0], at[1]);
         ASSERT_EQ(counts(), std::make_pair(1, 0));
+        ui.messages.clear();
+        ui.answers.push_back(IdYes);
         colors->toolBar()->action(c.tool)->trigger();
         settle();
+        EXPECT_EQ(ui.messages.size(), c.tool == 33785 ? 1u : 0u) << "questions asked";
+        ui.answers.clear();
         EXPECT_EQ(sheet->window()->mode(), c.mode);
         EXPECT_TRUE(colors->toolBar()->action(c.tool)->isChecked());
         EXPECT_EQ(counts(), c.historyKept ? std::make_pair(1, 0) : std::make_pair(0, 0));
@@ -305,6 +311,55 @@ TEST_F(FaceSheetTest, PaintVertexWithTheMouseKeepsItsColourAtOk)
         const bool blue = SbColor(c->color[node->colorIndex[i]]) == SbColor(0, 0, 1);
         EXPECT_EQ(blue, node->coordIndex[i] == 2) << "corner " << node->coordIndex[i];
     }
+}
+
+// Paint Face on a face set with vertex colours asks first: No leaves the
+// colours and the tool as they were; Yes gives every face the paint slot's
+// colour, and Undo gives every corner its colour back.
+TEST_F(FaceSheetTest, PaintFaceOverVertexColoursAsksAndUndoGivesThemBack)
+{
+    sheet->tabs()->setCurrentIndex(1);
+    IFSEditorColorPage *colors = sheet->colorPage();
+    colors->LayoutEditorWindow();
+    colors->toolBar()->action(33785)->trigger();   // Paint Vertex: the set is all grey yet
+    EXPECT_TRUE(ui.messages.empty());
+    colors->SetColor(SbColor(0, 0, 1));
+    const SbVec2s at = qbtest::windowPoint(*fs(), SbVec3f(1, 1, 0));
+    QTest::mouseClick(sheet->window(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0], at[1]));
+    const FaceColorKeeper &keeper = fs()->model().keepers().colors();
+    const auto shown = [&] {
+        std::vector<SbColor> c;
+        for (int i = 0; i < node->coordIndex.getNum(); i++)
+            c.push_back(keeper.ColorAt(i));
+        return c;
+    };
+    const std::vector<SbColor> painted = shown();
+    const std::vector<int32_t> index(node->colorIndex.getValues(0), node->colorIndex.getValues(0) + node->colorIndex.getNum());
+    ASSERT_TRUE(node->colorPerVertex.getValue());
+
+    ui.answers.push_back(IdNo);
+    colors->toolBar()->action(33786)->trigger();
+    settle();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].buttons, MsgYesNo);
+    EXPECT_EQ(sheet->window()->mode(), FaceSetScene::ModePaintVertex);
+    EXPECT_TRUE(colors->toolBar()->action(33785)->isChecked());
+    EXPECT_TRUE(node->colorPerVertex.getValue());
+    EXPECT_EQ(shown(), painted);
+
+    ui.answers.push_back(IdYes);
+    colors->toolBar()->action(33786)->trigger();
+    settle();
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(sheet->window()->mode(), FaceSetScene::ModePaintFace);
+    EXPECT_FALSE(node->colorPerVertex.getValue());
+    EXPECT_NE(colors->toolBar()->GetState(33791), 0) << "Undo not offered";
+    colors->toolBar()->action(33791)->trigger();
+    settle();
+    EXPECT_TRUE(node->colorPerVertex.getValue());
+    EXPECT_EQ(std::vector<int32_t>(node->colorIndex.getValues(0), node->colorIndex.getValues(0) + node->colorIndex.getNum()),
+              index);
+    EXPECT_EQ(shown(), painted);
 }
 
 // The page's other colour controls: "Frame" hides and shows the window's

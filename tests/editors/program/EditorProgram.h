@@ -11,6 +11,8 @@
 
 #include "tests/support/ProgramDriver.h"
 
+#include <unistd.h>
+
 #include <memory>
 
 namespace editorprogram {
@@ -61,17 +63,59 @@ public:
     SoSeparator *root = nullptr;
 };
 
+// The processor time a process has had so far, user and system, in
+// seconds; -1 when /proc cannot tell.
+inline double cpuSecondsOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's closing parenthesis, which may hold
+    // blanks itself: state is the first, utime the 12th, stime the 13th.
+    const QByteArray line = f.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
 class EditorProgram : public Program {
 protected:
+    // The open editor, left alone for ten seconds, adds next to nothing to
+    // what the program used without it (`before`, from openEditorOn): the
+    // program's own clock ticks are not the editor's.
+    void expectEditorIdle(double before)
+    {
+        const double open = idleCpuShare(10);
+        ASSERT_TRUE(before >= 0 && open >= 0) << "the program's processor time cannot be read";
+        EXPECT_LT(open - before, 0.05) << "left alone, the open editor used " << open * 100
+                                       << " % of a core, the program before it " << before * 100 << " %";
+    }
+    // The share of one core the program used while left alone for
+    // `seconds`: its own processor time over that span, which a busy
+    // machine does not inflate (-1 when it cannot be read).
+    double idleCpuShare(int seconds)
+    {
+        const double before = cpuSecondsOf(p.processId());
+        QThread::sleep(unsigned(seconds));
+        const double after = cpuSecondsOf(p.processId());
+        return before < 0 || after < 0 ? -1 : (after - before) / seconds;
+    }
+
     // Starts the program on a world written from `text`, waits until its
     // panes show the world's red, and opens the editor of the last item the
     // tree shows (the world's geometry) with Enter. The main window and the
     // editor's window, 0 for either that did not show.
-    std::pair<unsigned long, unsigned long> openEditorOn(const QString &world)
+    // With `idleBefore`, the share of a core the program used, left alone
+    // for five seconds once its main window had settled, before the editor
+    // opened (see idleCpuShare).
+    std::pair<unsigned long, unsigned long> openEditorOn(const QString &world, double *idleBefore = nullptr)
     {
         if (!start(world))
             return {0, 0};
         const unsigned long main = mainShowing(isRed);
+        if (main && idleBefore && windowSettled(main))
+            *idleBefore = idleCpuShare(5);
         if (!main || !focusWindow(main))
             return {main, 0};
         editorBefore = windows();

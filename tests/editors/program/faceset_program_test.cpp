@@ -1,7 +1,8 @@
 // The IndexedFaceSet Editor in the real program: the Box shape tool, two
 // faces painted red with the Paint Face tool, a corner dragged with the
 // select tool, OK and Save; the scene library's own VRML reader then finds
-// in the saved world the red of both faces and the moved corner.
+// in the saved world the red of both faces and the moved corner. Return in a
+// number of the Color page applies the number and leaves the editor open.
 #include "tests/editors/program/EditorProgram.h"
 
 #include <Inventor/SoDB.h>
@@ -14,6 +15,7 @@
 #include <Inventor/VRMLnodes/SoVRMLIndexedFaceSet.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace editorprogram;
 
@@ -33,24 +35,43 @@ const char kWorld[] = "#VRML V2.0 utf8\n"
 const QPoint kFaceTab(55, 23), kColorTab(140, 23);
 const QPoint kSelectTool(37, 59), kBoxTool(251, 59);
 const QPoint kPaintFaceTool(62, 59), kColorModelTool(119, 59);
-const QPoint kWheelRed(560, 168), kNewColor(462, 80);
+const QPoint kWheelRed(560, 168), kNewColor(462, 80), kRedNumber(590, 279);
 const QPoint kOk(499, 444);
 const QRect kCcwBox(413, 213, 14, 14);
 // The editing window.
 const QRect kWindow(23, 63, 366, 316);
 
-class FaceSetProgram : public EditorProgram {};
+class FaceSetProgram : public EditorProgram {
+protected:
+    // The editor on the square, once its window draws it.
+    void openOnSquare()
+    {
+        world = write(QStringLiteral("faces.wrl"), kWorld);
+        std::tie(main, sheet) = openEditorOn(world);
+        ASSERT_TRUE(main) << errors();
+        ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
+        ASSERT_TRUE(waitFor([&] { return find(picture(), kWindow, isGrey).count > 2000; })) << "the square is not drawn";
+    }
+    QImage picture() const { return pictureOf(sheet); }
+    // The Color page, once its wheel shows.
+    bool showColorPage()
+    {
+        return clickAndWait(sheet, kColorTab, [&] {
+            const QRgb c = picture().pixel(kWheelRed);
+            return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 120;
+        });
+    }
+    QString world;
+    unsigned long main = 0, sheet = 0;
+};
 
 }  // namespace
 
 TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
 {
-    const QString world = write(QStringLiteral("faces.wrl"), kWorld);
-    const auto [main, sheet] = openEditorOn(world);
-    ASSERT_TRUE(main) << errors();
-    ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
-    const auto picture = [sheet] { return pictureOf(sheet); };
-    ASSERT_TRUE(waitFor([&] { return find(picture(), kWindow, isGrey).count > 2000; })) << "the square is not drawn";
+    openOnSquare();
+    if (HasFatalFailure())
+        return;
 
     // The Box, which turns its faces the other way: "Counter Clockwise" goes
     // off on the page.
@@ -61,10 +82,7 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
     ASSERT_TRUE(clickAndWait(sheet, kBoxTool, [&] { return !ccwTicked(); })) << "the Box tool did nothing";
 
     // Colour page, Paint Face, red from the wheel.
-    ASSERT_TRUE(clickAndWait(sheet, kColorTab, [&] {
-        const QRgb c = picture().pixel(kWheelRed);
-        return qRed(c) > 200 && qGreen(c) < 120 && qBlue(c) < 120;
-    })) << "the Color page did not show";
+    ASSERT_TRUE(showColorPage()) << "the Color page did not show";
     ASSERT_TRUE(clickAndWait(sheet, kWheelRed, [&] { return isRed(picture().pixel(kNewColor)); }))
         << "the wheel gave no red";
     ASSERT_TRUE(clickOnce(sheet, kPaintFaceTool));
@@ -144,4 +162,24 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
         red += c[0] > 0.8f && c[1] < 0.3f && c[2] < 0.3f;
     }
     EXPECT_EQ(red, 2);
+}
+
+TEST_F(FaceSetProgram, ReturnInAColourNumberCommitsTheNumberAndKeepsTheEditorOpen)
+{
+    openOnSquare();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(showColorPage()) << "the Color page did not show";
+
+    // 0.5 typed into the Red number and Return: the new colour takes it, and
+    // the editor stays open.
+    ASSERT_TRUE(clickOnce(sheet, kRedNumber));
+    typeKeys(XK_Control_L, {XK_a});
+    typeKeys(0, {XK_0, XK_period, XK_5, XK_Return});
+    const auto halfRed = [](QRgb c) { return qRed(c) > 100 && qRed(c) < 160 && qGreen(c) < 30 && qBlue(c) < 30; };
+    ASSERT_TRUE(waitFor([&] { return editorClosed() || halfRed(picture().pixel(kNewColor)); }));
+    ASSERT_FALSE(editorClosed()) << "Return closed the editor";
+    ASSERT_TRUE(eventsHandled(sheet));
+    EXPECT_FALSE(editorClosed()) << "Return closed the editor";
+    EXPECT_TRUE(halfRed(picture().pixel(kNewColor))) << "the typed number was not applied";
 }

@@ -1,5 +1,7 @@
 // The ElevationGrid Editor in the real program opens looking down on the
-// grid, small or big, filling the editing window about its middle; a vertex
+// grid, small or big, of any spacing, filling the editing window about its
+// middle, and Reset Viewer frames it so again after the model was turned;
+// left alone, the open editor uses next to no processor time; a vertex
 // dragged upwards with the select tool rises, and the scene library's own
 // VRML reader finds the new height at that row and column in the saved world.
 #include "tests/editors/program/EditorProgram.h"
@@ -13,31 +15,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 using namespace editorprogram;
 
 namespace {
 
-QByteArray flatWorld(int n)
+struct GridCase {
+    int n;
+    double spacing;
+    // The editor, once drawn, is left alone for a while: it must use next
+    // to no processor time.
+    bool idle;
+};
+
+QByteArray flatWorld(int n, double spacing)
 {
     QByteArray heights;
     heights.reserve(n * n * 2);
     for (int i = 0; i < n * n; i++)
         heights += "0 ";
     // Looked at from above, so that the panes show the grid's red.
-    const QByteArray c = QByteArray::number((n - 1) / 2.0);
+    const double size = (n - 1) * spacing;
+    const QByteArray c = QByteArray::number(size / 2);
     return "#VRML V2.0 utf8\n"
-           "Viewpoint { position " + c + " " + QByteArray::number(n * 1.5 + 3) + " " + QByteArray::number(n * 2.5 + 6) +
+           "Viewpoint { position " + c + " " + QByteArray::number(size * 1.5 + 3) + " " + QByteArray::number(size * 2.5 + 6) +
            " orientation 1 0 0 -0.6 }\n"
            "Shape {\n"
            "  appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }\n"
            "  geometry ElevationGrid { xDimension " + QByteArray::number(n) + " zDimension " + QByteArray::number(n) +
+           " xSpacing " + QByteArray::number(spacing) + " zSpacing " + QByteArray::number(spacing) +
            " solid FALSE height [ " + heights + "] }\n}\n";
 }
 
 // Places on the editor's sheet, in its own pixels.
-const QPoint kSelectTool(37, 59);
+const QPoint kSelectTool(37, 59), kResetViewerTool(119, 59);
 const QPoint kOk(499, 444);
 // The editing window.
 const QRect kWindow(25, 89, 366, 316);
@@ -58,6 +71,22 @@ std::pair<int, int> spanAt(const QImage &picture, int y)
             right = x;
         }
     return {left, right};
+}
+
+// The drawn grid's extent in the editing window (empty when none is drawn).
+QRect extentOf(const QImage &picture)
+{
+    int top = kWindow.bottom(), bottom = kWindow.top(), left = kWindow.right(), right = kWindow.left();
+    for (int y = kWindow.top(); y <= kWindow.bottom(); y++) {
+        const auto [l, r] = spanAt(picture, y);
+        if (l < 0)
+            continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    return top <= bottom ? QRect(QPoint(left, top), QPoint(right, bottom)) : QRect();
 }
 
 // The centres of the vertex markers, by row (top first) and column.
@@ -99,15 +128,16 @@ std::vector<std::vector<QPoint>> markersOf(const QImage &picture, int n)
     return rows;
 }
 
-class GridViewProgram : public EditorProgram, public ::testing::WithParamInterface<int> {};
+class GridViewProgram : public EditorProgram, public ::testing::WithParamInterface<GridCase> {};
 
 }  // namespace
 
 TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
 {
-    const int n = GetParam();
-    const QString world = write(QStringLiteral("land.wrl"), flatWorld(n));
-    const auto [main, sheet] = openEditorOn(world);
+    const int n = GetParam().n;
+    const QString world = write(QStringLiteral("land.wrl"), flatWorld(n, GetParam().spacing));
+    double idleBefore = -1;
+    const auto [main, sheet] = openEditorOn(world, GetParam().idle ? &idleBefore : nullptr);
     ASSERT_TRUE(main) << errors();
     ASSERT_TRUE(sheet) << "the editor did not open\n" << errors();
     const auto picture = [sheet] { return pictureOf(sheet); };
@@ -124,25 +154,37 @@ TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
         return ready;
     };
     ASSERT_TRUE(waitFor(drawn)) << "the grid is not drawn";
+    if (GetParam().idle)
+        expectEditorIdle(idleBefore);
 
     // Seen from above at a slant, it fills a good part of the window about
     // its middle: not edge-on, not small, not off to one side.
+    const QRect opened = extentOf(picture());
+    ASSERT_FALSE(opened.isEmpty()) << "the grid is not drawn";
+    EXPECT_GT(opened.width(), kWindow.width() * 6 / 10) << "drawn small: " << opened.left() << ".." << opened.right();
+    EXPECT_GT(opened.height(), kWindow.height() * 4 / 10) << "seen edge-on: " << opened.top() << ".." << opened.bottom();
+    EXPECT_LT(std::abs(opened.center().x() - kWindow.center().x()), 20) << "off-centre across";
+    EXPECT_LT(std::abs(opened.center().y() - kWindow.center().y()), 20) << "off-centre up and down";
+
+    // Turned with the Model tool (the tool the editor opens with), then
+    // Reset Viewer: the grid is framed as it was when the editor opened.
+    ASSERT_TRUE(focusWindow(sheet));
+    const QPoint middle = kWindow.center();
+    pointer::drag(originOf(sheet) + middle + QPoint(-40, 30), originOf(sheet) + middle + QPoint(40, 10));
+    ASSERT_TRUE(waitFor([&] {
+        const QRect now = extentOf(picture());
+        return std::abs(now.left() - opened.left()) > 4 || std::abs(now.right() - opened.right()) > 4;
+    })) << "the model did not turn";
+    ASSERT_TRUE(clickOnce(sheet, kResetViewerTool));
+    last = QImage();
+    ASSERT_TRUE(waitFor([&] {
+        const QRect now = extentOf(picture());
+        return drawn() && (now.topLeft() - opened.topLeft()).manhattanLength() <= 2 &&
+               (now.bottomRight() - opened.bottomRight()).manhattanLength() <= 2;
+    })) << "Reset Viewer does not frame the grid as it opened";
+
     const QImage shown = picture();
-    int top = kWindow.bottom(), bottom = kWindow.top(), left = kWindow.right(), right = kWindow.left();
-    for (int y = kWindow.top(); y <= kWindow.bottom(); y++) {
-        const auto [l, r] = spanAt(shown, y);
-        if (l < 0)
-            continue;
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        left = std::min(left, l);
-        right = std::max(right, r);
-    }
-    ASSERT_LT(top, bottom) << "the grid is not drawn";
-    EXPECT_GT(right - left, kWindow.width() * 6 / 10) << "drawn small: " << left << ".." << right;
-    EXPECT_GT(bottom - top, kWindow.height() * 4 / 10) << "seen edge-on: " << top << ".." << bottom;
-    EXPECT_LT(std::abs((left + right) / 2 - kWindow.center().x()), 20) << "off-centre across";
-    EXPECT_LT(std::abs((top + bottom) / 2 - kWindow.center().y()), 20) << "off-centre up and down";
+    const auto [top, bottom, left, right] = std::make_tuple(opened.top(), opened.bottom(), opened.left(), opened.right());
     // The far rows are drawn narrower than the near ones: looked at from above.
     const auto far = spanAt(shown, top), near = spanAt(shown, bottom);
     EXPECT_LT(far.second - far.first, near.second - near.first);
@@ -171,7 +213,6 @@ TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
     ASSERT_TRUE(std::abs(at.x() - kWindow.center().x()) > 40 && std::abs(at.y() - kWindow.center().y()) > 20);
 
     // The select tool, then the vertex dragged upwards.
-    ASSERT_TRUE(focusWindow(sheet));
     ASSERT_TRUE(clickOnce(sheet, kSelectTool));
     pointer::drag(originOf(sheet) + at, originOf(sheet) + at + QPoint(0, -40));
     ASSERT_TRUE(waitFor([&] { return picture() != shown; }, 10000)) << "nothing moved";
@@ -195,4 +236,5 @@ TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
     EXPECT_LE(std::abs(raised[0] % n - column), slack) << "column " << raised[0] % n << ", wanted " << column;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GridViewProgram, ::testing::Values(10, 256));
+INSTANTIATE_TEST_SUITE_P(Sizes, GridViewProgram, ::testing::Values(GridCase{10, 1.0, true}, GridCase{256, 1.0, false},
+                                                                  GridCase{256, 0.1, true}));
