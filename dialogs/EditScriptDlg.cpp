@@ -27,9 +27,9 @@ EditScriptDlg::EditScriptDlg(QWidget *parent) : QDialog(parent)
     m_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab stops every eight average characters, as an edit box has them;
-    // the Tab key moves on to OK and Cancel, as in a dialog's edit box.
+    // the Tab key indents the script text.
     m_box->setTabStopDistance(8 * QFontMetrics(m_box->font()).averageCharWidth());
-    m_box->setTabChangesFocus(true);
+    m_box->setTabChangesFocus(false);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("Script"), this);
     label->setBuddy(m_box);
