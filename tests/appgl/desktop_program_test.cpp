@@ -68,23 +68,33 @@ protected:
     }
 };
 
-// A second world opened from the desktop goes to the running editor, which
-// then arranges its two world windows as the Window menu says.
-TEST_F(Desktop, AWorldFromTheDesktopJoinsTheRunningEditorAndTheWindowMenuArrangesBoth)
+// Worlds opened from the desktop go to the running editor, every one of
+// them: it opens the second world, says which names it could not open (a
+// missing file, a folder), and then arranges its two world windows as the
+// Window menu says.
+TEST_F(Desktop, WorldsFromTheDesktopJoinTheRunningEditorAndTheWindowMenuArrangesBoth)
 {
     const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
     const qint64 pid = p.processId();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const QRect main = windowRectOf(pid);
 
-    // The desktop starts the program again on the second world.
+    // The desktop starts the program again on a world, a missing file and a
+    // folder.
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
     QProcess second;
-    ASSERT_TRUE(startProgram(second, dir.path(), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))}));
+    ASSERT_TRUE(startProgram(second, dir.path(),
+                             {write(QStringLiteral("green.wrl"), boxWorld("0 1 0")),
+                              dir.filePath(QStringLiteral("missing.wrl")), dir.filePath(QStringLiteral("folder"))}));
     ASSERT_TRUE(second.waitForFinished(kHangGuardMs)) << "a second editor kept running";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
     ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 30000))
         << "the running editor never showed the second world";
-    EXPECT_EQ(windowsOfProcess(pid).size(), 1u);
+    // One message names the two it could not open; it goes with Return.
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 2; })) << "no message about the rest";
+    dialogFocused();
+    typeKeys(0, {XK_Return});
+    ASSERT_TRUE(onlyMainWindowLeft()) << "the message stayed";
 
     // Tile: the two worlds' boxes apart, one above the other or side by side.
     const auto apart = [&](bool sideBySide) {
