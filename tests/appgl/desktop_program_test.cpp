@@ -154,6 +154,27 @@ TEST_F(Desktop, TheWindowComesBackOnTheScreenAsTheLastSessionLeftIt)
     }
 }
 
+// The main pane's menu (the right button beside the box) lists the world's
+// viewpoints: "&Viewpoints..." opens the Viewpoints dialog.
+TEST_F(Desktop, TheMainPanesMenuOpensTheViewpoints)
+{
+    const QRect red = startOnRed(QStringLiteral("red.wrl"),
+                                 boxWorld("1 0 0") + "Viewpoint { position 0 0 10 description \"Front\" }\n");
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    ASSERT_TRUE(clickOnce(QPoint(red.right() + 20, red.center().y()), 3));
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() >= 2; })) << "no context menu";
+    const std::vector<unsigned long> before = windows();
+    ASSERT_TRUE(chooseFromMenu({XK_v})) << "the menu stayed open";
+    const unsigned long dialog = newWindow(before);
+    ASSERT_TRUE(dialog) << "no Viewpoints dialog";
+    EXPECT_EQ(windowTitle(dialog), QStringLiteral("Viewpoints"));
+    dialogFocused();
+    typeKeys(0, {XK_Escape});
+    ASSERT_TRUE(onlyMainWindowLeft()) << "the dialog stayed";
+    closeCleanly();
+}
+
 // Print Preview shows the pane's picture on one page in a window large
 // enough to see it.
 TEST_F(Desktop, PrintPreviewShowsThePaneOnAPageInAFullSizeWindow)
