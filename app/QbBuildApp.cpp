@@ -66,15 +66,10 @@ bool readArguments(const QStringList &arguments, bool splash, QStringList &files
 }
 
 // Why no world can be opened from `full` (named `path` by the user); empty
-// when one can.
+// when its reading may start (the reading tells what else is wrong).
 QString cannotOpen(const QString &path, const QString &full)
 {
-    const QFileInfo info(full);
-    if (!info.exists())
-        return path + QStringLiteral(" does not exist");
-    if (!info.isFile())
-        return path + QStringLiteral(" is not a file");
-    return QString();
+    return QFileInfo::exists(full) ? QString() : path + QStringLiteral(" does not exist");
 }
 }  // namespace
 
@@ -205,12 +200,12 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     if (options.shellOpen)
         ListenForShellOpens(shellName);
 
-    // The main window is shown first: a document window maximized inside a
-    // hidden main window never carries its path into the main title.
+    // The worlds named are opened first: a world window taken in once the
+    // main window has been made would lose the maximised state it is about
+    // to be shown with.
+    OpenDocumentFiles(files);
     if (options.showWindow)
         m_mainFrame->showPlaced();
-
-    OpenDocumentFiles(files);
 
     SoInput::addDirectoryLast(folderPrefix.toLocal8Bit().constData());
 

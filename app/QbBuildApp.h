@@ -63,10 +63,9 @@ public:
     // Exit processing: writes the bar-layout stamp. Returns the exit code.
     int ExitInstance();
 
-    // A path that names no file is refused with a message ("... does not
-    // exist", "... is not a file").
+    // A path that names nothing is refused with "... does not exist".
     Document *OpenDocumentFile(const QString &path);
-    // Opens every world named; those that cannot be opened are named
+    // Opens every world named; the names that name nothing are given
     // together in one message.
     void OpenDocumentFiles(const QStringList &paths);
     void OnFileOpen();
