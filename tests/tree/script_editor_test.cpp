@@ -268,7 +268,7 @@ const char *kScriptWorld =
     " url [ \"vrmlscript: function set_x(v) { x_changed = v; }\" \"second.js\" ] }"
     " ROUTE S.value_changed TO Sc.set_x";
 
-TEST_F(ScriptEditorTest, TabIndentsTheScriptText)
+TEST_F(ScriptEditorTest, TabIndentsTheScriptTextAndCtrlTabLeavesIt)
 {
     EditScriptDlg dlg(nullptr);
     dlg.text = QStringLiteral("vrmlscript:\nfunction f() { }");
@@ -282,6 +282,11 @@ TEST_F(ScriptEditorTest, TabIndentsTheScriptText)
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     QApplication::sendEvent(box, &tab);
     EXPECT_EQ(box->toPlainText(), "vrmlscript:\n\tfunction f() { }");
+    // Ctrl+Tab leaves the box for OK.
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(box, &ctrlTab);
+    EXPECT_EQ(box->toPlainText(), "vrmlscript:\n\tfunction f() { }");
+    EXPECT_TRUE(ctrlTab.isAccepted());
     pressOk(&dlg);
     EXPECT_EQ(dlg.text, "vrmlscript:\n\tfunction f() { }");
 }
