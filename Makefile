@@ -16,7 +16,7 @@ DEB_PACKAGES := build-essential cmake ninja-build ccache pkg-config bison \
 	libcoin-dev libsimage-dev qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libassimp-dev \
 	zlib1g-dev libjpeg-dev libopenal-dev libavformat-dev libavcodec-dev \
 	libswscale-dev libswresample-dev libavutil-dev libgtest-dev libgmock-dev \
-	libbenchmark-dev libmujs-dev libxtst-dev libxfixes-dev xvfb xauth fonts-liberation mesa-utils libgl1-mesa-dri
+	libbenchmark-dev libmujs-dev duktape-dev libxtst-dev libxfixes-dev xvfb xauth fonts-liberation mesa-utils libgl1-mesa-dri
 
 .PHONY: all deps build build-asan build-fuzz test test-asan fuzz run bench clean
 

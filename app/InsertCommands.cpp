@@ -353,10 +353,7 @@ bool QbBuildDoc::InsertItem(TreeItem *item)
     TreeItem *target = tree->GetSelectedItem();
     if (!target)
         target = tree->root();
-    // A single-node field gives up the node it holds: Undo puts it back.
-    if (target->IsType(TypeSFNode) && target->GetChild(0))
-        if (SoNode *old = target->GetChild(0)->GetNode())
-            record->saved->addChild(old);
+    record->BeginInsert(tree, target);
     // A node item places the new item after itself; the root item and the
     // node field items take it in. A ROUTE taken in by the root goes last,
     // after the nodes it may connect.
@@ -366,6 +363,7 @@ bool QbBuildDoc::InsertItem(TreeItem *item)
         else
             t->AddChildItem(item);
     }
+    record->FinishInsert(tree);
     if (!item->parent) {   // refused by the target
         delete record;
         delete item;

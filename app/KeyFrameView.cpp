@@ -26,8 +26,12 @@
 KeyFrameView::KeyFrameView(QbBuildDoc *doc, TimeBar *timeBar, QObject *parent)
     : QObject(parent), m_doc(doc), m_timeBar(timeBar)
 {
-    if (m_timeBar)
+    if (m_timeBar) {
         SetTimeLine(&m_timeBar->timeLine());
+        // Key-frame mode ends with the Time Bar, by its close box as by the
+        // menu: the key value editor goes with it.
+        connect(m_timeBar, &TimeBar::hidden, this, [this] { CloseInterpolatorEditor(); });
+    }
 }
 
 KeyFrameView::~KeyFrameView()

@@ -1,5 +1,6 @@
 #include "app/QbBuildApp.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "kit/SoMfcGLBase.h"
@@ -261,6 +262,10 @@ void QbBuildApp::ListenForShellOpens(const QString &shellName)
             m_mainFrame->activateWindow();
         }
     };
+    if (shellName.isEmpty())
+        std::fputs("qbbuild: the runtime folder is not private to this user: a world opened from the desktop "
+                   "starts another editor.\n",
+                   stderr);
     m_shellOpen->listen(shellName);
 }
 

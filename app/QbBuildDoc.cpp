@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -556,7 +557,7 @@ namespace {
 // Why a save failed, as a line under the message.
 QString saveFailureReason(int error)
 {
-    if (error == EPERM)
+    if (error == ELOOP)
         return QStringLiteral("\nThe name is a link that another user made.");
     return error ? QStringLiteral("\n") + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.') : QString();
 }
@@ -564,7 +565,10 @@ QString saveFailureReason(int error)
 
 bool QbBuildDoc::OnSaveDocument(const QString &path)
 {
-    if (globalValue("MwTestMode"))
+    // Key-frame mode keeps "MwTestMode" on so that its ROUTEs carry the keyed
+    // values to the nodes; it is no test run to end, and the Time Bar goes on
+    // moving the world after the save.
+    if (globalValue("MwTestMode") && !keyFrameMode)
         OnTestMode();
     SoSensorManager *sm = SoDB::getSensorManager();
     sm->processTimerQueue();
@@ -802,15 +806,23 @@ void QbBuildDoc::OnFileSaveAsGzip()
     bool ok = !tempWorld.isEmpty() && !tempGz.isEmpty() && OnSaveDocument(tempWorld);
     if (ok) {
         QByteArray out = QFile::encodeName(tempGz);
+        errno = 0;
         ok = gzip_file(QFile::encodeName(tempWorld).constData(), out.data(), 0,
                        QFile::encodeName(storedWorldName(chosen)).constData()) == 0
              && QFileInfo(tempGz).size() > 0;
-        if (ok) {
-            QFile::remove(chosen);
-            ok = QFile::rename(tempGz, chosen);
+        int error = errno;
+        // The compressed world replaces the chosen file in one step: the old
+        // file stays whole until then.
+        if (ok && std::rename(out.constData(), QFile::encodeName(chosen).constData()) != 0) {
+            ok = false;
+            error = errno;
         }
-        if (!ok)
-            showMessage(QStringLiteral("Unable to save the file ") + chosen, MsgIcon::Exclamation);
+        if (!ok) {
+            // Nothing was saved after all: the world keeps its changes.
+            setModifiedFlag(true);
+            showMessage(QStringLiteral("Unable to save the file ") + chosen + saveFailureReason(error),
+                        MsgIcon::Exclamation);
+        }
     }
     if (!tempWorld.isEmpty())
         QFile::remove(tempWorld);

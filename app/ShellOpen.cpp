@@ -69,6 +69,27 @@ QString ShellOpen::serverName(const QString &profilePath)
     return folder + QStringLiteral("/qbbuild-") + QString::fromLatin1(hash) + QStringLiteral(".socket");
 }
 
+QString ShellOpen::privateRuntimeFolder(const QString &tempFolder)
+{
+    const QString stem = QStringLiteral("runtime-") + QString::number(uint(::getuid()));
+    const QDir temp(tempFolder);
+    const QString usual = temp.filePath(stem);
+    ::mkdir(QFile::encodeName(usual).constData(), 0700);
+    if (privateFolder(usual))
+        return usual;
+    // The name is taken by another user's folder, a link or a folder others
+    // may write in: none of them is trusted.
+    const QStringList taken = temp.entryList({stem + QStringLiteral("-??????")},
+                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString &name : taken)
+        if (privateFolder(temp.filePath(name)))
+            return temp.filePath(name);
+    QByteArray made = QFile::encodeName(temp.filePath(stem + QStringLiteral("-XXXXXX")));
+    if (!::mkdtemp(made.data()))
+        return QString();
+    return QFile::decodeName(made);
+}
+
 bool ShellOpen::handOff(const QString &name, const QStringList &paths, int timeoutMs)
 {
     if (name.isEmpty() || paths.isEmpty())
@@ -108,7 +129,7 @@ bool ShellOpen::listen(const QString &name)
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        m_server->setMaxPendingConnections(8);
+        m_server->setMaxPendingConnections(kMaxConnections);
         connect(m_server, &QLocalServer::newConnection, this, &ShellOpen::onNewConnection);
     }
     // An editor answering there already keeps the socket (listening would
@@ -150,11 +171,20 @@ void ShellOpen::onNewConnection()
             socket->deleteLater();
             continue;
         }
+        // Clients that connect and send nothing must not keep a real second
+        // start out: the oldest request still open makes room.
+        m_open.removeIf([](const QPointer<QLocalSocket> &s) { return s.isNull(); });
+        while (m_open.size() >= kMaxConnections)
+            if (QLocalSocket *oldest = m_open.takeFirst()) {
+                oldest->abort();
+                oldest->deleteLater();
+            }
+        m_open.append(socket);
         socket->setProperty("request", QByteArray());
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A client that never finishes its request is dropped.
-        QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
+        QTimer::singleShot(kRequestMs, socket, [socket] { socket->abort(); });
         if (socket->bytesAvailable())
             onReadyRead(socket);
     }
@@ -170,6 +200,7 @@ void ShellOpen::onReadyRead(QLocalSocket *socket)
     socket->setProperty("request", data);
     if (!complete(data))
         return;
+    m_open.removeAll(socket);
     const QStringList paths = acceptedPaths(data);
     socket->write(kAnswer);
     socket->flush();

@@ -8,7 +8,9 @@
 // worlds (saying which it could not) and never runs or interprets otherwise.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -24,6 +26,12 @@ public:
     // The socket path of the editor using `profilePath`; empty when the user
     // has no private runtime folder.
     static QString serverName(const QString &profilePath);
+    // A private runtime folder in `tempFolder` for a session that names none:
+    // "runtime-<uid>", made if missing, when it is a folder of this user's
+    // closed to everyone else; otherwise the first such folder of this
+    // user's named "runtime-<uid>-XXXXXX", made when there is none, so that
+    // every start finds the same one. Empty when none can be made.
+    static QString privateRuntimeFolder(const QString &tempFolder);
     // Hands `paths` (made absolute here) to the editor listening on `name`;
     // true once it has taken them, false when none answers in time.
     static bool handOff(const QString &name, const QStringList &paths, int timeoutMs = 3000);
@@ -39,9 +47,16 @@ public:
     // Anything else in the text is dropped.
     static QStringList acceptedPaths(const QByteArray &request);
 
+    // At most this many requests are taken at once: a further connection
+    // drops the oldest. A request that does not arrive whole within
+    // kRequestMs is dropped too.
+    static constexpr int kMaxConnections = 8;
+    static constexpr int kRequestMs = 2000;
+
 private:
     void onNewConnection();
     void onReadyRead(QLocalSocket *socket);
 
     QLocalServer *m_server = nullptr;
+    QList<QPointer<QLocalSocket>> m_open;   // requests not yet whole, oldest first
 };

@@ -150,4 +150,25 @@ inline std::string animationWorld(int chains)
     return t;
 }
 
+// Instances of a PROTO holding a spinning Box, its time sensor, colour and
+// cycle bound to the instance's fields.
+inline std::string protoInstancesWorld(int instances)
+{
+    std::string text = "#VRML V2.0 utf8\n"
+                       "PROTO Spin [ exposedField SFTime cycle 2 exposedField SFBool on TRUE "
+                       "exposedField SFColor col 1 0 0 ] {\n"
+                       " DEF X Transform { children [\n"
+                       "  Shape { appearance Appearance { material Material { diffuseColor IS col } } "
+                       "geometry Box { } }\n"
+                       "  DEF T TimeSensor { cycleInterval IS cycle loop TRUE enabled IS on }\n"
+                       "  DEF I OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0, 0 1 0 3.14 ] } ]\n"
+                       "  ROUTE T.fraction_changed TO I.set_fraction\n"
+                       "  ROUTE I.value_changed TO X.set_rotation\n"
+                       " }\n"
+                       "}\n";
+    for (int i = 0; i < instances; i++)
+        text += "Spin { cycle " + std::to_string(1 + i % 5) + " col 0 " + std::to_string(i % 2) + " 1 }\n";
+    return text;
+}
+
 }  // namespace benchworlds

@@ -4,8 +4,10 @@
 // alternately, QB_BENCH_REPS times each (at least 5); the table gives the
 // minimum and median time of each and the ratio of the medians, then the
 // peak memory of each, measured in a child process per run (fork) so that
-// neither inherits the other's heap. Last, the longest gap between two ticks
-// of the event loop while the editor opens the 120 000-node world.
+// neither inherits the other's heap. The editor's File Open (read, attach
+// and object tree) is set against the library's read the same way. Last,
+// the longest gap between two ticks of the event loop while the editor
+// opens the 120 000-node world.
 //
 // Then the whole-process figures: each side reads in a program of its own
 // (bench_read_ours links only the engine, bench_read_peer only the library),
@@ -162,13 +164,16 @@ double inChild(const std::function<double()> &fn)
     return benchchild::inChild(fn);
 }
 
-// The peak resident memory that one run of the side adds, in MB.
+// The peak resident memory that one run of the side adds to what its
+// preparation left, in MB.
 double peakInChild(const Side &side)
 {
     return inChild([&side] {
+        if (side.prepare && !side.prepare())
+            return -1.0;
         std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
         const long before = statusKb("VmRSS:");
-        if ((!side.prepare || side.prepare()) && side.run())
+        if (side.run())
             return (statusKb("VmHWM:") - before) / 1024.0;
         return -1.0;
     });
@@ -272,6 +277,29 @@ void compareReleases(const char *name, const std::string &path)
                   held->unref();
                   return true;
               }};
+    compare(name, ours, peer);
+}
+
+// The editor's File Open (read, attach and the object tree's whole build)
+// against the library's read. The editor starts, without a window, before
+// the timing, in the child process the run ends with.
+void compareOpens(const char *name, const std::string &path)
+{
+    static int argc = 1;
+    static char arg0[] = "bench_peer";
+    static char *argv[] = {arg0, nullptr};
+    QbBuildApp *app = nullptr;
+    SoNode *held = nullptr;
+    Side ours{[&] {
+                  new QApplication(argc, argv);
+                  new RecordingUi;
+                  Profile::app().setPath(QString::fromStdString(g_folder + "/QBBUILD2-open.INI"));
+                  app = new QbBuildApp;
+                  benchloop::startEditor(*app);
+                  return true;
+              },
+              [&] { return benchloop::openWorld(*app, QString::fromStdString(path)) != nullptr; }};
+    Side peer{nullptr, [&] { return (held = readPeer(path)) != nullptr; }};
     compare(name, ours, peer);
 }
 
@@ -472,8 +500,11 @@ int main(int argc, char **argv)
     compareReads(tiny ? "read face sets" : "read 45 MB face sets", big);
     compareReads(tiny ? "read face sets gzip" : "read 45 MB face sets gzip", bigGz);
     compareSaves(tiny ? "save face sets" : "save 45 MB face sets", big);
-    compareReads(tiny ? "read PointLights" : "read 5,000 PointLights",
-                 writeWorld("pointlights.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, false)));
+    const std::string lights = writeWorld("pointlights.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, false));
+    compareReads(tiny ? "read PointLights" : "read 5,000 PointLights", lights);
+    compareOpens(tiny ? "open PointLights" : "open 5,000 PointLights", lights);
+    compareOpens(tiny ? "open PROTO instances" : "open 2,000 PROTO instances",
+                 writeWorld("instances.wrl", benchworlds::protoInstancesWorld(tiny ? 200 : 2000)));
     compareReads(tiny ? "read DirectionalLights" : "read 5,000 DirectionalLights",
                  writeWorld("directional.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, true)));
     compareReads(tiny ? "read PointLights in a Group" : "read 20,000 PointLights, 1 Group",

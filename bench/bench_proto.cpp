@@ -3,11 +3,12 @@
 //
 // Then reading worlds of many PROTOs against the scene library's own VRML
 // 2.0 reader (SoDB::readAll) on the same files: a chain of 1,000 PROTOs,
-// each one's body an instance of the one before, and 2,000 instances of an
-// animated PROTO. Each read runs in a child process of its own (neither
-// side inherits what the other's reads left), ours and the library's
-// alternating, QB_BENCH_REPS times each (at least 5); the table gives the
-// minimum and median of each side. QB_BENCH_SMALL=1 makes the worlds small.
+// each one's body an instance of the one before, 2,000 instances of an
+// animated PROTO, and 2,000 PROTOs of names of their own. Each read runs in
+// a child process of its own (neither side inherits what the other's reads
+// left), ours and the library's alternating, QB_BENCH_REPS times each (at
+// least 5); the table gives the minimum and median of each side.
+// QB_BENCH_SMALL=1 makes the worlds small.
 #include "bench/BenchChild.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwProto.h"
@@ -77,25 +78,15 @@ std::string chainWorld(int protos)
     return text;
 }
 
-// Instances of a PROTO holding a spinning Box, its time sensor, colour and
-// cycle bound to the instance's fields.
-std::string instancesWorld(int instances)
+// PROTOs of names of their own, each a coloured Box, and one instance.
+std::string declarationsWorld(int protos)
 {
-    std::string text = "#VRML V2.0 utf8\n"
-                       "PROTO Spin [ exposedField SFTime cycle 2 exposedField SFBool on TRUE "
-                       "exposedField SFColor col 1 0 0 ] {\n"
-                       " DEF X Transform { children [\n"
-                       "  Shape { appearance Appearance { material Material { diffuseColor IS col } } "
-                       "geometry Box { } }\n"
-                       "  DEF T TimeSensor { cycleInterval IS cycle loop TRUE enabled IS on }\n"
-                       "  DEF I OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0, 0 1 0 3.14 ] } ]\n"
-                       "  ROUTE T.fraction_changed TO I.set_fraction\n"
-                       "  ROUTE I.value_changed TO X.set_rotation\n"
-                       " }\n"
-                       "}\n";
-    for (int i = 0; i < instances; i++)
-        text += "Spin { cycle " + std::to_string(1 + i % 5) + " col 0 " + std::to_string(i % 2) + " 1 }\n";
-    return text;
+    std::string text = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < protos; i++)
+        text += "PROTO Decl" + std::to_string(i) +
+                " [ exposedField SFColor col 1 0 0 ] { Shape { appearance Appearance { "
+                "material Material { diffuseColor IS col } } geometry Box { } } }\n";
+    return text + "Decl0 { }\n";
 }
 
 // Seconds one read takes in a child process of its own; negative on failure.
@@ -164,12 +155,15 @@ int main(int argc, char **argv)
         return 1;
     const std::string chain = std::string(folder) + "/chain.wrl", many = std::string(folder) + "/instances.wrl";
     std::ofstream(chain, std::ios::binary) << chainWorld(tiny ? 100 : 1000);
-    std::ofstream(many, std::ios::binary) << instancesWorld(tiny ? 200 : 2000);
+    std::ofstream(many, std::ios::binary) << benchworlds::protoInstancesWorld(tiny ? 200 : 2000);
+    const std::string declarations = std::string(folder) + "/declarations.wrl";
+    std::ofstream(declarations, std::ios::binary) << declarationsWorld(tiny ? 250 : 2000);
     std::printf("Reading PROTO worlds, ours against the scene library's reader, alternating, each read in a "
                 "process of its own.\n");
     std::printf("%-32s %10s %10s %10s %10s %7s\n", "case", "ours min", "ours med", "peer min", "peer med", "ratio");
     compareReads(tiny ? "read 100-PROTO chain" : "read 1,000-PROTO chain", chain);
     compareReads(tiny ? "read 200 PROTO instances" : "read 2,000 PROTO instances", many);
+    compareReads(tiny ? "read 250 PROTO declarations" : "read 2,000 PROTO declarations", declarations);
     const std::string clean = "rm -rf '" + std::string(folder) + "'";
     return std::system(clean.c_str()) == 0 ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 // Editing a world full of ROUTEs: chains of a TimeSensor, a
-// PositionInterpolator and a Transform joined by two ROUTEs each. Per
-// round: Delete of one Transform and its Undo, then Copy of a Transform,
-// Paste at the top of the world and the Undo of the Paste. Each Undo and
-// Paste reconnects every ROUTE of the world, so their time should grow with
-// the ROUTE count and no faster. Reported as min and median over the rounds
-// (QB_BENCH_REPS, at least 5), for 4 000 and 20 000 ROUTEs.
+// PositionInterpolator and a Transform joined by two ROUTEs each. The open
+// (read, attach and the object tree's build), then per round: Delete of one
+// Transform and its Undo, then Copy of a Transform, Paste at the top of the
+// world and the Undo of the Paste. Each Undo and Paste looks at every ROUTE
+// of the world, so their time should grow with the ROUTE count and no
+// faster. Reported as min and median of their CPU time over the rounds
+// (QB_BENCH_REPS, at least 5), for 1 000, 4 000, 16 000 and 20 000 ROUTEs;
+// last, the exponent of each median's growth from 1 000 to 16 000 ROUTEs
+// (1: linear).
 //
 // Last, the open of a world whose ROUTEs name missing nodes, through the
 // object tree's build (each such ROUTE item tries to connect).
@@ -32,12 +35,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace benchstats;
+
+// The CPU time of this thread, in seconds: the edits are timed by the work
+// they do, whatever else the machine runs.
+double cpuNow()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The medians of each operation by ROUTE count, for the growth at the end.
+std::map<std::string, std::map<int, double>> g_medians;
 
 // The top-level item whose node has the name.
 TreeItem *topItemNamed(TreeView *tree, const char *name)
@@ -63,11 +82,13 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
     benchloop::writeFile(path, text);
     QbBuildApp app;
     benchloop::startEditor(app);
-    std::vector<double> del, undoDelete, paste, undoPaste;
+    std::vector<double> open, del, undoDelete, paste, undoPaste;
     for (auto _ : state) {
+        const auto opened = Clock::now();
         QbBuildDoc *doc = benchloop::openWorldOrSkip(state, app, path);
         if (!doc)
             return;
+        open.push_back(seconds(opened, Clock::now()));
         TreeView *tree = doc->objectTree();
         const std::string victim = "T" + std::to_string(routes / 4);
         for (int r = 0; r < rounds(); r++) {
@@ -77,33 +98,38 @@ void BM_UndoAndPasteWithRoutes(benchmark::State &state)
                 return;
             }
             item->Select();
-            auto t0 = Clock::now();
+            double t0 = cpuNow();
             doc->DeleteSelection();
-            auto t1 = Clock::now();
-            del.push_back(seconds(t0, t1));
+            double t1 = cpuNow();
+            del.push_back(t1 - t0);
 
-            t0 = Clock::now();
+            t0 = cpuNow();
             doc->OnEditUndo();
-            t1 = Clock::now();
-            undoDelete.push_back(seconds(t0, t1));
+            t1 = cpuNow();
+            undoDelete.push_back(t1 - t0);
 
             topItemNamed(tree, victim.c_str())->Select();
             doc->OnEditCopy();
             tree->root()->Select();
-            t0 = Clock::now();
+            t0 = cpuNow();
             doc->OnEditPaste();
-            t1 = Clock::now();
-            paste.push_back(seconds(t0, t1));
+            t1 = cpuNow();
+            paste.push_back(t1 - t0);
 
-            t0 = Clock::now();
+            t0 = cpuNow();
             doc->OnEditUndo();
-            t1 = Clock::now();
-            undoPaste.push_back(seconds(t0, t1));
+            t1 = cpuNow();
+            undoPaste.push_back(t1 - t0);
         }
         state.SetIterationTime(minOf(undoDelete) + minOf(paste));
         benchloop::closeWorld(doc);
     }
     state.counters["routes"] = routes;
+    state.counters["open_ms"] = open.empty() ? 0 : open.front() * 1000;
+    g_medians["open"][routes] = open.empty() ? 0 : open.front();
+    g_medians["undo of delete"][routes] = medianOf(undoDelete);
+    g_medians["paste"][routes] = medianOf(paste);
+    g_medians["undo of paste"][routes] = medianOf(undoPaste);
     state.counters["delete_min_ms"] = minOf(del) * 1000;
     state.counters["delete_median_ms"] = medianOf(del) * 1000;
     state.counters["undo_delete_min_ms"] = minOf(undoDelete) * 1000;
@@ -168,7 +194,7 @@ void routeCounts(benchmark::internal::Benchmark *b)
         b->Arg(1000);
         return;
     }
-    b->Arg(1000)->Arg(4000)->Arg(20000);
+    b->Arg(1000)->Arg(4000)->Arg(16000)->Arg(20000);
 }
 
 }  // namespace
@@ -188,4 +214,16 @@ BENCHMARK(BM_OpenWithUnconnectedRoutes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) { return benchloop::runBenchmarks(argc, argv, true); }
+int main(int argc, char **argv)
+{
+    const int result = benchloop::runBenchmarks(argc, argv, true);
+    for (const auto &[operation, byCount] : g_medians) {
+        const auto one = byCount.find(1000), sixteen = byCount.find(16000);
+        if (one == byCount.end() || sixteen == byCount.end() || one->second <= 0)
+            continue;
+        const double times = sixteen->second / one->second;
+        std::printf("%-16s 1,000 -> 16,000 ROUTEs: x%.1f, exponent %.2f\n", operation.c_str(), times,
+                    std::log(times) / std::log(16.0));
+    }
+    return result;
+}

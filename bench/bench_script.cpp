@@ -15,6 +15,9 @@
 #ifdef QB_HAVE_MUJS
 #include <mujs.h>
 #endif
+#ifdef QB_HAVE_DUKTAPE
+#include <duktape.h>
+#endif
 
 namespace {
 
@@ -100,27 +103,45 @@ void BM_Parse5000Lines(benchmark::State &state)
 }
 BENCHMARK(BM_Parse5000Lines)->Unit(benchmark::kMillisecond);
 
-// The comparison: fib(25) plus a 10^6-iteration loop.
-const char *kCompareRun = "function run(t) { x = fib(25); s = 0;"
-                          " for (i = 0; i < 1000000; i++) { s = s + i * 2 % 7; } out = s + x; }";
+// The comparisons, each script run by ours and by two small embeddable
+// JavaScript interpreters: fib(25) plus a 10^6-iteration loop, and string
+// comparisons (with numbers written as text).
+struct Comparison {
+    const char *ours;    // defines run(t), which writes `out`
+    const char *js;      // defines run(), which returns the same number
+    double result;
+};
+
+const Comparison kCompare[] = {
+    {"function run(t) { x = fib(25); s = 0;"
+     " for (i = 0; i < 1000000; i++) { s = s + i * 2 % 7; } out = s + x; }",
+     "function run() { var x = fib(25); var s = 0;"
+     " for (var i = 0; i < 1000000; i++) { s = s + i * 2 % 7; } return s + x; }",
+     3075022.0},
+    {"function run(t) { n = 0; s = \"abc\"; for (i = 0; i < 200000; i++) {"
+     " if (i == \"1234\") n = n + 1; if (s < \"abd\") n = n + 1; if (s == \"abd\") n = n - 1; } out = n; }",
+     "function run() { var n = 0; var s = 'abc'; for (var i = 0; i < 200000; i++) {"
+     " if (i == '1234') n = n + 1; if (s < 'abd') n = n + 1; if (s == 'abd') n = n - 1; } return n; }",
+     200001.0},
+};
 
 void BM_Compare_Ours(benchmark::State &state)
 {
-    ScriptRig rig(std::string(kFib) + kCompareRun);
+    const Comparison &c = kCompare[state.range(0)];
+    ScriptRig rig(std::string(kFib) + c.ours);
     for (auto _ : state)
         rig.vs.callFunction("run");
-    if (rig.out.getValue() != 3075022.0f)
+    if (rig.out.getValue() != float(c.result))
         state.SkipWithError("wrong result");
 }
-BENCHMARK(BM_Compare_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef QB_HAVE_MUJS
 void BM_Compare_Mujs(benchmark::State &state)
 {
+    const Comparison &c = kCompare[state.range(0)];
     js_State *J = js_newstate(nullptr, nullptr, 0);
-    js_dostring(J, "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }"
-                   "function run() { var x = fib(25); var s = 0;"
-                   " for (var i = 0; i < 1000000; i++) { s = s + i * 2 % 7; } return s + x; }");
+    js_dostring(J, (std::string(kFib) + c.js).c_str());
     double result = 0;
     for (auto _ : state) {
         js_getglobal(J, "run");
@@ -129,11 +150,31 @@ void BM_Compare_Mujs(benchmark::State &state)
         result = js_tonumber(J, -1);
         js_pop(J, 1);
     }
-    if (result != 3075022.0)
+    if (result != c.result)
         state.SkipWithError("wrong result");
     js_freestate(J);
 }
-BENCHMARK(BM_Compare_Mujs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare_Mujs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef QB_HAVE_DUKTAPE
+void BM_Compare_Duktape(benchmark::State &state)
+{
+    const Comparison &c = kCompare[state.range(0)];
+    duk_context *ctx = duk_create_heap_default();
+    duk_eval_string_noresult(ctx, (std::string(kFib) + c.js).c_str());
+    double result = 0;
+    for (auto _ : state) {
+        duk_get_global_string(ctx, "run");
+        duk_call(ctx, 0);
+        result = duk_get_number(ctx, -1);
+        duk_pop(ctx);
+    }
+    if (result != c.result)
+        state.SkipWithError("wrong result");
+    duk_destroy_heap(ctx);
+}
+BENCHMARK(BM_Compare_Duktape)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

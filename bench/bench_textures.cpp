@@ -83,6 +83,25 @@ void BM_DecodeGif2048(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeGif2048)->Unit(benchmark::kMillisecond);
 
+// 26 bytes that declare 8192 x 8192 pixels and hold no image data: the read
+// ends with the data (milliseconds), it does not walk 64 M pixels (seconds).
+void BM_DecodeGifWithoutData(benchmark::State &state)
+{
+    const std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a', 0, 0x20, 0, 0x20, 0, 0, 0,
+                                            0x2C, 0, 0, 0, 0, 0, 0x20, 0, 0x20, 0, 2, 0, 0x3B};
+    for (auto _ : state) {
+        int w = 0, h = 0, nc = 0;
+        unsigned char *pixels =
+            readGifImage(gif.data(), static_cast<int>(gif.size()), &w, &h, kGifBottomUp, TRUE, &nc);
+        if (!pixels || w != 8192) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        free(pixels);
+    }
+}
+BENCHMARK(BM_DecodeGifWithoutData)->Unit(benchmark::kMillisecond);
+
 #ifdef QB_BENCH_GL
 void BM_Upload100Textures(benchmark::State &state)
 {

@@ -4,8 +4,14 @@
 
 namespace MwModule {
 
-// Opens the module at `builtPath` (where the build put it) or, failing that,
-// the file `fileName` beside the running program; nullptr when neither opens.
-void *open(const char *builtPath, const char *fileName);
+// The folder below the program's own where the program's modules are
+// installed: PREFIX/bin/qbbuild loads PREFIX/lib/qbbuild/<module>.
+constexpr const char *kInstallFolder = "../lib/qbbuild/";
+
+// Opens the module `fileName` from beside the running program or, failing
+// that, from the install folder above; nullptr when neither opens. No other
+// place is looked in: a path fixed at build time names a folder that on
+// another machine may be anyone's.
+void *open(const char *fileName);
 
 }  // namespace MwModule

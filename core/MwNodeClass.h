@@ -91,9 +91,21 @@ public:
         SoOutput *out = action->getOutput();
         if (out->getStage() != SoOutput::COUNT_REFS)
             return false;
-        this->addWriteReference(out, FALSE);
+        // A node kit's own count sets up write data for its parts, which
+        // only its own write would free: the node counts itself alone.
+        if constexpr (isNodeKit<Base>(0))
+            this->SoBase::addWriteReference(out, FALSE);
+        else
+            this->addWriteReference(out, FALSE);
         return true;
     }
+
+private:
+    // Whether B is a node kit (it has a catalog of parts).
+    template <class B>
+    static constexpr bool isNodeKit(decltype(&B::getClassNodekitCatalog)) { return true; }
+    template <class B>
+    static constexpr bool isNodeKit(...) { return false; }
 
 protected:
     MwNode()

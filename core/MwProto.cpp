@@ -420,10 +420,12 @@ bool MwProto::registerNodeType()
         // the PROTO's name, which the reader maps the PROTO's name to), so a
         // PROTO may be called like a library or program class ("Node",
         // "Cube").
+        // The table above holds every type of that prefix: the library is
+        // not asked for the name, as a name it does not know sends it
+        // looking for a plug-in of that name on disk (some 30 file opens).
         const SbName typeName(MwRuntime::protoTypeName(name.c_str()).c_str());
         const SoType base = MwProtoInstance::getClassTypeId();
-        if (SoType::fromName(typeName) != SoType::badType() || types.size() >= kMaxProtoTypes ||
-            SoType::getNumTypes() >= 32000)
+        if (types.size() >= kMaxProtoTypes || SoType::getNumTypes() >= 32000)
             return false;
         ProtoType entry;
         entry.type = SoType::createType(base, typeName, nullptr,

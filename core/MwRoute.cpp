@@ -9,6 +9,7 @@
 #include <Inventor/SoInput.h>
 #include <Inventor/SoOutput.h>
 #include <Inventor/lists/SbPList.h>
+#include <Inventor/lists/SoBaseList.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoGroup.h>
 #include <Inventor/sensors/SoFieldSensor.h>
@@ -308,23 +309,83 @@ void MwRoute::takeNames(const MwRoute &source)
 
 // --- resolving -------------------------------------------------------------------------
 
+namespace {
+
+size_t slotOf(const SoNode *node, size_t mask)
+{
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+
+}  // namespace
+
 MwRouteIndex::MwRouteIndex(const SbPList &list) : nodes(list)
 {
-    // Only routes are looked up by position.
+    // Asking each node its name costs more than all the rest: the names are
+    // looked up for the ends asked for instead.
     const int n = nodes.getLength();
-    const SoType route = MwRoute::getClassTypeId();
+    size_t size = 16;
+    while (size < 2 * static_cast<size_t>(n))
+        size *= 2;
+    mask = size - 1;
+    table.assign(size, std::make_pair(nullptr, -1));
     for (int i = 0; i < n; i++) {
         const SoNode *node = static_cast<const SoNode *>(nodes[i]);
         if (!node)
             continue;
-        if (node->isOfType(route))
-            routes.emplace_back(node, i);
-        const SbName name = node->getName();
-        if (name.getLength() > 0)
-            named.emplace_back(name.getString(), i);
+        size_t s = slotOf(node, mask);
+        while (table[s].first && table[s].first != node)
+            s = (s + 1) & mask;
+        if (table[s].first)
+            repeats.emplace_back(node, i);
+        else
+            table[s] = std::make_pair(node, i);
     }
-    std::sort(routes.begin(), routes.end());
-    std::sort(named.begin(), named.end());
+    std::sort(repeats.begin(), repeats.end());
+}
+
+int MwRouteIndex::firstPlace(const SoNode *node) const
+{
+    for (size_t s = slotOf(node, mask); table[s].first; s = (s + 1) & mask)
+        if (table[s].first == node)
+            return table[s].second;
+    return -1;
+}
+
+void MwRouteIndex::placesOf(const SbName &name, std::vector<int> &at) const
+{
+    // Beyond this many nodes of the name, the list's own names are gathered
+    // once (the name's nodes may lie mostly outside the list).
+    constexpr int kFewNodes = 16;
+    SoBaseList bases;
+    bases.addReferences(FALSE);
+    if (!namedMade && SoBase::getNamedBases(name, bases, SoNode::getClassTypeId()) <= kFewNodes) {
+        for (int i = 0; i < bases.getLength(); i++) {
+            const SoNode *node = static_cast<const SoNode *>(bases[i]);
+            const int first = firstPlace(node);
+            if (first < 0)
+                continue;
+            at.push_back(first);
+            auto p = std::lower_bound(repeats.begin(), repeats.end(), std::make_pair(node, -1));
+            for (; p != repeats.end() && p->first == node; ++p)
+                at.push_back(p->second);
+        }
+        std::sort(at.begin(), at.end());
+        return;
+    }
+    if (!namedMade) {
+        namedMade = true;
+        for (int i = 0; i < nodes.getLength(); i++)
+            if (const SoNode *node = static_cast<const SoNode *>(nodes[i])) {
+                const SbName own = node->getName();
+                if (own.getLength() > 0)
+                    named.emplace_back(own.getString(), i);
+            }
+        std::sort(named.begin(), named.end());
+    }
+    const char *key = name.getString();
+    for (auto p = std::lower_bound(named.begin(), named.end(), std::make_pair(key, -1));
+         p != named.end() && p->first == key; ++p)
+        at.push_back(p->second);
 }
 
 SoNode *MwRouteIndex::find(const char *name, const SoNode *route) const
@@ -340,18 +401,15 @@ SoNode *MwRouteIndex::find(const SbName &name, const SoNode *route) const
     if (name.getLength() == 0)
         return nullptr;
     // A route listed twice counts at its first place.
-    const auto self = std::lower_bound(routes.begin(), routes.end(), std::make_pair(route, -1));
-    if (self == routes.end() || self->first != route)
+    const int self = route ? firstPlace(route) : -1;
+    if (self < 0)
         return nullptr;
-    const char *key = name.getString();
-    const auto first = std::lower_bound(named.begin(), named.end(), std::make_pair(key, -1));
-    if (first == named.end() || first->first != key)
+    std::vector<int> at;
+    placesOf(name, at);
+    if (at.empty())
         return nullptr;
-    const auto before = std::lower_bound(first, named.end(), std::make_pair(key, self->second));
-    if (before != first)
-        return static_cast<SoNode *>(nodes[(before - 1)->second]);
-    const auto last = std::lower_bound(first, named.end(), std::make_pair(key, nodes.getLength()));
-    return static_cast<SoNode *>(nodes[(last - 1)->second]);
+    const auto before = std::lower_bound(at.begin(), at.end(), self);
+    return static_cast<SoNode *>(nodes[before != at.begin() ? *(before - 1) : at.back()]);
 }
 
 SoNode *MwRoute::findNode(const char *name, const SbPList *nodes) const
@@ -369,7 +427,33 @@ SbBool MwRoute::resolve(const MwRouteIndex &index)
     SoNode *f = index.find(fromNodeName, this);
     if (!t || !f)
         return FALSE;
+    if (joinedTo(f, t)) {
+        // Joined already: the ends' lists stay as they are (connecting again
+        // would take the route out and put it back); the hooks hear of the
+        // ends as after a connection.
+        ref();
+        if (hooks.noteEnds)
+            hooks.noteEnds(this, f, t);
+        if (hooks.routeResolved)
+            hooks.routeResolved(f, fromFieldName.getString(), toField);
+        unrefNoDelete();
+        return TRUE;
+    }
     return resolveBetween(f, t);
+}
+
+bool MwRoute::joinedTo(SoNode *f, SoNode *t) const
+{
+    if (f != fromNode || t != toNode || !fromField || !toField)
+        return false;
+    const MwDataLink *fromLink = MwRuntime::getDataLink(f);
+    const MwDataLink *toLink = MwRuntime::getDataLink(t);
+    const MwFieldLink *from = fromLink ? fromLink->findLinkByName(fromFieldName) : nullptr;
+    const MwFieldLink *to = toLink ? toLink->findLinkByName(toFieldName) : nullptr;
+    return from && to && from->field == fromField && to->field == toField &&
+           (!testMode || !testMode->getValue() ||
+            (toSensor && valueSensor && toSensor->getAttachedField() == toField &&
+             valueSensor->getAttachedField() == fromField));
 }
 
 SbBool MwRoute::resolveBetween(SoNode *f, SoNode *t)

@@ -35,10 +35,23 @@ public:
     SoNode *find(const SbName &name, const SoNode *route) const;
 
 private:
+    // The places in the list of the nodes named `name`, in order.
+    void placesOf(const SbName &name, std::vector<int> &at) const;
+    // The first place of `node` in the list, or -1.
+    int firstPlace(const SoNode *node) const;
+
     const SbPList &nodes;
-    // Both sorted by their first member, then by position.
-    std::vector<std::pair<const SoNode *, int>> routes;   // the routes' places in the list
-    std::vector<std::pair<const char *, int>> named;      // interned names and their places
+    // Every node's first place in the list, by the node's address (open
+    // addressing; a lookup costs the same in a world of any size).
+    std::vector<std::pair<const SoNode *, int>> table;
+    size_t mask = 0;
+    // The further places of nodes listed more than once, sorted.
+    std::vector<std::pair<const SoNode *, int>> repeats;
+    // Interned names and their places: made on first need, for a name that
+    // many nodes carry (a DEF in the body of every PROTO instance, say);
+    // other names are looked up in the library's table of names.
+    mutable std::vector<std::pair<const char *, int>> named;
+    mutable bool namedMade = false;
 };
 
 class MwRoute : public MwNode<MwRoute, SoNode>, public MwRouteEnds {
@@ -130,6 +143,8 @@ private:
     void dropEnd(SoFieldSensor *sensor, SoNode *&node, SoField *&field, SbBool detach);
     SbBool connectEnds(SoNode *fromNode, SoNode *toNode, const char *fromName, const char *toName,
                        SoField *fromF, SoField *toF);
+    // Connected to the fields its names give on these two nodes.
+    bool joinedTo(SoNode *fromNode, SoNode *toNode) const;
 
     SbName toNodeName, fromNodeName, toFieldName, fromFieldName;
     SoNode *toNode = nullptr;

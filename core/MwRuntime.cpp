@@ -688,7 +688,7 @@ SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const 
     struct stat link;
     if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
         if (!mayFollowLink(target, link)) {
-            errno = EPERM;
+            errno = ELOOP;   // as an open that may not follow the link
             return FALSE;
         }
         char *real = ::realpath(path, nullptr);

@@ -128,6 +128,13 @@ void ColorKeyEditorDlg::SetColor(const SbColor &color)
     updateControls();
 }
 
+void ColorKeyEditorDlg::enableValueControls(bool on)
+{
+    m_wheel->setEnabled(on);
+    for (SoMfcFullSlider *row : m_rows)
+        row->setEnabled(on);
+}
+
 void ColorKeyEditorDlg::ShowKeyValue()
 {
     if (hasCurrentValue())

@@ -47,6 +47,7 @@ protected:
     bool OnInitDialog() override;
     SoType interpolatorType() const override;
     MwInterpolator *newInterpolator() const override;
+    void enableValueControls(bool on) override;
 
 private:
     MwColorInterpolator *interpolator() const;

@@ -244,12 +244,8 @@ KeyRect AnimationFieldList::labelRect(int i) const
 
 float AnimationFieldList::TimeAtX(int x, bool snap) const
 {
-    float fx = static_cast<float>(x);
-    if (snap)
-        fx = TimeBarGeometry::snapToTick(fx, static_cast<float>(trackLeft),
-                                         static_cast<float>(trackRight), tickCount);
-    return zoomStart + (zoomEnd - zoomStart) / static_cast<float>(trackRight - trackLeft) *
-                           (fx - static_cast<float>(trackLeft));
+    return TimeBarGeometry::axisTime(static_cast<float>(x), static_cast<float>(trackLeft),
+                                     static_cast<float>(trackRight), zoomStart, zoomEnd, tickCount, snap);
 }
 
 void AnimationFieldList::LayoutKeys()

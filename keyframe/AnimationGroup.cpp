@@ -121,7 +121,11 @@ void AnimationGroup::goToKey(int index)
 {
     if (index < 0 || index >= keys.getNum())
         return;
-    const float time = keys[index];
+    goToTime(keys[index]);
+}
+
+void AnimationGroup::goToTime(float time)
+{
     for (int i = 0; i < channels.getLength(); i++)
         static_cast<AnimationChannel *>(channels[i])->setCurrentTime(time);
 }

@@ -44,6 +44,9 @@ public:
 
     void insertKey(int index, float fraction);
     void goToKey(int index);
+    // Every channel's interpolator makes its key at `time` current, or none
+    // when it has no key there (and shows its value at that time).
+    void goToTime(float time);
     int removeKeys(int index, int count);
     void mergeKeys(const SoMFFloat *fractions);
 

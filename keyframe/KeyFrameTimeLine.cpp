@@ -96,8 +96,8 @@ float KeyFrameTimeLine::XToTime(float x) const
 
 float KeyFrameTimeLine::SnapXToTick(float x) const
 {
-    return XToTime(TimeBarGeometry::snapToTick(x, static_cast<float>(axis.left),
-                                               static_cast<float>(axis.right), options->tickCount));
+    return TimeBarGeometry::axisTime(x, static_cast<float>(axis.left), static_cast<float>(axis.right),
+                                     options->zoomStart, options->zoomEnd, options->tickCount, true);
 }
 
 void KeyFrameTimeLine::MoveCursorToTime(float t)
@@ -524,10 +524,18 @@ void KeyFrameTimeLine::OnMouseMove(int x, int, unsigned flags)
         return;
     }
     MoveCursorToX(x);
+    const float t = XToTime(static_cast<float>(x));
     if (group)
-        group->setFraction(XToTime(static_cast<float>(x)));
-    if (ctrlDrag)
-        dragFrameTo(XToTime(static_cast<float>(x)));
+        group->setFraction(t);
+    if (ctrlDrag) {
+        dragFrameTo(t);
+    } else if (group) {
+        // The cursor is where the key editors write: on a key, that key; between
+        // keys, none, and the view's key editor takes no input there.
+        group->goToTime(t);
+        if (host)
+            host->SelectChannelKey(nullptr, static_cast<short>(currentFrame));
+    }
 }
 
 void KeyFrameTimeLine::OnLButtonUp(int x, unsigned flags)

@@ -1,5 +1,6 @@
 #include "keyframe/TimeBarLayout.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace TimeBarGeometry {
@@ -52,10 +53,13 @@ std::vector<ScaleLabel> scaleLabels(const KeyRect &timeLine, float zoomStart,
     return labels;
 }
 
-float snapToTick(float x, float left, float right, float tickCount)
+namespace {
+// The index of the tick that x snaps to: the nearer of the two around it (the
+// later one on a tie); -1 outside every tick interval or without ticks.
+int nearestTick(float x, float left, float right, float tickCount)
 {
     if (tickCount <= 0.0f)
-        return x;
+        return -1;
     const float w = (right - left) / tickCount;
     for (int i = 0; static_cast<float>(i + 1) <= tickCount; i++) {
         const float d = static_cast<float>(static_cast<int>(i * w + left));
@@ -63,10 +67,22 @@ float snapToTick(float x, float left, float right, float tickCount)
         if (d <= x && x <= e) {
             const float de = x > e ? x - e : e - x;
             const float dd = x > d ? x - d : d - x;
-            return de <= dd ? e : d;
+            return de <= dd ? i + 1 : i;
         }
     }
-    return x;
+    return -1;
+}
+}  // namespace
+
+float axisTime(float x, float left, float right, float zoomStart, float zoomEnd, float tickCount, bool snap)
+{
+    const int tick = snap ? nearestTick(x, left, right, tickCount) : -1;
+    if (tick < 0)
+        return zoomStart + (zoomEnd - zoomStart) / (right - left) * (x - left);
+    // The tick's own time, not that of its (whole) pixel: the range scrolls by
+    // whole ticks, so every tick lies a whole number of tick widths from 0.
+    const double ticksPerUnit = std::round(static_cast<double>(tickCount) / (zoomEnd - zoomStart));
+    return static_cast<float>((std::round(zoomStart * ticksPerUnit) + tick) / ticksPerUnit);
 }
 
 }  // namespace TimeBarGeometry

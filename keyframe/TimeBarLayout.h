@@ -41,9 +41,13 @@ struct ScaleLabel {
 std::vector<ScaleLabel> scaleLabels(const KeyRect &timeLine, float zoomStart,
                                     float zoomFactor, float duration);
 
-// Moves x to the nearer of the two ticks around it (the later one on a tie);
-// x outside every tick interval, or no ticks, leaves it.
-float snapToTick(float x, float left, float right, float tickCount);
+// The time at x on an axis from left to right that shows zoomStart to
+// zoomEnd. With snap, x inside the ticks (drawn on whole pixels) goes to the
+// nearer of the two around it, the later one on a tie, and the result is that
+// tick's own time, a whole number of ticks from 0 (as near as a float holds
+// it), not its pixel's; x outside every tick interval, or no ticks, is not
+// snapped.
+float axisTime(float x, float left, float right, float zoomStart, float zoomEnd, float tickCount, bool snap);
 }  // namespace TimeBarGeometry
 
 // The auto-repeat of the bar's scroll buttons: a 100 ms tick while pressed;

@@ -11,7 +11,7 @@ namespace {
 
 void *symbol(const char *name)
 {
-    static void *const module = MwModule::open(QB_MEDIA_MODULE, "libqbffmpeg.so");
+    static void *const module = MwModule::open("libqbffmpeg.so");
     return module ? ::dlsym(module, name) : nullptr;
 }
 

@@ -71,7 +71,9 @@
 #include <Inventor/nodes/SoWWWInline.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 const char *const kStems[] = {"_mat", "_tex", "_texTrans", "_texCoord", "_coord", "_norm"};
@@ -336,6 +338,136 @@ SoNode *makeText(SoAsciiText *s, SoFontStyle *fontStyle)
     t->fontStyle = fs;
     t->setName(s->getName());
     return t;
+}
+
+// Imported files come from anyone: their faces may name points that are
+// not there, and their numbers may be no numbers.
+
+// Keeps the faces (or lines) of `index` that have at least `corners`
+// corners, each a point 0 .. points-1; FALSE when any had to go.
+bool keepWholeFaces(SoMFInt32 &index, int points, int corners)
+{
+    const int n = index.getNum();
+    const int32_t *v = index.getValues(0);
+    std::vector<int32_t> kept;
+    kept.reserve(static_cast<size_t>(n));
+    bool dropped = false;
+    for (int start = 0; start < n;) {
+        int end = start;
+        bool inside = true;
+        for (; end < n && v[end] >= 0; end++)
+            inside = inside && v[end] < points;
+        if (inside && end - start >= corners) {
+            kept.insert(kept.end(), v + start, v + end);
+            kept.push_back(-1);
+        } else if (end > start || v[end] != -1) {
+            dropped = true;
+        }
+        start = end + 1;
+    }
+    if (!dropped)
+        return true;
+    index.setValues(0, static_cast<int>(kept.size()), kept.data());
+    index.setNum(static_cast<int>(kept.size()));
+    return false;
+}
+
+int faceCount(const SoMFInt32 &coordIndex)
+{
+    int faces = 0;
+    for (int i = 0; i < coordIndex.getNum(); i++)
+        faces += coordIndex[i] < 0 || i + 1 == coordIndex.getNum();
+    return faces;
+}
+
+// Whether the values a property node (normals, colours, texture points)
+// holds, `count` of them, cover what its index field names, or without one
+// what the point indices (per vertex) or the faces (per face) name.
+bool coversIndices(int count, const SoMFInt32 &index, const SoMFInt32 &coordIndex, bool perVertex)
+{
+    const SoMFInt32 &used = index.getNum() > 0 ? index : coordIndex;
+    if (index.getNum() == 0 && !perVertex)
+        return faceCount(coordIndex) <= count;
+    for (int i = 0; i < used.getNum(); i++)
+        if (used[i] < -1 || used[i] >= count)
+            return false;
+    return true;
+}
+
+template <class Field>
+bool allFinite(const Field &field, int parts)
+{
+    for (int i = 0; i < field.getNum(); i++)
+        for (int k = 0; k < parts; k++)
+            if (!std::isfinite(field[i][k]))
+                return false;
+    return true;
+}
+
+// Values that are no numbers become 0.
+template <class Field, class Value>
+void zeroNonFinite(Field &field, int parts)
+{
+    if (allFinite(field, parts))
+        return;
+    Value *v = field.startEditing();
+    for (int i = 0; i < field.getNum(); i++)
+        for (int k = 0; k < parts; k++)
+            if (!std::isfinite(v[i][k]))
+                v[i][k] = 0;
+    field.finishEditing();
+}
+
+// The number of values of the node in `field` (0 without one).
+template <class Node, class Values>
+int countOf(const SoSFNode &field, Values Node::*values)
+{
+    const SoNode *n = field.getValue();
+    return n ? (static_cast<const Node *>(n)->*values).getNum() : 0;
+}
+
+// Leaves out the property node in `property` (normals, colours, texture
+// points), with its index field, when its `count` values do not cover
+// what the face set asks of them.
+void keepIfCovered(SoSFNode &property, int count, SoMFInt32 &index, const SoMFInt32 &coordIndex, bool perVertex)
+{
+    if (property.getValue() && !coversIndices(count, index, coordIndex, perVertex)) {
+        property = nullptr;
+        index.setNum(0);
+    }
+}
+
+// A face set whose faces name only points there are and whose normals,
+// colours and texture points cover what it asks of them; what does not is
+// left out (the library makes normals and texture points of its own).
+void keepInBounds(MwIndexedFaceSet *f)
+{
+    if (!keepWholeFaces(f->coordIndex, countOf(f->coord, &MwCoordinate::point), 3)) {
+        // The other index fields no longer line up with the faces.
+        f->normalIndex.setNum(0);
+        f->texCoordIndex.setNum(0);
+        f->colorIndex.setNum(0);
+    }
+    if (const SoNode *n = f->normal.getValue())
+        if (!allFinite(static_cast<const MwNormal *>(n)->vector, 3)) {
+            f->normal = nullptr;
+            f->normalIndex.setNum(0);
+        }
+    keepIfCovered(f->normal, countOf(f->normal, &MwNormal::vector), f->normalIndex, f->coordIndex,
+                  f->normalPerVertex.getValue());
+    keepIfCovered(f->texCoord, countOf(f->texCoord, &MwTextureCoordinate::point), f->texCoordIndex, f->coordIndex,
+                  true);
+    keepIfCovered(f->color, countOf(f->color, &MwColor::color), f->colorIndex, f->coordIndex,
+                  f->colorPerVertex.getValue());
+}
+
+// The same for a line set: lines of two points or more, and its colours.
+void keepInBounds(MwIndexedLineSet *l)
+{
+    if (!keepWholeFaces(l->coordIndex, countOf(l->coord, &MwCoordinate::point), 2))
+        l->colorIndex.setNum(0);
+    keepIfCovered(l->color, countOf(l->color, &MwColor::color), l->colorIndex, l->coordIndex,
+                  l->colorPerVertex.getValue());
 }
 
 }  // namespace
@@ -728,6 +860,7 @@ SoNode *MwImportConverter::convertCoordinate(SoNode *source)
     MwCoordinate *c = new MwCoordinate;
     c->point.setValues(0, s->point.getNum(), s->point.getValues(0));
     c->point.setNum(s->point.getNum());
+    zeroNonFinite<SoMFVec3f, SbVec3f>(c->point, 3);
     nameNode(c, source, Coord);
     remember(source, c);
     return c;
@@ -743,6 +876,7 @@ SoNode *MwImportConverter::convertTextureCoordinate(SoNode *source)
     MwTextureCoordinate *c = new MwTextureCoordinate;
     c->point.setValues(0, s->point.getNum(), s->point.getValues(0));
     c->point.setNum(s->point.getNum());
+    zeroNonFinite<SoMFVec2f, SbVec2f>(c->point, 2);
     nameNode(c, source, TexCoord);
     remember(source, c);
     return c;
@@ -810,6 +944,12 @@ SoNode *MwImportConverter::makeGeometry(SoNode *source, SoPath *path)
         f->colorIndex = s->materialIndex;
         f->normalIndex = s->normalIndex;
         f->texCoordIndex = s->textureCoordIndex;
+        keepInBounds(f);
+        if (f->coordIndex.getNum() == 0) {   // no face left
+            f->ref();
+            f->unref();
+            return nullptr;
+        }
         f->setName(source->getName());
         f->rebuild();
         return f;
@@ -824,6 +964,7 @@ SoNode *MwImportConverter::makeGeometry(SoNode *source, SoPath *path)
         l->colorPerVertex = mb->value.getValue() == SoMaterialBinding::PER_VERTEX_INDEXED;
     l->coordIndex = s->coordIndex;
     l->colorIndex = s->materialIndex;
+    keepInBounds(l);
     l->setName(source->getName());
     return l;
 }

@@ -29,7 +29,7 @@ using ReadSceneFn = SoNode *(*)(const char *path, std::string *error);
 
 ReadSceneFn loadReader()
 {
-    void *module = MwModule::open(QB_IMPORT_MODULE, "libqbassimp.so");
+    void *module = MwModule::open("libqbassimp.so");
     return module ? reinterpret_cast<ReadSceneFn>(::dlsym(module, "qbImportReadScene")) : nullptr;
 }
 

@@ -79,12 +79,42 @@ void chooseChild(Node *node)
     node->whichChild.setValue(shown ? 1 : 0);
 }
 
-SoFieldSensor *watchShowLightDragger(SoSensorCB *cb, void *data)
+// The ring of lights (its head is no light), and the one sensor on
+// "showLightDragger" that shows each of them the child the field asks for.
+MwShownLight &shownLights()
 {
-    SoFieldSensor *s = new SoFieldSensor(cb, data);
-    if (SoField *f = showLightDraggerField())
-        s->attach(f);
-    return s;
+    static MwShownLight head{&head, &head, nullptr};
+    return head;
+}
+
+void showLightDraggerChanged(void *, SoSensor *)
+{
+    MwShownLight &head = shownLights();
+    for (MwShownLight *l = head.next; l != &head; l = l->next)
+        l->choose(l);
+}
+
+// Joins the ring; the sensor starts watching the field once it exists.
+void joinShownLights(MwShownLight *light)
+{
+    static SoFieldSensor *sensor = new SoFieldSensor(&showLightDraggerChanged, nullptr);
+    if (!sensor->getAttachedField())
+        if (SoField *f = showLightDraggerField())
+            sensor->attach(f);
+    MwShownLight &head = shownLights();
+    light->prev = head.prev;
+    light->next = &head;
+    head.prev->next = light;
+    head.prev = light;
+}
+
+void leaveShownLights(MwShownLight *light)
+{
+    if (!light->next)
+        return;
+    light->prev->next = light->next;
+    light->next->prev = light->prev;
+    light->prev = light->next = nullptr;
 }
 
 // The two-pass write without the children: they are never written.
@@ -171,15 +201,6 @@ Manip *addManip(Node *node)
     manip->on.connectFrom(&node->on);
     node->SoGroup::addChild(manip);
     return manip;
-}
-
-// Starts following "showLightDragger" and shows the child it asks for.
-template <class Node>
-SoFieldSensor *followShowLightDragger(Node *node)
-{
-    SoFieldSensor *s = watchShowLightDragger(&Node::showLightDraggerCB, node);
-    chooseChild(node);
-    return s;
 }
 
 // The children go with the node (after its sensors).
@@ -299,7 +320,9 @@ void MwLightNode<D, L, M>::finishLight()
 {
     addLight(this, light);
     self()->followFields(nullptr);
-    showSensor = followShowLightDragger(self());
+    this->choose = &chooseShown;
+    joinShownLights(this);
+    chooseChild(self());
     this->finishConstruction();
 }
 
@@ -309,8 +332,7 @@ void MwLightNode<D, L, M>::releaseLight()
     for (MwLightTie *t : ties)
         delete t;
     ties.clear();
-    delete showSensor;
-    showSensor = nullptr;
+    leaveShownLights(this);
     releaseChildren(this, light, manip);
 }
 
@@ -333,9 +355,9 @@ M *MwLightNode<D, L, M>::getManip()
 }
 
 template <class D, class L, class M>
-void MwLightNode<D, L, M>::showLightDraggerCB(void *data, SoSensor *)
+void MwLightNode<D, L, M>::chooseShown(MwShownLight *light)
 {
-    chooseChild(static_cast<D *>(data));
+    chooseChild(static_cast<D *>(static_cast<MwLightNode *>(light)));
 }
 
 template <class D, class L, class M>
@@ -353,7 +375,7 @@ SbBool MwLightNode<D, L, M>::readInstance(SoInput *in, unsigned short flags)
     self()->followFields(nullptr);
     for (MwLightTie *t : ties)
         t->pushToManip();
-    showLightDraggerCB(this, nullptr);
+    chooseChild(self());
     return ok;
 }
 

@@ -44,6 +44,15 @@ protected:
 
 class MwLightTie;
 
+// A light's place in the ring of lights that follow the global field
+// "showLightDragger": one sensor on that field serves every light (a sensor
+// each would make each light's release search all the others).
+struct MwShownLight {
+    MwShownLight *prev = nullptr;
+    MwShownLight *next = nullptr;
+    void (*choose)(MwShownLight *) = nullptr;
+};
+
 // What the three VRML lights share: the plain light and the manipulator as
 // the switch's two children, the fields the manipulator drags kept equal to
 // the VRML ones ("ties"), writing without the children. A light class adds
@@ -52,14 +61,13 @@ class MwLightTie;
 // drags), and calls releaseLight from its destructor, while its fields are
 // still there.
 template <class Derived, class Light, class Manip>
-class MwLightNode : public MwNode<Derived, SoSwitch> {
+class MwLightNode : public MwNode<Derived, SoSwitch>, private MwShownLight {
 public:
     static void initClass(const char *privateName, const char *vrmlName);
 
     Light *getLight() const { return light; }
     Manip *getManip();
 
-    static void showLightDraggerCB(void *data, SoSensor *sensor);
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
@@ -81,7 +89,7 @@ protected:
 
 private:
     Derived *self() { return static_cast<Derived *>(this); }
-    SoFieldSensor *showSensor = nullptr;
+    static void chooseShown(MwShownLight *light);
     std::vector<MwLightTie *> ties;
 };
 

@@ -46,10 +46,7 @@ VsIf::~VsIf()
 
 int VsIf::execute(VsFunctionCall *context)
 {
-    VsValue c;
-    if (m_condition)
-        m_condition->evaluate(c, context);
-    if (c.isTrue())
+    if (m_condition && m_condition->evaluateCondition(context))
         return m_then ? m_then->run(context) : VsNormal;
     return m_else ? m_else->run(context) : VsNormal;
 }
@@ -70,7 +67,7 @@ int VsFor::execute(VsFunctionCall *context)
     for (;;) {
         if (!VsRunGuard::step())
             return VsStopCode;
-        if (m_condition && !m_condition->evaluate(v, context).isTrue())
+        if (m_condition && !m_condition->evaluateCondition(context))
             return VsNormal;
         int result;
         if (!runLoopBody(m_body, context, result))
@@ -89,11 +86,10 @@ VsWhile::~VsWhile()
 
 int VsWhile::execute(VsFunctionCall *context)
 {
-    VsValue v;
     for (;;) {
         if (!VsRunGuard::step())
             return VsStopCode;
-        if (!m_condition || !m_condition->evaluate(v, context).isTrue())
+        if (!m_condition || !m_condition->evaluateCondition(context))
             return VsNormal;
         int result;
         if (!runLoopBody(m_body, context, result))

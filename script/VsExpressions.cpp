@@ -1,6 +1,7 @@
 #include "script/VsExpressions.h"
 
 #include "script/VsField.h"
+#include "script/VsFunctionCall.h"
 
 #include <cmath>
 #include <cstdio>
@@ -23,12 +24,24 @@ VsValue &VsConstant::evaluate(VsValue &out, VsFunctionCall *)
 
 // ---------------------------------------------------------------- assignment
 
-VsAssign::VsAssign(VsVar *target, VsExpr *value) : m_target(target), m_value(value) {}
+VsAssign::VsAssign(VsVar *target, VsExpr *value) : m_target(target), m_value(value)
+{
+    const VsArgOrLocal *local = dynamic_cast<VsArgOrLocal *>(target);
+    m_local = local ? local->index() : -1;
+}
 
 VsValue &VsAssign::evaluate(VsValue &out, VsFunctionCall *context)
 {
     if (!m_target || !m_value) {
         out.setNumber(0.0);
+        return out;
+    }
+    // A number for a local goes straight into its slot.
+    if (m_local >= 0 && m_value->givesNumber()) {
+        const double d = m_value->evaluateNumber(context);
+        if (VsValue *slot = context ? context->slot(m_local) : nullptr)
+            slot->setNumber(d);
+        out.setNumber(d);
         return out;
     }
     VsValue v;
@@ -38,7 +51,29 @@ VsValue &VsAssign::evaluate(VsValue &out, VsFunctionCall *context)
 
 // ---------------------------------------------------------------- arithmetic
 
-VsArith::VsArith(VsExpr *left, VsExpr *right, Op op) : m_left(left), m_right(right), m_op(op) {}
+VsNumberSource::VsNumberSource(VsExpr *operand)
+{
+    if (const VsConstant *c = dynamic_cast<VsConstant *>(operand)) {
+        constant = c->givesNumber();
+        value = constant ? operand->evaluateNumber(nullptr) : 0.0;
+    } else if (const VsArgOrLocal *l = dynamic_cast<VsArgOrLocal *>(operand)) {
+        local = l->index();
+    }
+}
+
+namespace {
+inline double numberOf(const VsNumberSource &source, VsExpr *operand, VsFunctionCall *context)
+{
+    if (source.constant)
+        return source.value;
+    if (source.local >= 0 && context)
+        return context->readSlot(source.local).toNumber();
+    return operand->evaluateNumber(context);
+}
+}  // namespace
+
+VsArith::VsArith(VsExpr *left, VsExpr *right, Op op)
+    : m_left(left), m_right(right), m_op(op), m_leftSource(left), m_rightSource(right) {}
 
 double VsArith::apply(Op op, double a, double b)
 {
@@ -81,34 +116,54 @@ double VsArith::apply(Op op, double a, double b)
 
 VsValue &VsArith::evaluate(VsValue &out, VsFunctionCall *context)
 {
-    if (!m_left || !m_right) {
-        out.setNumber(0.0);
-        return out;
-    }
-    m_left->evaluate(out, context);
-    double a = out.toNumber();
-    m_right->evaluate(out, context);
-    out.setNumber(apply(m_op, a, out.toNumber()));
+    out.setNumber(evaluateNumber(context));
     return out;
+}
+
+double VsArith::evaluateNumber(VsFunctionCall *context)
+{
+    if (!m_left || !m_right)
+        return 0.0;
+    const double a = numberOf(m_leftSource, m_left, context);
+    const double b = numberOf(m_rightSource, m_right, context);
+    switch (m_op) {   // the common ones without a call
+    case Add:
+        return a + b;
+    case Sub:
+        return a - b;
+    case Mul:
+        return a * b;
+    case Mod: {
+        const std::int32_t l = vsToInt32(a), r = vsToInt32(b);
+        if (r > 0)
+            return double(l % r);
+        return apply(m_op, a, b);
+    }
+    default:
+        return apply(m_op, a, b);
+    }
 }
 
 VsUArithOp::VsUArithOp(VsExpr *operand, Op op) : m_operand(operand), m_op(op) {}
 
 VsValue &VsUArithOp::evaluate(VsValue &out, VsFunctionCall *context)
 {
-    if (!m_operand) {
-        out.setNumber(0.0);
-        return out;
-    }
-    m_operand->evaluate(out, context);
-    double v = out.toNumber();
-    out.setNumber(m_op == Negate ? -v : double(~vsToInt32(v)));
+    out.setNumber(evaluateNumber(context));
     return out;
+}
+
+double VsUArithOp::evaluateNumber(VsFunctionCall *context)
+{
+    if (!m_operand)
+        return 0.0;
+    const double v = m_operand->evaluateNumber(context);
+    return m_op == Negate ? -v : double(~vsToInt32(v));
 }
 
 // ---------------------------------------------------------------- comparison and logic
 
-VsLogicOp::VsLogicOp(VsExpr *left, VsExpr *right, Op op) : m_left(left), m_right(right), m_op(op) {}
+VsLogicOp::VsLogicOp(VsExpr *left, VsExpr *right, Op op)
+    : m_left(left), m_right(right), m_op(op), m_leftSource(left), m_rightSource(right) {}
 
 static int orderResult(VsLogicOp::Op op, int order)
 {
@@ -130,41 +185,62 @@ static int orderResult(VsLogicOp::Op op, int order)
     }
 }
 
+namespace {
+inline int compareNumbers(VsLogicOp::Op op, double x, double y)
+{
+    switch (op) {
+    case VsLogicOp::Eq:
+        return !(x < y || x > y);
+    case VsLogicOp::Ne:
+        return x < y || x > y;
+    case VsLogicOp::Lt:
+        return x < y;
+    case VsLogicOp::Le:
+        return x <= y;
+    case VsLogicOp::Ge:
+        return !(x < y);
+    case VsLogicOp::Gt:
+        return !(x <= y);
+    default:
+        return 0;
+    }
+}
+}  // namespace
+
+namespace {
+// A whole number as decimal text, written from the end of `buffer` (16
+// chars); the start of the text.
+const char *decimalText(std::int32_t n, char *buffer)
+{
+    char *p = buffer + 15;
+    *p = '\0';
+    std::uint32_t u = n < 0 ? 0u - std::uint32_t(n) : std::uint32_t(n);
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        *--p = '-';
+    return p;
+}
+}  // namespace
+
 int VsLogicOp::compare(Op op, const VsValue &a, const VsValue &b)
 {
-    if (a.isNumber() && b.isNumber()) {
-        double x = a.number(), y = b.number();
-        switch (op) {
-        case Eq:
-            return !(x < y || x > y);
-        case Ne:
-            return x < y || x > y;
-        case Lt:
-            return x < y;
-        case Le:
-            return x <= y;
-        case Ge:
-            return !(x < y);
-        case Gt:
-            return !(x <= y);
-        default:
-            return 0;
-        }
-    }
+    if (a.isNumber() && b.isNumber())
+        return compareNumbers(op, a.number(), b.number());
     char left[16], right[16];
     const char *l, *r;
     if (a.isString())
         l = a.text();
     else if (a.isNumber()) {
-        std::snprintf(left, sizeof left, "%d", int(vsToInt32(a.number())));
-        l = left;
+        l = decimalText(vsToInt32(a.number()), left);
     } else
         return 0;
     if (b.isString())
         r = b.text();
     else if (b.isNumber()) {
-        std::snprintf(right, sizeof right, "%d", int(vsToInt32(b.number())));
-        r = right;
+        r = decimalText(vsToInt32(b.number()), right);
     } else
         return 0;
     return orderResult(op, std::strcmp(l, r));
@@ -172,28 +248,35 @@ int VsLogicOp::compare(Op op, const VsValue &a, const VsValue &b)
 
 VsValue &VsLogicOp::evaluate(VsValue &out, VsFunctionCall *context)
 {
-    if (!m_left) {
-        out.setNumber(0.0);
-        return out;
-    }
-    VsValue a;
-    m_left->evaluate(a, context);
-    if (m_op == AndAnd && !a.isTrue()) {
-        out.setNumber(0.0);
-        return out;
-    }
-    if (m_op == OrOr && a.isTrue()) {
-        out.setNumber(1.0);
-        return out;
-    }
-    if (!m_right) {
-        out.setNumber(0.0);
-        return out;
-    }
-    m_right->evaluate(out, context);
-    int r = (m_op == AndAnd || m_op == OrOr) ? out.isTrue() : compare(m_op, a, out);
-    out.setNumber(r);
+    out.setNumber(truth(context));
     return out;
+}
+
+int VsLogicOp::truth(VsFunctionCall *context)
+{
+    if (!m_left)
+        return 0;
+    VsValue left, right;
+    if (m_op == AndAnd || m_op == OrOr) {
+        const bool a = m_left->evaluateInPlace(left, context).isTrue();
+        if (a != (m_op == AndAnd))
+            return a;
+        return m_right && m_right->evaluateInPlace(right, context).isTrue();
+    }
+    if (!m_right)
+        return 0;
+    // Two numbers from constants or locals are compared where they stand.
+    if (context && m_leftSource.direct() && m_rightSource.direct()) {
+        const VsValue *a = m_leftSource.constant ? nullptr : &context->readSlot(m_leftSource.local);
+        const VsValue *b = m_rightSource.constant ? nullptr : &context->readSlot(m_rightSource.local);
+        if ((!a || a->isNumber()) && (!b || b->isNumber()))
+            return compareNumbers(m_op, a ? a->number() : m_leftSource.value, b ? b->number() : m_rightSource.value);
+    }
+    // A left side read in place must not change before the right side is
+    // read: only when the right side changes nothing.
+    const VsValue &a = m_right->isPlain() ? m_left->evaluateInPlace(left, context) : m_left->evaluate(left, context);
+    const VsValue &b = m_right->evaluateInPlace(right, context);
+    return compare(m_op, a, b);
 }
 
 VsULogicOp::VsULogicOp(VsExpr *operand) : m_operand(operand) {}
@@ -204,8 +287,7 @@ VsValue &VsULogicOp::evaluate(VsValue &out, VsFunctionCall *context)
         out.setNumber(0.0);
         return out;
     }
-    m_operand->evaluate(out, context);
-    out.setNumber(out.isTrue() ? 0.0 : 1.0);
+    out.setNumber(evaluateCondition(context) ? 1.0 : 0.0);
     return out;
 }
 
@@ -220,8 +302,7 @@ VsValue &VsCondExpr::evaluate(VsValue &out, VsFunctionCall *context)
         out.setNumber(0.0);
         return out;
     }
-    m_condition->evaluate(out, context);
-    VsExpr *branch = out.isTrue() ? m_then : m_else;
+    VsExpr *branch = m_condition->evaluateCondition(context) ? m_then : m_else;
     if (branch)
         return branch->evaluate(out, context);
     out.setNumber(0.0);
@@ -230,13 +311,26 @@ VsValue &VsCondExpr::evaluate(VsValue &out, VsFunctionCall *context)
 
 VsIncDec::VsIncDec(VsExpr *operand, bool increment, bool prefix)
     : m_operand(operand), m_var(dynamic_cast<VsVar *>(operand)), m_increment(increment),
-      m_prefix(prefix) {}
+      m_prefix(prefix)
+{
+    const VsArgOrLocal *local = dynamic_cast<VsArgOrLocal *>(operand);
+    m_local = local ? local->index() : -1;
+}
 
 VsValue &VsIncDec::evaluate(VsValue &out, VsFunctionCall *context)
 {
     if (!m_operand) {
         out.setNumber(0.0);
         return out;
+    }
+    // A number in a local changes where it stands.
+    if (VsValue *slot = m_local >= 0 && context ? context->slot(m_local) : nullptr) {
+        if (slot->isNumber()) {
+            const double old = slot->number();
+            slot->setNumber(old + (m_increment ? 1.0 : -1.0));
+            out.setNumber(m_prefix ? slot->number() : old);
+            return out;
+        }
     }
     VsValue v;
     m_operand->evaluate(v, context);

@@ -55,6 +55,8 @@ public:
     {
         return unsigned(index) < unsigned(m_slotCount) ? m_frame[index] : s_default;
     }
+    // The slot itself, to change in place (null outside the frame).
+    VsValue *slot(int index) { return unsigned(index) < unsigned(m_slotCount) ? &m_frame[index] : nullptr; }
     void writeSlot(int index, const VsValue &value)
     {
         if (unsigned(index) < unsigned(m_slotCount))
@@ -81,6 +83,15 @@ class VsArgOrLocal : public VsVar {
 public:
     explicit VsArgOrLocal(int index) : m_index(index) {}
     VsValue &evaluate(VsValue &out, VsFunctionCall *context) override;
+    double evaluateNumber(VsFunctionCall *context) override
+    {
+        return context ? context->readSlot(m_index).toNumber() : 0.0;
+    }
+    const VsValue &evaluateInPlace(VsValue &scratch, VsFunctionCall *context) override
+    {
+        return context ? context->readSlot(m_index) : evaluate(scratch, context);
+    }
+    bool isPlain() const override { return true; }
     VsValue &assign(VsValue &out, const VsValue &value, VsFunctionCall *context) override;
     int index() const { return m_index; }
 

@@ -2,6 +2,23 @@
 
 #include "script/VsRunGuard.h"
 
+double VsExpr::evaluateNumber(VsFunctionCall *context)
+{
+    VsValue v;
+    return evaluate(v, context).toNumber();
+}
+
+const VsValue &VsExpr::evaluateInPlace(VsValue &scratch, VsFunctionCall *context)
+{
+    return evaluate(scratch, context);
+}
+
+bool VsExpr::evaluateCondition(VsFunctionCall *context)
+{
+    VsValue scratch;
+    return evaluateInPlace(scratch, context).isTrue();
+}
+
 int VsExpr::execute(VsFunctionCall *context)
 {
     VsValue discard;

@@ -31,6 +31,18 @@ public:
 class VsExpr : public VsStatement {
 public:
     virtual VsValue &evaluate(VsValue &out, VsFunctionCall *context) = 0;
+    // The value as a number, for arithmetic: what evaluate() gives, made a
+    // number. Leaves and arithmetic answer without a value in between.
+    virtual double evaluateNumber(VsFunctionCall *context);
+    // The value where it already stands (a local's slot, a constant), else
+    // evaluated into `scratch`. Valid until the next change of a local.
+    virtual const VsValue &evaluateInPlace(VsValue &scratch, VsFunctionCall *context);
+    // Whether evaluating it changes nothing (a constant or a local).
+    virtual bool isPlain() const { return false; }
+    // Whether its value is always a number (arithmetic, a comparison).
+    virtual bool givesNumber() const { return false; }
+    // Whether its value counts as true, for a condition.
+    virtual bool evaluateCondition(VsFunctionCall *context);
     int execute(VsFunctionCall *context) override;
 
     void retain() { ++m_refs; }

@@ -594,7 +594,7 @@ void MFValueItem::AddChildItem(TreeItem *item)
 void MFValueItem::InsertChildItem(TreeItem *item, int index)
 {
     if (item && item->IsType(elementCode))
-        InsertChild(item, short(index));
+        InsertChild(item, index);
 }
 
 void MFVec2fItem::AddChildItem(TreeItem *item)
@@ -805,9 +805,9 @@ void SFNodeItem::RemoveChildNode(SoNode *, bool deleteItems)
     bodyNodesChanged(this);
 }
 
-short SFNodeItem::RemoveChildItem(TreeItem *item)
+int SFNodeItem::RemoveChildItem(TreeItem *item)
 {
-    const short index = item ? item->GetIndex() : short(-1);
+    const int index = item ? item->GetIndex() : -1;
     RemoveChildNode(nullptr, true);
     return index;
 }
@@ -923,7 +923,7 @@ void MFNodeItem::InsertChildItem(TreeItem *item, int index)
     if (fieldName == QLatin1String("children") && isLightNode(item->GetNode()))
         index = 0;
     recordNode(item->GetNode());
-    InsertChild(item, short(index));
+    InsertChild(item, index);
     ownerInsert(item->GetNode(), index);
     ownerChanged(this);
 }
@@ -955,12 +955,12 @@ void MFNodeItem::RemoveChildNode(SoNode *child, bool deleteItem)
     ownerChanged(this);
 }
 
-short MFNodeItem::RemoveChildItem(TreeItem *item)
+int MFNodeItem::RemoveChildItem(TreeItem *item)
 {
     SoMFNode *mf = mfield();
     if (!mf || !item || item->parent != this || !item->IsType(TypeUse))
         return -1;
-    const short index = item->GetIndex();
+    const int index = item->GetIndex();
     ForgetSubtreeNodes(item);
     ownerRemove(index);
     DeleteChild(item);

@@ -201,7 +201,7 @@ public:
     void AddChildItem(TreeItem *item) override;
     void InsertChildItem(TreeItem *item, int index) override { AddChildItem(item); }
     void RemoveChildNode(SoNode *child, bool deleteItems) override;
-    short RemoveChildItem(TreeItem *item) override;
+    int RemoveChildItem(TreeItem *item) override;
     void ReplaceChildNode(SoNode *oldNode, SoNode *newNode) override;
     // The owner takes an item of that type code in this field.
     bool Accepts(const TreeItem *item) const;
@@ -215,7 +215,7 @@ public:
     void AddChildItem(TreeItem *item) override;
     void InsertChildItem(TreeItem *item, int index) override;
     void RemoveChildNode(SoNode *child, bool deleteItem) override;
-    short RemoveChildItem(TreeItem *item) override;
+    int RemoveChildItem(TreeItem *item) override;
     void ReplaceChildNode(SoNode *oldNode, SoNode *newNode) override;
 
 private:

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "core/MwDataLink.h"
+#include "core/MwRuntime.h"
 #include "dialogs/MaterialEditorDlg.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwExtrusion.h"
@@ -68,6 +70,24 @@ void markModified(TreeItem *item)
         item->treeView->host()->SetModifiedFlag();
 }
 
+// Which fields hold their default (and so are not written) goes with the
+// values, in the node and in the data nodes it holds.
+void copyDefaults(SoNode *to, SoNode *from, int depth = 0)
+{
+    MwDataLink *t = to ? MwRuntime::getDataLink(to) : nullptr;
+    MwDataLink *f = from ? MwRuntime::getDataLink(from) : nullptr;
+    if (!t || !f || to->getTypeId() != from->getTypeId())
+        return;
+    for (size_t i = 0; i < t->entries.size() && i < f->entries.size(); i++) {
+        SoField *tf = t->entries[i]->field, *ff = f->entries[i]->field;
+        if (!tf || !ff)
+            continue;
+        tf->setDefault(ff->isDefault());
+        if (depth == 0 && t->entries[i]->holdsNodes == 1 && tf->isOfType(SoSFNode::getClassTypeId()))
+            copyDefaults(static_cast<SoSFNode *>(tf)->getValue(), static_cast<SoSFNode *>(ff)->getValue(), 1);
+    }
+}
+
 // The undo of an accepted geometry editor: the node takes back the values it
 // had when the editor opened.
 template <class Node>
@@ -86,6 +106,7 @@ public:
     bool Undo(TreeView *view) override
     {
         m_node->copyFrom(m_before);
+        copyDefaults(m_node, m_before);
         if (view && view->host()) {
             view->host()->SetModifiedFlag();
             view->host()->OnSceneEdited();
@@ -104,6 +125,7 @@ Node *copyOf(Node *node)
     Node *before = new Node;
     before->ref();
     before->copyFrom(node);
+    copyDefaults(before, node);
     return before;
 }
 

@@ -262,7 +262,7 @@ void ProtoBodyItem::InsertChildItem(TreeItem *item, int index)
     if (MwRuntime::isLight(n))
         index = 0;
     listNode(n);
-    InsertChild(item, short(index));
+    InsertChild(item, index);
     insertInBody(n, index);
     proto->rebuildInstanceBodies();
 }
@@ -293,13 +293,13 @@ void ProtoBodyItem::RemoveChildNode(SoNode *child, bool deleteItem)
     child->unref();
 }
 
-short ProtoBodyItem::RemoveChildItem(TreeItem *item)
+int ProtoBodyItem::RemoveChildItem(TreeItem *item)
 {
     // A USE item takes its own occurrence out of the body; the instances follow.
     if (auto *use = dynamic_cast<UseItem *>(item)) {
         if (use->parent != this)
             return -1;
-        const short index = use->GetIndex();
+        const int index = use->GetIndex();
         use->DetachFromScene();
         DeleteChild(use);
         return index;

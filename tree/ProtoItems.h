@@ -50,7 +50,7 @@ public:
     void AddChildItem(TreeItem *item) override;
     void InsertChildItem(TreeItem *item, int index) override;
     void RemoveChildNode(SoNode *child, bool deleteItem) override;
-    short RemoveChildItem(TreeItem *item) override;
+    int RemoveChildItem(TreeItem *item) override;
     void ReplaceChildNode(SoNode *oldNode, SoNode *newNode) override;
 
 private:

@@ -8,6 +8,7 @@
 
 #include "res/Art.h"
 #include "tree/BlockPool.h"
+#include "tree/PlaceSearch.h"
 #include "tree/TreeItem.h"
 
 namespace {
@@ -174,16 +175,20 @@ TreeHandle QtTreeControl::InsertItem(TreeHandle parent, TreeHandle insertAfter, 
     if (insertAfter == TreeInsertFirst) {
         at = 0;
     } else if (insertAfter != TreeInsertLast) {
-        const auto it = std::find(list.rbegin(), list.rend(), entryOf(insertAfter));
-        if (it != list.rend())
-            at = size_t(list.rend() - it);
+        const Entry *after = entryOf(insertAfter);
+        const int i = after->parent == p ? placeOf(after) : -1;
+        if (i >= 0)
+            at = size_t(i) + 1;
     }
     list.insert(list.begin() + std::ptrdiff_t(at), e);
+    e->place = int(at);
     // A new row, or a parent row that gets its first child's button.
     if (!p || ((p->expanded || list.size() == 1) && shown(p)))
         changed();
     return handle(e);
 }
+
+int QtTreeControl::placeOf(const Entry *e) const { return findFromHint(siblings(e->parent), e, e->place); }
 
 void QtTreeControl::kill(Entry *e)
 {
@@ -209,7 +214,9 @@ void QtTreeControl::DeleteItem(TreeHandle h)
     if (!e)
         return;
     auto &list = siblings(e->parent);
-    list.erase(std::remove(list.begin(), list.end(), e), list.end());
+    const int at = placeOf(e);
+    if (at >= 0)
+        list.erase(list.begin() + at);
     const bool visible = e->row >= 0 || (e->parent && e->parent->row >= 0 && list.empty());
     kill(e);
     if (visible)
@@ -256,8 +263,10 @@ TreeHandle QtTreeControl::sibling(TreeHandle h, int step) const
     if (!e)
         return 0;
     const auto &list = siblings(e->parent);
-    const auto it = std::find(list.begin(), list.end(), e);
-    const std::ptrdiff_t at = (it - list.begin()) + step;
+    const int i = placeOf(e);
+    if (i < 0)
+        return 0;
+    const std::ptrdiff_t at = i + step;
     return at >= 0 && at < std::ptrdiff_t(list.size()) ? handle(list[size_t(at)]) : 0;
 }
 

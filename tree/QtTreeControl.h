@@ -112,7 +112,11 @@ private:
         int depth = 0;  // as of the last Sync
         bool expanded = false;
         bool dead = false;
+        // Where the entry last stood among its siblings (a search starts there).
+        mutable int place = 0;
     };
+    // The entry's index among its siblings, or -1.
+    int placeOf(const Entry *e) const;
     static Entry *entryOf(TreeHandle h) { return reinterpret_cast<Entry *>(h); }
     static TreeHandle handle(Entry *e) { return reinterpret_cast<TreeHandle>(e); }
     EntryList &siblings(Entry *parent) { return parent ? parent->children : m_top; }

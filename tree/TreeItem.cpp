@@ -16,9 +16,11 @@
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "tree/BlockPool.h"
+#include "tree/PlaceSearch.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
+#include "tree/UndoRecord.h"
 #include "tree/ProtoItems.h"
 #include "tree/UseItem.h"
 
@@ -125,13 +127,9 @@ TreeItem *TreeItem::GetRoot() const
     return const_cast<TreeItem *>(top);
 }
 
-short TreeItem::GetIndex() const
+int TreeItem::GetIndex() const
 {
-    if (!parent)
-        return -1;
-    const auto &list = parent->children;
-    const auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? short(-1) : short(it - list.begin());
+    return parent ? findFromHint(parent->children, this, indexHint) : -1;
 }
 
 TreeItem *TreeItem::GetChild(int index) const
@@ -179,7 +177,7 @@ void TreeItem::placeInControl(TreeItem *item, TreeHandle neighbour, bool after)
         item->InsertIntoTree(treeHandle, neighbour, after);
 }
 
-TreeItem *TreeItem::nonLeafOwner(short &index)
+TreeItem *TreeItem::nonLeafOwner(int &index)
 {
     TreeItem *owner = this;
     while (owner->leaf && owner->parent) {
@@ -201,8 +199,10 @@ void TreeItem::AddChild(TreeItem *item)
     if (atHead) {
         const TreeHandle first = children.empty() ? 0 : children.front()->treeHandle;
         children.insert(children.begin(), item);
+        item->indexHint = 0;
         placeInControl(item, first, false);
     } else {
+        item->indexHint = int(children.size());
         children.push_back(item);
         placeInControl(item, 0, false);
     }
@@ -214,11 +214,12 @@ void TreeItem::AppendChild(TreeItem *item)
 {
     if (!item)
         return;
+    item->indexHint = int(children.size());
     children.push_back(item);
     placeInControl(item, 0, false);
 }
 
-void TreeItem::InsertChild(TreeItem *item, short index)
+void TreeItem::InsertChild(TreeItem *item, int index)
 {
     if (!item)
         return;
@@ -226,11 +227,13 @@ void TreeItem::InsertChild(TreeItem *item, short index)
         InsertChildAfter(item, GetIndex());
         return;
     }
-    if (!children.empty() && index >= 0 && index < short(children.size())) {
+    if (!children.empty() && index >= 0 && index < int(children.size())) {
         const TreeHandle before = children[size_t(index)]->treeHandle;
         children.insert(children.begin() + index, item);
+        item->indexHint = index;
         placeInControl(item, before, false);
     } else {
+        item->indexHint = int(children.size());
         children.push_back(item);
         placeInControl(item, 0, false);
     }
@@ -238,18 +241,20 @@ void TreeItem::InsertChild(TreeItem *item, short index)
     item->Select();
 }
 
-void TreeItem::InsertChildAfter(TreeItem *item, short index)
+void TreeItem::InsertChildAfter(TreeItem *item, int index)
 {
     if (!item)
         return;
-    short at = index;
+    int at = index;
     TreeItem *owner = nonLeafOwner(at);
-    if (at < 0 || at >= short(owner->children.size())) {
+    if (at < 0 || at >= int(owner->children.size())) {
+        item->indexHint = int(owner->children.size());
         owner->children.push_back(item);
         owner->placeInControl(item, 0, false);
     } else {
         const TreeHandle neighbour = owner->children[size_t(at)]->treeHandle;
         owner->children.insert(owner->children.begin() + at + 1, item);
+        item->indexHint = at + 1;
         owner->placeInControl(item, neighbour, neighbour != 0);
     }
     owner->noChildren = false;
@@ -286,13 +291,17 @@ void TreeItem::InsertIntoTree(TreeHandle parentHandle, TreeHandle neighbourHandl
 
 void TreeItem::DeleteChild(TreeItem *item)
 {
-    short unused = 0;
+    int unused = 0;
     TreeItem *owner = nonLeafOwner(unused);
     auto &list = owner->children;
-    const auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end())
-        return;
-    list.erase(it);
+    int at = item && item->parent == owner ? item->GetIndex() : -1;
+    if (at < 0) {
+        const auto it = std::find(list.begin(), list.end(), item);
+        if (it == list.end())
+            return;
+        at = int(it - list.begin());
+    }
+    list.erase(list.begin() + at);
     delete item;
     if (list.empty())
         owner->noChildren = true;
@@ -535,7 +544,7 @@ void NodeItem::InsertChildItem(TreeItem *item, int index)
     SoGroup *group = rootGroup();
     if (!item || !item->GetNode() || !group)
         return;
-    InsertChild(item, short(index));
+    InsertChild(item, index);
     recordNode(item->GetNode());
     group->insertChild(item->GetNode(), std::min(std::max(index, 0), group->getNumChildren()));
 }
@@ -567,9 +576,9 @@ void NodeItem::RemoveChildNode(SoNode *child, bool deleteItem)
     child->unref();
 }
 
-short NodeItem::RemoveChildItem(TreeItem *item)
+int NodeItem::RemoveChildItem(TreeItem *item)
 {
-    const short index = item && item->parent == this ? item->GetIndex() : short(-1);
+    const int index = item && item->parent == this ? item->GetIndex() : -1;
     if (index < 0)
         return -1;
     ForgetSubtreeNodes(item);
@@ -892,7 +901,11 @@ TreeItem *NodeItem::FindUseItem(SoNode *n)
 void NodeItem::RemoveUseItems(SoNode *n)
 {
     while (TreeItem *u = FindUseItem(n)) {
+        UndoRecord *record = treeView ? treeView->removalRecord : nullptr;
+        SoNode *scene = record ? static_cast<NodeItem *>(u)->node : nullptr;
         DetachUseItem(u);
+        if (record)
+            record->NoteRemovedUse(u, scene, scene && !static_cast<NodeItem *>(u)->node);
         if (TreeItem *p = u->parent)
             p->DeleteChild(u);
         else

@@ -88,7 +88,8 @@ public:
     // --- navigation ---
     TreeItem *GetParent() const { return parent; }
     TreeItem *GetRoot() const;
-    short GetIndex() const;
+    // The item's place among its parent's children, -1 without a parent.
+    int GetIndex() const;
     TreeItem *GetChild(int index) const;
     int ChildCount() const { return int(children.size()); }
     TreeItem *GetNextSibling(TreeItem *item) const;
@@ -99,8 +100,8 @@ public:
     // --- list-level additions (each sets the new item's parent) ---
     void AddChild(TreeItem *item);
     void AppendChild(TreeItem *item);
-    void InsertChild(TreeItem *item, short index);
-    void InsertChildAfter(TreeItem *item, short index);
+    void InsertChild(TreeItem *item, int index);
+    void InsertChildAfter(TreeItem *item, int index);
     void InsertIntoTree(TreeHandle parentHandle, TreeHandle neighbourHandle, bool after);
 
     // --- deletion ---
@@ -132,12 +133,15 @@ public:
     bool sharesNode = false;
     // A short, so that it shares a word with the flags: items are many.
     short typeCode = 0;
+    // Where the item stood in its parent's list when last looked up: the
+    // search for its place starts there (a list may hold tens of thousands).
+    mutable int indexHint = 0;
     TreeView *treeView = nullptr;
 
 protected:
     TreeControl *control() const;
     // The nearest item from this one up that is not a leaf.
-    TreeItem *nonLeafOwner(short &index);
+    TreeItem *nonLeafOwner(int &index);
     void placeInControl(TreeItem *item, TreeHandle neighbour, bool after);
     void destroyChildren();
     // Deletes the item's control item with those of its descendants.
@@ -159,7 +163,7 @@ public:
     virtual void AddChildItem(TreeItem *item);
     virtual void InsertChildItem(TreeItem *item, int index);
     virtual void RemoveChildNode(SoNode *child, bool deleteItem);
-    virtual short RemoveChildItem(TreeItem *item);
+    virtual int RemoveChildItem(TreeItem *item);
     virtual void ReplaceChildNode(SoNode *oldNode, SoNode *newNode);
 
     // The nodes of the item's child field changed (LOD items renumber their

@@ -155,7 +155,7 @@ TreeItem *TreeView::GetPrevItem(TreeItem *item) const
 {
     if (!item || !item->parent)
         return nullptr;
-    const short i = item->GetIndex();
+    const int i = item->GetIndex();
     if (i <= 0)
         return item->parent;
     TreeItem *p = item->parent->children[size_t(i - 1)];
@@ -408,10 +408,7 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
         return made;
     auto *group = static_cast<SoGroup *>(scene);
     auto *record = new UndoRecord(UndoKindPaste);
-    // A single-node field gives up the node it holds: Undo puts it back.
-    if (target->IsType(TypeSFNode) && target->GetChild(0))
-        if (SoNode *old = target->GetChild(0)->GetNode())
-            record->saved->addChild(old);
+    record->BeginInsert(this, target);
     TreeBuilder builder(m_root);
     // The caret moves once at the end, not with every item built.
     const bool suppressed = suppressSelection;
@@ -432,6 +429,7 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
         made.push_back(item);
     }
     suppressSelection = suppressed;
+    record->FinishInsert(this);
     if (TreeItem *selected = GetSelectedItem())
         selected->Select();
     if (made.empty()) {
@@ -466,6 +464,9 @@ void TreeView::DeleteSelection(int undoKind)
     if (!CanDeleteSelection())
         return;
     TreeItem *item = GetSelectedItem();
+    // A PROTO's body goes with its PROTO, as the PROTO's removal.
+    if (item->IsType(TypeProtoBody) && item->parent->parent && item->parent->GetNode() == item->GetNode())
+        item = item->parent;
     TreeItem *parent = item->parent;
     auto *record = new UndoRecord(undoKind);
     if (m_host)
@@ -477,6 +478,7 @@ void TreeView::DeleteSelection(int undoKind)
     while (nextOwner && IsFieldTypeCode(nextOwner->typeCode))
         nextOwner = nextOwner->parent;
     SoNode *nextNode = nextOwner ? nextOwner->GetNode() : nullptr;
+    removalRecord = record;
     if (auto *use = dynamic_cast<UseItem *>(item)) {
         // The USE's own occurrence leaves the field, not the DEF node's.
         use->DetachFromScene();
@@ -484,6 +486,8 @@ void TreeView::DeleteSelection(int undoKind)
     } else if (auto *p = dynamic_cast<NodeItem *>(parent)) {
         p->RemoveChildNode(item->GetNode(), true);
     }
+    removalRecord = nullptr;
+    record->TakeSavedOutOfWorld(this);
     // The previous item may have been a USE item of a removed node.
     const NodeItemList *still = nextNode ? ItemsOfNode(nextNode) : nullptr;
     const bool nextAlive = still && std::find(still->begin(), still->end(), nextOwner) != still->end();

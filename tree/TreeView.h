@@ -114,6 +114,9 @@ public:
 
     bool alive = true;
     bool suppressSelection = false;
+    // The record of a removal under way: the USE items that go with the
+    // removed node are noted in it.
+    UndoRecord *removalRecord = nullptr;
     std::vector<TreeItem *> selection;
     TreeHandle rootHandle = 0;
     // Set while a key-frame double click is handled; label editing is refused.

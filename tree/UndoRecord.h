@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class SoNode;
@@ -29,6 +31,19 @@ public:
     UndoRecord &operator=(const UndoRecord &) = delete;
 
     void SaveNode(TreeItem *item);
+    // A USE item of a removed node is about to go (its occurrence left the
+    // scene when `detached`): Undo puts it back where it stood.
+    void NoteRemovedUse(TreeItem *useItem, SoNode *scene, bool detached);
+    // An insert at `target` is about to run: a single-node field there (the
+    // target, or the field that holds the target's node) gives up the node it
+    // holds, and the USE items of that node go with it; Undo puts them back.
+    // FinishInsert after the insert.
+    void BeginInsert(TreeView *view, TreeItem *target);
+    void FinishInsert(TreeView *view);
+    // The saved nodes have left the world: those that no longer stand
+    // anywhere in it stop taking part (ROUTEs off, timers held) until Undo
+    // brings them back.
+    void TakeSavedOutOfWorld(TreeView *view);
     void SaveTransform(TreeItem *transformItem);
     void SetCount(TreeItem *item, int count);
     // Reverses the record; false for a kind it does not know. Records of
@@ -45,8 +60,30 @@ public:
     int count = 0;
 
 private:
+    struct RemovedUse {
+        std::vector<int> path;
+        SoNode *ref = nullptr;     // referenced
+        SoNode *scene = nullptr;   // referenced
+        bool detached = false;
+    };
+    std::vector<RemovedUse> m_removedUses;
+    // The other fields of the node whose field an insert went into, as text
+    // with their default flags: an insert may add to them (an LOD's range).
+    SoNode *m_owner = nullptr;   // referenced
+    std::vector<std::pair<std::string, bool>> m_ownerValues;
+    void restoreOwnerValues(TreeView *view);
+    // Timers of the saved nodes held while they are out of the world.
+    std::vector<SoNode *> m_heldTimers;   // referenced
+    void restoreRemovedUses(TreeView *view);
+    void noteUnlistedUses(TreeItem *item);
+    void releaseHeldTimers();
     // The removed node was bound: its item's removal unbound it.
     bool m_wasBound = false;
+    // The removed item was a USE item.
+    bool m_wasUse = false;
+    // Nodes that USE items in the removed subtree stood for without an item
+    // of their own in the tree (referenced): they come back as USE items.
+    std::vector<SoNode *> m_unlistedUses;
     void expect(SoNode *node);
     SoNode *m_expected = nullptr;   // referenced
     void UndoInsert(TreeView *view);

@@ -1,16 +1,15 @@
 // The program: starts the scene core, then the application object.
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTimer>
 
 #include <atomic>
 #include <csignal>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
+#include "app/ShellOpen.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
 #include "nodes/MwAudioClip.h"
@@ -31,11 +30,12 @@ int main(int argc, char **argv)
     QbMainFrame::shutdownSound = [] { MwAudioClip::shutdownSound(); };
     QbMainFrame::releaseMoviePlayers = [] { MwMovieTexture::releaseMoviePlayers(nullptr); };
     // Started outside a desktop session (a bare X server): give the toolkit
-    // the private runtime folder it would pick itself, without its warning.
+    // a private runtime folder, without its warning. The hand-off socket of
+    // a second start lives there, so it must be the user's alone.
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(uint(getuid()));
-        if (::mkdir(dir.constData(), 0700) == 0 || QFileInfo(QString::fromLocal8Bit(dir)).isDir())
-            qputenv("XDG_RUNTIME_DIR", dir);
+        const QString dir = ShellOpen::privateRuntimeFolder(QDir::tempPath());
+        if (!dir.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
     }
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);

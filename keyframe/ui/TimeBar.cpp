@@ -333,8 +333,10 @@ void TimeBar::showEvent(QShowEvent *event)
 void TimeBar::hideEvent(QHideEvent *event)
 {
     QDockWidget::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_timeLine.SetTimerHold(false);
+        emit hidden();
+    }
 }
 
 bool TimeBar::eventFilter(QObject *watched, QEvent *event)

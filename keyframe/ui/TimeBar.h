@@ -67,6 +67,8 @@ signals:
     void statusMessage(const QString &text);
     // The user closed the bar (its close box): key-frame mode ends.
     void closedByUser();
+    // The program hid the bar (key-frame mode ended, or the Time Bar command).
+    void hidden();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -78,8 +78,9 @@ public:
             sep->addChild(xf);
         }
         for (unsigned i = 0; i < n->mNumMeshes; i++)
-            if (SoNode *m = mesh(scene->mMeshes[n->mMeshes[i]]))
-                sep->addChild(m);
+            if (n->mMeshes[i] < scene->mNumMeshes)
+                if (SoNode *m = mesh(scene->mMeshes[n->mMeshes[i]]))
+                    sep->addChild(m);
         for (unsigned i = 0; i < n->mNumChildren; i++)
             sep->addChild(node(n->mChildren[i]));
         return sep;
@@ -132,6 +133,8 @@ private:
     SoNode *mesh(const aiMesh *m)
     {
         std::vector<int32_t> index;
+        if (!m || !m->mFaces)
+            return nullptr;
         index.reserve(m->mNumFaces * 4);
         for (unsigned f = 0; f < m->mNumFaces; f++) {
             const aiFace &face = m->mFaces[f];
@@ -141,7 +144,9 @@ private:
                 index.push_back(static_cast<int32_t>(face.mIndices[k]));
             index.push_back(-1);
         }
-        if (index.empty() || m->mNumVertices == 0)
+        // Indices past the points are left to the converter, which drops
+        // the faces that hold them.
+        if (index.empty() || m->mNumVertices == 0 || !m->mVertices)
             return nullptr;
         const int count = static_cast<int>(index.size());
 
@@ -208,7 +213,10 @@ extern "C" SoNode *qbImportReadScene(const char *path, std::string *error)
 {
     const std::string full = path;
     Assimp::Importer importer;
-    const aiScene *scene = importer.ReadFile(full, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices);
+    // The importer checks what it read (indices within their lists, counts
+    // that match the arrays) before anything here walks it.
+    const aiScene *scene =
+        importer.ReadFile(full, aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices);
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         *error = importer.GetErrorString();
         return nullptr;

@@ -10,6 +10,13 @@
 #include "core/MwRuntime.h"
 #include "tests/support/ProgramDriver.h"
 
+#include <cstring>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace qbprogram;
@@ -138,6 +145,82 @@ TEST_F(Desktop, WorldsFromTheDesktopJoinTheRunningEditorAndTheWindowMenuArranges
         return !g.isEmpty() && g.width() > main.width() / 3 && g.height() > main.height() / 4;
     }, 10000)) << "Cascade left the world window small: " << pixelsInWindowOf(pid, isGreen).width();
     closeCleanly();
+}
+
+// Outside a desktop session the editor keeps its hand-off socket in a folder
+// of the temporary folder that must be the user's alone. Whatever holds the
+// usual names there (runtime-<uid>, and runtime-<user name> where the
+// toolkit looks next: a folder open to all, a link), a second start still
+// hands its world over, also while clients that send nothing hold
+// connections to the editor.
+TEST_F(Desktop, ASecondStartHandsOverWhateverHoldsTheUsualRuntimeFolders)
+{
+    const QString usualName = QStringLiteral("runtime-") + QString::number(::getuid());
+    const passwd *user = ::getpwuid(::getuid());
+    ASSERT_TRUE(user);
+    const QString userName = QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name);
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a folder open to all");
+        QTemporaryDir temp;
+        const QByteArray target = QFile::encodeName(temp.filePath(QStringLiteral("mine")));
+        ASSERT_EQ(::mkdir(target.constData(), 0700), 0);
+        for (const QString &name : {usualName, userName}) {
+            const QByteArray usual = QFile::encodeName(temp.filePath(name));
+            if (link) {
+                ASSERT_EQ(::symlink(target.constData(), usual.constData()), 0);
+            } else {
+                ASSERT_EQ(::mkdir(usual.constData(), 0700), 0);
+                ASSERT_EQ(::chmod(usual.constData(), 0777), 0);
+            }
+        }
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+        start(write(QStringLiteral("red.wrl"), boxWorld("1 0 0")), env);
+        const qint64 pid = p.processId();
+        ASSERT_FALSE(settledRedBox().isEmpty()) << p.readAllStandardError().constData();
+
+        // The editor listens in a private folder of its own making.
+        QString socketPath;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString &folder : QDir(temp.path()).entryList({usualName + QStringLiteral("-*")}, QDir::Dirs))
+                for (const QString &name : QDir(temp.filePath(folder)).entryList({QStringLiteral("*.socket")},
+                                                                                QDir::System))
+                    socketPath = temp.filePath(folder + QLatin1Char('/') + name);
+            return !socketPath.isEmpty();
+        })) << "no hand-off socket beside the usual folder";
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(socketPath).path()).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
+            << std::oct << st.st_mode;
+
+        // Clients that connect and never send a request.
+        std::vector<int> idle;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray sp = QFile::encodeName(socketPath);
+        ASSERT_LT(size_t(sp.size()), sizeof addr.sun_path);
+        std::memcpy(addr.sun_path, sp.constData(), size_t(sp.size()));
+        for (int i = 0; i < 64; i++) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+                idle.push_back(fd);
+            else if (fd >= 0)
+                ::close(fd);
+        }
+        EXPECT_GT(idle.size(), 8u);
+
+        QProcess second;
+        ASSERT_TRUE(startProgram(second, dir.path(), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))}, env));
+        EXPECT_TRUE(second.waitForFinished(kHangGuardMs)) << "a second editor kept running";
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+        killIfRunning(second);
+        EXPECT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
+            << "the running editor never showed the second world";
+        for (int fd : idle)
+            ::close(fd);
+        closeCleanly();
+    }
 }
 
 // A maximised session followed by a start on a world: the window comes back

@@ -7,6 +7,10 @@
 
 #include <QStyleHints>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 using namespace qbprogram;
@@ -82,6 +86,15 @@ protected:
         }, 10000);
     }
 
+    // File > Close from the keyboard: the question it asks (0 when none).
+    unsigned long closeAsks()
+    {
+        if (!openMenu(XK_f))
+            return 0;
+        const std::vector<unsigned long> before = windows();
+        typeKeys(0, {XK_c});
+        return newWindow(before);
+    }
     QString path;
     QByteArray original;
     QElapsedTimer lastSearch;
@@ -186,6 +199,30 @@ TEST_F(SaveReadBack, UndoOfADeleteKeepsTheSharedNodeShared)
     EXPECT_TRUE(world.contains(QStringLiteral("VRMLTransform DEF Pair"))) << world.toStdString();
 }
 
+TEST_F(SaveReadBack, UndoOfDeletingTheSharedNodeBringsBackItsUses)
+{
+    open(QStringLiteral("defheld.wrl"),
+         "DEF Eye Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Box { } }\n"
+         "DEF Pair Transform { translation 3 0 0 children [ USE Eye ] }\n"
+         "DEF Trio Transform { translation -3 0 0 children USE Eye }\n");
+    if (HasFatalFailure())
+        return;
+    selectItem(QStringLiteral("Eye"));
+    focusWindow(mainWindow());
+    sendKey(mainWindow(), XK_Delete);
+    shortcut(XK_z);
+    ASSERT_TRUE(save("Trio")) << "the world was not saved\n" << errors().toStdString();
+    closeCleanly();
+
+    const QString world = otherReaderDescription(path);
+    EXPECT_EQ(world.count(QStringLiteral("DEF Eye")), 1) << world.toStdString();
+    EXPECT_EQ(world.count(QStringLiteral("USE Eye")), 2) << world.toStdString();
+    const int pair = world.indexOf(QStringLiteral("VRMLTransform DEF Pair"));
+    ASSERT_GE(pair, 0) << world.toStdString();
+    EXPECT_GT(world.indexOf(QStringLiteral("USE Eye"), pair), pair) << world.toStdString();
+}
+
 TEST_F(SaveReadBack, ScriptWrittenInTheDialogsKeepsItsLines)
 {
     open(QStringLiteral("script.wrl"),
@@ -235,6 +272,76 @@ TEST_F(SaveReadBack, ScriptWrittenInTheDialogsKeepsItsLines)
     EXPECT_EQ(saved.count(QStringLiteral("url")), 1) << saved.toStdString();
     const QString world = otherReaderDescription(path);
     EXPECT_TRUE(world.contains(QStringLiteral("url \"vrmlscript:\nfunction initialize() {\n}"))) << world.toStdString();
+}
+
+// File > Close asks before it drops an edit: Cancel keeps the world as it
+// is, Yes saves it first.
+TEST_F(SaveReadBack, CloseAsksBeforeItDropsAnEdit)
+{
+    open(QStringLiteral("close.wrl"),
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Box { } }\n"
+         "DEF Pair Transform { }\n");
+    if (HasFatalFailure())
+        return;
+    selectItem(QStringLiteral("Pair"));
+    sendKey(mainWindow(), XK_Delete);
+
+    unsigned long question = closeAsks();
+    ASSERT_NE(question, 0u) << "Close dropped the edit without asking\n" << errors().toStdString();
+    sendKey(question, XK_Escape);
+    ASSERT_TRUE(windowGone(question)) << "the question stayed open";
+    const qint64 pid = p.processId();
+    EXPECT_FALSE(pixelsInWindowOf(pid, isRed).isEmpty()) << "Cancel closed the world";
+    EXPECT_EQ(readSaved(), original);
+
+    question = closeAsks();
+    ASSERT_NE(question, 0u) << "the second Close did not ask";
+    pressReturn(question);   // Yes
+    ASSERT_TRUE(waitFor([&] { return readSaved() != original; })) << "Yes did not save the world";
+    ASSERT_TRUE(waitFor([pid] { return pixelsInWindowOf(pid, isRed).isEmpty(); })) << "the world stayed open";
+    closeCleanly();
+
+    const QString world = otherReaderDescription(path);
+    EXPECT_TRUE(world.contains(QStringLiteral("VRMLShape"))) << world.toStdString();
+    EXPECT_FALSE(world.contains(QStringLiteral("Pair"))) << world.toStdString();
+}
+
+// A save that cannot be written whole (here the file would pass the size
+// the process may write, as on a full disk) leaves the old file as it was,
+// leaves no scraps beside it, and says so (what it says is checked where
+// the document saves).
+TEST_F(SaveReadBack, ASaveThatCannotBeWrittenLeavesTheOldFileWhole)
+{
+    p.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    open(QStringLiteral("full.wrl"),
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } }"
+         " geometry Box { } }\n"
+         "DEF Pair Transform { }\n"
+         "WorldInfo { info \"" + QByteArray(6000, 'x') + "\" }\n");
+    if (HasFatalFailure())
+        return;
+    selectItem(QStringLiteral("Pair"));
+    sendKey(mainWindow(), XK_Delete);
+    const std::vector<unsigned long> before = windows();
+    shortcut(XK_s);
+    const unsigned long message = newWindow(before);
+    ASSERT_NE(message, 0u) << "the failed save said nothing\n" << errors().toStdString();
+    pressReturn(message);
+    ASSERT_TRUE(windowGone(message));
+
+    EXPECT_EQ(readSaved(), original);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".qbsave-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    // The world keeps its edit: Close still asks.
+    const unsigned long question = closeAsks();
+    EXPECT_NE(question, 0u) << "the world counted as saved";
+    const QString world = otherReaderDescription(path);
+    EXPECT_TRUE(world.contains(QStringLiteral("DEF Pair"))) << world.toStdString();
 }
 
 }  // namespace

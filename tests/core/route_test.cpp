@@ -121,7 +121,8 @@ TEST(RouteFind, NearestBeforeThenLast)
 }
 
 // The index finds what the plain search finds: backwards from the route,
-// then backwards from the end; a node listed twice (USE) counts at each place.
+// then backwards from the end; a node listed twice (USE) counts at each place;
+// nodes of the name outside the list do not count.
 TEST(RouteFind, IndexAgreesWithTheSearchOfTheList)
 {
     SoSeparator *holder = new SoSeparator;
@@ -154,6 +155,10 @@ TEST(RouteFind, IndexAgreesWithTheSearchOfTheList)
                 return static_cast<SoNode *>(list[i]);
         return nullptr;
     };
+    // Many more nodes named B outside the list (as the same DEF in every
+    // PROTO instance's body): they are found by no route of the list.
+    for (int i = 0; i < 40; i++)
+        make("B");
     const MwRouteIndex index(list);
     MwRoute *outside = new MwRoute;
     outside->ref();

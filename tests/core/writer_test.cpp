@@ -363,7 +363,7 @@ TEST(Writer, ASaveNeverWritesOverTheOldFileInPlaceNorThroughAStrangersLink)
     if (::geteuid() == 0) {
         ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0);
         EXPECT_FALSE(MwRuntime::writeFile(link.c_str(), "#VRML V2.0 utf8\n", &world, 1));
-        EXPECT_EQ(errno, EPERM);
+        EXPECT_EQ(errno, ELOOP);
         EXPECT_EQ(qbtest::readFile(mine), old);
         ASSERT_EQ(::lchown(link.c_str(), ::geteuid(), ::getegid()), 0);
     }

@@ -145,7 +145,7 @@ TEST_F(FieldListWorld, ClickOnAnotherRowsColumnAddsThatTime)
     events.clear();
     list.OnLButtonDown(trackX(0.6f) + 2, rowY(2), 0);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_NEAR(events[0].time, 0.6f, 2e-3f);   // ticks fall on whole pixels
+    EXPECT_EQ(events[0].time, 0.6f);   // the tick's time, not its pixel's
     EXPECT_EQ(events[0].time, list.TimeAtX(trackX(0.6f) + 2, true));
 }
 

@@ -67,18 +67,32 @@ TEST(TimeBarLayoutTest, ScaleLabels)
     }
 }
 
-TEST(TimeBarLayoutTest, SnapToTick)
+TEST(TimeBarLayoutTest, AxisTimeSnapsToTheTicksOwnTime)
 {
-    // Ticks every 10 pixels from 100 to 200.
+    // Ticks every 10 pixels from 100 to 200 over the range 0 to 1.
     const float cases[][2] = {
-        {105.0f, 110.0f},   // exactly between: the later tick
-        {104.0f, 100.0f}, {106.0f, 110.0f}, {200.0f, 200.0f},
-        {203.0f, 203.0f},   // right of the last tick: unsnapped
-        {97.0f, 97.0f},
+        {105.0f, 0.1f},    // exactly between: the later tick
+        {104.0f, 0.0f}, {106.0f, 0.1f}, {200.0f, 1.0f},
+        {203.0f, 1.03f},   // right of the last tick: unsnapped
+        {97.0f, -0.03f},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TimeBarGeometry::snapToTick(c[0], 100.0f, 200.0f, 10.0f), c[1]) << c[0];
-    EXPECT_EQ(TimeBarGeometry::snapToTick(104.0f, 100.0f, 200.0f, 0.0f), 104.0f);
+        EXPECT_FLOAT_EQ(TimeBarGeometry::axisTime(c[0], 100.0f, 200.0f, 0.0f, 1.0f, 10.0f, true), c[1]) << c[0];
+    EXPECT_FLOAT_EQ(TimeBarGeometry::axisTime(104.0f, 100.0f, 200.0f, 0.0f, 1.0f, 0.0f, true), 0.04f);
+    EXPECT_FLOAT_EQ(TimeBarGeometry::axisTime(104.0f, 100.0f, 200.0f, 0.0f, 1.0f, 10.0f, false), 0.04f);
+
+    // Ticks on fractional pixels (618 / 50) are drawn on whole ones; the time
+    // is still the tick's, exactly: tick 11 is 0.22, not the 0.2184 of its
+    // pixel. Zoomed (0.5 wide) and scrolled by three ticks: 0.03 + 22 x 0.01.
+    const float w = 618.0f / 50.0f;
+    const float tick11 = static_cast<float>(static_cast<int>(11 * w + 5));
+    EXPECT_EQ(TimeBarGeometry::axisTime(tick11, 5.0f, 623.0f, 0.0f, 1.0f, 50.0f, true), 0.22f);
+    EXPECT_EQ(TimeBarGeometry::axisTime(tick11 + 1.0f, 5.0f, 623.0f, 0.0f, 1.0f, 50.0f, true), 0.22f);
+    float start = 0.0f;
+    for (int i = 0; i < 3; i++)
+        start += 1.0f / (2.0f * 50.0f);   // as the repeat button scrolls
+    const float tick22 = static_cast<float>(static_cast<int>(22 * w + 5));
+    EXPECT_EQ(TimeBarGeometry::axisTime(tick22, 5.0f, 623.0f, start, start + 0.5f, 50.0f, true), 0.25f);
 }
 
 TEST(RepeatCounterTest, HeldAndShortClicks)

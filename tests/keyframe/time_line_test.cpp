@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(TimeLineWorld, AxisClicksAddSelectAndRefuse)
     ASSERT_EQ((d + e) % 2, 0);
     timeLine.OnLButtonDown((d + e) / 2, 8, 0);
     ASSERT_EQ(timeLine.frames.size(), 3u);
-    EXPECT_FLOAT_EQ(timeLine.frames[1].time, timeLine.XToTime(static_cast<float>(e)));
+    EXPECT_EQ(timeLine.frames[1].time, 0.22f);   // the tick's time, not its pixel's
     EXPECT_EQ(timeLine.currentFrame, 1);
     EXPECT_EQ(host.modified, 1);
     // Every row and the interpolator got the key; the undo list holds it.
@@ -77,6 +78,29 @@ TEST_F(TimeLineWorld, AxisClicksAddSelectAndRefuse)
     // Later than 1.0: refused.
     EXPECT_FALSE(timeLine.AddFrame(1.5f, false));
     EXPECT_EQ(timeLine.frames.size(), 3u);
+}
+
+// With snapping on, a click near a tick keys the tick's own time, exactly as
+// the file will hold it, at any zoom and scroll of the axis.
+TEST_F(TimeLineWorld, SnappedClickKeysTheTickTime)
+{
+    AnimationChannel *a = group->findOrCreateChannel(&door->translation);
+    struct Case { int zoomIns, scrolls; float t; };
+    for (const Case c : {Case{0, 0, 0.26f}, Case{1, 0, 0.25f}, Case{1, 3, 0.33f}, Case{2, 0, 0.125f}}) {
+        SCOPED_TRACE(c.t);
+        timeLine.SetAnimationGroup(group, 0);
+        for (int i = 0; i < c.zoomIns; i++)
+            ASSERT_TRUE(timeLine.OnCommand(KF_ZOOM_IN));
+        for (int i = 0; i < c.scrolls; i++)
+            ASSERT_TRUE(timeLine.OnCommand(KF_SCROLL_RIGHT));
+        timeLine.OnLButtonDown(axisX(c.t) + 1, 8, 0);
+        const std::vector<float> frames = times(timeLine.frames);
+        EXPECT_NE(std::find(frames.begin(), frames.end(), c.t), frames.end()) << ::testing::PrintToString(frames);
+        int count = 0;
+        const float *keys = a->getKeys(count);
+        const std::vector<float> keyed(keys, keys + count);
+        EXPECT_NE(std::find(keyed.begin(), keyed.end(), c.t), keyed.end()) << ::testing::PrintToString(keyed);
+    }
 }
 
 TEST_F(TimeLineWorld, ZoomAndNavigation)
@@ -140,9 +164,18 @@ TEST_F(TimeLineWorld, DraggingTheMarkShowsTheScene)
     ASSERT_TRUE(timeLine.cursorMark.contains(axisX(0.0f), 2));
     timeLine.OnLButtonDown(axisX(0.0f), 2, 0);
     EXPECT_TRUE(timeLine.draggingMark);
+    host.selected.clear();
     timeLine.OnMouseMove(axisX(0.5f), 2);
     qbtest::drainSensors();
     EXPECT_TRUE(door->translation.getValue().equals(SbVec3f(6, 2, 3), 0.05f));
+    // Between the keys no key is current, and the view is told (its key
+    // editor takes no input there); back on the key at 0, that key is.
+    MwInterpolator *ip = group->getChannel(0)->interpolator;
+    EXPECT_EQ(ip->currentKey, ip->key.getNum());
+    ASSERT_FALSE(host.selected.empty());
+    EXPECT_EQ(host.selected.back(), std::make_pair(static_cast<AnimationChannel *>(nullptr), short(0)));
+    timeLine.OnMouseMove(axisX(0.0f), 2);
+    EXPECT_EQ(ip->currentKey, 0);
     timeLine.OnLButtonUp();
     EXPECT_FALSE(timeLine.draggingMark);
 }

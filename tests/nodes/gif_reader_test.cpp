@@ -491,31 +491,19 @@ TEST(GifReaderHostile, SideOfZeroGivesAnEmptyImage)
     }
 }
 
-// The processor time this thread has used, in seconds: unlike the clock, it
-// does not grow while other programs have the machine.
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
 // 26 bytes that declare 8192 x 8192 pixels and hold no image data: the read
-// ends with the data instead of walking 64 M pixels.
+// ends with the data, a black picture (how fast is bench_textures' matter).
 TEST(GifReaderHostile, LargeImageWithoutDataEndsWithTheData)
 {
     const Bytes gif = GifWriter("GIF89a", 8192, 8192).descriptor(8192, 8192).codes(2, {}).trailer().b;
     ASSERT_EQ(gif.size(), 26u);
-    const double start = threadSeconds();
     int w = 0, h = 0, c = 0;
     unsigned char *p = readGifImage(gif.data(), int(gif.size()), &w, &h, 0, FALSE, &c);
-    const double took = threadSeconds() - start;
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(w, 8192);
     EXPECT_EQ(h, 8192);
     EXPECT_EQ(p[0] | p[std::size_t(w) * h * c / 2] | p[std::size_t(w) * h * c - 1], 0);
     std::free(p);
-    EXPECT_LT(took, 0.25);   // milliseconds now, seconds when every pixel was walked
 }
 
 TEST(GifReaderHostile, IndicesOutsideTheTableAreBlack)

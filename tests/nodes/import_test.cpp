@@ -22,13 +22,17 @@
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
+#include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/fields/SoMFInt32.h>
+#include <Inventor/nodes/SoShape.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTexture2.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -203,6 +207,19 @@ TEST(ImportConverter, Table)
              EXPECT_FALSE(y1->side.getValue());
              EXPECT_TRUE(y2->top.getValue() && y2->bottom.getValue() && y2->side.getValue());
          }},
+        {"faces past the points go, normals past their list too",
+         "Separator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } Normal { vector [ 0 0 1 ] }"
+         " NormalBinding { value PER_VERTEX_INDEXED }"
+         " IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 1, 7, -1, 2, 1, -1 ] normalIndex [ 0, 0, 0, -1, 0, 0, 3, -1, 0, 0, -1 ] }"
+         " IndexedFaceSet { coordIndex [ 5, 6, 7, -1 ] } }",
+         "Group[NavigationInfo,Shape]",
+         [](SoNode *r) {
+             MwIndexedFaceSet *fs = faceSetOf(static_cast<MwGroup *>(r)->children[1]);
+             ASSERT_EQ(fs->coordIndex.getNum(), 4);
+             EXPECT_EQ(fs->coordIndex[2], 2);
+             EXPECT_EQ(fs->normal.getValue(), nullptr);
+             EXPECT_EQ(fs->normalIndex.getNum(), 0);
+         }},
         {"camera to viewpoint",
          "Separator { DEF Front PerspectiveCamera { position 0 0 7 heightAngle 0.5 } }",
          "Group[NavigationInfo,Viewpoint]",
@@ -349,6 +366,85 @@ TEST_F(ImportFilter, ClaimsOnlyItsFourExtensions)
     world->ref();
     EXPECT_EQ(all(world, MwShape::getClassTypeId()).size(), 1u);
     world->unref();
+}
+
+// Model files from anyone: whatever a damaged or hostile file holds, the
+// import either refuses it with a message or gives a world whose every face
+// names points that exist and whose points are numbers.
+TEST_F(ImportFilter, MalformedModelsAreRefusedOrMadeSafe)
+{
+    std::string badFaces = make3ds();
+    const std::string face = std::string("\x01\x00\x00\x00\x01\x00\x02\x00", 8);
+    badFaces.replace(badFaces.find(face), face.size(), std::string("\x01\x00\x00\x00\x01\x00\x09\x00", 8));
+    std::string shortVerts = make3ds();
+    shortVerts[shortVerts.find(std::string("\x10\x41", 2)) + 6] = '\x40';   // 64 points in a chunk of 3
+    std::string manyNumbers;
+    for (int i = 0; i < 3000; i++)
+        manyNumbers += "1 ";
+    const struct {
+        const char *name, *file;
+        std::string bytes;
+    } cases[] = {
+        {"not-a-number points", "nan.raw", "nan nan nan 1 0 0 0 1 0\n0 0 0 1 0 0 0 1 0\n"},
+        {"infinite points", "inf.raw", "inf 0 0 1 0 0 0 1 0\n1e39 -1e39 0 1 0 0 0 1 0\n"},
+        {"one point three times", "same.raw", "0 0 0 0 0 0 0 0 0\n"},
+        {"too few numbers", "short.raw", "0 0 0 1 0 0\n1 2\n"},
+        {"numbers between shapes", "odd.raw", "0 0 0 1 0 0 0 1 0 1 1 0 5\n0 0 0 1 0 0 0 1 0 1 1 1 1 1 1\n"},
+        {"a line of thousands of numbers", "long.raw", manyNumbers + "\n"},
+        {"names only", "names.raw", "a\nb\n\nc\n"},
+        {"nothing", "empty.raw", ""},
+        {"binary", "binary.raw", std::string("\0\xff\x01\n\x7f 0 0\0 1 2 3 4 5 6 7 8 9\n", 24)},
+        {"faces before points", "nopoints.obj", "f 1 2 3\n"},
+        {"a face past the points", "past.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99\n"},
+        {"relative indices before the start", "relative.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -5 -6 -7\n"},
+        {"normals and texture points past their lists", "nt.obj",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvt 0 0\nf 1/9/9 2/9/9 3/9/9\n"},
+        {"not-a-number normals", "nann.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn nan nan nan\nf 1//1 2//1 3//1\n"},
+        {"a face past the points (3DS)", "faces.3ds", badFaces},
+        {"fewer points than counted (3DS)", "points.3ds", shortVerts},
+        {"a cut-off file (3DS)", "cut.3ds", make3ds().substr(0, 40)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qbtest::clearMessages();
+        const std::string path = put(c.file, c.bytes);
+        SoNode *world = MwRuntime::readFile(path.c_str(), TRUE);
+        if (!world) {
+            // Refused: the user is told, naming the file.
+            bool told = false;
+            for (const MwMessage &m : qbtest::messages())
+                told = told || m.text.find(c.file) != std::string::npos;
+            EXPECT_TRUE(told);
+            continue;
+        }
+        world->ref();
+        for (SoNode *shape : all(world, MwShape::getClassTypeId())) {
+            MwIndexedFaceSet *fs = faceSetOf(shape);
+            ASSERT_TRUE(fs && fs->getTypeId() == MwIndexedFaceSet::getClassTypeId());
+            ASSERT_TRUE(fs->coord.getValue());
+            const MwCoordinate *coord = static_cast<MwCoordinate *>(fs->coord.getValue());
+            const int points = coord->point.getNum();
+            EXPECT_GT(points, 0);
+            for (int i = 0; i < points; i++)
+                for (int k = 0; k < 3; k++)
+                    EXPECT_TRUE(std::isfinite(coord->point[i][k])) << i;
+            for (int i = 0; i < fs->coordIndex.getNum(); i++)
+                EXPECT_TRUE(fs->coordIndex[i] >= -1 && fs->coordIndex[i] < points) << fs->coordIndex[i];
+            for (SoField *f : {static_cast<SoField *>(&fs->normalIndex), static_cast<SoField *>(&fs->texCoordIndex)})
+                EXPECT_TRUE(static_cast<SoMFInt32 *>(f)->getNum() == 0 ||
+                            static_cast<SoMFInt32 *>(f)->getNum() == fs->coordIndex.getNum());
+        }
+        // What the scene library makes of its faces, and a save.
+        int triangles = 0;
+        SoCallbackAction ca;
+        ca.addTriangleCallback(SoShape::getClassTypeId(),
+                               [](void *n, SoCallbackAction *, const SoPrimitiveVertex *, const SoPrimitiveVertex *,
+                                  const SoPrimitiveVertex *) { ++*static_cast<int *>(n); },
+                               &triangles);
+        ca.apply(world);
+        EXPECT_FALSE(qbtest::write(world).empty());
+        world->unref();
+    }
 }
 
 TEST_F(ImportFilter, DamagedFileGivesNothingAndALogLine)

@@ -141,6 +141,9 @@ TEST_F(LightsTest, ShowLightDraggerChoosesTheChildOfEveryLight)
     late->ref();
     EXPECT_EQ(late->whichChild.getValue(), 1);
     late->unref();
+    // A light released between two changes is no longer told of the next.
+    lights[1]->unref();
+    lights.erase(lights.begin() + 1);
 
     showLightDragger()->setValue(FALSE);
     qbtest::drainSensors();

@@ -36,6 +36,41 @@ TEST(VsExpressions, NumberResults)
     }
 }
 
+// Operands held in arguments and locals take shortcuts that constants and
+// other expressions don't: every operator gives the same either way, also as
+// a condition.
+TEST(VsExpressions, OperandsInLocalsGiveWhatConstantsGive)
+{
+    const char *operands[] = {"7", "-2", "2.9", "0", "-2147483648", "4294967296", "(0 / 0)",
+                              "\"10\"", "\"-2\"", "\"abc\"", "\"\""};
+    const char *ops[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>",
+                         "==", "!=", "<", "<=", ">", ">=", "&&", "||"};
+    auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    for (const char *l : operands)
+        for (const char *r : operands)
+            for (const char *op : ops) {
+                // The reference: each operand behind a comma, read the long way.
+                const std::string e = std::string(l) + " " + op + " " + r;
+                const VsValue want = evalScript(std::string("return (0, ") + l + ") " + op + " (0, " + r + ");");
+                const std::string locals = std::string("a = ") + l + "; b = " + r + "; ";
+                for (const std::string &form : {"return " + e + ";", locals + "return a " + op + " b;",
+                                                locals + "return a " + op + " " + r + ";",
+                                                locals + "return " + l + " " + op + " b;",
+                                                locals + "c = a " + op + " b; return c;"}) {
+                    const VsValue got = evalScript(form);
+                    ASSERT_EQ(got.isNumber(), want.isNumber()) << form;
+                    if (want.isNumber()) {
+                        EXPECT_TRUE(same(got.number(), want.number())) << form << " gave " << got.number();
+                    }
+                }
+                const double truth = want.isTrue() ? 1 : 0;
+                EXPECT_EQ(evalScript(locals + "if (a " + op + " b) return 1; return 0;").number(), truth) << e;
+                EXPECT_EQ(evalScript(locals + "return !(a " + op + " b) ? 0 : 1;").number(), truth) << e;
+                EXPECT_EQ(evalScript(locals + "n = 0; while (a " + op + " b) { n++; break; } return n;").number(),
+                          truth) << e;
+            }
+}
+
 TEST(VsExpressions, NaNResultsAndComparisons)
 {
     EXPECT_TRUE(std::isnan(evalScript("return 0 / 0;").number()));

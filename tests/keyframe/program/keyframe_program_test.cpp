@@ -123,6 +123,29 @@ SoNode *firstOf(SoNode *root, SoType type)
     return s.getPath() ? s.getPath()->getTail() : nullptr;
 }
 
+// The centre of the Time Bar's close box: the rightmost grey marks at the
+// right end of the bar's caption row, above the tool bar over the axis at
+// axisY; null when there are none.
+QPoint closeBoxOf(const QImage &img, int axisY)
+{
+    std::vector<QPoint> dark;
+    int right = -1;
+    for (int y = std::max(0, axisY - 58); y < axisY - 38; ++y)
+        for (int x = img.width() - 30; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 160) {
+                dark.push_back(QPoint(x, y));
+                right = std::max(right, x);
+            }
+    QPoint sum;
+    int n = 0;
+    for (const QPoint &p : dark)
+        if (p.x() >= right - 8) {
+            sum += p;
+            ++n;
+        }
+    return n ? sum / n : QPoint();
+}
+
 class KeyFrameProgram : public Program {
 protected:
     qint64 pid() { return p.processId(); }
@@ -316,26 +339,30 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         return settled && !home.isNull() && home.x() > b.pane.center().x() + 30;
     }, 5000)) << "the first frame did not show";
     // The frame buttons move the Box with the cursor: Next Frame (0.5, the
-    // Box 1.5 left of home; frame 1 would put it 4 left), then First Frame.
-    pointer::click(inMain(QPoint(middle - 5, barY)));
-    EXPECT_TRUE(waitFor([&] {
-        const BoxInPane b = boxInPane();
-        return std::abs(cursorX(pictureOf(mainWindow()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
-               std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
-    }, 10000)) << "Next Frame did not show the frame at 0.5";
-    pointer::click(inMain(QPoint(middle - 79, barY)));
-    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
-        << "First Frame did not bring the Box back";
-
+    // Box 1.5 left of home; frame 1 would put it 4 left), then First Frame;
+    // Play (looping) moves the cursor and the Box, Stop brings it back.
+    auto framesAndPlayMoveTheBox = [&](const char *when) {
+        SCOPED_TRACE(when);
+        pointer::click(inMain(QPoint(middle - 5, barY)));
+        EXPECT_TRUE(waitFor([&] {
+            const BoxInPane b = boxInPane();
+            return std::abs(cursorX(pictureOf(mainWindow()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
+                   std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
+        }, 10000)) << "Next Frame did not show the frame at 0.5";
+        pointer::click(inMain(QPoint(middle - 79, barY)));
+        EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
+            << "First Frame did not bring the Box back";
+        pointer::click(inMain(QPoint(middle - 29, barY)));    // Play/Stop
+        EXPECT_TRUE(waitFor([&] {
+            const QPoint now = boxInPane().centre;
+            return cursorX(pictureOf(mainWindow()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
+        }, 15000)) << "Play moved neither the cursor nor the Box";
+        pointer::click(inMain(QPoint(middle - 29, barY)));    // Stop
+        EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
+            << "the Box did not go back to the current frame";
+    };
     pointer::click(inMain(QPoint(middle + 135, barY)));   // Continuous Play
-    pointer::click(inMain(QPoint(middle - 29, barY)));    // Play/Stop
-    EXPECT_TRUE(waitFor([&] {
-        const QPoint now = boxInPane().centre;
-        return cursorX(pictureOf(mainWindow()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
-    }, 15000)) << "Play moved neither the cursor nor the Box";
-    pointer::click(inMain(QPoint(middle - 29, barY)));    // Stop
-    EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
-        << "the Box did not go back to the current frame";
+    framesAndPlayMoveTheBox("before the save");
 
     // File > Save (Ctrl+S), read as text by the scene library alone.
     const QByteArray saved = save(world, "ColorInterpolator");
@@ -375,6 +402,9 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     turnedTo.disconnect();
     paintedIn.disconnect();
     read->unref();
+
+    // Key-frame mode goes on after the save.
+    framesAndPlayMoveTheBox("after the save");
     closeCleanly();
 
     // Opened again: test mode runs the saved clock, the Box goes left.
@@ -487,6 +517,29 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
     }
     at.disconnect();
     read->unref();
+}
+
+// The Time Bar's close box ends key-frame mode as the menu command does: the
+// Time Bar goes, and the Position Editor with it.
+TEST_F(KeyFrameProgram, TimeBarCloseBoxClosesTheKeyEditor)
+{
+    startInKeyFrameMode(write(QStringLiteral("mover.wrl"), kWorld));
+    if (HasFatalFailure())
+        return;
+    keyFrameTreeRow(6);   // translation
+    ASSERT_TRUE(editorWindow()) << "no Position Editor";
+    Dots dots;
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 2; }, 10000))
+        << dots.rows.size() << " rows of dots";
+    // The close box: the rightmost of the two buttons at the right end of the
+    // bar's caption, above its tool bar.
+    const QPoint box = closeBoxOf(pictureOf(mainWindow()), dots.rows[0]);
+    ASSERT_FALSE(box.isNull()) << "no close box on the Time Bar";
+    ASSERT_TRUE(clickOnce(inMain(box)));
+    EXPECT_TRUE(waitFor([&] { return findDots(pictureOf(mainWindow())).rows.empty(); }, 10000))
+        << "the Time Bar stayed";
+    EXPECT_TRUE(onlyMainWindowLeft()) << "the Position Editor stayed open";
+    closeCleanly();
 }
 
 // File > Exit, No to the save question, with the Color Editor open: the

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -431,6 +432,61 @@ TEST(KeyValueEditors, EnterAndEscapeKeepTheEditorOpenWithItsValue)
     }
     for (MwInterpolator *ip : {static_cast<MwInterpolator *>(scalar), static_cast<MwInterpolator *>(orientation),
                                static_cast<MwInterpolator *>(color)})
+        ip->unref();
+}
+
+// Between two keys there is no current key: every control of the key value
+// is disabled, in each editor, and typing there changes no key; at a key
+// they take input again.
+TEST(KeyValueEditors, ValueControlsAreDisabledBetweenKeys)
+{
+    auto *position = interpolator<MwPositionInterpolator>();
+    auto *orientation = interpolator<MwOrientationInterpolator>();
+    auto *scalar = interpolator<MwScalarInterpolator>();
+    auto *color = interpolator<MwColorInterpolator>();
+    const struct Case {
+        const char *editor;
+        std::function<KeyValueEditorDlg *()> make;
+        MwInterpolator *ip;
+        std::vector<int> controls;   // of the value; the edit, when there is one, first
+        std::function<SbString()> keys;
+    } cases[] = {
+        {"Position", [] { return new PositionEditorDlg; }, position, {1442, 1443, 1444, 1441},
+         [&] { SbString s; position->keyValue.get(s); return s; }},
+        {"Orientation", [] { return new OrientationEditorDlg; }, orientation, {34090, 3409, 3406, 3410, 10150},
+         [&] { SbString s; orientation->keyValue.get(s); return s; }},
+        {"Scalar", [] { return new ScalarEditorDlg; }, scalar, {10160, 10170},
+         [&] { SbString s; scalar->keyValue.get(s); return s; }},
+        {"Color", [] { return new ColorKeyEditorDlg; }, color, {1020, 600, 601, 602, 603},
+         [&] { SbString s; color->keyValue.get(s); return s; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.editor);
+        std::unique_ptr<KeyValueEditorDlg> dlg(c.make());
+        ASSERT_TRUE(dlg->Create());
+        dlg->SetInterpolator(c.ip);
+        dlg->show();
+        c.ip->setCurrentTime(0.5f);
+        dlg->Refresh();
+        for (int id : c.controls) {
+            QWidget *w = control<QWidget>(dlg.get(), id);
+            ASSERT_TRUE(w) << id;
+            EXPECT_FALSE(w->isEnabled()) << id;
+        }
+        const SbString before = c.keys();
+        for (QLineEdit *edit : dlg->findChildren<QLineEdit *>())
+            if (edit->objectName() != QStringLiteral("3411"))   // the Position Editor's step
+                typeInto(edit, QStringLiteral("0.5"));
+        EXPECT_EQ(c.keys(), before);
+
+        c.ip->setCurrentTime(1.0f);
+        dlg->Refresh();
+        for (int id : c.controls)
+            EXPECT_TRUE(control<QWidget>(dlg.get(), id)->isEnabled()) << id;
+        dlg->hide();
+    }
+    for (MwInterpolator *ip : {static_cast<MwInterpolator *>(position), static_cast<MwInterpolator *>(orientation),
+                               static_cast<MwInterpolator *>(scalar), static_cast<MwInterpolator *>(color)})
         ip->unref();
 }
 
