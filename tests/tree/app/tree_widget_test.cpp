@@ -133,6 +133,14 @@ protected:
         choice->stop = true;
         return choice->shown;
     }
+    // The row's label editor once it shows (nullptr before).
+    QLineEdit *labelEditor() const
+    {
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
     TreeItem *nodeItem(const char *name)
     {
         const NodeItemList *items = doc->objectTree()->ItemsOfNode(SoNode::getByName(name));
@@ -183,12 +191,7 @@ TEST_F(TreeWidget, RenamingARowGivesTheNodeItsDefNameAndSavesIt)
     w->setFocus();
     QTest::keyClick(w, Qt::Key_F2);
     QLineEdit *edit = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (QLineEdit *e : w->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                edit = e;
-        return edit != nullptr;
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return (edit = labelEditor()) != nullptr; }));
     EXPECT_EQ(edit->text(), QStringLiteral("Last"));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Round ball"));
@@ -236,12 +239,7 @@ TEST_F(TreeWidget, ClickOnTheSelectedRowRenamesItADoubleClickEditsIt)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow);
     EXPECT_TRUE(w->renamePending());
     QLineEdit *edit = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (QLineEdit *e : w->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                edit = e;
-        return edit != nullptr;
-    })) << "a click on the selected row never started the rename";
+    ASSERT_TRUE(pumpUntil([&] { return (edit = labelEditor()) != nullptr; })) << "a click on the selected row never started the rename";
     QTest::keyClick(edit, Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !edit->isVisible(); }));
 
@@ -250,8 +248,7 @@ TEST_F(TreeWidget, ClickOnTheSelectedRowRenamesItADoubleClickEditsIt)
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inWindow);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->renamePending()) << "the double click went on to rename the row";
-    for (QLineEdit *e : w->findChildren<QLineEdit *>())
-        EXPECT_FALSE(e->isVisible());
+    EXPECT_FALSE(labelEditor());
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.filter(QStringLiteral("edit")).isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
