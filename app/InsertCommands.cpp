@@ -355,9 +355,14 @@ bool QbBuildDoc::InsertItem(TreeItem *item)
         target = tree->root();
     record->BeginInsert(tree, target);
     // A node item places the new item after itself; the root item and the
-    // node field items take it in.
-    if (auto *t = dynamic_cast<NodeItem *>(target))
-        t->AddChildItem(item);
+    // node field items take it in. A ROUTE taken in by the root goes last,
+    // after the nodes it may connect.
+    if (auto *t = dynamic_cast<NodeItem *>(target)) {
+        if (!t->parent && item->IsType(TypeRoute))
+            t->InsertChildItem(item, t->ChildCount());
+        else
+            t->AddChildItem(item);
+    }
     record->FinishInsert(tree);
     if (!item->parent) {   // refused by the target
         delete record;

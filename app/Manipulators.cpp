@@ -10,11 +10,13 @@
 #include <Inventor/draggers/SoCenterballDragger.h>
 #include <Inventor/draggers/SoTransformerDragger.h>
 #include <Inventor/fields/SoSFBool.h>
+#include <Inventor/nodes/SoGroup.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/KeyFrameHostView.h"
 #include "app/QbMainFrame.h"
@@ -98,6 +100,63 @@ QString rotationText(const SbRotation &r)
     float angle = 0;
     r.getValue(axis, angle);
     return QString::asprintf("Rotation: X: %0.4f  Y: %0.4f  Z: %0.4f  R: %0.4f", axis[0], axis[1], axis[2], angle);
+}
+
+// The nearest item above `item` that is not a field item: the item of the
+// node that holds it.
+TreeItem *holderOf(TreeItem *item)
+{
+    TreeItem *p = item ? item->parent : nullptr;
+    while (p && IsFieldTypeCode(p->typeCode))
+        p = p->parent;
+    return p;
+}
+
+// Where an item stands in the tree, as the child indices from the root.
+std::vector<int> treePlace(const TreeItem *item)
+{
+    std::vector<int> place;
+    for (; item && item->parent; item = item->parent)
+        place.insert(place.begin(), item->GetIndex());
+    return place;
+}
+
+// The USE item of the occurrence that the path runs through, or nullptr
+// when it runs through none. Walking down the path, each node's occurrence
+// is told apart from the node's other items by the item of the node above
+// it and, when that node holds it more than once, by its place among them.
+TreeItem *pickedUseItem(TreeView *tree, SoPath *path)
+{
+    TreeItem *holder = nullptr;
+    for (int i = 0; path && i < path->getLength(); i++) {
+        SoNode *n = path->getNode(i);
+        if (n == tree->root()->GetNode()) {
+            holder = tree->root();
+            continue;
+        }
+        const NodeItemList *items = tree->ItemsOfNode(n);
+        if (!items || items->empty())
+            continue;   // a node of the program's own, between the world's
+        std::vector<NodeItem *> here;
+        for (NodeItem *c : *items)
+            if (holderOf(c) == (holder ? holder : tree->root()))
+                here.push_back(c);
+        if (here.empty())
+            return nullptr;
+        std::sort(here.begin(), here.end(),
+                  [](const NodeItem *a, const NodeItem *b) { return treePlace(a) < treePlace(b); });
+        size_t occurrence = 0;
+        if (i > 0 && path->getNode(i - 1)->isOfType(SoGroup::getClassTypeId())) {
+            auto *group = static_cast<SoGroup *>(path->getNode(i - 1));
+            for (int k = 0; k < path->getIndex(i) && k < group->getNumChildren(); k++)
+                occurrence += group->getChild(k) == n;
+        }
+        NodeItem *item = here[std::min(occurrence, here.size() - 1)];
+        if (item->IsType(TypeUse))
+            return item;
+        holder = item;
+    }
+    return nullptr;
 }
 
 // Selects (and shows) the item of the picked geometry below the holder.
@@ -464,8 +523,15 @@ void QbBuildDoc::PickCallback(void *data, SoPath *path)
         doc->RememberTransform(transform);
         return;
     }
+    // A USE copy picked: its USE item is selected (the DEF node it shows is
+    // not wrapped on its behalf).
+    TreeItem *use = pickedUseItem(tree, path);
+    if (use)
+        use->Select();
     if (!transform) {
         SoNode *shape = pickedShape;
+        if (use)
+            return;
         if (!shape)
             return;
         // The shape moves into a new Transform at its own place; nothing

@@ -48,9 +48,9 @@ namespace {
 QbBuildApp *g_app = nullptr;
 constexpr int kRecentFiles = 8;
 
-// The first argument that is not a switch names the world to open; some
+// The arguments that are not switches name the worlds to open; some
 // switches start the program without its splash (FALSE then).
-bool readArguments(const QStringList &arguments, bool splash, QString &fileArg)
+bool readArguments(const QStringList &arguments, bool splash, QStringList &files)
 {
     for (const QString &a : arguments) {
         if (a.startsWith(QLatin1Char('-'))) {
@@ -61,10 +61,16 @@ bool readArguments(const QStringList &arguments, bool splash, QString &fileArg)
                 splash = false;
             continue;
         }
-        if (fileArg.isEmpty())
-            fileArg = a;
+        files << a;
     }
     return splash;
+}
+
+// Why no world can be opened from `full` (named `path` by the user); empty
+// when its reading may start (the reading tells what else is wrong).
+QString cannotOpen(const QString &path, const QString &full)
+{
+    return QFileInfo::exists(full) ? QString() : path + QStringLiteral(" does not exist");
 }
 }  // namespace
 
@@ -151,18 +157,19 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
         return false;
     }
 
-    QString fileArg;
-    const bool splash = readArguments(options.arguments, options.showSplash, fileArg);
-    // A world opened from the desktop while an editor runs goes to that editor.
+    QStringList files;
+    const bool splash = readArguments(options.arguments, options.showSplash, files);
+    // Worlds opened from the desktop while an editor runs go to that editor,
+    // every one of them: it opens them or says which it could not.
     QString shellName;
     if (options.shellOpen) {
         shellName = ShellOpen::serverName(profile.path());
-        if (!fileArg.isEmpty()) {
-            const QString full = CurrentFolder::resolve(fileArg);
-            if (QFileInfo(full).isFile() && ShellOpen::handOff(shellName, {full})) {
-                m_handedOff = true;
-                return false;
-            }
+        QStringList full;
+        for (const QString &f : files)
+            full << CurrentFolder::resolve(f);
+        if (!full.isEmpty() && ShellOpen::handOff(shellName, full)) {
+            m_handedOff = true;
+            return false;
         }
     }
     SplashWindow::EnableSplash(splash);
@@ -194,13 +201,12 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     if (options.shellOpen)
         ListenForShellOpens(shellName);
 
-    // The main window is shown first: a document window maximized inside a
-    // hidden main window never carries its path into the main title.
+    // The worlds named are opened first: a world window taken in once the
+    // main window has been made would lose the maximised state it is about
+    // to be shown with.
+    OpenDocumentFiles(files);
     if (options.showWindow)
         m_mainFrame->showPlaced();
-
-    if (!fileArg.isEmpty())
-        OpenDocumentFile(fileArg);
 
     SoInput::addDirectoryLast(folderPrefix.toLocal8Bit().constData());
 
@@ -247,8 +253,8 @@ void QbBuildApp::SetLibraryFolders(Profile &profile)
 void QbBuildApp::ListenForShellOpens(const QString &shellName)
 {
     m_shellOpen = new ShellOpen(this);
-    m_shellOpen->openFile = [this](const QString &path) {
-        OpenDocumentFile(path);
+    m_shellOpen->openFiles = [this](const QStringList &paths) {
+        OpenDocumentFiles(paths);
         if (m_mainFrame) {
             if (m_mainFrame->isMinimized())
                 m_mainFrame->showNormal();
@@ -273,14 +279,29 @@ int QbBuildApp::ExitInstance()
 Document *QbBuildApp::OpenDocumentFile(const QString &path)
 {
     const QString full = CurrentFolder::resolve(path);
-    if (!QFileInfo::exists(full)) {
-        showMessage(path + QStringLiteral(" does not exist"), MsgIcon::Exclamation);
+    const QString refused = cannotOpen(path, full);
+    if (!refused.isEmpty()) {
+        showMessage(refused, MsgIcon::Exclamation);
         return nullptr;
     }
     QString folder;
     DirectoryStack::GetFolder(full, folder);
     CurrentFolder::set(folder);
     return docManager.OpenDocumentFile(full);
+}
+
+void QbBuildApp::OpenDocumentFiles(const QStringList &paths)
+{
+    QStringList refused;
+    for (const QString &path : paths) {
+        const QString why = cannotOpen(path, CurrentFolder::resolve(path));
+        if (why.isEmpty())
+            OpenDocumentFile(path);
+        else
+            refused << why;
+    }
+    if (!refused.isEmpty())
+        showMessage(refused.join(QLatin1Char('\n')), MsgIcon::Exclamation);
 }
 
 void QbBuildApp::OnOpenRecentFile(int index)

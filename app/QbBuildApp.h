@@ -44,7 +44,7 @@ struct StartOptions {
     int screenDepth = -1;       // -1: the primary screen's depth
     bool showSplash = true;
     bool showWindow = true;
-    // A world named here goes to an editor already running with the same
+    // The worlds named here go to an editor already running with the same
     // profile, and this one takes such requests while it runs.
     bool shellOpen = false;
 };
@@ -63,7 +63,11 @@ public:
     // Exit processing: writes the bar-layout stamp. Returns the exit code.
     int ExitInstance();
 
+    // A path that names nothing is refused with "... does not exist".
     Document *OpenDocumentFile(const QString &path);
+    // Opens every world named; the names that name nothing are given
+    // together in one message.
+    void OpenDocumentFiles(const QStringList &paths);
     void OnFileOpen();
     void OnFileNew();
     void OnAppAbout();

@@ -394,7 +394,12 @@ QMenu *QbBuildView::BuildContextMenu()
     for (const PaneStyleCommand &c : qbPaneStyleCommands())
         if (c.pane == m_paneKind)
             add(styles[c.which], QString::fromLatin1(c.text), c.id, m_viewer->GetDrawStyle(c.which) == c.style);
-    add(menu, QStringLiteral("&Headlight"), qbPaneCommands(m_paneKind).headlight, m_viewer->IsHeadlight());
+    const PaneCommandIds &pane = qbPaneCommands(m_paneKind);
+    add(menu, QStringLiteral("&Headlight"), pane.headlight, m_viewer->IsHeadlight());
+    // The main pane lists the world's viewpoints.
+    if (pane.viewpoints)
+        add(menu, QStringLiteral("&Viewpoints..."), pane.viewpoints, false, m_doc && !m_doc->loading)
+            ->setCheckable(false);
     return menu;
 }
 

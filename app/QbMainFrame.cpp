@@ -620,6 +620,13 @@ void QbMainFrame::showPlaced()
         showMaximized();
     else
         showNormal();
+    // A world window taken in while this window was hidden puts its title
+    // into this one's only when the title changes.
+    if (QbChildFrame *child = activeChildFrame()) {
+        const QString title = child->windowTitle();
+        child->setWindowTitle(QString());
+        child->setWindowTitle(title);
+    }
 }
 
 void QbMainFrame::noteNormalGeometry()

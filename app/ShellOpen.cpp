@@ -155,9 +155,9 @@ QStringList ShellOpen::acceptedPaths(const QByteArray &request)
         if (paths.size() >= kMaxPaths)
             break;
         const QString path = QString::fromUtf8(line);
-        const QFileInfo info(path);
-        // Only what names an existing file by its full path is opened.
-        if (QDir::isAbsolutePath(path) && info.isFile() && !path.contains(QChar(0)))
+        // Only a full path is taken; the editor tells which of them it
+        // could not open.
+        if (QDir::isAbsolutePath(path) && !path.contains(QChar(0)))
             paths << QDir::cleanPath(path);
     }
     return paths;
@@ -214,9 +214,8 @@ void ShellOpen::onReadyRead(QLocalSocket *socket)
         }
         timer->deleteLater();
         timer->stop();
-        for (const QString &p : paths)
-            if (openFile)
-                openFile(p);
+        if (openFiles && !paths.isEmpty())
+            openFiles(paths);
     });
     timer->start(0);
 }

@@ -4,8 +4,8 @@
 // The running editor listens on a local socket in the user's private runtime
 // folder, one per settings profile. Only the same user can connect (the
 // socket's permissions and the peer's credentials are both checked), and a
-// request carries nothing but absolute paths of existing files, which are
-// opened as worlds and never run or interpreted otherwise.
+// request carries nothing but absolute paths, which the editor opens as
+// worlds (saying which it could not) and never runs or interprets otherwise.
 #pragma once
 
 #include <QList>
@@ -40,11 +40,11 @@ public:
     // listens there already, or the folder is not usable).
     bool listen(const QString &name);
 
-    // Called once for every path of a request, on the main thread.
-    std::function<void(const QString &path)> openFile;
+    // Called once for every request with all its paths, on the main thread.
+    std::function<void(const QStringList &paths)> openFiles;
 
-    // The request's paths that may be opened: absolute, existing regular
-    // files, at most a few. Anything else in the text is dropped.
+    // The request's paths that may be opened: absolute, at most a few.
+    // Anything else in the text is dropped.
     static QStringList acceptedPaths(const QByteArray &request);
 
     // At most this many requests are taken at once: a further connection

@@ -6,8 +6,11 @@
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFInt32.h>
 #include <Inventor/fields/SoSFTime.h>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -22,6 +25,7 @@ EditNumberDlg::EditNumberDlg(QWidget *parent) : QDialog(parent)
     m_edit = withId(new QLineEdit(this), 1457);
     m_spin = withId(new SpinButton(this), 1458);
     connect(m_edit, &QLineEdit::textChanged, this, [this] { OnChangeValue(); });
+    m_edit->installEventFilter(this);
     auto *row = new QHBoxLayout;
     row->setSpacing(1);
     row->addWidget(m_edit, 1);
@@ -58,17 +62,44 @@ void EditNumberDlg::OnChangeValue()
 {
     if (!m_inited)
         return;
-    double v = textToDouble(m_edit->text(), 14);
-    if (v < min || v > max) {
-        m_spin->StopRepeat();
-        ShowRangeMessage(FloatToText(min, decimals), FloatToText(max, decimals));
-        const float bound = v < min ? min : max;
-        // The corrected text comes back through this handler once more.
-        replaceEditText(m_edit, SpinButton::formatValue(bound, decimals));
-        return;
-    }
+    const double v = textToDouble(m_edit->text(), 14);
+    if (v < min || v > max)
+        return;   // judged when complete
     m_spin->SetValue(float(v));
     writeField(v);
+}
+
+bool EditNumberDlg::OnValueComplete()
+{
+    double v = 0;
+    if (!m_inited || !readDouble(m_edit->text(), v, 14) || (v >= min && v <= max))
+        return true;
+    m_spin->StopRepeat();
+    ShowRangeMessage(FloatToText(min, decimals), FloatToText(max, decimals));
+    // The bound comes back through OnChangeValue, which writes it.
+    replaceEditText(m_edit, SpinButton::formatValue(v < min ? min : max, decimals));
+    m_edit->setFocus();
+    return false;
+}
+
+bool EditNumberDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    // The keyboard leaving the box completes the number; so does a click on
+    // another control than OK (which judges it itself) and Cancel.
+    if (watched == m_edit && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        const bool toButton = qobject_cast<QPushButton *>(QApplication::focusWidget()) != nullptr;
+        if (byKey || (reason == Qt::MouseFocusReason && !toButton))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isVisible())
+                        OnValueComplete();
+                },
+                Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void EditNumberDlg::writeField(double v)
@@ -96,7 +127,7 @@ void EditNumberDlg::writeField(double v)
 void EditNumberDlg::accept()
 {
     double v = 0;
-    if (!exchangeNumber(m_edit, -1000000000.0, 1000000000.0, v))
+    if (!exchangeNumber(m_edit, -1000000000.0, 1000000000.0, v) || !OnValueComplete())
         return;
     value = v;
     QDialog::accept();

@@ -1,6 +1,7 @@
 #include "dialogs/EditScriptDlg.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -27,9 +28,11 @@ EditScriptDlg::EditScriptDlg(QWidget *parent) : QDialog(parent)
     m_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab stops every eight average characters, as an edit box has them;
-    // the Tab key moves on to OK and Cancel, as in a dialog's edit box.
+    // the Tab key indents the script text, Ctrl+Tab moves on to OK and
+    // Cancel.
     m_box->setTabStopDistance(8 * QFontMetrics(m_box->font()).averageCharWidth());
-    m_box->setTabChangesFocus(true);
+    m_box->setTabChangesFocus(false);
+    m_box->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("Script"), this);
     label->setBuddy(m_box);
@@ -59,4 +62,17 @@ void EditScriptDlg::accept()
 {
     text = m_box->toPlainText().left(kMaxScript);
     QDialog::accept();
+}
+
+bool EditScriptDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

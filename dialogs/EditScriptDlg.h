@@ -24,6 +24,9 @@ public:
     // Smallest client width and height the controls follow.
     static constexpr int kMinimumClient = 100;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QPlainTextEdit *m_box = nullptr;
 };

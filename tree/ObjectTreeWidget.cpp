@@ -1,5 +1,6 @@
 #include "tree/ObjectTreeWidget.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimerEvent>
 
 #include "platform/AppGlobals.h"
 #include "res/CommandIds.h"
@@ -98,7 +100,10 @@ ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : QTreeView(parent)
     setExpandsOnDoubleClick(false);
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // Items are edited in dialogs (double click); only the key asks the view
+    // itself for the label editor. A click on the selected row renames it
+    // through this widget's own wait (mouseReleaseEvent).
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
     setItemDelegate(new LabelDelegate(this));
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
@@ -263,9 +268,13 @@ void ObjectTreeWidget::mousePressEvent(QMouseEvent *event)
 {
     if (m_view && m_view->host())
         m_view->host()->RequestIdleProcessing();
-    m_doubleClicked = false;
+    m_rename.stop();
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
+    m_pressedSelected = event->button() == Qt::LeftButton && index.isValid() && selectionModel() &&
+                                selectionModel()->isSelected(index)
+                            ? QPersistentModelIndex(index)
+                            : QPersistentModelIndex();
     // The branch button opens or closes the branch and starts no selection
     // drag and no rename.
     if (index.isValid() && buttonRect(index).contains(pos) && control() &&
@@ -287,7 +296,8 @@ void ObjectTreeWidget::mousePressEvent(QMouseEvent *event)
 
 void ObjectTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    m_doubleClicked = true;
+    m_rename.stop();
+    m_pressedSelected = QPersistentModelIndex();
     TreeItem *item = itemAt(event->position().toPoint());
     if (!item || !m_view || event->button() != Qt::LeftButton) {
         QTreeView::mouseDoubleClickEvent(event);
@@ -354,20 +364,31 @@ void ObjectTreeWidget::contextMenuEvent(QContextMenuEvent *event)
 
 bool ObjectTreeWidget::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    // The rename that a click on the selected row asks for starts late, as
-    // this trigger; a double click meanwhile means Edit, not rename.
-    if (trigger == QAbstractItemView::AllEditTriggers && !event && m_doubleClicked)
-        return false;
-    if (trigger == QAbstractItemView::AllEditTriggers || trigger == QAbstractItemView::CurrentChanged)
-        return QTreeView::edit(index, trigger, event);
-    if (trigger & (QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed)) {
-        TreeItem *item = itemOf(index);
-        QString start;
-        if (!m_view || !m_view->BeginLabelEdit(item, start))
-            return false;
-        static_cast<LabelDelegate *>(itemDelegate())->startText = start;
-    }
+    if (trigger == QAbstractItemView::EditKeyPressed)
+        return beginRename(index, trigger, event);
     return QTreeView::edit(index, trigger, event);
+}
+
+bool ObjectTreeWidget::beginRename(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    QString start;
+    if (!m_view || !m_view->BeginLabelEdit(itemOf(index), start))
+        return false;
+    static_cast<LabelDelegate *>(itemDelegate())->startText = start;
+    return QTreeView::edit(index, trigger, event);
+}
+
+void ObjectTreeWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_rename.timerId()) {
+        QTreeView::timerEvent(event);
+        return;
+    }
+    m_rename.stop();
+    const QModelIndex row = m_renameRow;
+    m_renameRow = QPersistentModelIndex();
+    if (row.isValid() && row == currentIndex() && state() != QAbstractItemView::EditingState)
+        beginRename(row, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
 void ObjectTreeWidget::mouseMoveEvent(QMouseEvent *event)
@@ -386,7 +407,13 @@ void ObjectTreeWidget::mouseReleaseEvent(QMouseEvent *event)
         toggle(pressed);
         return;
     }
+    const QModelIndex selected = m_pressedSelected;
+    m_pressedSelected = QPersistentModelIndex();
     QTreeView::mouseReleaseEvent(event);
+    if (selected.isValid() && event->button() == Qt::LeftButton && indexAt(pos) == selected) {
+        m_renameRow = selected;
+        m_rename.start(QApplication::doubleClickInterval(), this);
+    }
 }
 
 void ObjectTreeWidget::dragEnterEvent(QDragEnterEvent *event)

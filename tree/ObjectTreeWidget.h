@@ -5,6 +5,7 @@
 // of the document's TreeView.
 #pragma once
 
+#include <QBasicTimer>
 #include <QTreeView>
 
 #include "platform/AppGlobals.h"
@@ -26,6 +27,10 @@ public:
     QRect buttonRect(const QModelIndex &index) const;
     QRect visualRect(const QModelIndex &index) const override;
 
+    // A click on the row that was already selected renames it once the
+    // double-click time has passed without a second click.
+    bool renamePending() const { return m_rename.isActive(); }
+
     // The mime type of a library drag's in-process payload (platform/AppGlobals.h).
     static const char *libraryMimeType() { return kLibraryDragMimeType; }
 
@@ -42,6 +47,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -53,10 +59,15 @@ private:
     bool toggle(const QModelIndex &index);
     void expandRow(const QModelIndex &index, bool expand);
 
+    // Opens the row's label editor when the item may be renamed.
+    bool beginRename(const QModelIndex &index, EditTrigger trigger, QEvent *event);
+
     TreeView *m_view = nullptr;
-    // Set by a double click until the next press: the click before it must
-    // not go on to rename the row once the double-click time is over.
-    bool m_doubleClicked = false;
+    // The row a press found selected already, and the wait after its click:
+    // a double click in that time means Edit, not rename.
+    QPersistentModelIndex m_pressedSelected;
+    QPersistentModelIndex m_renameRow;
+    QBasicTimer m_rename;
     TreeItem *m_lastDragItem = nullptr;
     // A press on a branch button that opens the branch on release.
     QPersistentModelIndex m_buttonPressed;

@@ -210,6 +210,24 @@ TEST_F(AppTest, MissingPathIsReportedAndLeavesTheRecentList)
                                                        QStringLiteral("File1")));
 }
 
+// Every world named at the start is opened; the names that name nothing are
+// given together in one message.
+TEST_F(AppTest, EveryWorldNamedAtTheStartOpensAndOneMessageNamesTheMissing)
+{
+    const QString a = makeWorld(QStringLiteral("a.wrl")), b = makeWorld(QStringLiteral("b.wrl"));
+    const QString missing = dir.filePath(QStringLiteral("missing.wrl"));
+    const QString gone = dir.filePath(QStringLiteral("gone/away.wrl"));
+    ASSERT_TRUE(start(24, {QStringLiteral("-nologo"), a, missing, b, gone}));
+    QStringList opened;
+    for (Document *d : app->docManager.documents())
+        opened << d->pathName();
+    EXPECT_EQ(opened, (QStringList{a, b}));
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0].text, missing + QStringLiteral(" does not exist\n") + gone +
+                                        QStringLiteral(" does not exist"));
+    EXPECT_EQ(ui->messages[0].icon, MsgIcon::Exclamation);
+}
+
 TEST_F(AppTest, FailedLoadClosesTheDocumentAndDropsOnlyItsEntry)
 {
     ASSERT_TRUE(start());

@@ -182,6 +182,51 @@ TEST_F(PickTest, APickedShapeUnderTheRootIsWrappedInATransformWithTheCurrentMani
     }
 }
 
+// A pick on a USE copy selects its USE item, so Delete takes that copy out;
+// a pick on the DEF occurrence still selects the picked geometry.
+TEST_F(PickTest, APickedUseCopySelectsItsUseItemAndDeleteTakesItOut)
+{
+    const struct {
+        const char *world;
+        int occurrence;      // of the picked Box, in scene order
+        bool useSelected;
+        int rootChildrenAfterDelete;
+    } cases[] = {
+        {"DEF B Transform { children Shape { geometry Box { } } }\nUSE B\n", 1, true, 1},
+        {"DEF B Transform { children Shape { geometry Box { } } }\nUSE B\n", 0, false, 1},
+        {"DEF S Shape { geometry Box { } }\nTransform { translation 3 0 0 children USE S }\n", 1, true, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.world);
+        SCOPED_TRACE(c.occurrence);
+        doc = open(c.world);
+        ASSERT_TRUE(doc);
+        SoSearchAction search;
+        search.setType(MwBox::getClassTypeId());
+        search.setInterest(SoSearchAction::ALL);
+        search.setSearchingAll(TRUE);
+        search.apply(doc->worldRoot());
+        ASSERT_EQ(search.getPaths().getLength(), 2);
+        SoPath *p = search.getPaths()[c.occurrence]->copy();
+        p->ref();
+        doc->worldRoot()->deselectAll();
+        doc->worldRoot()->select(p);
+        p->unref();
+        TreeItem *selected = doc->objectTree()->GetSelectedItem();
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(selected->IsType(TypeUse), c.useSelected);
+        if (!c.useSelected) {
+            EXPECT_TRUE(selected->IsType(TypeBox));
+        } else {
+            CommandRouter::instance().execute(CmdEditDelete);
+            EXPECT_EQ(doc->root()->getNumChildren(), c.rootChildrenAfterDelete);
+            search.apply(doc->worldRoot());
+            EXPECT_EQ(search.getPaths().getLength(), 1) << "the USE copy is still there";
+        }
+        doc->OnCloseDocument();
+    }
+}
+
 TEST_F(PickTest, AShapeInAGroupIsWrappedInPlaceInTheGroupsChildren)
 {
     doc = open("Group { children [ Shape { geometry Sphere { } } Shape { geometry Box { } } ] }\n");

@@ -49,22 +49,25 @@ protected:
     QTemporaryDir dir;   // created 0700, as a user's runtime folder is
 };
 
-TEST_F(ShellOpenTest, OnlyAbsolutePathsOfExistingFilesAreTaken)
+// Every full path is taken, whether or not it names a world file (the editor
+// says which it cannot open); nothing else is.
+TEST_F(ShellOpenTest, OnlyAbsolutePathsAreTaken)
 {
     const QString world = file(QStringLiteral("a.wrl"));
     const QString spaced = file(QStringLiteral("b c;d.wrl"));
+    const QString missing = dir.filePath(QStringLiteral("missing.wrl"));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
     const QString marker = dir.filePath(QStringLiteral("made"));
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     const QStringList refused = {
         QStringLiteral("a.wrl"),                                   // relative
-        dir.filePath(QStringLiteral("missing.wrl")),               // not there
-        dir.filePath(QStringLiteral("folder")),                    // not a file
         QStringLiteral("$(touch ") + marker + QStringLiteral(")"), // a command is only a name
         QStringLiteral("; touch ") + marker,
         QStringLiteral("--help"),
     };
-    const QStringList taken = ShellOpen::acceptedPaths(request(QStringList{world} + refused + QStringList{spaced}));
-    EXPECT_EQ(taken, (QStringList{world, spaced}));
+    const QStringList taken =
+        ShellOpen::acceptedPaths(request(QStringList{world, missing} + refused + QStringList{folder, spaced}));
+    EXPECT_EQ(taken, (QStringList{world, missing, folder, spaced}));
     EXPECT_FALSE(QFileInfo::exists(marker));
 
     // Without the greeting nothing is taken; nothing after the empty line.
@@ -78,14 +81,19 @@ TEST_F(ShellOpenTest, OnlyAbsolutePathsOfExistingFilesAreTaken)
     EXPECT_EQ(ShellOpen::acceptedPaths(request(many)).size(), 32);
 }
 
-// A second start hands its world over; the editor opens it and answers, and
-// the socket is the user's alone.
+// A second start hands all its worlds over, one of them missing; the editor
+// gets every one in one request and answers, and the socket is the user's
+// alone.
 TEST_F(ShellOpenTest, ASecondStartHandsItsWorldToTheListeningEditor)
 {
     const QString name = dir.filePath(QStringLiteral("editor.socket"));
     ShellOpen server;
     QStringList opened;
-    server.openFile = [&](const QString &p) { opened << p; };
+    int requests = 0;
+    server.openFiles = [&](const QStringList &p) {
+        opened << p;
+        ++requests;
+    };
     ASSERT_TRUE(server.listen(name));
     struct stat st;
     ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
@@ -97,12 +105,15 @@ TEST_F(ShellOpenTest, ASecondStartHandsItsWorldToTheListeningEditor)
     // arrives as the full path.
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    std::thread second([&] { handed = ShellOpen::handOff(name, {QStringLiteral("world.wrl")}) ? 1 : 0; });
+    std::thread second([&] {
+        handed = ShellOpen::handOff(name, {QStringLiteral("world.wrl"), QStringLiteral("gone.wrl"), world}) ? 1 : 0;
+    });
     EXPECT_TRUE(spinUntil([&] { return handed != -1 && !opened.isEmpty(); }));
     second.join();
     QDir::setCurrent(previous);
     EXPECT_EQ(handed, 1);
-    EXPECT_EQ(opened, QStringList{world});
+    EXPECT_EQ(opened, (QStringList{world, dir.filePath(QStringLiteral("gone.wrl")), world}));
+    EXPECT_EQ(requests, 1);
 
     // A second editor cannot listen on the same socket.
     ShellOpen other;

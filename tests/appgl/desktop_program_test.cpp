@@ -30,6 +30,31 @@ QByteArray boxWorld(const char *colour)
 
 QRect windowRect(unsigned long window) { return qbprogram::rootRectOf(window); }
 
+// Whether the window asks the window manager to be maximised (both
+// directions in its _NET_WM_STATE).
+bool asksMaximised(unsigned long window)
+{
+    return askAbout(window, false, [window](Display *d) {
+        const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+        const Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        const Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d, window, state, 0, 64, False, XA_ATOM, &type, &format, &n, &left, &data) != Success)
+            return false;
+        int found = 0;
+        for (unsigned long i = 0; data && i < n; ++i) {
+            const Atom a = reinterpret_cast<Atom *>(data)[i];
+            found += a == vert || a == horz;
+        }
+        if (data)
+            XFree(data);
+        return found == 2;
+    });
+}
+
 // Both readers take the saved world: the scene library's own and ours.
 void expectBothReadersTake(const QString &path)
 {
@@ -75,23 +100,30 @@ protected:
     }
 };
 
-// A second world opened from the desktop goes to the running editor, which
-// then arranges its two world windows as the Window menu says.
-TEST_F(Desktop, AWorldFromTheDesktopJoinsTheRunningEditorAndTheWindowMenuArrangesBoth)
+// Worlds opened from the desktop go to the running editor, every one of
+// them: it opens the second world, says which names name nothing, and then
+// arranges its two world windows as the Window menu says.
+TEST_F(Desktop, WorldsFromTheDesktopJoinTheRunningEditorAndTheWindowMenuArrangesBoth)
 {
     const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
     const qint64 pid = p.processId();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     const QRect main = windowRectOf(pid);
 
-    // The desktop starts the program again on the second world.
+    // The desktop starts the program again on a world and two missing files.
     QProcess second;
-    ASSERT_TRUE(startProgram(second, dir.path(), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))}));
+    ASSERT_TRUE(startProgram(second, dir.path(),
+                             {write(QStringLiteral("green.wrl"), boxWorld("0 1 0")),
+                              dir.filePath(QStringLiteral("missing.wrl")), dir.filePath(QStringLiteral("gone.wrl"))}));
     ASSERT_TRUE(second.waitForFinished(kHangGuardMs)) << "a second editor kept running";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
     ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 30000))
         << "the running editor never showed the second world";
-    EXPECT_EQ(windowsOfProcess(pid).size(), 1u);
+    // One message names the two missing files; it goes with Return.
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 2; })) << "no message about the rest";
+    dialogFocused();
+    typeKeys(0, {XK_Return});
+    ASSERT_TRUE(onlyMainWindowLeft()) << "the message stayed";
 
     // Tile: the two worlds' boxes apart, one above the other or side by side.
     const auto apart = [&](bool sideBySide) {
@@ -217,7 +249,11 @@ TEST_F(Desktop, TheWindowComesBackOnTheScreenAsTheLastSessionLeftIt)
         const QRect shown = windowRectOf(pid);
         EXPECT_TRUE(area.contains(shown)) << "the window is off the screen: " << shown.x() << "," << shown.y();
         // (Maximised, the window manager sizes it: under a bare X server it
-        // keeps its normal size. That it stayed maximised shows in the profile.)
+        // keeps its normal size. That it asks to be maximised shows in its
+        // state, and that it stayed so in the profile.)
+        EXPECT_EQ(asksMaximised(windowOfProcess(pid)), c.maximised);
+        EXPECT_TRUE(windowTitle(windowOfProcess(pid)).endsWith(QLatin1String("red.wrl]")))
+            << windowTitle(windowOfProcess(pid)).toStdString();
         if (!c.maximised)
             EXPECT_EQ(shown.size(), c.size);
         closeCleanly();
@@ -225,6 +261,27 @@ TEST_F(Desktop, TheWindowComesBackOnTheScreenAsTheLastSessionLeftIt)
         EXPECT_EQ(saved.section(QLatin1Char(','), 1), QString::fromLatin1(c.kept))
             << "the setting was overwritten: " << saved.toStdString();
     }
+}
+
+// The main pane's menu (the right button beside the box) lists the world's
+// viewpoints: "&Viewpoints..." opens the Viewpoints dialog.
+TEST_F(Desktop, TheMainPanesMenuOpensTheViewpoints)
+{
+    const QRect red = startOnRed(QStringLiteral("red.wrl"),
+                                 boxWorld("1 0 0") + "Viewpoint { position 0 0 10 description \"Front\" }\n");
+    const qint64 pid = p.processId();
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    ASSERT_TRUE(clickOnce(QPoint(red.right() + 20, red.center().y()), 3));
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() >= 2; })) << "no context menu";
+    const std::vector<unsigned long> before = windows();
+    ASSERT_TRUE(chooseFromMenu({XK_v})) << "the menu stayed open";
+    const unsigned long dialog = newWindow(before);
+    ASSERT_TRUE(dialog) << "no Viewpoints dialog";
+    EXPECT_EQ(windowTitle(dialog), QStringLiteral("Viewpoints"));
+    dialogFocused();
+    typeKeys(0, {XK_Escape});
+    ASSERT_TRUE(onlyMainWindowLeft()) << "the dialog stayed";
+    closeCleanly();
 }
 
 // Print Preview shows the pane's picture on one page in a window large

@@ -95,8 +95,9 @@ TEST_F(InterfaceEditors, ScriptWrittenInTheEditorPaintsTheClickedBoxAndIsSaved)
     const unsigned long script = mnemonicOpens(editor, XK_e);
     ASSERT_NE(script, 0u) << "the Edit Script dialog did not open";
     typeText(script, QString::fromLatin1(kScriptText));
-    // Tab to OK, Enter; then Enter is the Script Editor's OK.
-    sendKey(script, XK_Tab);
+    // Ctrl+Tab to OK (Tab indents the script), Enter; then Enter is the
+    // Script Editor's OK.
+    sendKey(script, XK_Tab, ControlMask);
     sendKey(script, XK_Return);
     ASSERT_TRUE(windowGone(script)) << "the Edit Script dialog stayed open";
     ASSERT_TRUE(focusBack(editor));

@@ -60,25 +60,37 @@ TEST_F(RouteEditorWorld, RoutesMadeInTheEditorMoveTheBoxInTestModeAndAreSaved)
     ASSERT_TRUE(doc);
     TreeView *tree = doc->objectTree();
     tree->FinishAttach();
+    // The first ROUTE is inserted with the world's root selected: it goes
+    // last, after the nodes, and its editor lists every DEF node. The second
+    // goes right after the selected last item.
     const struct {
+        bool rootSelected;
         const char *from, *out, *to, *in;
-    } routes[] = {{"Clock", "fraction_changed", "Mover", "set_fraction"},
-                  {"Mover", "value_changed", "T", "set_translation"}};
+    } routes[] = {{true, "Clock", "fraction_changed", "Mover", "set_fraction"},
+                  {false, "Mover", "value_changed", "T", "set_translation"}};
     for (const auto &r : routes) {
-        // Insert ROUTE after the last item, then Edit it in the Route Editor.
         TreeItem *root = tree->root();
-        root->GetChild(root->ChildCount() - 1)->Select();
+        (r.rootSelected ? root : root->GetChild(root->ChildCount() - 1))->Select();
         ASSERT_TRUE(CommandRouter::instance().update(CmdInsertRoute).enabled());
         CommandRouter::instance().execute(CmdInsertRoute);
         auto *item = dynamic_cast<RouteItem *>(tree->GetSelectedItem());
         ASSERT_TRUE(item) << "no new ROUTE item";
+        EXPECT_EQ(root->GetChild(root->ChildCount() - 1), item) << "the ROUTE is not the world's last item";
+        EXPECT_EQ(doc->root()->getChild(doc->root()->getNumChildren() - 1), item->GetNode())
+            << "the ROUTE is not the world's last node";
+        QStringList listed;
         ui->modalHandler = [&](QDialog *d) {
             auto *dlg = dynamic_cast<RouteEditorDlg *>(d);
             ASSERT_TRUE(dlg);
+            for (int i = 0; i < dlg->FromNodeBox()->count(); ++i)
+                listed << dlg->FromNodeBox()->itemText(i);
             chooseRoute(dlg, r.from, r.out, r.to, r.in);
             dlg->accept();
         };
         item->Edit();
+        EXPECT_TRUE(listed.contains(QLatin1String("Clock")) && listed.contains(QLatin1String("Mover")) &&
+                    listed.contains(QLatin1String("T")))
+            << listed.join(QLatin1Char(' ')).toStdString();
         ASSERT_TRUE(item->GetRoute()->getToNode()) << r.from << " -> " << r.to;
     }
     ui->modalHandler = nullptr;

@@ -255,8 +255,9 @@ TEST_F(SaveReadBack, ScriptWrittenInTheDialogsKeepsItsLines)
     typeText(text, QStringLiteral("function initialize() {"));
     sendKey(text, XK_Return);
     typeText(text, QStringLiteral("}"));
-    // Tab to OK, Enter; then Enter is the Script Editor's OK.
-    sendKey(text, XK_Tab);
+    // Ctrl+Tab to OK (Tab indents the script), Enter; then Enter is the
+    // Script Editor's OK.
+    sendKey(text, XK_Tab, ControlMask);
     sendKey(text, XK_Return);
     ASSERT_TRUE(windowGone(text)) << "the Edit Script dialog stayed open";
     focusWindow(editor);

@@ -60,23 +60,77 @@ protected:
     RecordingUi ui;
 };
 
-TEST_F(DialogRules, NumberAboveMaximumBecomesTheMaximum)
+// A number is judged when it is complete, not while it is typed: on the way
+// to 0.5 with a minimum of 0.01 neither "0" nor an empty box complains, and
+// what lies outside the range writes nothing until then. Completed outside
+// the range, the box and the field take the nearer bound.
+TEST_F(DialogRules, NumberIsJudgedWhenCompleteAndOutsideTheRangeBecomesTheBound)
 {
-    SoSFFloat f;
+    struct Case {
+        float min, max;
+        QStringList typed;        // the box's text after each key
+        float whileTyped;         // the field once typed (it starts at 0.25)
+        bool inRange;             // what completing it answers
+        const char *text;         // the box's text then
+        float field;              // and the field's value
+        bool told;                // the range message was shown
+    };
+    const Case cases[] = {
+        {0.01f, 1000.0f, {"0", "0.", "0.5"}, 0.5f, true, "0.5", 0.5f, false},
+        {0.01f, 1000.0f, {"2", ""}, 2.0f, true, "", 2.0f, false},
+        {0.0f, 1.0f, {"1", "1.", "1.5"}, 1.0f, false, "1.000", 1.0f, true},
+        {0.0f, 1.0f, {"-", "-2"}, 0.0f, false, "0.000", 0.0f, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.join(QLatin1Char(' ')).toStdString());
+        ui.messages.clear();
+        SoSFFloat f;
+        f.setValue(0.25f);
+        EditNumberDlg dlg;
+        dlg.mode = 1;
+        dlg.SetRange(0.1f, 3, c.min, c.max);
+        dlg.value = 0.25;
+        dlg.field = &f;
+        dlg.OnInitDialog();
+        for (const QString &t : c.typed)
+            dlg.edit()->setText(t);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.value(0).text.toStdString();
+        EXPECT_EQ(f.getValue(), c.whileTyped);
+        EXPECT_EQ(dlg.OnValueComplete(), c.inRange);
+        EXPECT_EQ(dlg.edit()->text(), QLatin1String(c.text));
+        EXPECT_EQ(f.getValue(), c.field);
+        if (c.told) {
+            ASSERT_EQ(ui.messages.size(), 1);
+            EXPECT_EQ(ui.messages[0].text, rangeMessage("0.000", "1.000"));
+            EXPECT_EQ(dlg.spin()->GetValue(), c.field);
+        } else {
+            EXPECT_TRUE(ui.messages.isEmpty());
+        }
+    }
+}
+
+// OK judges the number: outside the range the dialog stays open on the
+// bound, and a second OK takes it.
+TEST_F(DialogRules, NumberOkJudgesTheRange)
+{
     EditNumberDlg dlg;
-    dlg.mode = 1;
-    dlg.SetRange(0.1f, 3, 0.0f, 1.0f);
-    dlg.field = &f;
-    dlg.OnInitDialog();
-    dlg.edit()->setText(QStringLiteral("1.5"));
+    dlg.mode = 2;
+    dlg.SetRange(0.1f, 2, 0.01f, 1000.0f);
+    dlg.value = 1;
+    int oks = 0;
+    ui.modalHandler = [&](QDialog *d) {
+        dlg.edit()->setText(QStringLiteral("0"));
+        d->accept();
+        ++oks;
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_EQ(dlg.edit()->text(), QStringLiteral("0.01"));
+        d->accept();
+    };
+    EXPECT_EQ(dlg.DoModal(), IdOk);
+    EXPECT_EQ(oks, 1);
+    EXPECT_EQ(dlg.value, 0.01);
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].text, rangeMessage("0.000", "1.000"));
-    EXPECT_EQ(dlg.edit()->text(), QStringLiteral("1.000"));
-    EXPECT_EQ(f.getValue(), 1.0f);
-    EXPECT_EQ(dlg.spin()->GetValue(), 1.0f);
-    dlg.edit()->setText(QStringLiteral("-2"));
-    EXPECT_EQ(dlg.edit()->text(), QStringLiteral("0.000"));
-    EXPECT_EQ(f.getValue(), 0.0f);
+    EXPECT_EQ(ui.messages[0].text, rangeMessage("0.01", "1000.00"));
 }
 
 TEST_F(DialogRules, IntegerModeTruncatesTowardZero)

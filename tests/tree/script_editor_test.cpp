@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -265,6 +267,29 @@ const char *kScriptWorld =
     " DEF Sc Script { eventIn SFFloat set_x field SFFloat x 1 eventOut SFFloat x_changed"
     " url [ \"vrmlscript: function set_x(v) { x_changed = v; }\" \"second.js\" ] }"
     " ROUTE S.value_changed TO Sc.set_x";
+
+TEST_F(ScriptEditorTest, TabIndentsTheScriptTextAndCtrlTabLeavesIt)
+{
+    EditScriptDlg dlg(nullptr);
+    dlg.text = QStringLiteral("vrmlscript:\nfunction f() { }");
+    dlg.OnInitDialog();
+    dlg.show();
+    QPlainTextEdit *box = dlg.ScriptBox();
+    QTextCursor at = box->textCursor();
+    at.movePosition(QTextCursor::Start);
+    at.movePosition(QTextCursor::Down);
+    box->setTextCursor(at);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(box, &tab);
+    EXPECT_EQ(box->toPlainText(), "vrmlscript:\n\tfunction f() { }");
+    // Ctrl+Tab leaves the box for OK.
+    QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(box, &ctrlTab);
+    EXPECT_EQ(box->toPlainText(), "vrmlscript:\n\tfunction f() { }");
+    EXPECT_TRUE(ctrlTab.isAccepted());
+    pressOk(&dlg);
+    EXPECT_EQ(dlg.text, "vrmlscript:\n\tfunction f() { }");
+}
 
 class ScriptItemTest : public ScriptEditorTest {
 protected:

@@ -1,7 +1,9 @@
-// The colour editor and the list editor as real windows: shown, typed into
+// The colour editor, the number dialog and the list editor as real windows: shown, typed into
 // with the keyboard and mouse, closed.
 #include <Inventor/fields/SoMFString.h>
+#include <Inventor/SbTime.h>
 #include <Inventor/fields/SoSFColor.h>
+#include <Inventor/fields/SoSFTime.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <QApplication>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include "kit/SoMfcColorEditor.h"
 #include "kit/SoMfcFullSlider.h"
 #include "dialogs/EditMFFieldDlg.h"
+#include "dialogs/EditNumberDlg.h"
 #include "dialogs/EditStringDlg.h"
 #include "dialogs/OwnerDrawListCtrl.h"
 #include "platform/Ui.h"
@@ -76,6 +79,46 @@ TEST(Windows, ColorEditorTakesTypedValues)
     }
     EXPECT_NEAR(field.getValue()[0], 0.8f, 1e-5);
     owner->unref();
+}
+
+// Typed key by key, a number is judged once it is complete: "0" on the way to
+// "0.5" and an emptied box pass without a word when the minimum is 0.01;
+// leaving the box with Tab on "0" gives the range message and the minimum.
+TEST(Windows, NumberDialogJudgesATypedNumberWhenItIsComplete)
+{
+    RecordingUi ui;
+    SoSFTime field;
+    field.setValue(SbTime(1.0));
+    EditNumberDlg dlg;
+    dlg.mode = 2;
+    dlg.SetRange(0.1f, 2, 0.01f, 1000000000.0f);
+    dlg.value = 1;
+    dlg.field = &field;
+    ui.modalHandler = [&](QDialog *d) {
+        ASSERT_TRUE(bringUp(d));
+        QLineEdit *edit = dlg.edit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, qbtest::kHangGuardMs));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("0.5"));
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.value(0).text.toStdString();
+        EXPECT_EQ(edit->text(), QStringLiteral("0.5"));
+        EXPECT_EQ(field.getValue().getValue(), 0.5);
+
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("0"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.isEmpty(); }, qbtest::kHangGuardMs))
+            << "leaving the box did not judge the number";
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral("Please enter a number between 0.01 and 1000000000.00"));
+        EXPECT_EQ(edit->text(), QStringLiteral("0.01"));
+        EXPECT_NEAR(field.getValue().getValue(), 0.01, 1e-9);
+        clickButton(d, "1");
+    };
+    EXPECT_EQ(dlg.DoModal(), IdOk);
+    EXPECT_NEAR(dlg.value, 0.01, 1e-9);
+    EXPECT_EQ(ui.messages.size(), 1);
 }
 
 TEST(Windows, ListEditorAddsAndEditsAString)

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -132,6 +133,14 @@ protected:
         choice->stop = true;
         return choice->shown;
     }
+    // The row's label editor once it shows (nullptr before).
+    QLineEdit *labelEditor() const
+    {
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
     TreeItem *nodeItem(const char *name)
     {
         const NodeItemList *items = doc->objectTree()->ItemsOfNode(SoNode::getByName(name));
@@ -182,12 +191,7 @@ TEST_F(TreeWidget, RenamingARowGivesTheNodeItsDefNameAndSavesIt)
     w->setFocus();
     QTest::keyClick(w, Qt::Key_F2);
     QLineEdit *edit = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (QLineEdit *e : w->findChildren<QLineEdit *>())
-            if (e->isVisible())
-                edit = e;
-        return edit != nullptr;
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return (edit = labelEditor()) != nullptr; }));
     EXPECT_EQ(edit->text(), QStringLiteral("Last"));
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("Round ball"));
@@ -213,6 +217,40 @@ TEST_F(TreeWidget, RenamingARowGivesTheNodeItsDefNameAndSavesIt)
     for (QLineEdit *e : w->findChildren<QLineEdit *>())
         EXPECT_FALSE(e->isVisible());
     EXPECT_EQ(geometry->label, QStringLiteral("geometry"));
+}
+
+// A click on the selected row renames it once the double-click time is over;
+// a double click is the item's Edit instead and leaves no rename waiting
+// (which the view would refuse, with a complaint on the terminal).
+TEST_F(TreeWidget, ClickOnTheSelectedRowRenamesItADoubleClickEditsIt)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        warnings << m;
+    });
+    TreeItem *last = nodeItem("Last");
+    ASSERT_TRUE(last);
+    const QPoint at = centreOf(last);
+    QWindow *window = w->window()->windowHandle();
+    const QPoint inWindow = w->viewport()->mapTo(w->window(), at);
+    last->Select();
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+    EXPECT_TRUE(w->renamePending());
+    QLineEdit *edit = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (edit = labelEditor()) != nullptr; })) << "a click on the selected row never started the rename";
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !edit->isVisible(); }));
+
+    ui->modalHandler = [](QDialog *d) { d->reject(); };
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, inWindow);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->renamePending()) << "the double click went on to rename the row";
+    EXPECT_FALSE(labelEditor());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("edit")).isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TreeWidget, ALibraryObjectDraggedOverThePaneGoesWhereItIsDropped)
