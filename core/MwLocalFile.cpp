@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 bool MwLocalFile::isRegular(const std::string &path)
 {
@@ -20,22 +17,10 @@ bool MwLocalFile::isSpecial(const std::string &path)
 
 int MwLocalFile::open(const std::string &path, std::string *why)
 {
-    // Without O_NONBLOCK the open of a FIFO waits for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (why)
-            *why = std::string("cannot be opened: ") + std::strerror(errno);
-        return -1;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (why)
-            *why = "is not a regular file";
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    const int fd = openRegular(path.c_str());
+    if (fd < 0 && why)
+        *why = fd == -2 ? "is not a regular file" : std::string("cannot be opened: ") + std::strerror(errno);
+    return fd < 0 ? -1 : fd;
 }
 
 bool MwLocalFile::read(const std::string &path, std::vector<unsigned char> &data, size_t limit)

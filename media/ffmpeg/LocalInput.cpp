@@ -1,7 +1,8 @@
 #include "media/ffmpeg/LocalInput.h"
 
+#include "core/MwLocalFile.h"
+
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,14 +54,9 @@ void freeInput(AVIOContext *io)
 int openLocalInput(AVFormatContext **format, const char *path)
 {
     *format = nullptr;
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    const int fd = MwLocalFile::openRegular(path);
+    if (fd < 0)
         return AVERROR(EACCES);
-    }
     int *opaque = new int(fd);
     auto *buffer = static_cast<unsigned char *>(av_malloc(kBufferBytes));
     AVIOContext *io = buffer ? avio_alloc_context(buffer, kBufferBytes, 0, opaque, &readPacket, nullptr, &seekTo)

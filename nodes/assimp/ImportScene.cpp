@@ -1,6 +1,8 @@
 // The import filter's reading proper, through Assimp: a module of its own
 // that the filter loads on first use (see nodes/MwImportFilter.cpp), so that
 // a program that imports nothing never maps the library.
+#include "core/MwLocalFile.h"
+
 #include <Inventor/SbLinear.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
@@ -23,7 +25,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,14 +71,9 @@ public:
     {
         if (!file || !mode || std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'))
             return nullptr;
-        const int fd = ::open(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        struct stat st;
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-            if (fd >= 0)
-                ::close(fd);
+        const int fd = MwLocalFile::openRegular(file);
+        if (fd < 0)
             return nullptr;
-        }
         FILE *f = ::fdopen(fd, "rb");
         if (!f) {
             ::close(fd);
