@@ -994,6 +994,7 @@ TEST_F(Reader, TextPastTheLimitIsRefusedNamingIt)
     for (const char *name : {"bomb.wrl.gz", "big.wrl"}) {
         SCOPED_TRACE(name);
         qbtest::clearMessages();
+        MwRuntime::errorShown = 0;   // as a new open does
         const MwWorldText refused = MwReader::loadWorldText(folder + "/" + name, kLimit);
         EXPECT_FALSE(refused.ok);
         EXPECT_TRUE(refused.text.empty());
