@@ -26,7 +26,6 @@
 #include <mutex>
 #include <set>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
