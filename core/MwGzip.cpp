@@ -155,16 +155,34 @@ bool mwIsGzipData(const char *data, size_t size)
     return size >= 2 && static_cast<unsigned char>(data[0]) == 0x1f && static_cast<unsigned char>(data[1]) == 0x8b;
 }
 
-bool mwGunzip(const char *data, size_t size, std::string &out, std::string *error)
+std::string mwSizeText(size_t bytes)
+{
+    static const char *const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+    std::string unit = "bytes";
+    for (const char *u : kUnits) {
+        if (bytes == 0 || bytes % 1024 != 0)
+            break;
+        bytes /= 1024;
+        unit = u;
+    }
+    return std::to_string(bytes) + " " + unit;
+}
+
+bool mwGunzip(const char *data, size_t size, std::string &out, std::string *error, size_t limit)
 {
     out.clear();
-    return mwGunzipEach(
+    const bool ok = mwGunzipEach(
         data, size,
-        [&out](const char *piece, size_t n) {
+        [&out, limit](const char *piece, size_t n) {
+            if (n > limit - out.size())
+                return false;
             out.append(piece, n);
             return true;
         },
         error);
+    if (!ok && error && error->empty())
+        *error = "expands to more than " + mwSizeText(limit) + " of text, the most a world may hold";
+    return ok;
 }
 
 bool mwGunzipEach(const char *data, size_t size, const std::function<bool(const char *, size_t)> &sink,

@@ -1,8 +1,16 @@
 // gzip compression and expansion of world files.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+
+// The most text a world may hold, plain or expanded: the largest real worlds
+// hold a few hundred megabytes, while a small compressed file could expand
+// into all the memory there is.
+constexpr size_t kMwMaxWorldText = size_t(1) << 30;
+// A size as the user reads it: "1 GiB", "64 MiB", "512 KiB", else bytes.
+std::string mwSizeText(size_t bytes);
 
 // Compresses (expand == 0) `inputPath` into `outputPath`, or expands it
 // (expand != 0) into the file named like it without its compressed suffix,
@@ -20,8 +28,9 @@ void gzip_reset_settings();
 bool mwIsGzipData(const char *data, size_t size);
 
 // Expands gzip data (every member) in memory. FALSE on corrupt data, with a
-// reason in `error`.
-bool mwGunzip(const char *data, size_t size, std::string &out, std::string *error = nullptr);
+// reason in `error`, and when the expansion passes `limit` bytes.
+bool mwGunzip(const char *data, size_t size, std::string &out, std::string *error = nullptr,
+              size_t limit = kMwMaxWorldText);
 // The same, handing the expanded data to `sink` piece by piece (so that it
 // need not be held whole); `sink` returns false to stop, which the result
 // reports as a failure without a reason.

@@ -1,24 +1,20 @@
 #include "core/MwPathResolver.h"
 
 #include "core/MwCurrentFolder.h"
+#include "core/MwLocalFile.h"
 
 #include <Inventor/SbString.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/lists/SbStringList.h>
 
 #include <atomic>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 thread_local std::vector<std::string> t_bases;
 std::atomic<MwPathResolver::DocumentFolderFn> g_documentFolder{nullptr};
 
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool exists(const std::string &path) { return MwLocalFile::isRegular(path); }
 
 std::string join(const std::string &folder, const std::string &name)
 {

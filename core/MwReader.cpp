@@ -2,6 +2,7 @@
 
 #include "core/MwDataLink.h"
 #include "core/MwGzip.h"
+#include "core/MwLocalFile.h"
 #include "core/MwMessageSink.h"
 #include "core/MwNumberList.h"
 #include "core/MwPathResolver.h"
@@ -30,7 +31,6 @@
 #include <set>
 #include <unordered_map>
 #include <vector>
-#include <fstream>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -181,39 +181,73 @@ std::string otherHeader(const char *t, size_t n)
 namespace {
 
 // Names, numbers and blanks make up most of the text: their runs are
-// measured from where they start, without a branch that depends on the
-// character; the token check takes any other character and a run that
-// reaches a limit.
-enum : uint8_t { kPlainName, kPlainNumber, kPlainBlank, kOther };
+// measured from where they start; the token check takes any other character
+// and a run that reaches a limit.
+enum : uint8_t {
+    kPlainName,      // a character of names only ("g", "_")
+    kPlainNumber,    // a character that may begin a number too ("0", "-", ".")
+    kPlainInNumber,  // one that may go on a number but not begin it ("e", "x")
+    kPlainBreak,     // ends a token's number without a blank ("[", "]", "'")
+    kPlainBlank,
+    kOther
+};
 const struct PlainClasses {
     uint8_t of[256];
     PlainClasses()
     {
-        for (int c = 0; c < 256; c++)
+        for (int c = 0; c < 256; c++) {
+            const bool digitOrSign = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
             of[c] = isBlank(static_cast<char>(c))                  ? kPlainBlank
                     : c == '"' || c == '#' || c == '{' || c == '}' ? kOther
-                    : kClasses.of[c] & kNumber                     ? kPlainNumber
-                                                                   : kPlainName;
+                    : digitOrSign                                  ? kPlainNumber
+                    : kClasses.of[c] & kNumber                     ? kPlainInNumber
+                    : kClasses.of[c] & kIdRest                     ? kPlainName
+                                                                   : kPlainBreak;
+        }
     }
 } kPlain;
+
+// The library reads a number only where a token or a bracket leaves off:
+// the length of the number under way after a character of `kind`, or
+// kInName in a token that has shown itself to be a name (a long name is
+// no long number, whatever letters and digits it holds).
+constexpr size_t kInName = static_cast<size_t>(-1);
+inline size_t nextNumberRun(size_t numberRun, uint8_t kind)
+{
+    switch (kind) {
+    case kPlainNumber:
+        return numberRun == kInName ? kInName : numberRun + 1;
+    case kPlainInNumber:
+        return numberRun == kInName || numberRun == 0 ? kInName : numberRun + 1;
+    case kPlainName:
+        return kInName;
+    default:
+        return 0;
+    }
+}
 
 // Skips names, numbers and blanks from t[i], carrying the lengths of the
 // name (`run`) and number (`numberRun`) under way; stops at any other
 // character and where a run reaches its limit. Returns where it stopped.
 inline size_t skipPlainRun(const char *t, size_t n, size_t i, size_t &run, size_t &numberRun)
 {
-    size_t runStart = i - run, numberStart = i - numberRun;
+    size_t runStart = i - run;
     size_t k = i;
     for (; k < n; k++) {
         const uint8_t kind = kPlain.of[static_cast<unsigned char>(t[k])];
-        if (kind == kOther || (kind != kPlainBlank && (k + 1 - runStart >= MwReader::kMaxToken ||
-                                                       (kind == kPlainNumber && k + 1 - numberStart >= MwReader::kMaxNumber))))
+        if (kind == kOther)
             break;
-        runStart = kind == kPlainBlank ? k + 1 : runStart;
-        numberStart = kind == kPlainNumber ? numberStart : k + 1;
+        if (kind == kPlainBlank) {
+            runStart = k + 1;
+            numberRun = 0;
+            continue;
+        }
+        const size_t next = nextNumberRun(numberRun, kind);
+        if (k + 1 - runStart >= MwReader::kMaxToken || (next != kInName && next >= MwReader::kMaxNumber))
+            break;
+        numberRun = next;
     }
     run = k - runStart;
-    numberRun = k - numberStart;
     return k;
 }
 
@@ -367,12 +401,9 @@ bool Rewriter::checkTokens()
         }
         // The library reads a number into a buffer of its own: a longer one
         // is refused here, whatever field, default or exponent holds it.
-        if (kClasses.of[static_cast<unsigned char>(c)] & kNumber) {
-            if (++numberRun >= MwReader::kMaxNumber)
-                return failAt(i, "a number of " + std::to_string(MwReader::kMaxNumber) + " characters or more");
-        } else {
-            numberRun = 0;
-        }
+        numberRun = nextNumberRun(numberRun, kPlain.of[static_cast<unsigned char>(c)]);
+        if (numberRun != kInName && numberRun >= MwReader::kMaxNumber)
+            return failAt(i, "a number of " + std::to_string(MwReader::kMaxNumber) + " characters or more");
         // The brace the PROTO keyword became is closed by the body's.
         if (c == '{' && !protoBraces_.empty() && protoBraces_.front() == i) {
             protoBraces_.pop_front();
@@ -664,30 +695,49 @@ int MwReader::lineOfTypeName(const std::string &typeName, int reportedLine)
     return std::max(1, reportedLine - static_cast<int>(lines));
 }
 
-MwWorldText MwReader::loadWorldText(const std::string &path)
+MwWorldText MwReader::loadWorldText(const std::string &path, size_t textLimit)
 {
     ReportScope report(path);
     MwWorldText result;
     result.path = path;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        refuseFile(path, std::string("cannot be opened: ") + std::strerror(errno));
-        return result;
-    }
-    if (S_ISDIR(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         refuseFile(path, "is a folder, not a world file");
         return result;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        refuseFile(path, std::string("cannot be opened: ") + std::strerror(errno));
+    std::string why;
+    const int fd = MwLocalFile::open(path, &why);
+    if (fd < 0) {
+        refuseFile(path, why);
         return result;
     }
-    if (st.st_size <= 0) {
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
         refuseFile(path, "the file is empty");
         return result;
     }
     const size_t size = static_cast<size_t>(st.st_size);
+    const std::string tooLarge = "holds more than " + mwSizeText(textLimit) + " of text, the most a world may hold";
+    if (size > textLimit) {
+        refuseFile(path, tooLarge);
+        return result;
+    }
+    // As much of `n` bytes as the file still has.
+    auto readSome = [fd](char *to, size_t n) {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(fd, to + got, n - got);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += static_cast<size_t>(r);
+        }
+        return got;
+    };
 
     // The file (or its expansion) goes through the rewrite piece by piece:
     // only the rewritten text is held whole.
@@ -695,7 +745,12 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
     Rewriter rewriter(out, true);
     std::string pending;
     size_t total = 0;
+    bool overLimit = false;
     auto feed = [&](const char *piece, size_t n, bool final) {
+        if (n > textLimit - total) {
+            overLimit = true;
+            return false;
+        }
         pending.append(piece, n);
         total += n;
         const size_t used = rewriter.feed(pending.data(), pending.size(), final);
@@ -706,16 +761,15 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
     };
     constexpr size_t kPiece = 1 << 20;
     std::string piece(std::min(size, kPiece), '\0');
-    f.read(&piece[0], static_cast<std::streamsize>(std::min<size_t>(2, size)));
-    const bool packed = mwIsGzipData(piece.data(), static_cast<size_t>(f.gcount()));
-    f.seekg(0);
+    size_t got = readSome(&piece[0], piece.size());
     bool ok = true;
-    if (packed) {
+    if (mwIsGzipData(piece.data(), got)) {
         // The compressed data is held whole; the last member's size gives
         // the expanded size of the usual single-member file (believed up to
         // a ratio that text reaches, as the field may say anything).
         std::string data(size, '\0');
-        if (!f.read(&data[0], static_cast<std::streamsize>(size))) {
+        std::memcpy(&data[0], piece.data(), got);
+        if (readSome(&data[got], size - got) != size - got) {
             refuseFile(path, "cannot be read");
             return result;
         }
@@ -724,12 +778,11 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
             const unsigned char *tail = reinterpret_cast<const unsigned char *>(data.data()) + size - 4;
             expanded = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
         }
-        expanded = std::min(expanded, size * 32);
+        expanded = std::min({expanded, size * 32, textLimit});
         out.reserve(expanded + expanded / 16 + 64);
-        std::string why;
         ok = mwGunzipEach(
             data.data(), size, [&](const char *p, size_t n) { return feed(p, n, false); }, &why);
-        if (!ok && rewriter.error().empty()) {
+        if (!ok && rewriter.error().empty() && !overLimit) {
             refuseFile(path, "the compressed data is damaged (" + why + ")");
             return result;
         }
@@ -739,23 +792,15 @@ MwWorldText MwReader::loadWorldText(const std::string &path)
         }
     } else {
         out.reserve(size + size / 16 + 64);
-        while (ok && f) {
-            f.read(&piece[0], static_cast<std::streamsize>(piece.size()));
-            const size_t got = static_cast<size_t>(f.gcount());
-            if (got == 0 && !f.eof())
-                break;
+        while (ok && got > 0) {
             ok = feed(piece.data(), got, false);
-        }
-        if (ok && !f.eof()) {
-            refuseFile(path, "cannot be read");
-            std::string().swap(out);
-            return result;
+            got = readSome(&piece[0], piece.size());
         }
     }
     if (ok)
         ok = feed(nullptr, 0, true);
     if (!ok) {
-        refuseFile(path, rewriter.error());
+        refuseFile(path, overLimit ? tooLarge : rewriter.error());
         std::string().swap(out);
         return result;
     }

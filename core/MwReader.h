@@ -7,6 +7,8 @@
 // thread; (c) finish: lights to the front, ROUTEs connected.
 #pragma once
 
+#include "core/MwGzip.h"
+
 #include <functional>
 
 #include <Inventor/SbBasic.h>
@@ -32,8 +34,9 @@ struct MwWorldText {
 class MwReader {
 public:
     // Phase (a). Failures are logged to "error.log" where the user should
-    // learn of them (corrupt compressed data).
-    static MwWorldText loadWorldText(const std::string &path);
+    // learn of them (corrupt compressed data). Only a regular file is read,
+    // and no more than `textLimit` bytes of text, plain or expanded.
+    static MwWorldText loadWorldText(const std::string &path, size_t textLimit = kMwMaxWorldText);
 
     // The rewrite the scene library needs, touching only syntax: the VRML
     // header gives way to the private one, commas between values become

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/MwLocalFile.h"
 #include "core/MwMessageSink.h"
 #include "media/CMediaTimer.h"
 #include "media/CSoundSystem.h"
@@ -117,9 +118,9 @@ SoundTrack::SoundTrack(CSoundSystem *system, const char *wavPath)
     m_fileSource = true;
     StartCommon(system);
     Lock lock(m_mutex);
-    const int fd = wavPath ? ::open(wavPath, O_RDONLY | O_CLOEXEC) : -1;
+    const int fd = wavPath ? MwLocalFile::open(wavPath) : -1;
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 32) {
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < 32) {
         if (fd >= 0)
             ::close(fd);
         SetError(1);

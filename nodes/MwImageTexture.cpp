@@ -2,7 +2,9 @@
 
 #include "nodes/MwAppearance.h"
 
+#include "core/MwLocalFile.h"
 #include "core/MwPathResolver.h"
+#include "core/MwRuntime.h"
 #include "nodes/MwBmpReader.h"
 #include "nodes/MwGifReader.h"
 #include "nodes/MwShape.h"
@@ -18,9 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace {
@@ -31,15 +31,7 @@ constexpr int kMaxSide = 32767;   // the library's image sides are shorts
 std::vector<unsigned char> readWholeFile(const char *path)
 {
     std::vector<unsigned char> data;
-    std::unique_ptr<FILE, int (*)(FILE *)> f(fopen(path, "rb"), &fclose);
-    if (!f || fseek(f.get(), 0, SEEK_END) != 0)
-        return data;
-    const long length = ftell(f.get());
-    if (length <= 0 || length > 0x7FFFFFFF || fseek(f.get(), 0, SEEK_SET) != 0)
-        return data;
-    data.resize(static_cast<size_t>(length));
-    if (fread(data.data(), 1, data.size(), f.get()) != data.size())
-        data.clear();
+    MwLocalFile::read(path, data, 0x7FFFFFFF);
     return data;
 }
 
@@ -99,6 +91,15 @@ void MwImageTexture::urlChangedCB(void *data, SoSensor *)
         return;
     }
     const std::string path = MwPathResolver::resolve(u.getString(), self);
+    if (!MwLocalFile::isRegular(path)) {
+        // The library's loaders would wait on a FIFO for good, and search
+        // folders of their own for a name not found here.
+        MwRuntime::appendToErrorLog("ImageTexture: \"" + MwRuntime::logText(path) + "\" " +
+                                    (MwLocalFile::isSpecial(path) ? "is not a regular file" : "not found") + "; not read");
+        self->filename.setValue("");
+        self->image.setValue(SbVec2s(0, 0), 0, nullptr);
+        return;
+    }
     if (self->loadGifFile(path.c_str()) || self->loadBmpFile(path.c_str()))
         return;
     // The library's loaders read the file when the filename changes (they

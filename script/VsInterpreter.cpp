@@ -1,5 +1,6 @@
 #include "script/VsInterpreter.h"
 
+#include "core/MwLocalFile.h"
 #include "core/MwMessageSink.h"
 #include "core/MwPathResolver.h"
 #include "script/VsField.h"
@@ -12,12 +13,12 @@
 #include <Inventor/fields/SoSFTime.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 void vsSetParserTrace(bool on);
@@ -126,25 +127,15 @@ bool VsInterpreter::parseFile(const char *name)
     // current folder), never from the process's working directory.
     if (!name)
         return false;
-    const std::string resolved = MwPathResolver::resolve(name);
-    const char *path = resolved.c_str();
-    struct stat st;
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    std::vector<char> buffer;
+    std::vector<unsigned char> buffer;
     try {
-        buffer.assign(std::size_t(st.st_size) + 1, '\0');
+        if (!MwLocalFile::read(MwPathResolver::resolve(name), buffer, SIZE_MAX))
+            return false;
     } catch (const std::exception &) {
         return false;
     }
-    std::FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    std::size_t got = std::fread(buffer.data(), 1, std::size_t(st.st_size), f);
-    std::fclose(f);
-    buffer.resize(got + 1);
-    buffer[got] = '\0';
-    return runParse(buffer.data());
+    buffer.push_back('\0');
+    return runParse(reinterpret_cast<const char *>(buffer.data()));
 }
 
 bool VsInterpreter::bindField(SoField *field, const char *name)

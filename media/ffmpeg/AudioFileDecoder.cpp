@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "media/ffmpeg/LocalInput.h"
 #include "media/ffmpeg/PcmConverter.h"
 
 namespace {
@@ -21,7 +22,7 @@ struct Resources {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        closeLocalInput(&format);
     }
 };
 
@@ -36,7 +37,7 @@ extern "C" bool qbMediaDecodeToWav(const char *path, std::vector<uint8_t> *wavIm
         return false;
     av_log_set_level(AV_LOG_QUIET);
     Resources r;
-    if (avformat_open_input(&r.format, path, nullptr, nullptr) < 0 ||
+    if (openLocalInput(&r.format, path) < 0 ||
         avformat_find_stream_info(r.format, nullptr) < 0)
         return false;
     const int index = av_find_best_stream(r.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "media/CAudioCalls.h"
+#include "media/ffmpeg/LocalInput.h"
 #include "media/ffmpeg/PcmConverter.h"
 
 namespace {
@@ -114,7 +115,7 @@ struct FfmpegMovieDecoder::Impl {
         av_packet_free(&packet);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
-        avformat_close_input(&format);
+        closeLocalInput(&format);
     }
 };
 
@@ -145,10 +146,10 @@ bool FfmpegMovieDecoder::Open(const char *path)
     if (!path || d->format)
         return false;
     av_log_set_level(AV_LOG_QUIET);
-    if (avformat_open_input(&d->format, path, nullptr, nullptr) < 0)
+    if (openLocalInput(&d->format, path) < 0)
         return false;
     if (avformat_find_stream_info(d->format, nullptr) < 0) {
-        avformat_close_input(&d->format);
+        closeLocalInput(&d->format);
         return false;
     }
     for (unsigned i = 0; i < d->format->nb_streams; ++i) {
@@ -165,7 +166,7 @@ bool FfmpegMovieDecoder::Open(const char *path)
     if (d->audioIndex >= 0 && !(d->audio = openDecoder(d->format->streams[d->audioIndex])))
         d->audioIndex = -1;
     if (d->videoIndex < 0 && d->audioIndex < 0) {
-        avformat_close_input(&d->format);
+        closeLocalInput(&d->format);
         return false;
     }
     if (d->audio)

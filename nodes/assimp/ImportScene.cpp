@@ -1,6 +1,8 @@
 // The import filter's reading proper, through Assimp: a module of its own
 // that the filter loads on first use (see nodes/MwImportFilter.cpp), so that
 // a program that imports nothing never maps the library.
+#include "core/MwLocalFile.h"
+
 #include <Inventor/SbLinear.h>
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
@@ -12,6 +14,8 @@
 #include <Inventor/nodes/SoTextureCoordinate2.h>
 #include <Inventor/nodes/SoTransform.h>
 
+#include <assimp/DefaultIOSystem.h>
+#include <assimp/IOStream.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -19,8 +23,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,6 +37,51 @@ bool isFile(const std::string &path)
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// A model and the files it names (an OBJ's material library, say) are read
+// only when they are regular files, opened without waiting: a FIFO would
+// hold the import for good.
+class RegularFileStream : public Assimp::IOStream {
+public:
+    explicit RegularFileStream(FILE *f) : f_(f) {}
+    ~RegularFileStream() override { std::fclose(f_); }
+    size_t Read(void *buffer, size_t size, size_t count) override { return std::fread(buffer, size, count, f_); }
+    size_t Write(const void *, size_t, size_t) override { return 0; }
+    aiReturn Seek(size_t offset, aiOrigin origin) override
+    {
+        const int whence = origin == aiOrigin_SET ? SEEK_SET : origin == aiOrigin_CUR ? SEEK_CUR : SEEK_END;
+        return std::fseek(f_, static_cast<long>(offset), whence) == 0 ? aiReturn_SUCCESS : aiReturn_FAILURE;
+    }
+    size_t Tell() const override { return static_cast<size_t>(std::ftell(f_)); }
+    size_t FileSize() const override
+    {
+        struct stat st;
+        return ::fstat(::fileno(f_), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    }
+    void Flush() override {}
+
+private:
+    FILE *f_;
+};
+
+class RegularFileSystem : public Assimp::DefaultIOSystem {
+public:
+    bool Exists(const char *file) const override { return isFile(file); }
+    Assimp::IOStream *Open(const char *file, const char *mode) override
+    {
+        if (!file || !mode || std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'))
+            return nullptr;
+        const int fd = MwLocalFile::openRegular(file);
+        if (fd < 0)
+            return nullptr;
+        FILE *f = ::fdopen(fd, "rb");
+        if (!f) {
+            ::close(fd);
+            return nullptr;
+        }
+        return new RegularFileStream(f);
+    }
+};
 
 // A DEF name the scene library accepts: letters, digits and '_', not
 // starting with a digit.
@@ -213,6 +265,7 @@ extern "C" SoNode *qbImportReadScene(const char *path, std::string *error)
 {
     const std::string full = path;
     Assimp::Importer importer;
+    importer.SetIOHandler(new RegularFileSystem);   // the importer owns it
     // The importer checks what it read (indices within their lists, counts
     // that match the arrays) before anything here walks it.
     const aiScene *scene =

@@ -19,11 +19,13 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <set>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,26 +76,50 @@ const char kBoxWorld[] = "#VRML V2.0 utf8\n"
 
 class DocTest : public qbtest::HeadlessEditorTest {
 protected:
+    void TearDown() override
+    {
+        SoMfcReadJob::workerStarts = nullptr;
+        qbtest::HeadlessEditorTest::TearDown();
+    }
     static QByteArray read(const QString &path)
     {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
-    // A world whose read waits in its thread until releaseRead: a named
-    // pipe, whose open waits for a writer. The read then finds it empty.
+    // A world whose read waits in its thread until releaseRead. The read
+    // then finds it empty.
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable released;
+        std::set<std::string> paths;
+    };
+    static Held &held()
+    {
+        static Held h;
+        return h;
+    }
     QString heldWorld(const QString &name)
     {
         const QString path = dir.filePath(name);
-        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+        EXPECT_TRUE(QFile(path).open(QIODevice::WriteOnly)) << path.toStdString();
+        {
+            std::lock_guard<std::mutex> lock(held().mutex);
+            held().paths.insert(path.toStdString());
+        }
+        SoMfcReadJob::workerStarts = [](const std::string &p) {
+            std::unique_lock<std::mutex> lock(held().mutex);
+            held().released.wait(lock, [&] { return held().paths.count(p) == 0; });
+        };
         return path;
     }
     static void releaseRead(const QString &heldPath)
     {
-        // Waits for the reader to open its end.
-        const int fd = ::open(QFile::encodeName(heldPath).constData(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
+        {
+            std::lock_guard<std::mutex> lock(held().mutex);
+            held().paths.erase(heldPath.toStdString());
+        }
+        held().released.notify_all();
     }
     QbBuildDoc *open(const QString &path, bool wait = true)
     {
@@ -169,8 +195,9 @@ TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
     EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(0)->text() == QStringLiteral("Press F1 for Help"); }));
 }
 
-// A file too large to hold: its read gives up with a critical error.
-TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
+// A world file past the most text a world may hold is refused, and the
+// message names the limit.
+TEST_F(DocTest, AFileTooLargeIsRefusedNamingTheLimit)
 {
     // Sparse, in the memory file system, which takes a file this large.
     QTemporaryDir shm(QStringLiteral("/dev/shm/qbtest-XXXXXX"));
@@ -182,6 +209,21 @@ TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
         f.write("#VRML V2.0 utf8\n");
         ASSERT_TRUE(f.resize(std::numeric_limits<qint64>::max() / 4 * 3));
     }
+    QPointer<QbBuildDoc> doc = open(path, false);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
+    pump();
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages[0].text.contains(path + QStringLiteral(": holds more than 1 GiB of text")))
+        << ui->messages[0].text.toStdString();
+}
+
+// A read that throws (memory running out, say) gives up with a critical
+// error.
+TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
+{
+    const QString path = write(QStringLiteral("throws.wrl"), kBoxWorld);
+    SoMfcReadJob::workerStarts = [](const std::string &) { throw std::bad_alloc(); };
     const QString other = write(QStringLiteral("other.wrl"), kBoxWorld);
     app->docManager.addToRecentFileList(other);
     QPointer<QbBuildDoc> doc = open(path, false);

@@ -8,6 +8,7 @@
 
 #include "core/MwGzip.h"
 #include "core/MwRuntime.h"
+#include "tests/support/LocalListener.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <cstring>
@@ -433,6 +434,52 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
     qbprogram::sendKey(dialog, XK_Return);
     EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isBlue).isEmpty(); }, 30000))
         << "the compressed world was not the first one listed";
+    closeCleanly();
+}
+
+// A stranger's world opened with File Open names FIFOs and a server: the
+// open returns and says why, nothing connects, and the program still answers
+// and ends when asked.
+TEST_F(Desktop, AWorldNamingFifosAndAServerOpensAndTheProgramAnswers)
+{
+    const QRect red = startOnRed(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const qint64 pid = p.processId();
+    for (const char *name : {"pipe.wrl", "pipe.png", "pipe.mpg"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(), 0600), 0) << name;
+    qbtest::LocalListener listener;
+    ASSERT_NE(listener.port(), 0);
+    const QByteArray server = QByteArray("http://") + listener.address().c_str() + "/";
+    auto textured = [](const QByteArray &texture) {
+        return "Shape { appearance Appearance { texture " + texture + " } geometry Sphere { radius 0.2 } }\n";
+    };
+    const QString world = write(QStringLiteral("stranger.wrl"),
+                                boxWorld("0 0 1") + "Inline { url \"pipe.wrl\" }\n" +
+                                    "Inline { url \"" + server + "w.wrl\" }\n" +
+                                    textured("ImageTexture { url \"pipe.png\" }") +
+                                    textured("MovieTexture { url \"pipe.mpg\" }") +
+                                    textured("MovieTexture { url \"" + server + "m.mpg\" }"));
+    menuKeys(XK_f, {XK_o});
+    ASSERT_TRUE(waitFor([pid] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 300 * 200;
+    })) << "no Open dialog";
+    dialogFocused();
+    // The dialog opens in the folder of the world shown.
+    typeText(windowsOfProcess(pid)[1], QFileInfo(world).fileName());
+    pressReturn(windowsOfProcess(pid)[1]);
+
+    // The world is drawn, and a box names the FIFO it left out.
+    const auto isBlue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; };
+    ASSERT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isBlue).isEmpty() && windowsOfProcess(pid).size() >= 2; }))
+        << "the world never showed with its message: blue " << !pixelsInWindowOf(pid, isBlue).isEmpty() << ", "
+        << windowsOfProcess(pid).size() << " windows";
+    dialogFocused();
+    pressReturn(windowsOfProcess(pid).back());
+    EXPECT_TRUE(onlyMainWindowLeft()) << "the message stayed";
+    EXPECT_FALSE(listener.called());
+    QFile log(dir.filePath(QStringLiteral("error.log")));
+    EXPECT_TRUE(log.open(QIODevice::ReadOnly) && log.readAll().contains("pipe.wrl: is not a regular file"));
     closeCleanly();
 }
 

@@ -7,6 +7,7 @@
 #include "core/MwProtoInstance.h"
 #include "nodes/MwMaterial.h"
 #include "nodes/MwWorldInfo.h"
+#include "tests/support/HangWatch.h"
 #include "tests/support/InTempFolder.h"
 #include "tests/support/QbTest.h"
 
@@ -19,6 +20,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -465,6 +467,7 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
         {"Switch { whichChoice 0x" + std::string(2100, 'f') + " }", "a number of 1024 characters"},
         {"PROTO P [ field SFFloat f 1" + std::string(2100, '0') + " ] { Group { } }", "a number of 1024 characters"},
         {"Script { field SFInt32 n " + std::string(32000, '9') + " }", "a number of 1024 characters"},
+        {"ScalarInterpolator { key [" + std::string(2100, '1') + "] }", "a number of 1024 characters"},
         // A name the saved text could not give back.
         {"PROTO T [ eventOut SFBool out\" ] { Script { } }", "Invalid name \"out\"\""},
         // A PROTO's name ends at the first character no name may hold.
@@ -929,4 +932,86 @@ TEST_F(Reader, DefNamesAnywhereInTheTextReadAsBefore)
         std::vector<char> exact(text, text + std::strlen(text));
         MwRuntime::prepareNames(exact.data(), exact.size());
     }
+}
+
+// Names of any length VRML allows read, write and read back, whatever mix of
+// letters and digits they hold (the guard against long numbers leaves them).
+TEST(Syntax, LongNamesReadWriteAndReadBack)
+{
+    const std::string names[] = {
+        "N" + repeatText("0123456789", 110),
+        repeatText("fade0123", 140),
+        "x" + std::string(1100, '7'),
+        "Long_" + repeatText("e9", 600),
+    };
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name.substr(0, 20));
+        SoSeparator *root =
+            qbtest::parse("DEF " + name + " Transform { translation 1 2 3 }\nGroup { children USE " + name + " }");
+        ASSERT_NE(root, nullptr);
+        const std::string text = qbtest::writeChildren(root);
+        EXPECT_NE(text.find("DEF " + name + " "), std::string::npos);
+        EXPECT_NE(text.find("USE " + name), std::string::npos);
+        SoSeparator *again = qbtest::parse(text);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(qbtest::writeChildren(again), text);
+        again->unref();
+        root->unref();
+    }
+}
+
+namespace {
+// One gzip member of `text`.
+std::string gzipMember(const std::string &text)
+{
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&zs, text.size()), '\0');
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef *>(&out[0]);
+    zs.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(out.size() - zs.avail_out);
+    deflateEnd(&zs);
+    return out;
+}
+}  // namespace
+
+// Text past the limit is refused with a message naming the limit: a small
+// compressed file that expands far (read as it expands, never held whole)
+// and a plain file alike.
+TEST_F(Reader, TextPastTheLimitIsRefusedNamingIt)
+{
+    constexpr size_t kLimit = 4 << 20;
+    std::string bomb = gzipMember("#VRML V2.0 utf8\nWorldInfo { }\n");
+    const std::string blanks = gzipMember(std::string(1 << 20, ' '));
+    for (int i = 0; i < 16; i++)
+        bomb += blanks;
+    ASSERT_LT(bomb.size(), 64u << 10);
+    writeFile(folder + "/bomb.wrl.gz", bomb);
+    writeFile(folder + "/big.wrl", "#VRML V2.0 utf8\n" + std::string(kLimit, ' '));
+    for (const char *name : {"bomb.wrl.gz", "big.wrl"}) {
+        SCOPED_TRACE(name);
+        qbtest::clearMessages();
+        MwRuntime::errorShown = 0;   // as a new open does
+        const MwWorldText refused = MwReader::loadWorldText(folder + "/" + name, kLimit);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.text.empty());
+        EXPECT_EQ(boxes(("Error Reading File. \n" + folder + "/" + name + ": holds more than 4 MiB of text").c_str()), 1);
+        EXPECT_TRUE(MwReader::loadWorldText(folder + "/" + name, 8 * kLimit).ok);
+    }
+    std::string out, why;
+    EXPECT_FALSE(mwGunzip(bomb.data(), bomb.size(), out, &why, kLimit));
+    EXPECT_NE(why.find("more than 4 MiB"), std::string::npos) << why;
+    EXPECT_EQ(mwSizeText(kMwMaxWorldText), "1 GiB");
+}
+
+TEST_F(Reader, AFifoIsRefusedWithoutWaiting)
+{
+    const std::string fifo = folder + "/pipe.wrl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    qbtest::HangWatch watch("reading a FIFO as a world");
+    EXPECT_EQ(read(fifo), nullptr);
+    EXPECT_EQ(boxes(("Error Reading File. \n" + fifo + ": is not a regular file").c_str()), 1);
 }
