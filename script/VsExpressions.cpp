@@ -75,7 +75,7 @@ inline double numberOf(const VsNumberSource &source, VsExpr *operand, VsFunction
 VsArith::VsArith(VsExpr *left, VsExpr *right, Op op)
     : m_left(left), m_right(right), m_op(op), m_leftSource(left), m_rightSource(right) {}
 
-double VsArith::apply(Op op, double a, double b)
+inline double VsArith::apply(Op op, double a, double b)
 {
     switch (op) {
     case Add:
@@ -126,22 +126,7 @@ double VsArith::evaluateNumber(VsFunctionCall *context)
         return 0.0;
     const double a = numberOf(m_leftSource, m_left, context);
     const double b = numberOf(m_rightSource, m_right, context);
-    switch (m_op) {   // the common ones without a call
-    case Add:
-        return a + b;
-    case Sub:
-        return a - b;
-    case Mul:
-        return a * b;
-    case Mod: {
-        const std::int32_t l = vsToInt32(a), r = vsToInt32(b);
-        if (r > 0)
-            return double(l % r);
-        return apply(m_op, a, b);
-    }
-    default:
-        return apply(m_op, a, b);
-    }
+    return apply(m_op, a, b);
 }
 
 VsUArithOp::VsUArithOp(VsExpr *operand, Op op) : m_operand(operand), m_op(op) {}
