@@ -11,6 +11,9 @@ FUZZ_SECONDS ?= 20
 SCREEN     ?= 1280x1024
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# The compiler cache sees paths below the checkout as relative, so clones in
+# other folders (CI's) reuse each other's objects.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 DEB_PACKAGES := build-essential cmake ninja-build ccache pkg-config bison \
 	libcoin-dev libsimage-dev qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libassimp-dev \
