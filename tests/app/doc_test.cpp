@@ -437,6 +437,26 @@ TEST_F(DocTest, ASaveThatCannotOpenItsFileKeepsTheChangesAndNamesTheFile)
     EXPECT_TRUE(ui->messages[0].text.contains(target));
 }
 
+// Save As Gzip onto a name it cannot replace (a folder): the message says
+// why, the world keeps its changes and nothing is left beside the name.
+TEST_F(DocTest, AFailedSaveAsGzipSaysWhyAndKeepsTheChanges)
+{
+    QbBuildDoc *doc = openText(QStringLiteral("in.wrl"), kBoxWorld);
+    ASSERT_TRUE(doc);
+    doc->setModifiedFlag();
+    const QString chosen = dir.filePath(QStringLiteral("taken.wrl.gz"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.wrl.gz")));
+    ui->messages.clear();
+    ui->fileAnswers = {chosen};
+    CommandRouter::instance().execute(CmdFileSaveAsGzip);
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_EQ(ui->messages[0].text, QStringLiteral("Unable to save the file ") + chosen + QStringLiteral("\nIs a directory."));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_TRUE(QFileInfo(chosen).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".qbsave-*")}, QDir::Files | QDir::Hidden), QStringList());
+    doc->OnCloseDocument();
+}
+
 TEST_F(DocTest, SaveAsGzipNamesCompressesAndLeavesNoTemporaryFiles)
 {
     struct Case {
