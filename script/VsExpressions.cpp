@@ -24,11 +24,8 @@ VsValue &VsConstant::evaluate(VsValue &out, VsFunctionCall *)
 
 // ---------------------------------------------------------------- assignment
 
-VsAssign::VsAssign(VsVar *target, VsExpr *value) : m_target(target), m_value(value)
-{
-    const VsArgOrLocal *local = dynamic_cast<VsArgOrLocal *>(target);
-    m_local = local ? local->index() : -1;
-}
+VsAssign::VsAssign(VsVar *target, VsExpr *value)
+    : m_target(target), m_value(value), m_local(VsNumberSource(target).local) {}
 
 VsValue &VsAssign::evaluate(VsValue &out, VsFunctionCall *context)
 {
@@ -295,12 +292,8 @@ VsValue &VsCondExpr::evaluate(VsValue &out, VsFunctionCall *context)
 }
 
 VsIncDec::VsIncDec(VsExpr *operand, bool increment, bool prefix)
-    : m_operand(operand), m_var(dynamic_cast<VsVar *>(operand)), m_increment(increment),
-      m_prefix(prefix)
-{
-    const VsArgOrLocal *local = dynamic_cast<VsArgOrLocal *>(operand);
-    m_local = local ? local->index() : -1;
-}
+    : m_operand(operand), m_var(dynamic_cast<VsVar *>(operand)), m_local(VsNumberSource(operand).local),
+      m_increment(increment), m_prefix(prefix) {}
 
 VsValue &VsIncDec::evaluate(VsValue &out, VsFunctionCall *context)
 {

@@ -255,8 +255,9 @@ TEST_F(Desktop, TheWindowComesBackOnTheScreenAsTheLastSessionLeftIt)
         EXPECT_EQ(asksMaximised(windowOfProcess(pid)), c.maximised);
         EXPECT_TRUE(windowTitle(windowOfProcess(pid)).endsWith(QLatin1String("red.wrl]")))
             << windowTitle(windowOfProcess(pid)).toStdString();
-        if (!c.maximised)
+        if (!c.maximised) {
             EXPECT_EQ(shown.size(), c.size);
+        }
         closeCleanly();
         const QString saved = profileValue(QStringLiteral("Settings"), QStringLiteral("WindowPos"));
         EXPECT_EQ(saved.section(QLatin1Char(','), 1), QString::fromLatin1(c.kept))

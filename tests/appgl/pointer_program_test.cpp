@@ -212,7 +212,6 @@ protected:
     // world.
     void chooseLayout(int command, size_t shown, const char *what)
     {
-        parkPointer();
         ASSERT_TRUE(chooseMenuCommand(2, command)) << what;
         EXPECT_TRUE(shows([&] { return panes().size() == shown; }))
             << what << ": " << panes().size() << " of " << shown << " panes drawn";

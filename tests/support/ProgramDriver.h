@@ -990,18 +990,6 @@ protected:
         });
         return main;
     }
-    // Moves the pointer where nothing of the program can show a tooltip:
-    // beside the main window, or on its bottom edge (the status bar) when it
-    // fills the screen. A pointer left resting on a button gets its tooltip
-    // drawn over the panes once a slow machine takes long enough.
-    void parkPointer()
-    {
-        const QRect window = windowRectOf(p.processId()), screen = screenRect();
-        QPoint spot = screen.bottomRight() - QPoint(2, 2);
-        if (window.contains(spot))
-            spot = QPoint(window.center().x(), window.bottom() - 3);
-        pointer::moveTo(spot);
-    }
     // The program's window that the server has the pointer over (0: none).
     unsigned long windowUnderPointer()
     {
