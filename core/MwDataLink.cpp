@@ -23,6 +23,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -150,16 +151,65 @@ MwDataLink::~MwDataLink()
             delete e->field;
         dropLink(e);
     }
-    entries.clear();
+    // The list lets go of the block's room before the block goes.
+    Entries().swap(entries);
+    if (linkBlock_) {
+        for (size_t i = 0; i < blockSize_; i++)
+            linkBlock_[i].~MwFieldLink();
+        ::operator delete(linkBlock_);
+    }
+}
+
+namespace {
+
+// The head word of an entry list's room.
+enum : uintptr_t { kHeapRoom = 0, kBlockRoom = 1 };
+// The block's room, which the list that reserveLinks makes takes.
+thread_local void *t_blockRoom = nullptr;
+thread_local size_t t_blockRoomBytes = 0;
+
+}  // namespace
+
+void *mwTakeEntryRoom(size_t bytes)
+{
+    if (t_blockRoom && bytes <= t_blockRoomBytes) {
+        void *room = t_blockRoom;
+        t_blockRoom = nullptr;
+        return room;
+    }
+    uintptr_t *head = static_cast<uintptr_t *>(::operator new(bytes + sizeof(uintptr_t)));
+    *head = kHeapRoom;
+    return head + 1;
+}
+
+void mwGiveEntryRoom(void *room)
+{
+    if (!room)
+        return;
+    uintptr_t *head = static_cast<uintptr_t *>(room) - 1;
+    if (*head == kHeapRoom)
+        ::operator delete(head);
 }
 
 void MwDataLink::reserveLinks(size_t count)
 {
-    entries.reserve(entries.size() + count);
-    if (linkBlock_ || count == 0 || count > 0xffff)
+    if (linkBlock_ || count == 0 || count > 0xffff || entries.capacity() > 0) {
+        entries.reserve(entries.size() + count);
         return;
-    linkBlock_.reset(new MwFieldLink[count]);
+    }
+    static_assert(alignof(MwFieldLink) >= alignof(uintptr_t), "the list's room follows the links");
+    const size_t links = count * sizeof(MwFieldLink);
+    void *block = ::operator new(links + sizeof(uintptr_t) + count * sizeof(MwFieldLink *));
+    linkBlock_ = static_cast<MwFieldLink *>(block);
+    for (size_t i = 0; i < count; i++)
+        new (linkBlock_ + i) MwFieldLink;
     blockSize_ = static_cast<unsigned short>(count);
+    uintptr_t *head = reinterpret_cast<uintptr_t *>(static_cast<char *>(block) + links);
+    *head = kBlockRoom;
+    t_blockRoom = head + 1;
+    t_blockRoomBytes = count * sizeof(MwFieldLink *);
+    entries.reserve(count);
+    t_blockRoom = nullptr;
 }
 
 void MwDataLink::dropLink(MwFieldLink *entry)
@@ -222,7 +272,7 @@ std::string fieldOfEvent(const char *name)
     return std::string();
 }
 
-MwFieldLink *findBySpelling(const std::vector<MwFieldLink *> &entries, const std::string &name)
+MwFieldLink *findBySpelling(const MwDataLink::Entries &entries, const std::string &name)
 {
     for (MwFieldLink *e : entries)
         if (name == e->name.getString())

@@ -133,8 +133,31 @@ public:
     virtual void disconnectTo(SbBool detach) = 0;
 };
 
+// Where a table's list of entries lives: the list of a node's class fields
+// takes the room its table's link block keeps after the links (one
+// allocation a node for both); a list that grows past it, and any copy,
+// lives on the heap. Each room is headed by a word that says which it is.
+void *mwTakeEntryRoom(size_t bytes);
+void mwGiveEntryRoom(void *room);
+
+template <class T>
+struct MwEntrySlots {
+    using value_type = T;
+    MwEntrySlots() = default;
+    template <class U>
+    MwEntrySlots(const MwEntrySlots<U> &)
+    {
+    }
+    T *allocate(size_t n) { return static_cast<T *>(mwTakeEntryRoom(n * sizeof(T))); }
+    void deallocate(T *p, size_t) { mwGiveEntryRoom(p); }
+    bool operator==(const MwEntrySlots &) const { return true; }
+    bool operator!=(const MwEntrySlots &) const { return false; }
+};
+
 class MwDataLink {
 public:
+    using Entries = std::vector<MwFieldLink *, MwEntrySlots<MwFieldLink *>>;
+
     MwDataLink();
     ~MwDataLink();
     MwDataLink(const MwDataLink &) = delete;
@@ -143,7 +166,7 @@ public:
     void *treeItem = nullptr;   // the object tree's item for this node
     SoNode *owner = nullptr;
     MwStatementList statements;   // nodes met in the body that are not field values
-    std::vector<MwFieldLink *> entries;
+    Entries entries;
     MwProto *proto = nullptr;
     MwProtoInstance *instance = nullptr;
 
@@ -231,5 +254,6 @@ private:
     bool routed_ = false;
     // The sizes first: they share a word with the flags above.
     unsigned short blockSize_ = 0, blockUsed_ = 0;
-    std::unique_ptr<MwFieldLink[]> linkBlock_;
+    // blockSize_ links, then the room of the list of entries.
+    MwFieldLink *linkBlock_ = nullptr;
 };

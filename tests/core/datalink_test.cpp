@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 TEST(InterfaceTable, LookupByNameFindsSecondNamesAfterFullNames)
@@ -41,6 +42,28 @@ TEST(InterfaceTable, LookupByNameFindsSecondNamesAfterFullNames)
     t->getFieldsOfKind(exposed, MW_EXPOSED_FIELD);
     EXPECT_EQ(exposed.getLength(), 4);
     t->unref();
+}
+
+// A node's class entries share one block with their list; a table that
+// grows past them moves its list out, and a copy of a list is its own.
+TEST(InterfaceTable, ListGrowsPastTheClassEntriesAndCopiesStandAlone)
+{
+    MwWorldInfo *first = new MwWorldInfo;
+    first->ref();
+    MwWorldInfo *w = new MwWorldInfo;
+    w->ref();
+    const size_t classEntries = w->entries.size();
+    for (int i = 0; i < 40; i++)
+        w->addField(new SoSFString, ("note" + std::to_string(i)).c_str(), MW_FIELD, FALSE);
+    ASSERT_EQ(w->entries.size(), classEntries + 40);
+    EXPECT_EQ(w->entries.back()->name, SbName("note39"));
+    const MwDataLink::Entries copy = first->entries;
+    const MwFieldLink *firstEntry = first->entries[0];
+    first->unref();
+    ASSERT_EQ(copy.size(), classEntries);
+    EXPECT_EQ(copy[0], firstEntry);
+    EXPECT_EQ(w->findLinkByName("note0"), w->entries[classEntries]);
+    w->unref();
 }
 
 TEST(InterfaceTable, GetDataLinkOnlyForProgramNodes)
