@@ -222,8 +222,9 @@ void printRow(const char *name, const Figures &ours, const Figures &peer)
 }
 
 // Runs the two sides alternately, first the memory runs (children of a
-// small parent), then the timed runs.
-void compare(const char *name, const Side &ours, const Side &peer)
+// small parent), then the timed runs. With `nodes`, the memory a node
+// takes follows the row.
+void compare(const char *name, const Side &ours, const Side &peer, int nodes = 0)
 {
     // QB_PEER_ONLY=text runs only the cases whose names hold the text.
     const char *only = std::getenv("QB_PEER_ONLY");
@@ -241,14 +242,17 @@ void compare(const char *name, const Side &ours, const Side &peer)
     alternate(&peakInChild, &Figures::peakMb);
     alternate(&timeOnce, &Figures::seconds);
     printRow(name, o, p);
+    if (nodes > 0 && !o.failed && !p.failed)
+        std::printf("%-30s ours %.2f KB, peer %.2f KB a node (median)\n", "", median(o.peakMb) * 1024 / nodes,
+                    median(p.peakMb) * 1024 / nodes);
 }
 
-void compareReads(const char *name, const std::string &path)
+void compareReads(const char *name, const std::string &path, int nodes = 0)
 {
     SoNode *held = nullptr;
     Side ours{nullptr, [&] { return (held = readOurs(path)) != nullptr; }};
     Side peer{nullptr, [&] { return (held = readPeer(path)) != nullptr; }};
-    compare(name, ours, peer);
+    compare(name, ours, peer, nodes);
 }
 
 // The save is timed with the world already read (each side its own).
@@ -501,12 +505,12 @@ int main(int argc, char **argv)
     compareReads(tiny ? "read face sets gzip" : "read 45 MB face sets gzip", bigGz);
     compareSaves(tiny ? "save face sets" : "save 45 MB face sets", big);
     const std::string lights = writeWorld("pointlights.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, false));
-    compareReads(tiny ? "read PointLights" : "read 5,000 PointLights", lights);
+    compareReads(tiny ? "read PointLights" : "read 5,000 PointLights", lights, tiny ? 100 : 5000);
     compareOpens(tiny ? "open PointLights" : "open 5,000 PointLights", lights);
     compareOpens(tiny ? "open PROTO instances" : "open 2,000 PROTO instances",
                  writeWorld("instances.wrl", benchworlds::protoInstancesWorld(tiny ? 200 : 2000)));
     compareReads(tiny ? "read DirectionalLights" : "read 5,000 DirectionalLights",
-                 writeWorld("directional.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, true)));
+                 writeWorld("directional.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, true)), tiny ? 100 : 5000);
     compareReads(tiny ? "read PointLights in a Group" : "read 20,000 PointLights, 1 Group",
                  writeWorld("grouplights.wrl", benchworlds::lightsInGroupWorld(tiny ? 100 : 20000)));
     compareReads(tiny ? "read Transforms" : "read 20,000 Transforms",
