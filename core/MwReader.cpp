@@ -695,6 +695,87 @@ int MwReader::lineOfTypeName(const std::string &typeName, int reportedLine)
     return std::max(1, reportedLine - static_cast<int>(lines));
 }
 
+namespace {
+// As much of `n` bytes as the file still has.
+size_t readSome(int fd, char *to, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, to + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
+// The file (or its expansion) goes through the rewrite piece by piece:
+// only the rewritten text is held whole.
+class WorldTextFeed {
+public:
+    WorldTextFeed(std::string &out, size_t textLimit) : out_(out), rewriter_(out, true), limit_(textLimit) {}
+
+    bool feed(const char *piece, size_t n, bool final)
+    {
+        if (n > limit_ - total_) {
+            overLimit_ = true;
+            return false;
+        }
+        pending_.append(piece, n);
+        total_ += n;
+        const size_t used = rewriter_.feed(pending_.data(), pending_.size(), final);
+        if (!rewriter_.error().empty())
+            return false;
+        pending_.erase(0, used);
+        return true;
+    }
+    void reserve(size_t expected) { out_.reserve(expected + expected / 16 + 64); }
+    size_t limit() const { return limit_; }
+    size_t total() const { return total_; }
+    bool overLimit() const { return overLimit_; }
+    const std::string &error() const { return rewriter_.error(); }
+
+private:
+    std::string &out_;
+    Rewriter rewriter_;
+    std::string pending_;
+    size_t limit_;
+    size_t total_ = 0;
+    bool overLimit_ = false;
+};
+
+// Feeds a gzip file of `size` bytes whose first `got` are in `head`. The
+// compressed data is held whole; the last member's size gives the expanded
+// size of the usual single-member file (believed up to a ratio that text
+// reaches, as the field may say anything). False when the feed stopped;
+// `refusal` then says what is wrong with the file itself, if anything.
+bool feedGzip(int fd, size_t size, const std::string &head, size_t got, WorldTextFeed &feed, std::string &refusal)
+{
+    std::string data(size, '\0');
+    std::memcpy(&data[0], head.data(), got);
+    if (readSome(fd, &data[got], size - got) != size - got) {
+        refusal = "cannot be read";
+        return false;
+    }
+    size_t expanded = 0;
+    if (size >= 18) {
+        const unsigned char *tail = reinterpret_cast<const unsigned char *>(data.data()) + size - 4;
+        expanded = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
+    }
+    feed.reserve(std::min({expanded, size * 32, feed.limit()}));
+    std::string why;
+    const bool ok = mwGunzipEach(
+        data.data(), size, [&](const char *p, size_t n) { return feed.feed(p, n, false); }, &why);
+    if (!ok && feed.error().empty() && !feed.overLimit())
+        refusal = "the compressed data is damaged (" + why + ")";
+    else if (ok && feed.total() == 0)
+        refusal = "the file is empty";
+    return ok;
+}
+}  // namespace
+
 MwWorldText MwReader::loadWorldText(const std::string &path, size_t textLimit)
 {
     ReportScope report(path);
@@ -725,86 +806,34 @@ MwWorldText MwReader::loadWorldText(const std::string &path, size_t textLimit)
         refuseFile(path, tooLarge);
         return result;
     }
-    // As much of `n` bytes as the file still has.
-    auto readSome = [fd](char *to, size_t n) {
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::read(fd, to + got, n - got);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += static_cast<size_t>(r);
-        }
-        return got;
-    };
 
-    // The file (or its expansion) goes through the rewrite piece by piece:
-    // only the rewritten text is held whole.
-    std::string &out = result.text;
-    Rewriter rewriter(out, true);
-    std::string pending;
-    size_t total = 0;
-    bool overLimit = false;
-    auto feed = [&](const char *piece, size_t n, bool final) {
-        if (n > textLimit - total) {
-            overLimit = true;
-            return false;
-        }
-        pending.append(piece, n);
-        total += n;
-        const size_t used = rewriter.feed(pending.data(), pending.size(), final);
-        if (!rewriter.error().empty())
-            return false;
-        pending.erase(0, used);
-        return true;
-    };
+    WorldTextFeed feed(result.text, textLimit);
     constexpr size_t kPiece = 1 << 20;
     std::string piece(std::min(size, kPiece), '\0');
-    size_t got = readSome(&piece[0], piece.size());
+    size_t got = readSome(fd, &piece[0], piece.size());
     bool ok = true;
     if (mwIsGzipData(piece.data(), got)) {
-        // The compressed data is held whole; the last member's size gives
-        // the expanded size of the usual single-member file (believed up to
-        // a ratio that text reaches, as the field may say anything).
-        std::string data(size, '\0');
-        std::memcpy(&data[0], piece.data(), got);
-        if (readSome(&data[got], size - got) != size - got) {
-            refuseFile(path, "cannot be read");
-            return result;
-        }
-        size_t expanded = 0;
-        if (size >= 18) {
-            const unsigned char *tail = reinterpret_cast<const unsigned char *>(data.data()) + size - 4;
-            expanded = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
-        }
-        expanded = std::min({expanded, size * 32, textLimit});
-        out.reserve(expanded + expanded / 16 + 64);
-        ok = mwGunzipEach(
-            data.data(), size, [&](const char *p, size_t n) { return feed(p, n, false); }, &why);
-        if (!ok && rewriter.error().empty() && !overLimit) {
-            refuseFile(path, "the compressed data is damaged (" + why + ")");
-            return result;
-        }
-        if (ok && total == 0) {
-            refuseFile(path, "the file is empty");
+        std::string refusal;
+        ok = feedGzip(fd, size, piece, got, feed, refusal);
+        if (!refusal.empty()) {
+            refuseFile(path, refusal);
             return result;
         }
     } else {
-        out.reserve(size + size / 16 + 64);
+        feed.reserve(size);
         while (ok && got > 0) {
-            ok = feed(piece.data(), got, false);
-            got = readSome(&piece[0], piece.size());
+            ok = feed.feed(piece.data(), got, false);
+            got = readSome(fd, &piece[0], piece.size());
         }
     }
     if (ok)
-        ok = feed(nullptr, 0, true);
+        ok = feed.feed(nullptr, 0, true);
     if (!ok) {
-        refuseFile(path, overLimit ? tooLarge : rewriter.error());
-        std::string().swap(out);
+        refuseFile(path, feed.overLimit() ? tooLarge : feed.error());
+        std::string().swap(result.text);
         return result;
     }
-    MwRuntime::fileLength = static_cast<int>(total > 0x7fffffff ? 0x7fffffff : total);
+    MwRuntime::fileLength = static_cast<int>(feed.total() > 0x7fffffff ? 0x7fffffff : feed.total());
     result.ok = true;
     return result;
 }

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -148,6 +149,18 @@ void KeyValueEditorDlg::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+QSlider *KeyValueEditorDlg::addAxisTrackBar(QBoxLayout *layout, int id, const std::function<void(int)> &onMove)
+{
+    auto *label = new QLabel(QStringLiteral("&Adjust axis values:"), this);
+    auto *slider = withId(new QSlider(Qt::Horizontal, this), id);
+    slider->setTickPosition(QSlider::TicksBelow);
+    label->setBuddy(slider);
+    layout->addWidget(label);
+    layout->addWidget(slider);
+    connect(slider, &QSlider::valueChanged, this, onMove);
+    return slider;
 }
 
 void KeyValueEditorDlg::addResetHide(QBoxLayout *layout, const std::function<void()> &onReset)

@@ -84,6 +84,9 @@ protected:
     // A track bar's range and position (without running its handler), line
     // 1, page 10, a tick every 10.
     static void setUpTrackBar(QSlider *slider, int minimum, int maximum, int position);
+    // The "Adjust axis values" track bar with its id under its label at the
+    // end of layout; onMove takes each new position.
+    QSlider *addAxisTrackBar(QBoxLayout *layout, int id, const std::function<void(int)> &onMove);
     // The Reset (10320) and Hide (10330) buttons in a row at the end of layout.
     void addResetHide(QBoxLayout *layout, const std::function<void()> &onReset);
     // A typed number (its first 15 characters): below lo or above hi,

@@ -46,13 +46,7 @@ OrientationEditorDlg::OrientationEditorDlg(QWidget *parent) : KeyValueEditorDlg(
         connect(m_edit[i], &QLineEdit::textChanged, this, [this, i] { OnEdit(i); });
     }
     all->addLayout(grid);
-    auto *trackLabel = new QLabel(QStringLiteral("&Adjust axis values:"), this);
-    m_track = withId(new QSlider(Qt::Horizontal, this), 10150);
-    m_track->setTickPosition(QSlider::TicksBelow);
-    trackLabel->setBuddy(m_track);
-    all->addWidget(trackLabel);
-    all->addWidget(m_track);
-    connect(m_track, &QSlider::valueChanged, this, [this](int v) { OnTrackBar(v); });
+    m_track = addAxisTrackBar(all, 10150, [this](int v) { OnTrackBar(v); });
     addResetHide(all, [this] { OnReset(); });
 }
 

@@ -56,13 +56,7 @@ PositionEditorDlg::PositionEditorDlg(QWidget *parent) : KeyValueEditorDlg(13100,
     all->addLayout(incRow);
     connect(m_increment, &QLineEdit::textChanged, this, [this] { OnIncrementEdit(); });
 
-    auto *sliderLabel = new QLabel(QStringLiteral("&Adjust axis values:"), this);
-    m_slider = withId(new QSlider(Qt::Horizontal, this), 1441);
-    m_slider->setTickPosition(QSlider::TicksBelow);
-    sliderLabel->setBuddy(m_slider);
-    all->addWidget(sliderLabel);
-    all->addWidget(m_slider);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int v) { OnSlider(v); });
+    m_slider = addAxisTrackBar(all, 1441, [this](int v) { OnSlider(v); });
 
     addResetHide(all, [this] { OnReset(); });
 }

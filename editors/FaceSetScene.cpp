@@ -78,38 +78,8 @@ bool FaceSetScene::Open(MwIndexedFaceSet *node, SoNode *activeScene)
     return m_model.Open(node, activeScene);
 }
 
-void FaceSetScene::Build(const SbViewportRegion &viewport)
+SoSeparator *FaceSetScene::buildFaces()
 {
-    if (m_built || !node())
-        return;
-    m_viewport = viewport;
-    m_root = kept(new SoSeparator);
-    m_camera = kept(new SoPerspectiveCamera);
-    m_camera->aspectRatio = viewport.getViewportAspectRatio();
-    m_root->addChild(m_camera);
-    addLights(m_root);
-    m_modelSeparator = kept(new SoSeparator);
-    m_root->addChild(m_modelSeparator);
-
-    m_modelTransform = kept(new SoTransform);
-    m_modelSeparator->addChild(m_modelTransform);
-    m_modelSeparator->addChild(new SoCoordinate3);   // the point source, set below
-    m_overlaySwitch = kept(new SoSwitch);
-    m_modelSeparator->addChild(m_overlaySwitch);
-    m_gridSeparator = kept(new SoSeparator);
-    m_grid = kept(new EditorGridNode);
-    m_gridSeparator->addChild(m_grid);
-    m_modelSeparator->addChild(m_gridSeparator);
-    m_draggerSwitch = kept(new SoSwitch);
-    m_markerScaleNode = kept(new SoScale);
-    m_dragger = kept(new SoDragPointDragger);
-    m_inverseScaleNode = kept(new SoScale);
-    m_draggerSwitch->addChild(m_markerScaleNode);
-    m_draggerSwitch->addChild(m_dragger);
-    m_draggerSwitch->addChild(m_inverseScaleNode);
-    m_draggerSwitch->whichChild = SO_SWITCH_ALL;
-    m_modelSeparator->addChild(m_draggerSwitch);
-    m_modelSeparator->addChild(m_model.builderSwitch());
     auto *faces = new SoSeparator;
     faces->addChild(new SoMaterial);
     m_faceStyle = kept(new SoDrawStyle);
@@ -121,8 +91,11 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_facePick->style = SoPickStyle::SHAPE;
     faces->addChild(m_facePick);
     faces->addChild(node());
-    m_modelSeparator->addChild(faces);
+    return faces;
+}
 
+void FaceSetScene::buildOverlays()
+{
     auto lines = [] {
         auto *s = new SoDrawStyle;
         s->style = SoDrawStyle::LINES;
@@ -173,7 +146,10 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     outline->addChild(m_outlineLines);
     m_overlaySwitch->addChild(outline);
     m_overlaySwitch->whichChild = 0;
+}
 
+void FaceSetScene::buildGrid()
+{
     m_gridPick = kept(new SoPickStyle);
     m_gridPick->style = SoPickStyle::UNPICKABLE;
     auto *gridStyle = new SoDrawStyle;
@@ -185,6 +161,43 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
         m_grid->build(extent, m_camera->getViewVolume(m_viewport.getViewportAspectRatio()), m_gridPick, gridStyle);
     }
     m_grid->whichChild = SO_SWITCH_ALL;
+}
+
+void FaceSetScene::Build(const SbViewportRegion &viewport)
+{
+    if (m_built || !node())
+        return;
+    m_viewport = viewport;
+    m_root = kept(new SoSeparator);
+    m_camera = kept(new SoPerspectiveCamera);
+    m_camera->aspectRatio = viewport.getViewportAspectRatio();
+    m_root->addChild(m_camera);
+    addLights(m_root);
+    m_modelSeparator = kept(new SoSeparator);
+    m_root->addChild(m_modelSeparator);
+
+    m_modelTransform = kept(new SoTransform);
+    m_modelSeparator->addChild(m_modelTransform);
+    m_modelSeparator->addChild(new SoCoordinate3);   // the point source, set below
+    m_overlaySwitch = kept(new SoSwitch);
+    m_modelSeparator->addChild(m_overlaySwitch);
+    m_gridSeparator = kept(new SoSeparator);
+    m_grid = kept(new EditorGridNode);
+    m_gridSeparator->addChild(m_grid);
+    m_modelSeparator->addChild(m_gridSeparator);
+    m_draggerSwitch = kept(new SoSwitch);
+    m_markerScaleNode = kept(new SoScale);
+    m_dragger = kept(new SoDragPointDragger);
+    m_inverseScaleNode = kept(new SoScale);
+    m_draggerSwitch->addChild(m_markerScaleNode);
+    m_draggerSwitch->addChild(m_dragger);
+    m_draggerSwitch->addChild(m_inverseScaleNode);
+    m_draggerSwitch->whichChild = SO_SWITCH_ALL;
+    m_modelSeparator->addChild(m_draggerSwitch);
+    m_modelSeparator->addChild(m_model.builderSwitch());
+    m_modelSeparator->addChild(buildFaces());
+    buildOverlays();
+    buildGrid();
     m_dragger->addMotionCallback(&FaceSetScene::draggerMoved, this);
 
     m_built = true;

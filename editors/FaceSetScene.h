@@ -128,6 +128,10 @@ private:
                                              const SoPickedPoint *none) const;
     void syncPointSource();
     void afterAttach();
+    // The steps of Build: the node's faces, the edge and marker overlays, the grid.
+    SoSeparator *buildFaces();
+    void buildOverlays();
+    void buildGrid();
     static void draggerMoved(void *data, class SoDragger *);
     static void markerColoursChanged(void *data, class SoSensor *);
 

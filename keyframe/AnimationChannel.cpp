@@ -122,39 +122,37 @@ AnimationChannel::~AnimationChannel()
 void AnimationChannel::setFractionRoute(MwRoute *route) { setRouteSlot(fractionRoute, route); }
 void AnimationChannel::setValueRoute(MwRoute *route) { setRouteSlot(valueRoute, route); }
 
+namespace {
+// Puts `sensor` (made on first use, telling `deleted` when its field goes)
+// on `field`; without a field it is detached.
+void watchField(SoFieldSensor *&sensor, SoField *field, SoSensorCB *deleted, void *data)
+{
+    if (!field) {
+        if (sensor)
+            sensor->detach();
+        return;
+    }
+    if (!sensor) {
+        sensor = new SoFieldSensor(nullptr, nullptr);
+        sensor->setPriority(0);
+        sensor->setDeleteCallback(deleted, data);
+    }
+    sensor->attach(field);
+}
+}  // namespace
+
 void AnimationChannel::setTarget(SoField *field)
 {
     targetField = field;
     targetNode = containerNode(field);
-    if (!field) {
-        targetField = nullptr;
-        if (targetSensor)
-            targetSensor->detach();
-        return;
-    }
-    if (!targetSensor) {
-        targetSensor = new SoFieldSensor(nullptr, nullptr);
-        targetSensor->setPriority(0);
-        targetSensor->setDeleteCallback(&AnimationChannel::targetDeletedCB, this);
-    }
-    targetSensor->attach(field);
+    watchField(targetSensor, field, &AnimationChannel::targetDeletedCB, this);
 }
 
 void AnimationChannel::setTimer(MwTimeSensor *timerNode)
 {
     timer = timerNode;
     timerFraction = timerNode ? &timerNode->fraction_changed : nullptr;
-    if (!timerNode) {
-        if (timerSensor)
-            timerSensor->detach();
-        return;
-    }
-    if (!timerSensor) {
-        timerSensor = new SoFieldSensor(nullptr, nullptr);
-        timerSensor->setPriority(0);
-        timerSensor->setDeleteCallback(&AnimationChannel::timerDeletedCB, this);
-    }
-    timerSensor->attach(timerFraction);
+    watchField(timerSensor, timerFraction, &AnimationChannel::timerDeletedCB, this);
 }
 
 void AnimationChannel::targetDeletedCB(void *data, SoSensor *)

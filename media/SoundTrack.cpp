@@ -27,6 +27,23 @@ uint32_t le32(const uint8_t *p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Walks the chunks from `pos` to the one named `id`: TRUE, with `pos` and
+// `length` giving that chunk, when it is found with at least `room` bytes of
+// the image from its start.
+bool findChunk(const uint8_t *image, size_t size, const char *id, size_t room, uint64_t &pos, uint64_t &length)
+{
+    for (;;) {
+        if (size - pos < room)
+            return false;
+        length = le32(image + pos + 4);
+        if (std::memcmp(image + pos, id, 4) == 0)
+            return true;
+        pos += 8 + length;
+        if (pos > size)
+            return false;
+    }
+}
+
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 }  // namespace
@@ -42,31 +59,15 @@ bool SoundTrack::ParseWave(const uint8_t *image, size_t size, WaveFormat *format
     // Positions are 64-bit so that chunk lengths near 4 GB cannot wrap.
     uint64_t pos = 12;
     uint64_t length = 0;
-    for (;;) {
-        if (size - pos < 14)
-            return false;
-        length = le32(image + pos + 4);
-        if (std::memcmp(image + pos, "fmt ", 4) == 0)
-            break;
-        pos += 8 + length;
-        if (pos > size)
-            return false;
-    }
+    if (!findChunk(image, size, "fmt ", 14, pos, length))
+        return false;
     if (length < 14 || pos + 8 + length > size)
         return false;
     WaveFormat f;   // a short chunk leaves the rest zero: never read past it
     std::memcpy(&f, image + pos + 8, size_t(std::min<uint64_t>(length, sizeof f)));
     pos += 8 + length;
-    for (;;) {
-        if (size - pos < 8)
-            return false;
-        length = le32(image + pos + 4);
-        if (std::memcmp(image + pos, "data", 4) == 0)
-            break;
-        pos += 8 + length;
-        if (pos > size)
-            return false;
-    }
+    if (!findChunk(image, size, "data", 8, pos, length))
+        return false;
     if (length < 9 || pos + 8 + length > size)
         return false;
     if (format)

@@ -850,51 +850,42 @@ SoNode *MwImportConverter::makeColor(SoNode *material)
     return c;
 }
 
-SoNode *MwImportConverter::convertCoordinate(SoNode *source)
+// The data node made once for `source`: a new `Made` (a node of the source's
+// class) whose field `values` holds the source's values, put right by
+// `finish`, named after `stem`.
+template <class Made, class Source, class Field, class Finish>
+SoNode *MwImportConverter::convertData(SoNode *source, Field Source::*values, Stem stem, Finish finish)
 {
     if (!source)
         return nullptr;
     if (SoNode *done = remembered(source))
         return done;
-    SoCoordinate3 *s = static_cast<SoCoordinate3 *>(source);
-    MwCoordinate *c = new MwCoordinate;
-    c->point.setValues(0, s->point.getNum(), s->point.getValues(0));
-    c->point.setNum(s->point.getNum());
-    zeroNonFinite<SoMFVec3f, SbVec3f>(c->point, 3);
-    nameNode(c, source, Coord);
-    remember(source, c);
-    return c;
+    const Field &from = static_cast<Source *>(source)->*values;
+    Made *made = new Made;
+    Field &to = made->*values;
+    to.setValues(0, from.getNum(), from.getValues(0));
+    to.setNum(from.getNum());
+    finish(to);
+    nameNode(made, source, stem);
+    remember(source, made);
+    return made;
+}
+
+SoNode *MwImportConverter::convertCoordinate(SoNode *source)
+{
+    return convertData<MwCoordinate>(source, &SoCoordinate3::point, Coord,
+                                     [](SoMFVec3f &point) { zeroNonFinite<SoMFVec3f, SbVec3f>(point, 3); });
 }
 
 SoNode *MwImportConverter::convertTextureCoordinate(SoNode *source)
 {
-    if (!source)
-        return nullptr;
-    if (SoNode *done = remembered(source))
-        return done;
-    SoTextureCoordinate2 *s = static_cast<SoTextureCoordinate2 *>(source);
-    MwTextureCoordinate *c = new MwTextureCoordinate;
-    c->point.setValues(0, s->point.getNum(), s->point.getValues(0));
-    c->point.setNum(s->point.getNum());
-    zeroNonFinite<SoMFVec2f, SbVec2f>(c->point, 2);
-    nameNode(c, source, TexCoord);
-    remember(source, c);
-    return c;
+    return convertData<MwTextureCoordinate>(source, &SoTextureCoordinate2::point, TexCoord,
+                                            [](SoMFVec2f &point) { zeroNonFinite<SoMFVec2f, SbVec2f>(point, 2); });
 }
 
 SoNode *MwImportConverter::convertNormal(SoNode *source)
 {
-    if (!source)
-        return nullptr;
-    if (SoNode *done = remembered(source))
-        return done;
-    SoNormal *s = static_cast<SoNormal *>(source);
-    MwNormal *n = new MwNormal;
-    n->vector.setValues(0, s->vector.getNum(), s->vector.getValues(0));
-    n->vector.setNum(s->vector.getNum());
-    nameNode(n, source, Norm);
-    remember(source, n);
-    return n;
+    return convertData<MwNormal>(source, &SoNormal::vector, Norm, [](SoMFVec3f &) {});
 }
 
 SoNode *MwImportConverter::makeGeometry(SoNode *source, SoPath *path)

@@ -46,6 +46,8 @@ private:
     SoNode *convertCoordinate(SoNode *source);
     SoNode *convertTextureCoordinate(SoNode *source);
     SoNode *convertNormal(SoNode *source);
+    template <class Made, class Source, class Field, class Finish>
+    SoNode *convertData(SoNode *source, Field Source::*values, Stem stem, Finish finish);
     SoNode *makeGeometry(SoNode *source, SoPath *path);
     void nameNode(SoNode *made, SoNode *source, Stem stem);
     std::string makeDefName(Stem stem);

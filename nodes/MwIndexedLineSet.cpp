@@ -125,30 +125,28 @@ void MwIndexedLineSet::rebuild()
     insertChild(lineSet, at);
 }
 
-void MwIndexedLineSet::GLRenderBelowPath(SoGLRenderAction *action)
+template <class Draw>
+void MwIndexedLineSet::drawLines(SoGLRenderAction *action, Draw draw)
 {
     if (color.getValue() || !vrml2) {
-        SoSeparator::GLRenderBelowPath(action);
+        draw();
         return;
     }
     SoState *state = action->getState();
     state->push();
     MwShape::setUnlitColour(state, this, unlitColour, &unlitPacker);
-    SoSeparator::GLRenderBelowPath(action);
+    draw();
     state->pop();
+}
+
+void MwIndexedLineSet::GLRenderBelowPath(SoGLRenderAction *action)
+{
+    drawLines(action, [&] { SoSeparator::GLRenderBelowPath(action); });
 }
 
 void MwIndexedLineSet::GLRenderInPath(SoGLRenderAction *action)
 {
-    if (color.getValue() || !vrml2) {
-        SoSeparator::GLRenderInPath(action);
-        return;
-    }
-    SoState *state = action->getState();
-    state->push();
-    MwShape::setUnlitColour(state, this, unlitColour, &unlitPacker);
-    SoSeparator::GLRenderInPath(action);
-    state->pop();
+    drawLines(action, [&] { SoSeparator::GLRenderInPath(action); });
 }
 
 void MwIndexedLineSet::callback(SoCallbackAction *action)

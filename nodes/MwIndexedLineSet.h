@@ -51,6 +51,10 @@ protected:
 private:
     static void colorPerVertexChangedCB(void *data, SoSensor *);
     int bindingValue() const;
+    // Runs `draw` (the separator's own draw), in the unlit colour when the
+    // lines have no colours of their own.
+    template <class Draw>
+    void drawLines(SoGLRenderAction *action, Draw draw);
 
     SbBool vrml2 = TRUE;
     SbBool built = FALSE;

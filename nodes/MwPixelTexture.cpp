@@ -64,13 +64,10 @@ void MwPixelTexture::GLRender(SoGLRenderAction *action)
     }
     SbVec2s size;
     int c = 0;
-    const unsigned char *pixels = image.getValue(size, c);
-    const GLenum format = MwTextureGL::formatOf(c);
-    if (!MwTextureGL::useTextureObjects || !pixels || size[0] <= 0 || size[1] <= 0 || !format) {
-        textureName = 0;
-        SoTexture2::GLRender(action);
+    GLenum format = 0;
+    const unsigned char *pixels = MwTextureGL::objectImage(this, action, size, c, format, textureName);
+    if (!pixels)
         return;
-    }
 
     SoCacheElement::invalidate(state);
     const uint32_t context = MwTextureGL::contextOf(state);

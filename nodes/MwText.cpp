@@ -92,46 +92,37 @@ void MwText::useDefaultSize(SoAction *action)
         SoFontSizeElement::set(state, this, 1.0f);
 }
 
-void MwText::doAction(SoAction *action)
+template <class Action>
+void MwText::applyStyle(Action *action, void (SoNode::*method)(Action *))
 {
     if (SoNode *fs = styleNode()) {
         applyFontStyle();
-        fs->doAction(action);
+        (fs->*method)(action);
     } else {
         useDefaultSize(action);
     }
 }
 
+void MwText::doAction(SoAction *action)
+{
+    applyStyle<SoAction>(action, &SoNode::doAction);
+}
+
 void MwText::GLRender(SoGLRenderAction *action)
 {
-    if (SoNode *fs = styleNode()) {
-        applyFontStyle();
-        fs->GLRender(action);
-    } else {
-        useDefaultSize(action);
-    }
+    applyStyle(action, &SoNode::GLRender);
     SoAsciiText::GLRender(action);
 }
 
 void MwText::callback(SoCallbackAction *action)
 {
-    if (SoNode *fs = styleNode()) {
-        applyFontStyle();
-        fs->callback(action);
-    } else {
-        useDefaultSize(action);
-    }
+    applyStyle(action, &SoNode::callback);
     SoAsciiText::callback(action);
 }
 
 void MwText::getBoundingBox(SoGetBoundingBoxAction *action)
 {
-    if (SoNode *fs = styleNode()) {
-        applyFontStyle();
-        fs->getBoundingBox(action);
-    } else {
-        useDefaultSize(action);
-    }
+    applyStyle(action, &SoNode::getBoundingBox);
     SoAsciiText::getBoundingBox(action);
 }
 
@@ -145,11 +136,6 @@ void MwText::pick(SoPickAction *action)
 
 void MwText::rayPick(SoRayPickAction *action)
 {
-    if (SoNode *fs = styleNode()) {
-        applyFontStyle();
-        fs->doAction(action);
-    } else {
-        useDefaultSize(action);
-    }
+    applyStyle<SoAction>(action, &SoNode::doAction);
     SoAsciiText::rayPick(action);
 }

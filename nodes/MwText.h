@@ -45,4 +45,9 @@ private:
     // The FontStyle in fontStyle, or null (nodes of other types are ignored).
     SoNode *styleNode() const;
     void useDefaultSize(SoAction *action);
+    // Before the text takes `action`: the FontStyle's spacing and
+    // justification, then its own `method` for the action; without a
+    // FontStyle, the default size.
+    template <class Action>
+    void applyStyle(Action *action, void (SoNode::*method)(Action *));
 };

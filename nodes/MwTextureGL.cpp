@@ -89,6 +89,19 @@ unsigned MwTextureGL::formatOf(int components)
     }
 }
 
+const unsigned char *MwTextureGL::objectImage(SoTexture2 *texture, SoGLRenderAction *action, SbVec2s &size,
+                                              int &components, unsigned &format, unsigned &textureName)
+{
+    const unsigned char *pixels = texture->image.getValue(size, components);
+    format = formatOf(components);
+    if (!useTextureObjects || !pixels || size[0] <= 0 || size[1] <= 0 || !format) {
+        textureName = 0;
+        texture->SoTexture2::GLRender(action);
+        return nullptr;
+    }
+    return pixels;
+}
+
 unsigned MwTextureObjects::find(uint32_t context) const
 {
     for (const auto &e : m_names)

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class SbVec2s;
+class SoGLRenderAction;
 class SoNode;
 class SoState;
 class SoTexture2;
@@ -48,6 +50,12 @@ public:
     static int roundSide(int side, int largest = 256);
     // The pixel format of an image with `components` (1 to 4), else 0.
     static unsigned formatOf(int components);
+    // The image `texture` uploads into its texture object, with its size,
+    // components and pixel format; nullptr when texture objects are off or
+    // the image is empty or of no format, the library then having drawn it
+    // and `textureName` being 0.
+    static const unsigned char *objectImage(SoTexture2 *texture, SoGLRenderAction *action, SbVec2s &size,
+                                            int &components, unsigned &format, unsigned &textureName);
 
     // Pixel transfer as an upload wants it: every scale 1, every bias 0.
     static void resetPixelTransfer();

@@ -202,9 +202,7 @@ void TreeItem::AddChild(TreeItem *item)
         item->indexHint = 0;
         placeInControl(item, first, false);
     } else {
-        item->indexHint = int(children.size());
-        children.push_back(item);
-        placeInControl(item, 0, false);
+        AppendChild(item);
     }
     noChildren = false;
     item->Select();
@@ -233,9 +231,7 @@ void TreeItem::InsertChild(TreeItem *item, int index)
         item->indexHint = index;
         placeInControl(item, before, false);
     } else {
-        item->indexHint = int(children.size());
-        children.push_back(item);
-        placeInControl(item, 0, false);
+        AppendChild(item);
     }
     noChildren = false;
     item->Select();

@@ -66,6 +66,22 @@ void RunLibraryDrag(QWidget *source)
         theLibraryDrag.Clear();
 }
 
+void LibDragGesture::press(const QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressAt = event->position().toPoint();
+    dragged = false;
+}
+
+bool LibDragGesture::starts(const QWidget *source, const QPoint &at)
+{
+    if (dragged || !source->rect().contains(at) || !LibDragMoved(pressAt, at) || !SetLibraryDrag(kind, library))
+        return false;
+    dragged = true;
+    return true;
+}
+
 // --- the item list ---------------------------------------------------------------------------------
 
 LibDragListBox::LibDragListBox(QWidget *parent) : QListWidget(parent)
@@ -77,12 +93,9 @@ LibDragListBox::LibDragListBox(QWidget *parent) : QListWidget(parent)
 
 void LibDragListBox::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        pressX = event->position().toPoint().x();
-        pressY = event->position().toPoint().y();
-        dragged = false;
-    }
+    gesture.press(event);
     QListWidget::mousePressEvent(event);
+    Library *library = gesture.library;
     if (event->button() == Qt::LeftButton && library && currentRow() >= 0 && currentRow() < library->items.GetCount())
         library->SelectItem(short(currentRow()));
 }
@@ -94,11 +107,8 @@ void LibDragListBox::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     // With the button held the list's own selection tracking stays out.
-    const QPoint at = event->position().toPoint();
-    if (!dragged && rect().contains(at) && LibDragMoved(QPoint(pressX, pressY), at) && SetLibraryDrag(kind, library)) {
-        dragged = true;
+    if (gesture.starts(this, event->position().toPoint()))
         RunLibraryDrag(this);
-    }
 }
 
 void LibDragListBox::mouseReleaseEvent(QMouseEvent *event)
@@ -110,24 +120,17 @@ void LibDragListBox::mouseReleaseEvent(QMouseEvent *event)
 
 // --- the preview ---------------------------------------------------------------------------------------
 
-LibPreviewWnd::LibPreviewWnd(short kind, Library *library) : SoMfcRenderWnd(nullptr, false), kind(kind), library(library) {}
+LibPreviewWnd::LibPreviewWnd(short kind, Library *library) : SoMfcRenderWnd(nullptr, false), gesture(kind, library) {}
 
 void LibPreviewWnd::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        pressX = event->position().toPoint().x();
-        pressY = event->position().toPoint().y();
-        dragged = false;
-    }
+    gesture.press(event);
     SoMfcRenderWnd::mousePressEvent(event);
 }
 
 void LibPreviewWnd::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint at = event->position().toPoint();
-    if (!dragged && (event->buttons() & Qt::LeftButton) && rect().contains(at) &&
-        LibDragMoved(QPoint(pressX, pressY), at) && SetLibraryDrag(kind, library)) {
-        dragged = true;
+    if ((event->buttons() & Qt::LeftButton) && gesture.starts(this, event->position().toPoint())) {
         setCursor(qbCursor(LibDragCursorId(theLibraryDrag.kind)));
         RunLibraryDrag(this);
         unsetCursor();

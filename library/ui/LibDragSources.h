@@ -12,6 +12,7 @@
 #include "kit/SoMfcRenderWnd.h"
 
 class Library;
+class QMouseEvent;
 
 // TRUE when now lies more than 3 pixels from press in x or in y.
 bool LibDragMoved(const QPoint &press, const QPoint &now);
@@ -26,16 +27,32 @@ int LibDragCursorId(int dragKind);
 // loop); afterwards a drag that no target ended is cleared.
 void RunLibraryDrag(QWidget *source);
 
+// The press a drag starts from, one drag per press: moves still queued when
+// a drag ends start no other.
+class LibDragGesture {
+public:
+    LibDragGesture(short kind, Library *library) : kind(kind), library(library) {}
+
+    // A left-button press is where the next drag starts from.
+    void press(const QMouseEvent *event);
+    // TRUE, with the drag state filled, when the move to `at` inside `source`
+    // with the left button held starts this press's drag.
+    bool starts(const QWidget *source, const QPoint &at);
+
+    short kind;
+    Library *library;
+
+private:
+    QPoint pressAt;
+    bool dragged = false;
+};
+
 class LibDragListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit LibDragListBox(QWidget *parent = nullptr);
 
-    short kind = 0;
-    Library *library = nullptr;
-    int pressX = 0, pressY = 0;
-    // One drag per press: moves still queued when a drag ends start no other.
-    bool dragged = false;
+    LibDragGesture gesture{0, nullptr};
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -47,11 +64,7 @@ class LibPreviewWnd : public SoMfcRenderWnd {
 public:
     LibPreviewWnd(short kind, Library *library);
 
-    short kind;
-    Library *library;
-    int pressX = 0, pressY = 0;
-    // One drag per press: moves still queued when a drag ends start no other.
-    bool dragged = false;
+    LibDragGesture gesture;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -121,8 +121,8 @@ void LibSelectDlg::OnInitDialog()
     {
         WaitCursor wait;
         list = new LibDragListBox(this);
-        list->kind = kind;
-        list->library = library;
+        list->gesture.kind = kind;
+        list->gesture.library = library;
         m_listPlace->addWidget(list, 1);
         m_listLabel->setBuddy(list);
         connect(list, &QListWidget::currentRowChanged, this, [this] { OnSelectionChanged(); });
