@@ -360,8 +360,9 @@ const char kSequenceWorld[] =
 
 TEST_F(UndoTest, SeededRunsOfTwentyEditsUndoneGiveBackEachWorldBefore)
 {
-    // Seed 60 once left a USE item behind whose node had no item of its own.
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 60u}) {
+    // Seed 60 once left a USE item behind whose node had no item of its own;
+    // seed 77 deletes a PROTO pasted into a PROTO body.
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 60u, 77u}) {
         QbBuildDoc *d = openWorld(kSequenceWorld);
         ASSERT_TRUE(d);
         std::mt19937 random(seed);
