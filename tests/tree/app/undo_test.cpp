@@ -477,4 +477,43 @@ TEST_F(UndoTest, ARemovedTimerTakesNoPartInTheWorldUntilUndo)
     d->OnTestMode();
 }
 
+// Leaving test mode puts every field back as it was before the run, also
+// where a ROUTE into it let go during the run: its node or either end
+// deleted, and maybe brought back by Undo while the world ran.
+TEST_F(UndoTest, LeavingTestModeRestoresFieldsWhoseRoutesWereCutDuringTheRun)
+{
+    struct Case {
+        const char *deleted;
+        int place;   // of the deleted item under the root
+        bool undoWhileRunning;
+    };
+    const Case cases[] = {{"the timer", 1, false},  {"the timer", 1, true},  {"the interpolator", 2, false},
+                          {"the interpolator", 2, true}, {"the ROUTE", 4, false}, {"the ROUTE", 4, true},
+                          {"the moved Transform", 0, false}, {"the moved Transform", 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("deleted ") + c.deleted + (c.undoWhileRunning ? ", undone" : ""));
+        QbBuildDoc *d = openWorld("DEF Box Transform { translation 0 2 0 children Shape { geometry Box { } } }\n"
+                                  "DEF Clock TimeSensor { loop TRUE }\n"
+                                  "DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 1 0 0, 10 0 0 ] }\n"
+                                  "ROUTE Clock.fraction_changed TO Mover.set_fraction\n"
+                                  "ROUTE Mover.value_changed TO Box.set_translation\n");
+        ASSERT_TRUE(d);
+        auto *box = SoNode::getByName("Box");
+        ASSERT_TRUE(box);
+        box->ref();
+        auto *translation = static_cast<SoSFVec3f *>(box->getField("translation"));
+        d->OnTestMode();
+        ASSERT_TRUE(pumpUntil([&] { return translation->getValue()[0] > 0.0f; }));
+        select(itemAt(d, {c.place}));
+        d->DeleteSelection();
+        if (c.undoWhileRunning)
+            undo(d);
+        d->OnTestMode();
+        SoDB::getSensorManager()->processDelayQueue(TRUE);
+        EXPECT_EQ(translation->getValue(), SbVec3f(0, 2, 0));
+        box->unref();
+        d->OnCloseDocument();
+    }
+}
+
 }  // namespace
