@@ -4,6 +4,7 @@
 // of edits undone one by one give back each earlier world in turn. A node
 // removed (and kept for undo) takes no part in the running world.
 #include <Inventor/SoDB.h>
+#include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/sensors/SoSensorManager.h>
@@ -475,6 +476,58 @@ TEST_F(UndoTest, ARemovedTimerTakesNoPartInTheWorldUntilUndo)
     clock->fraction_changed.setValue(at[0] > 5.0f ? 0.1f : 0.9f);
     ASSERT_TRUE(pumpUntil([&] { return translation->getValue() != at; }));
     d->OnTestMode();
+}
+
+// Removed sensors and media send nothing while Undo could bring them back,
+// and send again once it has.
+TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
+{
+    struct Case {
+        const char *node;
+        std::vector<const char *> fields;   // from the top-level item down to the node's item
+    };
+    const Case cases[] = {
+        {"DEF S TouchSensor { }", {}},
+        {"DEF S ProximitySensor { size 1 1 1 }", {}},
+        {"DEF S VisibilitySensor { }", {}},
+        {"DEF S PlaneSensor { }", {}},
+        {"DEF S CylinderSensor { }", {}},
+        {"DEF S SphereSensor { }", {}},
+        {"Sound { source DEF S AudioClip { } }", {"source"}},
+        {"Shape { appearance Appearance { texture DEF S MovieTexture { } } }", {"appearance", "texture"}},
+        {"Transform { children DEF S TouchSensor { } }", {"children"}},
+    };
+    for (const Case &c : cases) {
+        for (Edit e : {Edit::Delete, Edit::Cut}) {
+            SCOPED_TRACE(std::string(nameOf(e)) + " of " + c.node);
+            QbBuildDoc *d = openWorld(QByteArray("DEF Target TimeSensor { loop FALSE enabled FALSE }\n") + c.node +
+                                      "\nROUTE S.isActive TO Target.set_loop\n");
+            ASSERT_TRUE(d);
+            SoNode *sensor = SoNode::getByName("S");
+            ASSERT_TRUE(sensor);
+            sensor->ref();
+            auto *active = static_cast<SoSFBool *>(sensor->getField("isActive"));
+            auto *loop = static_cast<SoSFBool *>(SoNode::getByName("Target")->getField("loop"));
+            d->OnTestMode();
+            SoDB::getSensorManager()->processDelayQueue(TRUE);
+            TreeItem *item = itemAt(d, {1});
+            for (const char *name : c.fields)
+                item = field(item, name)->GetChild(0);
+            ASSERT_EQ(item->GetNode(), sensor);
+            ASSERT_TRUE(apply(d, e, item));
+            active->setValue(TRUE);
+            SoDB::getSensorManager()->processDelayQueue(TRUE);
+            EXPECT_FALSE(loop->getValue()) << "sent while removed";
+            undo(d);
+            active->setValue(FALSE);
+            active->setValue(TRUE);
+            SoDB::getSensorManager()->processDelayQueue(TRUE);
+            EXPECT_TRUE(loop->getValue()) << "silent after Undo";
+            d->OnTestMode();
+            sensor->unref();
+            d->OnCloseDocument();
+        }
+    }
 }
 
 // Leaving test mode puts every field back as it was before the run, also
