@@ -4,6 +4,9 @@
 // of edits undone one by one give back each earlier world in turn. A node
 // removed (and kept for undo) takes no part in the running world.
 #include <Inventor/SoDB.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/draggers/SoTransformerDragger.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFVec3f.h>
@@ -20,10 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "core/KvsRoot.h"
 #include "dialogs/UseDlg.h"
+#include "editors/ExtrusionSheet.h"
 #include "nodes/MwElevationGrid.h"
+#include "nodes/MwExtrusion.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "nodes/MwTimeSensor.h"
+#include "nodes/MwTransform.h"
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
@@ -58,7 +65,7 @@ std::string difference(const QByteArray &a, const QByteArray &b)
     return "line " + std::to_string(i + 1) + ": \"" + line(la, i) + "\" against \"" + line(lb, i) + "\"";
 }
 
-enum class Edit { Delete, Cut, Paste, Insert, GeometryOk, UseEdit };
+enum class Edit { Delete, Cut, Paste, Insert, GeometryOk, UseEdit, Drag };
 
 const char *nameOf(Edit e)
 {
@@ -69,6 +76,7 @@ const char *nameOf(Edit e)
     case Edit::Insert: return "Insert";
     case Edit::GeometryOk: return "geometry editor OK";
     case Edit::UseEdit: return "Edit USE";
+    case Edit::Drag: return "manipulator drag";
     }
     return "?";
 }
@@ -193,6 +201,10 @@ protected:
                 ui->modalHandler = [](QDialog *dlg) { dlg->reject(); };
             }
             break;
+        case Edit::Drag:
+            if (target->IsType(TypeTransform))
+                drag(d, static_cast<MwTransform *>(target->GetNode()));
+            break;
         }
         // Messages that refuse an edit are answered by the recording UI.
         return int(d->undoStack.size()) == before + 1;
@@ -216,11 +228,49 @@ protected:
                 faces->coordIndex.set1Value(faces->coordIndex.getNum(), -1);
                 dlg->accept();
             };
+        } else if (target->IsType(TypeExtrusion)) {
+            // The sheet stays open beside the tree and edits as it goes.
+            target->Edit();
+            auto *extrusion = static_cast<MwExtrusion *>(n);
+            if (CPSExtrusion *sheet = CPSExtrusion::openSheet) {
+                extrusion->scale.set1Value(0, extrusion->scale.getNum() > 0 ? extrusion->scale[0] * 2.0f
+                                                                              : SbVec2f(2, 2));
+                sheet->accept();
+            }
+            return;
         } else {
             return;
         }
         target->Edit();
         ui->modalHandler = [](QDialog *dlg) { dlg->reject(); };
+    }
+
+    // The Transform picked in a pane and its manipulator dragged: moved,
+    // turned and scaled, the result applied when the drag ends.
+    static void drag(QbBuildDoc *d, MwTransform *t)
+    {
+        SoSearchAction search;
+        search.setNode(t);
+        search.apply(d->worldRoot());
+        if (!search.getPath())
+            return;
+        SoPath *path = search.getPath()->copy();
+        path->ref();
+        QbBuildDoc::PickCallback(d, path);
+        path->unref();
+        auto *dragger = dynamic_cast<SoTransformerDragger *>(t->getManipulatorDragger());
+        if (dragger) {
+            MwTransform::dragStartCB(t, dragger);
+            QbBuildDoc::DragStartCallback(d, dragger);
+            dragger->translation.setValue(dragger->translation.getValue() + SbVec3f(1, 2, 0));
+            dragger->rotation.setValue(SbRotation(SbVec3f(0, 1, 0), 0.5f));
+            dragger->scaleFactor.setValue(SbVec3f(2, 2, 2));
+            MwTransform::dragMotionCB(t, dragger);
+            QbBuildDoc::DragMotionCallback(d, dragger);
+            MwTransform::dragFinishCB(t, dragger);
+            QbBuildDoc::DragFinishCallback(d, dragger);
+        }
+        d->RemoveAllManipulators();
     }
 
     void undo(QbBuildDoc *d)
@@ -257,7 +307,7 @@ protected:
         auto spoiled = [results] {
             return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > results;
         };
-        for (Edit e : {Edit::Delete, Edit::Cut, Edit::Paste, Edit::GeometryOk, Edit::UseEdit})
+        for (Edit e : {Edit::Delete, Edit::Cut, Edit::Paste, Edit::GeometryOk, Edit::UseEdit, Edit::Drag})
             for (size_t at = 0; at < (e == Edit::Paste ? targets(d) : nodeItems(d)).size() && !spoiled(); at++)
                 check(e, at, 0);
         // Each place takes two of the inserts, in turn: every insert meets
@@ -304,6 +354,7 @@ const char kSharedWorld[] =
     " xDimension 2 zDimension 2 height [ 0 0 0 0 ] } }\n"
     "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0 ] }"
     " coordIndex [ 0 1 2 -1 1 3 2 -1 ] } }\n"
+    "Shape { geometry Extrusion { scale [ 1 1, 0.5 0.5 ] } }\n"
     "Post { look USE Look }\n"
     "DEF Clock TimeSensor { loop TRUE }\n"
     "DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 0 0 ] }\n"
