@@ -192,7 +192,7 @@ void TextItem::fieldAppended(FieldItem *item, SoField *)
     SoField *f = item->GetField();
     if (!f || !f->isOfType(SoSFNode::getClassTypeId()))
         return;
-    appendUnder(item, MakeHeldNodeItem(static_cast<SoSFNode *>(f)->getValue(),
+    appendUnder(item, MakeHeldNodeItem(treeView, static_cast<SoSFNode *>(f)->getValue(),
                                        {{"FontStyle", MakeItemOn<FontStyleItem>},
                                         {"PROTO instance", MakeItemOn<ProtoInstanceItem>}}));
 }

@@ -392,30 +392,12 @@ TEST_F(UndoTest, DeletingADefNodeThenUndoBringsBackEveryUse)
     }
 }
 
-// The shared world without nodes shared inside Shapes and Appearances: such
-// a node has a full item in each place, and an edit through one of them
-// leaves the others showing what the world no longer holds.
-const char kSequenceWorld[] =
-    "PROTO Post [ field SFNode look NULL ] { Shape { appearance IS look geometry DEF Stick Box { } } }\n"
-    "DEF Look Appearance { material DEF Red Material { diffuseColor 1 0 0 } }\n"
-    "DEF Eye Transform { children [ DEF Ball Shape { appearance Appearance { } geometry Sphere { } } ] }\n"
-    "DEF Pair Group { children [ USE Ball, Transform { children USE Ball } ] }\n"
-    "Shape { appearance Appearance { material Material { } } geometry DEF Land ElevationGrid {"
-    " xDimension 2 zDimension 2 height [ 0 0 0 0 ] } }\n"
-    "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0 ] }"
-    " coordIndex [ 0 1 2 -1 1 3 2 -1 ] } }\n"
-    "Post { }\n"
-    "DEF Clock TimeSensor { loop TRUE }\n"
-    "DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 0 0 ] }\n"
-    "ROUTE Clock.fraction_changed TO Mover.set_fraction\n"
-    "ROUTE Mover.value_changed TO Eye.set_translation\n";
-
 TEST_F(UndoTest, SeededRunsOfTwentyEditsUndoneGiveBackEachWorldBefore)
 {
     // Seed 60 once left a USE item behind whose node had no item of its own;
     // seed 77 deletes a PROTO pasted into a PROTO body.
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 60u, 77u}) {
-        QbBuildDoc *d = openWorld(kSequenceWorld);
+        QbBuildDoc *d = openWorld(kSharedWorld);
         ASSERT_TRUE(d);
         std::mt19937 random(seed);
         std::vector<QByteArray> worlds, shapes;
