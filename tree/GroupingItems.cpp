@@ -67,16 +67,13 @@ NodeItem *MakeHeldNodeItem(TreeView *view, SoNode *node, std::initializer_list<H
     if (!node)
         return nullptr;
     // One full item shows the node and takes its edits; the other places
-    // show USE items of it.
-    if (view && view->nodeList().contains(node))
+    // show USE items of it. The node is listed on its first visit, as the
+    // tree builder lists every node it meets.
+    if (view && !view->nodeList().append(node))
         return new UseItem(node);
-    for (const HeldNodeClass &c : classes) {
-        if (!heldNodeMatches(node, c))
-            continue;
-        if (view)
-            view->nodeList().append(node);
-        return c.make(node);
-    }
+    for (const HeldNodeClass &c : classes)
+        if (heldNodeMatches(node, c))
+            return c.make(node);
     return nullptr;
 }
 
