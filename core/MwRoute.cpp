@@ -681,14 +681,17 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
     }
     if (r->valueSensor)
         r->valueSensor->detach();
-    if (!r->toField || r->savedTo.empty())
+    // The value is put back once: the next run takes its own.
+    std::string saved;
+    saved.swap(r->savedTo);
+    if (!r->toField || saved.empty())
         return;
     // Setting a field sends an event (an Extrusion's set_spine replaces its
     // spine): a value the test did not change is left alone.
     SbString now;
     r->toField->get(now);
-    if (r->savedTo != now.getString())
-        r->toField->set(r->savedTo.c_str());
+    if (saved != now.getString())
+        r->toField->set(saved.c_str());
 }
 
 void MwRoute::toDeletedCB(void *data, SoSensor *)
