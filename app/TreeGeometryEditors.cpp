@@ -19,10 +19,17 @@ bool TreeGeometryEditors::EditIndexedFaceSet(MwIndexedFaceSet *faces)
     return sheet.DoModal() == IdOk;
 }
 
-bool TreeGeometryEditors::OpenExtrusion(MwExtrusion *node, QWidget *parent, ExtrusionItem *item)
+bool TreeGeometryEditors::OpenExtrusion(MwExtrusion *node, QWidget *parent, ExtrusionItem *item,
+                                        std::function<void()> accepted)
 {
-    if (!CPSExtrusion::open(node, parent))
+    CPSExtrusion *sheet = CPSExtrusion::open(node, parent);
+    if (!sheet)
         return false;
+    if (accepted)
+        QObject::connect(sheet, &QDialog::finished, sheet, [accepted](int result) {
+            if (result == QDialog::Accepted)
+                accepted();
+        });
     CPSExtrusion::editedItem = item;
     return true;
 }

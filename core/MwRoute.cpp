@@ -57,6 +57,45 @@ bool splitEnd(const char *text, std::string &node, std::string &field)
     field = dot + 1;
     return true;
 }
+// The values before the run of TO fields whose routes let go of them while
+// test mode runs (an end deleted, the ROUTE itself removed): leaving test
+// mode puts them back, and a route that takes such a field again during the
+// run restores that value, not the one the run left. Each field's node is
+// referenced until then.
+struct HeldRestore {
+    SoNode *node;
+    std::string value;
+};
+std::unordered_map<SoField *, HeldRestore> &heldRestores()
+{
+    static auto *held = new std::unordered_map<SoField *, HeldRestore>;
+    return *held;
+}
+
+void restoreHeldFields(void *data, SoSensor *)
+{
+    auto *mode = static_cast<SoSFBool *>(data);
+    if (mode->getValue())
+        return;
+    std::unordered_map<SoField *, HeldRestore> held;
+    held.swap(heldRestores());
+    for (auto &h : held) {
+        if (textOf(h.first) != h.second.value)
+            h.first->set(h.second.value.c_str());
+        h.second.node->unref();
+    }
+}
+
+void holdRestore(SoSFBool *mode, SoNode *node, SoField *field, const std::string &value)
+{
+    static SoFieldSensor *sensor = nullptr;
+    if (!sensor) {
+        sensor = new SoFieldSensor(&restoreHeldFields, mode);
+        sensor->attach(mode);
+    }
+    if (heldRestores().emplace(field, HeldRestore{node, value}).second)
+        node->ref();
+}
 }  // namespace
 
 void MwRoute::followTestMode(MwRoute *route, bool on)
@@ -536,9 +575,10 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
                 // The value test mode puts back; outside test mode it is
                 // taken when the mode starts (writing it out costs a whole
                 // output per route, which big worlds feel).
-                if (testMode && testMode->getValue())
-                    savedTo = textOf(tf);
-                else
+                if (testMode && testMode->getValue()) {
+                    auto held = heldRestores().find(tf);
+                    savedTo = held != heldRestores().end() ? held->second.value : textOf(tf);
+                } else
                     savedTo.clear();
                 toNode = t;
                 toField = tf;
@@ -564,7 +604,13 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
 
 void MwRoute::disconnectFrom(SbBool detach) { dropEnd(valueSensor, fromNode, fromField, detach); }
 
-void MwRoute::disconnectTo(SbBool detach) { dropEnd(toSensor, toNode, toField, detach); }
+void MwRoute::disconnectTo(SbBool detach)
+{
+    // Let go while the test runs: the field still goes back when it ends.
+    if (detach && toNode && toField && !savedTo.empty() && testMode && testMode->getValue())
+        holdRestore(testMode, toNode, toField, savedTo);
+    dropEnd(toSensor, toNode, toField, detach);
+}
 
 void MwRoute::dropEnd(SoFieldSensor *sensor, SoNode *&node, SoField *&field, SbBool detach)
 {
@@ -635,14 +681,17 @@ void MwRoute::testModeChangedCB(void *data, SoSensor *)
     }
     if (r->valueSensor)
         r->valueSensor->detach();
-    if (!r->toField || r->savedTo.empty())
+    // The value is put back once: the next run takes its own.
+    std::string saved;
+    saved.swap(r->savedTo);
+    if (!r->toField || saved.empty())
         return;
     // Setting a field sends an event (an Extrusion's set_spine replaces its
     // spine): a value the test did not change is left alone.
     SbString now;
     r->toField->get(now);
-    if (r->savedTo != now.getString())
-        r->toField->set(r->savedTo.c_str());
+    if (saved != now.getString())
+        r->toField->set(saved.c_str());
 }
 
 void MwRoute::toDeletedCB(void *data, SoSensor *)

@@ -135,6 +135,7 @@ void CPSExtrusion::end(int result)
     if (openSheet == this)
         openSheet = nullptr;
     setResult(result);
+    emit finished(result);
     hide();
     deleteLater();
 }

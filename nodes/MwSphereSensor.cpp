@@ -20,6 +20,9 @@ MwSphereSensor::MwSphereSensor()
     MW_ADD_FIELD(offset, (SbVec3f(0, 1, 0), 0.0f), MW_EXPOSED_FIELD);
     MW_ADD_FIELD(rotation_changed, (SbVec3f(0, 1, 0), 0.0f), MW_EVENT_OUT);
     MW_ADD_FIELD(trackPoint_changed, (0, 0, 0), MW_EVENT_OUT);
+    // The dragger's own field: found by name, neither written nor deleted.
+    MwDataLink::addField(&isActive, "isActive", MW_EVENT_OUT, 2);
+    owner = this;
     finishConstruction();
 
     isActiveSensor = MwSensorSupport::watchField(isActive, &MwSphereSensor::isActiveChangedCB, this);

@@ -7,7 +7,7 @@ class NoEditors : public GeometryEditors {
 public:
     bool EditElevationGrid(MwElevationGrid *) override { return false; }
     bool EditIndexedFaceSet(MwIndexedFaceSet *) override { return false; }
-    bool OpenExtrusion(MwExtrusion *, QWidget *, ExtrusionItem *) override { return false; }
+    bool OpenExtrusion(MwExtrusion *, QWidget *, ExtrusionItem *, std::function<void()>) override { return false; }
     ExtrusionItem *EditedExtrusion() override { return nullptr; }
     void EndExtrusion(ExtrusionItem *) override {}
 };

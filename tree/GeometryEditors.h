@@ -3,6 +3,8 @@
 // without any, every modal run is a Cancel and no Extrusion sheet opens.
 #pragma once
 
+#include <functional>
+
 class ExtrusionItem;
 class MwElevationGrid;
 class MwExtrusion;
@@ -18,8 +20,9 @@ public:
     virtual bool EditIndexedFaceSet(MwIndexedFaceSet *faces) = 0;
     // The modeless Extrusion sheet: the open one ends (its edits stay) and
     // one opens on `node` beside `parent`, edited from `item`; true when it
-    // opened.
-    virtual bool OpenExtrusion(MwExtrusion *node, QWidget *parent, ExtrusionItem *item) = 0;
+    // opened. `accepted` runs when OK (or the close box) ends the sheet.
+    virtual bool OpenExtrusion(MwExtrusion *node, QWidget *parent, ExtrusionItem *item,
+                               std::function<void()> accepted) = 0;
     // The item the open sheet edits for, or nullptr once the sheet closed.
     virtual ExtrusionItem *EditedExtrusion() = 0;
     // The sheet edited from `item`, if open, ends now (its edits stay).

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include <memory>
+#include <utility>
+
 #include "core/MwDataLink.h"
 #include "core/MwRuntime.h"
 #include "dialogs/MaterialEditorDlg.h"
@@ -88,6 +91,28 @@ void copyDefaults(SoNode *to, SoNode *from, int depth = 0)
     }
 }
 
+// A geometry node takes the values of another of its class: a grid or face
+// set with its data nodes, an Extrusion (values only) field by field, each
+// one that differs (a set sweeps the Extrusion again).
+template <class Node>
+void copyValues(Node *to, const Node *from)
+{
+    to->copyFrom(from);
+}
+
+void copyValues(MwExtrusion *to, const MwExtrusion *from)
+{
+    const std::pair<SoField *, const SoField *> fields[] = {
+        {&to->beginCap, &from->beginCap}, {&to->endCap, &from->endCap},
+        {&to->ccw, &from->ccw},           {&to->convex, &from->convex},
+        {&to->creaseAngle, &from->creaseAngle}, {&to->solid, &from->solid},
+        {&to->crossSection, &from->crossSection}, {&to->orientation, &from->orientation},
+        {&to->scale, &from->scale},       {&to->spine, &from->spine}};
+    for (const auto &f : fields)
+        if (!f.first->isSame(*f.second))
+            f.first->copyFrom(*f.second);
+}
+
 // The undo of an accepted geometry editor: the node takes back the values it
 // had when the editor opened.
 template <class Node>
@@ -105,7 +130,7 @@ public:
     }
     bool Undo(TreeView *view) override
     {
-        m_node->copyFrom(m_before);
+        copyValues(m_node, m_before);
         copyDefaults(m_node, m_before);
         if (view && view->host()) {
             view->host()->SetModifiedFlag();
@@ -124,7 +149,7 @@ Node *copyOf(Node *node)
 {
     Node *before = new Node;
     before->ref();
-    before->copyFrom(node);
+    copyValues(before, node);
     copyDefaults(before, node);
     return before;
 }
@@ -167,7 +192,7 @@ void TextItem::fieldAppended(FieldItem *item, SoField *)
     SoField *f = item->GetField();
     if (!f || !f->isOfType(SoSFNode::getClassTypeId()))
         return;
-    appendUnder(item, MakeHeldNodeItem(static_cast<SoSFNode *>(f)->getValue(),
+    appendUnder(item, MakeHeldNodeItem(treeView, static_cast<SoSFNode *>(f)->getValue(),
                                        {{"FontStyle", MakeItemOn<FontStyleItem>},
                                         {"PROTO instance", MakeItemOn<ProtoInstanceItem>}}));
 }
@@ -218,8 +243,12 @@ short ExtrusionItem::Edit()
             break;
         }
     // The open sheet goes first (its edits stay); then this item is the one
-    // under edit.
-    if (GeometryEditors::get().OpenExtrusion(static_cast<MwExtrusion *>(node), main, this))
+    // under edit. The sheet edits the node as it goes: its OK records the
+    // values it opened with for Undo (the sheet never outlives this item).
+    auto *extrusion = static_cast<MwExtrusion *>(node);
+    std::shared_ptr<MwExtrusion> before(copyOf(extrusion), [](MwExtrusion *n) { n->unref(); });
+    if (GeometryEditors::get().OpenExtrusion(extrusion, main, this,
+                                             [this, extrusion, before] { pushEditUndo(this, extrusion, before.get()); }))
         markModified(this);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "tree/ProtoItems.h"
 #include "tree/TreeHost.h"
 #include "tree/TreeView.h"
+#include "tree/UseItem.h"
 
 namespace {
 
@@ -54,17 +55,25 @@ QB_SPEC_ITEM_CTORS(TransformItem, kTransform)
 QB_SPEC_ITEM_CTORS(ShapeItem, kShape)
 QB_SPEC_ITEM_CTORS(AppearanceItem, kAppearance)
 
-NodeItem *MakeHeldNodeItem(SoNode *node, std::initializer_list<HeldNodeClass> classes)
+static bool heldNodeMatches(SoNode *node, const HeldNodeClass &c)
+{
+    return QLatin1String(c.vrmlName) == QLatin1String("PROTO instance")
+               ? node->isOfType(MwProtoInstance::getClassTypeId())
+               : SpecNodeItem::IsNodeOf(node, c.vrmlName);
+}
+
+NodeItem *MakeHeldNodeItem(TreeView *view, SoNode *node, std::initializer_list<HeldNodeClass> classes)
 {
     if (!node)
         return nullptr;
-    for (const HeldNodeClass &c : classes) {
-        const bool match = QLatin1String(c.vrmlName) == QLatin1String("PROTO instance")
-                               ? node->isOfType(MwProtoInstance::getClassTypeId())
-                               : SpecNodeItem::IsNodeOf(node, c.vrmlName);
-        if (match)
+    // One full item shows the node and takes its edits; the other places
+    // show USE items of it. The node is listed on its first visit, as the
+    // tree builder lists every node it meets.
+    if (view && !view->nodeList().append(node))
+        return new UseItem(node);
+    for (const HeldNodeClass &c : classes)
+        if (heldNodeMatches(node, c))
             return c.make(node);
-    }
     return nullptr;
 }
 
@@ -116,44 +125,79 @@ TransformItem::~TransformItem()
 
 // --- Shape and Appearance -----------------------------------------------------------------------
 
+namespace {
+
+// The classes of the nodes each node field of a Shape and an Appearance
+// takes, in the order they are tried.
+const std::initializer_list<HeldNodeClass> kAppearanceClasses = {
+    {"PROTO instance", MakeItemOn<ProtoInstanceItem>}, {"Appearance", MakeItemOn<AppearanceItem>}};
+const std::initializer_list<HeldNodeClass> kGeometryClasses = {
+    {"Box", MakeItemOn<BoxItem>},
+    {"Cone", MakeItemOn<ConeItem>},
+    {"Cylinder", MakeItemOn<CylinderItem>},
+    {"ElevationGrid", MakeItemOn<ElevationGridItem>},
+    {"Extrusion", MakeItemOn<ExtrusionItem>},
+    {"IndexedFaceSet", MakeItemOn<IndexedFaceSetItem>},
+    {"IndexedLineSet", MakeItemOn<IndexedLineSetItem>},
+    {"PointSet", MakeItemOn<PointSetItem>},
+    {"Sphere", MakeItemOn<SphereItem>},
+    {"Text", MakeItemOn<TextItem>},
+    {"PROTO instance", MakeItemOn<ProtoInstanceItem>}};
+const std::initializer_list<HeldNodeClass> kMaterialClasses = {
+    {"Material", MakeItemOn<MaterialItem>}, {"PROTO instance", MakeItemOn<ProtoInstanceItem>}};
+const std::initializer_list<HeldNodeClass> kTextureClasses = {
+    {"ImageTexture", MakeItemOn<ImageTextureItem>},
+    {"PixelTexture", MakeItemOn<PixelTextureItem>},
+    {"MovieTexture", MakeItemOn<MovieTextureItem>},
+    {"PROTO instance", MakeItemOn<ProtoInstanceItem>}};
+const std::initializer_list<HeldNodeClass> kTextureTransformClasses = {
+    {"PROTO instance", MakeItemOn<ProtoInstanceItem>}, {"TextureTransform", MakeItemOn<TextureTransformItem>}};
+
+// The classes a field of a Shape or Appearance item takes; nullptr for
+// another field.
+const std::initializer_list<HeldNodeClass> *heldClasses(int ownerType, const QString &field)
+{
+    if (ownerType == TypeShape) {
+        if (field == QLatin1String("appearance"))
+            return &kAppearanceClasses;
+        if (field == QLatin1String("geometry"))
+            return &kGeometryClasses;
+    } else if (ownerType == TypeAppearance) {
+        if (field == QLatin1String("material"))
+            return &kMaterialClasses;
+        if (field == QLatin1String("texture"))
+            return &kTextureClasses;
+        if (field == QLatin1String("textureTransform"))
+            return &kTextureTransformClasses;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool HeldNodeFits(const TreeItem *fieldItem, SoNode *node)
+{
+    if (!fieldItem || !node || !fieldItem->parent)
+        return true;
+    const auto *classes = heldClasses(fieldItem->parent->typeCode, fieldItem->fieldName);
+    if (!classes)
+        return true;
+    for (const HeldNodeClass &c : *classes)
+        if (heldNodeMatches(node, c))
+            return true;
+    return false;
+}
+
 void ShapeItem::fieldAppended(FieldItem *item, SoField *field)
 {
-    SoNode *held = heldNode(field);
-    if (!held)
-        return;
-    if (item->fieldName == QLatin1String("appearance")) {
-        appendUnder(item, MakeHeldNodeItem(held, {{"PROTO instance", MakeItemOn<ProtoInstanceItem>},
-                                                  {"Appearance", MakeItemOn<AppearanceItem>}}));
-    } else if (item->fieldName == QLatin1String("geometry")) {
-        appendUnder(item, MakeHeldNodeItem(held, {{"Box", MakeItemOn<BoxItem>},
-                                                  {"Cone", MakeItemOn<ConeItem>},
-                                                  {"Cylinder", MakeItemOn<CylinderItem>},
-                                                  {"ElevationGrid", MakeItemOn<ElevationGridItem>},
-                                                  {"Extrusion", MakeItemOn<ExtrusionItem>},
-                                                  {"IndexedFaceSet", MakeItemOn<IndexedFaceSetItem>},
-                                                  {"IndexedLineSet", MakeItemOn<IndexedLineSetItem>},
-                                                  {"PointSet", MakeItemOn<PointSetItem>},
-                                                  {"Sphere", MakeItemOn<SphereItem>},
-                                                  {"Text", MakeItemOn<TextItem>},
-                                                  {"PROTO instance", MakeItemOn<ProtoInstanceItem>}}));
-    }
+    if (SoNode *held = heldNode(field))
+        if (const auto *classes = heldClasses(TypeShape, item->fieldName))
+            appendUnder(item, MakeHeldNodeItem(treeView, held, *classes));
 }
 
 void AppearanceItem::fieldAppended(FieldItem *item, SoField *field)
 {
-    SoNode *held = heldNode(field);
-    if (!held)
-        return;
-    if (item->fieldName == QLatin1String("material")) {
-        appendUnder(item, MakeHeldNodeItem(held, {{"Material", MakeItemOn<MaterialItem>},
-                                                  {"PROTO instance", MakeItemOn<ProtoInstanceItem>}}));
-    } else if (item->fieldName == QLatin1String("texture")) {
-        appendUnder(item, MakeHeldNodeItem(held, {{"ImageTexture", MakeItemOn<ImageTextureItem>},
-                                                  {"PixelTexture", MakeItemOn<PixelTextureItem>},
-                                                  {"MovieTexture", MakeItemOn<MovieTextureItem>},
-                                                  {"PROTO instance", MakeItemOn<ProtoInstanceItem>}}));
-    } else if (item->fieldName == QLatin1String("textureTransform")) {
-        appendUnder(item, MakeHeldNodeItem(held, {{"PROTO instance", MakeItemOn<ProtoInstanceItem>},
-                                                  {"TextureTransform", MakeItemOn<TextureTransformItem>}}));
-    }
+    if (SoNode *held = heldNode(field))
+        if (const auto *classes = heldClasses(TypeAppearance, item->fieldName))
+            appendUnder(item, MakeHeldNodeItem(treeView, held, *classes));
 }

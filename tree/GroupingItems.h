@@ -51,12 +51,16 @@ protected:
 
 // The item of a node held in an SFNode field: the first class of the list
 // whose node type the node has (a PROTO instance gets a PROTO instance
-// item), or none.
+// item), or none. A node that already has its item in `view` (shared by
+// DEF and USE) gets a USE item, as in grouping nodes' children.
 struct HeldNodeClass {
     const char *vrmlName;   // "PROTO instance" for MwProtoInstance
     NodeItem *(*make)(SoNode *);
 };
-NodeItem *MakeHeldNodeItem(SoNode *node, std::initializer_list<HeldNodeClass> classes);
+NodeItem *MakeHeldNodeItem(TreeView *view, SoNode *node, std::initializer_list<HeldNodeClass> classes);
+// Whether the node field item (of a Shape or an Appearance) takes `node`;
+// true for any other item.
+bool HeldNodeFits(const TreeItem *fieldItem, SoNode *node);
 template <class T>
 NodeItem *MakeItemOn(SoNode *n)
 {

@@ -188,7 +188,7 @@ void SoundItem::fieldAppended(FieldItem *item, SoField *)
     SoField *f = item->GetField();
     if (!f || !f->isOfType(SoSFNode::getClassTypeId()))
         return;
-    appendUnder(item, MakeHeldNodeItem(static_cast<SoSFNode *>(f)->getValue(),
+    appendUnder(item, MakeHeldNodeItem(treeView, static_cast<SoSFNode *>(f)->getValue(),
                                        {{"AudioClip", MakeItemOn<AudioClipItem>},
                                         {"MovieTexture", MakeItemOn<MovieTextureItem>}}));
 }

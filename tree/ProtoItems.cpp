@@ -275,10 +275,10 @@ void ProtoBodyItem::RemoveChildNode(SoNode *child, bool deleteItem)
     child->ref();
     const int i = proto->body.find(child);
     TreeItem *item = i >= 0 ? GetChild(i) : nullptr;
-    if (item && !item->IsType(TypeUse) && treeView && treeView->nodeList().contains(child)) {
-        RemoveUseItems(child);
-        treeView->nodeList().remove(child);
-    }
+    // The nodes below it leave the node list too (a PROTO's own body): put
+    // back, they get full items again.
+    if (item && !item->IsType(TypeUse) && item->GetNode() == child)
+        ForgetSubtreeNodes(item);
     if (proto->bodyShown) {
         const int at = proto->findChild(child);
         if (at >= 0)

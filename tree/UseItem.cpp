@@ -12,6 +12,7 @@
 #include "platform/Ui.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
+#include "tree/GroupingItems.h"
 #include "tree/TreeView.h"
 #include "tree/UndoRecord.h"
 #include "tree/NodeDialogs.h"
@@ -300,7 +301,8 @@ QStringList UseItem::UseNames(TreeView *tree, TreeItem *start)
             continue;
         SoNode *n = p->GetNode();
         const QString name = n ? QString::fromUtf8(n->getName().getString()) : QString();
-        if (!name.isEmpty() && !names.contains(name))
+        // A Shape's or an Appearance's field takes only nodes of its kinds.
+        if (!name.isEmpty() && !names.contains(name) && HeldNodeFits(start->parent, n))
             names << name;
     }
     names.sort();
@@ -324,6 +326,8 @@ short UseItem::Edit()
     if (!name.isEmpty()) {
         auto *root = treeView ? treeView->root() : nullptr;
         def = root ? root->FindDefNode(this, name.constData()) : nullptr;
+        if (def && !HeldNodeFits(parent, def))
+            def = nullptr;
     }
     if (def) {
         Repoint(def, def);

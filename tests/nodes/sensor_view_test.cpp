@@ -232,7 +232,10 @@ TEST(SensorNodes, ReadAndWriteTheirFields)
         if (MwDataLink *link = MwRuntime::getDataLink(n)) {
             if (MwFieldLink *e = link->findLinkByName("isActive")) {
                 EXPECT_EQ(e->own, n->isOfType(MwCylinderSensor::getClassTypeId())
-                                      || n->isOfType(MwPlaneSensor::getClassTypeId()) ? 2 : 1)
+                                          || n->isOfType(MwPlaneSensor::getClassTypeId())
+                                          || n->isOfType(MwSphereSensor::getClassTypeId())
+                                      ? 2
+                                      : 1)
                     << text;
             }
         }

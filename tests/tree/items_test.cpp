@@ -145,20 +145,21 @@ TEST_F(TreeTest, LabelsAndFieldOrder)
     EXPECT_EQ(labels(child(appearance, "textureTransform")), QStringList{"TextureTransform"});
 }
 
-TEST_F(TreeTest, SharedAppearanceAndProtoGeometryGetFullItems)
+TEST_F(TreeTest, ASharedAppearanceGetsOneFullItemAndProtoGeometryAnInstanceItem)
 {
     load("PROTO Ball [ ] { Sphere { } }"
          " Shape { appearance DEF Look Appearance { material Material {} } geometry Box {} }"
          " Shape { appearance USE Look geometry DEF B1 Ball {} }");
-    TreeItem *first = at({1});
-    TreeItem *second = at({2});
-    for (TreeItem *shape : {first, second}) {
-        TreeItem *look = child(shape, "appearance")->GetChild(0);
-        ASSERT_NE(look, nullptr);
-        EXPECT_TRUE(look->IsType(TypeAppearance)) << "not a USE item";
-        EXPECT_EQ(labels(child(look, "material")), QStringList{"Material"});
-    }
-    TreeItem *geometry = child(second, "geometry")->GetChild(0);
+    TreeItem *first = child(at({1}), "appearance")->GetChild(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsType(TypeAppearance));
+    EXPECT_EQ(labels(child(first, "material")), QStringList{"Material"});
+    TreeItem *second = child(at({2}), "appearance")->GetChild(0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsType(TypeUse));
+    EXPECT_EQ(second->label, "USE: Look");
+    EXPECT_EQ(second->GetNode(), first->GetNode());
+    TreeItem *geometry = child(at({2}), "geometry")->GetChild(0);
     ASSERT_NE(geometry, nullptr);
     EXPECT_TRUE(geometry->IsType(TypeProtoInstance));
     EXPECT_EQ(geometry->label, "B1 <Ball> ");

@@ -4,6 +4,10 @@
 // of edits undone one by one give back each earlier world in turn. A node
 // removed (and kept for undo) takes no part in the running world.
 #include <Inventor/SoDB.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/draggers/SoTransformerDragger.h>
+#include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/fields/SoSFVec3f.h>
 #include <Inventor/sensors/SoSensorManager.h>
@@ -19,10 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "core/KvsRoot.h"
 #include "dialogs/UseDlg.h"
+#include "editors/ExtrusionSheet.h"
 #include "nodes/MwElevationGrid.h"
+#include "nodes/MwExtrusion.h"
 #include "nodes/MwIndexedFaceSet.h"
 #include "nodes/MwTimeSensor.h"
+#include "nodes/MwTransform.h"
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
@@ -57,7 +65,7 @@ std::string difference(const QByteArray &a, const QByteArray &b)
     return "line " + std::to_string(i + 1) + ": \"" + line(la, i) + "\" against \"" + line(lb, i) + "\"";
 }
 
-enum class Edit { Delete, Cut, Paste, Insert, GeometryOk, UseEdit };
+enum class Edit { Delete, Cut, Paste, Insert, GeometryOk, UseEdit, Drag };
 
 const char *nameOf(Edit e)
 {
@@ -68,6 +76,7 @@ const char *nameOf(Edit e)
     case Edit::Insert: return "Insert";
     case Edit::GeometryOk: return "geometry editor OK";
     case Edit::UseEdit: return "Edit USE";
+    case Edit::Drag: return "manipulator drag";
     }
     return "?";
 }
@@ -192,6 +201,10 @@ protected:
                 ui->modalHandler = [](QDialog *dlg) { dlg->reject(); };
             }
             break;
+        case Edit::Drag:
+            if (target->IsType(TypeTransform))
+                drag(d, static_cast<MwTransform *>(target->GetNode()));
+            break;
         }
         // Messages that refuse an edit are answered by the recording UI.
         return int(d->undoStack.size()) == before + 1;
@@ -215,11 +228,49 @@ protected:
                 faces->coordIndex.set1Value(faces->coordIndex.getNum(), -1);
                 dlg->accept();
             };
+        } else if (target->IsType(TypeExtrusion)) {
+            // The sheet stays open beside the tree and edits as it goes.
+            target->Edit();
+            auto *extrusion = static_cast<MwExtrusion *>(n);
+            if (CPSExtrusion *sheet = CPSExtrusion::openSheet) {
+                extrusion->scale.set1Value(0, extrusion->scale.getNum() > 0 ? extrusion->scale[0] * 2.0f
+                                                                              : SbVec2f(2, 2));
+                sheet->accept();
+            }
+            return;
         } else {
             return;
         }
         target->Edit();
         ui->modalHandler = [](QDialog *dlg) { dlg->reject(); };
+    }
+
+    // The Transform picked in a pane and its manipulator dragged: moved,
+    // turned and scaled, the result applied when the drag ends.
+    static void drag(QbBuildDoc *d, MwTransform *t)
+    {
+        SoSearchAction search;
+        search.setNode(t);
+        search.apply(d->worldRoot());
+        if (!search.getPath())
+            return;
+        SoPath *path = search.getPath()->copy();
+        path->ref();
+        QbBuildDoc::PickCallback(d, path);
+        path->unref();
+        auto *dragger = dynamic_cast<SoTransformerDragger *>(t->getManipulatorDragger());
+        if (dragger) {
+            MwTransform::dragStartCB(t, dragger);
+            QbBuildDoc::DragStartCallback(d, dragger);
+            dragger->translation.setValue(dragger->translation.getValue() + SbVec3f(1, 2, 0));
+            dragger->rotation.setValue(SbRotation(SbVec3f(0, 1, 0), 0.5f));
+            dragger->scaleFactor.setValue(SbVec3f(2, 2, 2));
+            MwTransform::dragMotionCB(t, dragger);
+            QbBuildDoc::DragMotionCallback(d, dragger);
+            MwTransform::dragFinishCB(t, dragger);
+            QbBuildDoc::DragFinishCallback(d, dragger);
+        }
+        d->RemoveAllManipulators();
     }
 
     void undo(QbBuildDoc *d)
@@ -256,7 +307,7 @@ protected:
         auto spoiled = [results] {
             return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > results;
         };
-        for (Edit e : {Edit::Delete, Edit::Cut, Edit::Paste, Edit::GeometryOk, Edit::UseEdit})
+        for (Edit e : {Edit::Delete, Edit::Cut, Edit::Paste, Edit::GeometryOk, Edit::UseEdit, Edit::Drag})
             for (size_t at = 0; at < (e == Edit::Paste ? targets(d) : nodeItems(d)).size() && !spoiled(); at++)
                 check(e, at, 0);
         // Each place takes two of the inserts, in turn: every insert meets
@@ -303,6 +354,7 @@ const char kSharedWorld[] =
     " xDimension 2 zDimension 2 height [ 0 0 0 0 ] } }\n"
     "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0 ] }"
     " coordIndex [ 0 1 2 -1 1 3 2 -1 ] } }\n"
+    "Shape { geometry Extrusion { scale [ 1 1, 0.5 0.5 ] } }\n"
     "Post { look USE Look }\n"
     "DEF Clock TimeSensor { loop TRUE }\n"
     "DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 0 0 ] }\n"
@@ -340,29 +392,12 @@ TEST_F(UndoTest, DeletingADefNodeThenUndoBringsBackEveryUse)
     }
 }
 
-// The shared world without nodes shared inside Shapes and Appearances: such
-// a node has a full item in each place, and an edit through one of them
-// leaves the others showing what the world no longer holds.
-const char kSequenceWorld[] =
-    "PROTO Post [ field SFNode look NULL ] { Shape { appearance IS look geometry DEF Stick Box { } } }\n"
-    "DEF Look Appearance { material DEF Red Material { diffuseColor 1 0 0 } }\n"
-    "DEF Eye Transform { children [ DEF Ball Shape { appearance Appearance { } geometry Sphere { } } ] }\n"
-    "DEF Pair Group { children [ USE Ball, Transform { children USE Ball } ] }\n"
-    "Shape { appearance Appearance { material Material { } } geometry DEF Land ElevationGrid {"
-    " xDimension 2 zDimension 2 height [ 0 0 0 0 ] } }\n"
-    "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0 ] }"
-    " coordIndex [ 0 1 2 -1 1 3 2 -1 ] } }\n"
-    "Post { }\n"
-    "DEF Clock TimeSensor { loop TRUE }\n"
-    "DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 0 0 ] }\n"
-    "ROUTE Clock.fraction_changed TO Mover.set_fraction\n"
-    "ROUTE Mover.value_changed TO Eye.set_translation\n";
-
 TEST_F(UndoTest, SeededRunsOfTwentyEditsUndoneGiveBackEachWorldBefore)
 {
-    // Seed 60 once left a USE item behind whose node had no item of its own.
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 60u}) {
-        QbBuildDoc *d = openWorld(kSequenceWorld);
+    // Seed 60 once left a USE item behind whose node had no item of its own;
+    // seed 77 deletes a PROTO pasted into a PROTO body.
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 60u, 77u}) {
+        QbBuildDoc *d = openWorld(kSharedWorld);
         ASSERT_TRUE(d);
         std::mt19937 random(seed);
         std::vector<QByteArray> worlds, shapes;
@@ -474,6 +509,97 @@ TEST_F(UndoTest, ARemovedTimerTakesNoPartInTheWorldUntilUndo)
     clock->fraction_changed.setValue(at[0] > 5.0f ? 0.1f : 0.9f);
     ASSERT_TRUE(pumpUntil([&] { return translation->getValue() != at; }));
     d->OnTestMode();
+}
+
+// Removed sensors and media send nothing while Undo could bring them back,
+// and send again once it has.
+TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
+{
+    struct Case {
+        const char *node;
+        std::vector<const char *> fields;   // from the top-level item down to the node's item
+    };
+    const Case cases[] = {
+        {"DEF S TouchSensor { }", {}},
+        {"DEF S ProximitySensor { size 1 1 1 }", {}},
+        {"DEF S VisibilitySensor { }", {}},
+        {"DEF S PlaneSensor { }", {}},
+        {"DEF S CylinderSensor { }", {}},
+        {"DEF S SphereSensor { }", {}},
+        {"Sound { source DEF S AudioClip { } }", {"source"}},
+        {"Shape { appearance Appearance { texture DEF S MovieTexture { } } }", {"appearance", "texture"}},
+        {"Transform { children DEF S TouchSensor { } }", {"children"}},
+    };
+    for (const Case &c : cases) {
+        for (Edit e : {Edit::Delete, Edit::Cut}) {
+            SCOPED_TRACE(std::string(nameOf(e)) + " of " + c.node);
+            QbBuildDoc *d = openWorld(QByteArray("DEF Target TimeSensor { loop FALSE enabled FALSE }\n") + c.node +
+                                      "\nROUTE S.isActive TO Target.set_loop\n");
+            ASSERT_TRUE(d);
+            SoNode *sensor = SoNode::getByName("S");
+            ASSERT_TRUE(sensor);
+            sensor->ref();
+            auto *active = static_cast<SoSFBool *>(sensor->getField("isActive"));
+            auto *loop = static_cast<SoSFBool *>(SoNode::getByName("Target")->getField("loop"));
+            d->OnTestMode();
+            SoDB::getSensorManager()->processDelayQueue(TRUE);
+            TreeItem *item = itemAt(d, {1});
+            for (const char *name : c.fields)
+                item = field(item, name)->GetChild(0);
+            ASSERT_EQ(item->GetNode(), sensor);
+            ASSERT_TRUE(apply(d, e, item));
+            active->setValue(TRUE);
+            SoDB::getSensorManager()->processDelayQueue(TRUE);
+            EXPECT_FALSE(loop->getValue()) << "sent while removed";
+            undo(d);
+            active->setValue(FALSE);
+            active->setValue(TRUE);
+            SoDB::getSensorManager()->processDelayQueue(TRUE);
+            EXPECT_TRUE(loop->getValue()) << "silent after Undo";
+            d->OnTestMode();
+            sensor->unref();
+            d->OnCloseDocument();
+        }
+    }
+}
+
+// Leaving test mode puts every field back as it was before the run, also
+// where a ROUTE into it let go during the run: its node or either end
+// deleted, and maybe brought back by Undo while the world ran.
+TEST_F(UndoTest, LeavingTestModeRestoresFieldsWhoseRoutesWereCutDuringTheRun)
+{
+    struct Case {
+        const char *deleted;
+        int place;   // of the deleted item under the root
+        bool undoWhileRunning;
+    };
+    const Case cases[] = {{"the timer", 1, false},  {"the timer", 1, true},  {"the interpolator", 2, false},
+                          {"the interpolator", 2, true}, {"the ROUTE", 4, false}, {"the ROUTE", 4, true},
+                          {"the moved Transform", 0, false}, {"the moved Transform", 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("deleted ") + c.deleted + (c.undoWhileRunning ? ", undone" : ""));
+        QbBuildDoc *d = openWorld("DEF Box Transform { translation 0 2 0 children Shape { geometry Box { } } }\n"
+                                  "DEF Clock TimeSensor { loop TRUE }\n"
+                                  "DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 1 0 0, 10 0 0 ] }\n"
+                                  "ROUTE Clock.fraction_changed TO Mover.set_fraction\n"
+                                  "ROUTE Mover.value_changed TO Box.set_translation\n");
+        ASSERT_TRUE(d);
+        auto *box = SoNode::getByName("Box");
+        ASSERT_TRUE(box);
+        box->ref();
+        auto *translation = static_cast<SoSFVec3f *>(box->getField("translation"));
+        d->OnTestMode();
+        ASSERT_TRUE(pumpUntil([&] { return translation->getValue()[0] > 0.0f; }));
+        select(itemAt(d, {c.place}));
+        d->DeleteSelection();
+        if (c.undoWhileRunning)
+            undo(d);
+        d->OnTestMode();
+        SoDB::getSensorManager()->processDelayQueue(TRUE);
+        EXPECT_EQ(translation->getValue(), SbVec3f(0, 2, 0));
+        box->unref();
+        d->OnCloseDocument();
+    }
 }
 
 }  // namespace
