@@ -120,6 +120,8 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_facePick = kept(new SoPickStyle);
     m_facePick->style = SoPickStyle::SHAPE;
     faces->addChild(m_facePick);
+    faces->addChild(m_shading.normalNode());
+    faces->addChild(m_shading.bindingNode());
     faces->addChild(node());
     m_modelSeparator->addChild(faces);
 
@@ -188,6 +190,7 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_dragger->addMotionCallback(&FaceSetScene::draggerMoved, this);
 
     m_built = true;
+    m_shading.attach(node());
     syncPointSource();
     Refresh();
     SelectLastPoint();
@@ -683,6 +686,7 @@ void FaceSetScene::ApplyDrag()
     }
     if (m_mode == ModeSelect) {
         m_model.MoveSelection(m_dragger->translation.getValue() * m_markerScale);
+        m_shading.update();
     } else if (m_mode == ModeCut) {
         if (m_model.DeleteSelectedFace()) {
             changed(UndoRedoChanged);
