@@ -120,8 +120,6 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_facePick = kept(new SoPickStyle);
     m_facePick->style = SoPickStyle::SHAPE;
     faces->addChild(m_facePick);
-    faces->addChild(m_shading.normalNode());
-    faces->addChild(m_shading.bindingNode());
     faces->addChild(node());
     m_modelSeparator->addChild(faces);
 

@@ -39,6 +39,7 @@ FaceSetShading::FaceSetShading()
 
 FaceSetShading::~FaceSetShading()
 {
+    attach(nullptr);
     for (SoFieldSensor *s : m_faceWatch)
         delete s;
     delete m_pointWatch;
@@ -46,9 +47,6 @@ FaceSetShading::~FaceSetShading()
     m_normal->unref();
     m_binding->unref();
 }
-
-SoNode *FaceSetShading::normalNode() const { return m_normal; }
-SoNode *FaceSetShading::bindingNode() const { return m_binding; }
 
 void FaceSetShading::watch(SoFieldSensor *sensor, SoField *field)
 {
@@ -61,7 +59,11 @@ void FaceSetShading::watch(SoFieldSensor *sensor, SoField *field)
 
 void FaceSetShading::attach(MwIndexedFaceSet *node)
 {
+    if (m_node && m_node != node)
+        m_node->setDrawingNormals(nullptr, nullptr);
     m_node = node;
+    if (node)
+        node->setDrawingNormals(m_normal, m_binding);
     SoField *fields[5] = {};
     if (node) {
         fields[0] = &node->coordIndex;

@@ -1,10 +1,11 @@
-// The normals the face-set editor draws its node with. The scene library
-// would make them itself from the crease angle, but anew for the whole set
-// on every change of a point; kept here, a moved point recomputes only the
+// The normals a face set is drawn with while the face-set editor has it, in
+// the editor's window and in the program's panes. The scene library would
+// make them itself from the crease angle, but anew for the whole set on
+// every change of a point; kept here, a moved point recomputes only the
 // faces around it and the corners those faces touch. They are the library's
 // normals: a face's own normal at each corner, averaged with those of the
 // faces around the corner's point that meet it at less than the crease
-// angle. The node itself is not touched: what is saved stays as it was.
+// angle. The node's fields are not touched: what is saved stays as it was.
 // A change of anything but the points' places drops the normals at once
 // (the library makes its own until they are made again), so that no
 // traversal meets normals of other faces.
@@ -32,12 +33,9 @@ public:
     FaceSetShading(const FaceSetShading &) = delete;
     FaceSetShading &operator=(const FaceSetShading &) = delete;
 
-    // The nodes to put in front of the face set, in this order.
-    SoNode *normalNode() const;
-    SoNode *bindingNode() const;
-
-    // Follows `node` (nullptr: none) from now on; the normals follow its
-    // changes before the next redraw.
+    // Gives `node` (nullptr: none) the normals to draw with, in every view
+    // of it, and follows it from now on (the normals follow its changes
+    // before the next redraw); the last node goes back to the library's.
     void attach(MwIndexedFaceSet *node);
     // Brings the normals up to the node now.
     void update();

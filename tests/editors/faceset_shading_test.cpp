@@ -153,9 +153,11 @@ TEST(FaceSetShading, GivesTheLibrarysNormalsAlsoAfterPointsMoved)
         auto *node = static_cast<MwIndexedFaceSet *>(qbtest::parseOne(sheet(c.quads, c.fields).c_str()));
         ASSERT_TRUE(node);
         node->ref();
+        const std::string written = qbtest::write(node);
         FaceSetShading shading;
         shading.attach(node);
         expectSameNormals(libraryNormals(node), shadingNormals(node, shading), 1e-4f);
+        EXPECT_EQ(qbtest::write(node), written) << "the normals drawn with are written";
 
         // Two points moved: the faces around them are computed again, the
         // same as all faces computed afresh.
