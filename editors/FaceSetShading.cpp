@@ -78,9 +78,14 @@ void FaceSetShading::attach(MwIndexedFaceSet *node)
     update();
 }
 
-void FaceSetShading::facesChanged(void *data, SoSensor *)
+void FaceSetShading::facesChanged(void *data, SoSensor *sensor)
 {
     auto *self = static_cast<FaceSetShading *>(data);
+    // The node fields tell of changes inside their nodes too: a moved point
+    // comes here through `coord` as well.
+    const SoField *f = static_cast<SoFieldSensor *>(sensor)->getAttachedField();
+    if (self->m_node && f == &self->m_node->coord && self->m_node->coord.getValue() == self->m_coord)
+        return;
     self->clear();
     self->m_later->schedule();
 }

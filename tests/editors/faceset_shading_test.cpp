@@ -159,11 +159,12 @@ TEST(FaceSetShading, GivesTheLibrarysNormalsAlsoAfterPointsMoved)
         expectSameNormals(libraryNormals(node), shadingNormals(node, shading), 1e-4f);
         EXPECT_EQ(qbtest::write(node), written) << "the normals drawn with are written";
 
-        // Two points moved: the faces around them are computed again, the
-        // same as all faces computed afresh.
+        // Two points moved: the normals stay, and the faces around the
+        // points are computed again, the same as all faces afresh.
         auto &points = static_cast<MwCoordinate *>(node->coord.getValue())->point;
         points.set1Value(12, points[12] + SbVec3f(0.2f, -0.1f, 0.7f));
         points.set1Value(3, points[3] + SbVec3f(0, 0, -0.5f));
+        EXPECT_GT(shading.normals()->vector.getNum(), 0) << "moved points dropped the normals";
         shading.update();
         FaceSetShading fresh;
         fresh.attach(node);
