@@ -237,7 +237,9 @@ void BM_DragStepInTheEditor(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("sheet.wrl"));
     benchloop::writeFile(path, sheetWorld(n));
     QbBuildApp app;
+    QbBuildView::createGLWindows = state.range(0) != 0;
     benchloop::startEditorWindow(app);
+    QbBuildView::createGLWindows = true;
     std::vector<double> steps;
     for (auto _ : state) {
         QbBuildDoc *doc = benchloop::openWorldOrSkip(state, app, path);
@@ -293,7 +295,7 @@ void BM_DragStepInTheEditor(benchmark::State &state)
     state.counters["step_min_ms"] = minOf(steps) * 1000;
     state.counters["step_median_ms"] = medianOf(steps) * 1000;
 }
-BENCHMARK(BM_DragStepInTheEditor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepInTheEditor)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
