@@ -1,20 +1,39 @@
 // The IndexedFaceSet editor's list work: merging 5,000 colours (quadratic),
 // dropping unreferenced colours under 50,000 indices, and deleting a face,
 // splitting an edge and building the edge overlay on a 50,000-entry
-// coordIndex (10,000 quads on a 101 x 101 point grid).
+// coordIndex (10,000 quads on a 101 x 101 point grid). And, in the program
+// with its panes on the display, a drag step of a point in the editor's
+// window on a face set of 100,352 triangles.
+#include "bench/BenchRun.h"
+#include "bench/BenchStats.h"
+#include "app/QbMainFrame.h"
+#include "bench/BenchWorlds.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
+#include "editors/FaceRenderingWindow.h"
 #include "editors/FaceSetOperations.h"
+#include "editors/IFSPropSheet.h"
+#include "editors/RenderingPropPage.h"
+#include "platform/Profile.h"
+#include "tests/editors/WindowPoint.h"
+#include "tests/support/ui/RecordingUi.h"
 #include "nodes/MwColor.h"
 #include "nodes/MwCoordinate.h"
 #include "nodes/MwIndexedFaceSet.h"
 
 #include <Inventor/SoDB.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -175,6 +194,109 @@ void BM_BuildEdges(benchmark::State &state)
 }
 BENCHMARK(BM_BuildEdges)->Unit(benchmark::kMillisecond);
 
+// A gently bent sheet of n x n squares, each cut into two triangles.
+std::string sheetWorld(int n)
+{
+    std::string text = "#VRML V2.0 utf8\nShape {\n  appearance Appearance { material Material { } }\n"
+                       "  geometry IndexedFaceSet {\n    coord Coordinate { point [\n";
+    const double step = 2.0 / n;
+    for (int y = 0; y <= n; y++)
+        for (int x = 0; x <= n; x++) {
+            const double px = -1 + x * step, py = -1 + y * step;
+            text += std::to_string(px) + ' ' + std::to_string(py) + ' ' +
+                    std::to_string(0.2 * std::cos(px * 1.5) * std::cos(py * 1.5)) + ",\n";
+        }
+    text += "] }\n    coordIndex [\n";
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            const int a = y * (n + 1) + x, b = a + 1, c = a + n + 2, d = a + n + 1;
+            for (int i : {a, b, c, -1, a, c, d, -1})
+                text += std::to_string(i) + ' ';
+            text += '\n';
+        }
+    return text + "] solid FALSE\n  }\n}\n";
+}
+
+// The program with its panes on a world of 100,352 triangles (QB_BENCH_SMALL:
+// 5,000), the IndexedFaceSet Editor opened on them: a point pressed with the
+// select tool is dragged 2 pixels up and back down in turn, each step a
+// pointer move given to the editing window. Measured: the time from a step's
+// move to the window's next frame (min and median over the steps of
+// QB_BENCH_REPS rounds, at least 5, of 10 steps). Needs a display with GL.
+void BM_DragStepInTheEditor(benchmark::State &state)
+{
+    using namespace benchstats;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        state.SkipWithError("needs a display");
+        return;
+    }
+    QTemporaryDir dir;
+    RecordingUi ui;
+    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+    const int n = benchworlds::small() ? 50 : 224;
+    const QString path = dir.filePath(QStringLiteral("sheet.wrl"));
+    benchloop::writeFile(path, sheetWorld(n));
+    QbBuildApp app;
+    QbBuildView::createGLWindows = state.range(0) != 0;
+    benchloop::startEditorWindow(app);
+    QbBuildView::createGLWindows = true;
+    std::vector<double> steps;
+    for (auto _ : state) {
+        QbBuildDoc *doc = benchloop::openWorldOrSkip(state, app, path);
+        if (!doc)
+            return;
+        SoSearchAction search;
+        search.setType(MwIndexedFaceSet::getClassTypeId());
+        search.apply(doc->root());
+        auto *node = search.getPath() ? static_cast<MwIndexedFaceSet *>(search.getPath()->getTail()) : nullptr;
+        bool drawn = true;
+        ui.modalHandler = [&](QDialog *d) {
+            auto *sheet = qobject_cast<IFSPropSheet *>(d);
+            FaceRenderingWindow *w = sheet ? sheet->window() : nullptr;
+            if (!w)
+                return;
+            benchloop::runUntil([&] { return w->scene() && w->scene()->built(); });
+            int frames = 0;
+            QObject::connect(w, &QOpenGLWidget::frameSwapped, [&] { frames++; });
+            const auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+                QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &e);
+            };
+            // Until the next frame of the window has been shown (a step that
+            // draws nothing within 20 s spoils the measure).
+            const auto step = [&](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+                const int before = frames;
+                const Clock::time_point start = Clock::now();
+                send(type, at, button);
+                benchloop::runUntil([&] { return frames > before || seconds(start, Clock::now()) > 20; });
+                drawn = drawn && frames > before;
+                return seconds(start, Clock::now());
+            };
+            w->SetMode(FaceSetScene::ModeSelect);
+            const SbVec3f point = static_cast<MwCoordinate *>(node->coord.getValue())->point[(n / 3) * (n + 1) + n / 3];
+            const SbVec2s at = qbtest::windowPoint(*w->scene(), point);
+            QPoint p(at[0], at[1]);
+            step(QEvent::MouseButtonPress, p, Qt::LeftButton);
+            for (int r = 0; r < rounds(); r++)
+                for (int i = 0; i < 10; i++) {
+                    p.ry() += i % 2 ? 2 : -2;
+                    steps.push_back(step(QEvent::MouseMove, p, Qt::NoButton));
+                }
+            send(QEvent::MouseButtonRelease, p, Qt::LeftButton);
+        };
+        editIndexedFaceSet(node, app.mainFrame(), doc->root());
+        if (!drawn || steps.empty()) {
+            state.SkipWithError("the drag drew nothing");
+            return;
+        }
+        state.SetIterationTime(medianOf(steps));
+        benchloop::closeWorld(doc);
+    }
+    state.counters["step_min_ms"] = minOf(steps) * 1000;
+    state.counters["step_median_ms"] = medianOf(steps) * 1000;
+}
+BENCHMARK(BM_DragStepInTheEditor)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return benchloop::runBenchmarks(argc, argv, qEnvironmentVariableIsEmpty("DISPLAY")); }

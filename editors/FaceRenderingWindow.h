@@ -52,4 +52,10 @@ protected:
     SbColor &scenePaintColor() override { return m_scene->model().paintColor; }
     void leftUp(const QPoint &p) override { m_scene->LeftUp(p.x(), p.y()); }
     void moveTo(const QPoint &p, bool leftHeld) override { m_scene->MouseMove(p.x(), p.y(), leftHeld); }
+    void paintFrame() override
+    {
+        if (m_scene)
+            m_scene->UpdateShading();
+        SceneEditorWindow::paintFrame();
+    }
 };

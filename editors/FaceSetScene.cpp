@@ -201,6 +201,7 @@ void FaceSetScene::Build(const SbViewportRegion &viewport)
     m_dragger->addMotionCallback(&FaceSetScene::draggerMoved, this);
 
     m_built = true;
+    m_shading.attach(node());
     syncPointSource();
     Refresh();
     SelectLastPoint();
@@ -696,6 +697,7 @@ void FaceSetScene::ApplyDrag()
     }
     if (m_mode == ModeSelect) {
         m_model.MoveSelection(m_dragger->translation.getValue() * m_markerScale);
+        m_shading.update();
     } else if (m_mode == ModeCut) {
         if (m_model.DeleteSelectedFace()) {
             changed(UndoRedoChanged);

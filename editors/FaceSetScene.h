@@ -11,6 +11,7 @@
 
 #include "editors/EditorScene.h"
 #include "editors/FaceSetOperations.h"
+#include "editors/FaceSetShading.h"
 
 class EditorGridNode;
 class MwIndexedFaceSet;
@@ -105,6 +106,11 @@ public:
 
     int CursorId() const;
 
+    // The normals the face set is drawn with, brought up to its points and
+    // faces (a drag does it itself; anything else before the next frame).
+    void UpdateShading() { m_shading.update(); }
+    const FaceSetShading &shading() const { return m_shading; }
+
     SoSeparator *root() const { return m_root; }
     SoIndexedLineSet *edgeLines() const { return m_edgeLines; }
     SoIndexedLineSet *outlineLines() const { return m_outlineLines; }
@@ -136,6 +142,7 @@ private:
     static void markerColoursChanged(void *data, class SoSensor *);
 
     FaceSetEditModel m_model;
+    FaceSetShading m_shading;
     float m_markerScale = 1.0f;
     bool m_buttonDown = false;
     int m_startX = 0, m_startY = 0;

@@ -371,7 +371,31 @@ MwIndexedFaceSet::MwIndexedFaceSet()
     finishConstruction();
 }
 
-MwIndexedFaceSet::~MwIndexedFaceSet() { releaseFaceSet(); }
+MwIndexedFaceSet::~MwIndexedFaceSet()
+{
+    releaseFaceSet();
+    for (SoNode *n : {drawingNormals, drawingBinding})
+        if (n)
+            n->unref();
+}
+
+void MwIndexedFaceSet::setDrawingNormals(SoNode *normals, SoNode *binding)
+{
+    if (!normals || !binding)
+        normals = binding = nullptr;
+    if (normals == drawingNormals && binding == drawingBinding)
+        return;
+    for (SoNode *n : {normals, binding})
+        if (n)
+            n->ref();
+    for (SoNode *n : {drawingNormals, drawingBinding})
+        if (n)
+            n->unref();
+    drawingNormals = normals;
+    drawingBinding = binding;
+    if (built)
+        forceRebuild();
+}
 
 const std::array<MwIndexedFaceSet::IndexPass, 5> &MwIndexedFaceSet::indexPasses()
 {
@@ -493,6 +517,10 @@ void MwIndexedFaceSet::rebuild()
     if (vrml2)
         put(normal.getValue());
     put(normalBinding);
+    if (vrml2 && !normal.getValue() && drawingNormals) {
+        put(drawingNormals);
+        put(drawingBinding);
+    }
     put(fs);
 }
 

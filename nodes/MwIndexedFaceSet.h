@@ -64,6 +64,11 @@ public:
     void rebuild();
     void forceRebuild();
     static void computeDefaultTexCoords(MwCoordinate *coord, MwTextureCoordinate *target);
+    // Normals (and their binding) to draw with while the node has none of
+    // its own, made and kept up to date by an editor in place of the ones
+    // the library would make on every change of a point; nullptr: none.
+    // Neither written nor copied.
+    void setDrawingNormals(SoNode *normals, SoNode *binding);
 
     SbBool isVrml2() const { return vrml2; }
     SbBool isBuilt() const { return built; }
@@ -97,6 +102,7 @@ private:
     SbBool vrml2 = TRUE;
     SbBool built = FALSE;
     SoIndexedShape *faceSet = nullptr;   // the library face set of the last build (referenced)
+    SoNode *drawingNormals = nullptr, *drawingBinding = nullptr;   // referenced
 };
 
 // Keeps a library indexed shape from reading outside the lists its indices

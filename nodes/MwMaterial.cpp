@@ -1,6 +1,9 @@
 #include "nodes/MwMaterial.h"
 
 #include <Inventor/SoInput.h>
+#include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/elements/SoLazyElement.h>
+#include <Inventor/elements/SoOverrideElement.h>
 #include <Inventor/misc/SoNotification.h>
 
 MwMaterial::MwMaterial()
@@ -33,6 +36,17 @@ void MwMaterial::notify(SoNotList *list)
     if (list && list->getLastField() == &ambientIntensity)
         copyAmbient();
     SoMaterial::notify(list);
+}
+
+void MwMaterial::GLRender(SoGLRenderAction *action)
+{
+    SoMaterial::GLRender(action);
+    SoState *state = action->getState();
+    if (ambientColor.isIgnored() || diffuseColor.isIgnored() || diffuseColor.getNum() == 0 ||
+        SoOverrideElement::getAmbientColorOverride(state))
+        return;
+    drawnAmbient = diffuseColor[0] * ambientIntensity.getValue();
+    SoLazyElement::setAmbient(state, &drawnAmbient);
 }
 
 SbBool MwMaterial::readInstance(SoInput *in, unsigned short flags)

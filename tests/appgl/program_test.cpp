@@ -42,6 +42,38 @@ TEST_F(Program, AWorldThatDoesNotParseIsAnsweredAndTheProgramRuns)
     closeCleanly();
 }
 
+// An emissive red without a diffuse colour reflects no ambient light: the
+// panes of the edit mode, the main pane among them, draw it pure red, also
+// with an ambient intensity of its own under a light with ambient light.
+TEST_F(Program, AnEmissiveRedWithoutDiffuseColourIsDrawnPureRed)
+{
+    const char *worlds[] = {
+        "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 } }"
+        " geometry Box { size 2 2 2 } }\n",
+        "DirectionalLight { ambientIntensity 1 direction 0 0 -1 }\n"
+        "Shape { appearance Appearance { material Material { diffuseColor 0 0 0 emissiveColor 1 0 0 ambientIntensity 1 } }"
+        " geometry Box { size 2 2 2 } }\n",
+    };
+    // The box's red, with or without a grey of ambient light in it.
+    const auto reddish = [](QRgb c) {
+        return qRed(c) > 200 && qGreen(c) < 130 && qBlue(c) < 130 && std::abs(qGreen(c) - qBlue(c)) <= 8;
+    };
+    const auto pure = [](QRgb c) { return qRed(c) > 250 && qGreen(c) <= 2 && qBlue(c) <= 2; };
+    for (const char *world : worlds) {
+        SCOPED_TRACE(world);
+        start(write(QStringLiteral("emissive.wrl"), QByteArray("#VRML V2.0 utf8\n") + world));
+        const unsigned long main = mainShowing(reddish);
+        ASSERT_TRUE(main && windowSettled(main)) << p.readAllStandardError().constData();
+        const QImage shown = pictureOf(main);
+        const int red = find(shown, shown.rect(), reddish).count;
+        EXPECT_GT(red, 2000);
+        // A few red pixels of the program's own art may be about.
+        const int impure = red - find(shown, shown.rect(), pure).count;
+        EXPECT_LT(impure * 100, red) << impure << " of " << red << " red pixels are drawn with ambient light";
+        closeCleanly();
+    }
+}
+
 // A user's test run: open a world whose box is animated by a TouchSensor,
 // switch test mode on from the View menu, click the box, see it change.
 TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
