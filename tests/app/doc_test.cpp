@@ -152,18 +152,15 @@ TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 
 TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
 {
-    // Refused by the read itself: the tick that takes the failure shows the
-    // load's text first, at 0%.
+    // An empty file: the tick that takes its failure shows the load's text
+    // first, at 0%.
     QPointer<QbBuildDoc> doc = open(write(QStringLiteral("quiet.wrl"), QByteArray()), false);
     ASSERT_TRUE(doc);
     doc->childFrame->StopTimer();   // the test plays the tick
+    ASSERT_TRUE(pumpUntil([&] { return doc->readState() == SoMfcReadJob::Done; }));
     doc->childFrame->OnTimer();
     EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Processing: "));
-    ASSERT_TRUE(pumpUntil([&] {
-        if (doc)
-            doc->childFrame->OnTimer();
-        return doc.isNull();
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(0)->text() == QStringLiteral("Press F1 for Help"); }));
     EXPECT_FALSE(frame()->progressBar());
 }
