@@ -353,12 +353,6 @@ namespace {
 
 using AttachClock = std::chrono::steady_clock;
 
-std::vector<QbBuildDoc::AttachStage> &addedAttachStages()
-{
-    static std::vector<QbBuildDoc::AttachStage> stages;
-    return stages;
-}
-
 // A depth-first walk over the library children of a scene that stops when
 // its time is up and goes on from there at the next call.
 class SceneWalk {
@@ -430,8 +424,6 @@ bool findLight(SceneWalk &w, double budgetMs, bool &lit)
 
 }  // namespace
 
-void QbBuildDoc::AddAttachStage(AttachStage stage) { addedAttachStages().push_back(std::move(stage)); }
-
 bool QbBuildDoc::beginAttach()
 {
     SoNode *scene = TakeLoadedScene();
@@ -502,8 +494,6 @@ bool QbBuildDoc::beginAttach()
                 }
         return true;
     });
-    for (const AttachStage &stage : addedAttachStages())
-        m_attachStages.push_back(stage);
     m_attachStages.push_back([](QbBuildDoc &d, double) {
         d.loading = false;
         if (SoSFBool *f = globalBool("showLightDragger"))

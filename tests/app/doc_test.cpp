@@ -292,28 +292,12 @@ TEST_F(DocTest, HeadlightsGoOnOnlyInWorldsWithoutLights)
     }
 }
 
-TEST_F(DocTest, AttachRunsInStagesWithAddedStagesBeforeTheWorldIsShown)
+TEST_F(DocTest, AttachRunsInStagesBeforeTheWorldIsShown)
 {
-    struct Seen {
-        QPointer<QbBuildDoc> doc;
-        int calls = 0;
-        bool loading = false;
-        int children = -1;
-    };
-    static Seen seen;
-    QbBuildDoc::AddAttachStage([](QbBuildDoc &d, double) {
-        if (&d != seen.doc.data())
-            return true;
-        seen.loading = d.loading;
-        seen.children = d.root() ? d.root()->getNumChildren() : -1;
-        return ++seen.calls == 2;   // a stage may take more than one call
-    });
     for (bool atOnce : {false, true}) {
         SCOPED_TRACE(atOnce ? "at once" : "from the tick");
-        seen = Seen();
         QbBuildDoc *doc = open(write(QStringLiteral("staged.wrl"), kBoxWorld), false);
         ASSERT_TRUE(doc);
-        seen.doc = doc;
         doc->childFrame->StopTimer();   // the test plays the tick
         ASSERT_TRUE(pumpUntil([doc] {
             doc->ContinueLoad(5);
@@ -327,18 +311,20 @@ TEST_F(DocTest, AttachRunsInStagesWithAddedStagesBeforeTheWorldIsShown)
         if (atOnce) {
             EXPECT_TRUE(doc->AttachLoadedScene());
         } else {
+            int childrenWhileLoading = -1;
             while (!attached && calls < 100) {
+                if (doc->root())
+                    childrenWhileLoading = doc->root()->getNumChildren();
                 attached = doc->ContinueAttach(0);
                 calls++;
             }
             EXPECT_TRUE(attached);
             EXPECT_GT(calls, 5);
+            // The world was in place before its last stage.
+            EXPECT_EQ(childrenWhileLoading, 2);
         }
         EXPECT_FALSE(doc->attaching());
         EXPECT_FALSE(doc->loading);
-        EXPECT_EQ(seen.calls, 2);
-        EXPECT_TRUE(seen.loading);
-        EXPECT_EQ(seen.children, 2);
         EXPECT_EQ(doc->viewerMode, ModePick);
         EXPECT_TRUE(doc->GetMainView()->viewer()->GetCamera());
         EXPECT_FALSE(doc->AttachLoadedScene());   // nothing more to attach
