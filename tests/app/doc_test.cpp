@@ -57,6 +57,7 @@
 #include "res/Menus.h"
 #include "tree/QtTreeControl.h"
 #include "tests/app/HeadlessEditorTest.h"
+#include "tests/app/MenuTableIds.h"
 
 #include "tests/support/EventLoop.h"
 
@@ -901,7 +902,7 @@ TEST_F(DocTest, TheMenuBarCarriesEveryTableItemWithItsTextAndShortcut)
     for (QAction *a : frame()->menuBar()->actions())
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Insert", "&Libraries", "&Window", "&Help"}));
-    for (int id : qbMenuCommandIds())
+    for (int id : qbtest::menuCommandIds())
         EXPECT_TRUE(menuAction(frame(), id)) << id << " is not in the menu bar";
     const struct { int id; const char *text; const char *keys; } rows[] = {
         {CmdFileSaveAsGzip, "Save As &Gzip....", ""},
