@@ -1110,17 +1110,6 @@ bool QbBuildDoc::hasShapeNode() const
 
 // --- hidden nodes -----------------------------------------------------------------------------
 
-void QbBuildDoc::HideNode(SoGroup *parent, SoNode *node)
-{
-    if (!parent || !node || parent->findChild(node) < 0)
-        return;
-    HiddenNode h{parent, node, new SoGroup};
-    h.node->ref();
-    h.placeholder->ref();
-    parent->replaceChild(node, h.placeholder);
-    m_hidden << h;
-}
-
 void QbBuildDoc::RestoreHiddenNodes()
 {
     for (const HiddenNode &h : m_hidden)
@@ -1131,7 +1120,7 @@ void QbBuildDoc::ReplaceHiddenNodes()
 {
     for (int i = int(m_hidden.size()) - 1; i >= 0; --i) {
         // An entry whose item was deleted meanwhile goes (its node left with it).
-        if (m_hidden[i].item && !hiddenItemAlive(m_hidden[i]))
+        if (!hiddenItemAlive(m_hidden[i]))
             dropHiddenNode(i);
         else
             swapHiddenNode(m_hidden[i], true);

@@ -122,12 +122,10 @@ public:
     // Hidden nodes stay out of the scene, a placeholder group in their place,
     // and go back in for the time of a save.
     struct HiddenNode {
-        SoGroup *parent;
         SoNode *node;          // referenced
         SoGroup *placeholder;  // referenced
-        NodeItem *item = nullptr;  // hidden from the tree: its parent item swaps the nodes
+        NodeItem *item;        // hidden from the tree: its parent item swaps the nodes
     };
-    void HideNode(SoGroup *parent, SoNode *node);
     void RestoreHiddenNodes();
     void ReplaceHiddenNodes();
     const QList<HiddenNode> &hiddenNodes() const { return m_hidden; }

@@ -56,6 +56,8 @@
 #include "res/CommandIds.h"
 #include "res/Menus.h"
 #include "tree/QtTreeControl.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
 #include "tests/app/HeadlessEditorTest.h"
 #include "tests/app/MenuTableIds.h"
 
@@ -357,7 +359,9 @@ TEST_F(DocTest, ASavedWorldHasTheHeaderThenTheNodesAndSavesTheSameTwice)
     ASSERT_TRUE(doc);
     // A hidden node is written, and hidden again afterwards.
     SoNode *hidden = doc->root()->getChild(1);
-    doc->HideNode(doc->root(), hidden);
+    doc->objectTree()->FinishAttach();
+    doc->objectTree()->root()->GetChild(1)->Select();
+    ASSERT_TRUE(doc->onCommand(CmdHideItem));
     EXPECT_EQ(doc->root()->findChild(hidden), -1);
     doc->setModifiedFlag();
     doc->undoStack << new UndoRecord(UndoKindInsert);
