@@ -204,7 +204,7 @@ void PaneBar::OnCommand(int id)
 {
     if (id == kButtons[0].ids[m_kind]) {
         if (m_kind == 0) {
-            // seam: QbBuildDoc::OnViewpoints (h/materials) answers this command.
+            // The document answers this command with the Viewpoints dialog.
             CommandRouter::instance().execute(CmdViewpoints);
         } else {
             SwitchView();

@@ -353,12 +353,6 @@ namespace {
 
 using AttachClock = std::chrono::steady_clock;
 
-std::vector<QbBuildDoc::AttachStage> &addedAttachStages()
-{
-    static std::vector<QbBuildDoc::AttachStage> stages;
-    return stages;
-}
-
 // A depth-first walk over the library children of a scene that stops when
 // its time is up and goes on from there at the next call.
 class SceneWalk {
@@ -430,8 +424,6 @@ bool findLight(SceneWalk &w, double budgetMs, bool &lit)
 
 }  // namespace
 
-void QbBuildDoc::AddAttachStage(AttachStage stage) { addedAttachStages().push_back(std::move(stage)); }
-
 bool QbBuildDoc::beginAttach()
 {
     SoNode *scene = TakeLoadedScene();
@@ -502,8 +494,6 @@ bool QbBuildDoc::beginAttach()
                 }
         return true;
     });
-    for (const AttachStage &stage : addedAttachStages())
-        m_attachStages.push_back(stage);
     m_attachStages.push_back([](QbBuildDoc &d, double) {
         d.loading = false;
         if (SoSFBool *f = globalBool("showLightDragger"))
@@ -1120,17 +1110,6 @@ bool QbBuildDoc::hasShapeNode() const
 
 // --- hidden nodes -----------------------------------------------------------------------------
 
-void QbBuildDoc::HideNode(SoGroup *parent, SoNode *node)
-{
-    if (!parent || !node || parent->findChild(node) < 0)
-        return;
-    HiddenNode h{parent, node, new SoGroup};
-    h.node->ref();
-    h.placeholder->ref();
-    parent->replaceChild(node, h.placeholder);
-    m_hidden << h;
-}
-
 void QbBuildDoc::RestoreHiddenNodes()
 {
     for (const HiddenNode &h : m_hidden)
@@ -1141,7 +1120,7 @@ void QbBuildDoc::ReplaceHiddenNodes()
 {
     for (int i = int(m_hidden.size()) - 1; i >= 0; --i) {
         // An entry whose item was deleted meanwhile goes (its node left with it).
-        if (m_hidden[i].item && !hiddenItemAlive(m_hidden[i]))
+        if (!hiddenItemAlive(m_hidden[i]))
             dropHiddenNode(i);
         else
             swapHiddenNode(m_hidden[i], true);

@@ -70,10 +70,6 @@ public:
     // so that the window stays live while a large world is attached. A stage
     // is called until it returns TRUE and keeps to budgetMs where it can.
     using AttachStage = std::function<bool(QbBuildDoc &doc, double budgetMs)>;
-    // A stage of another part of the editor, run for every world attached
-    // from then on, after the document's own stages (in the order added)
-    // and before the world leaves the loading state.
-    static void AddAttachStage(AttachStage stage);
     // Runs attach stages for about budgetMs, first taking a finished load;
     // TRUE when the world became attached in this call.
     bool ContinueAttach(double budgetMs);
@@ -126,12 +122,10 @@ public:
     // Hidden nodes stay out of the scene, a placeholder group in their place,
     // and go back in for the time of a save.
     struct HiddenNode {
-        SoGroup *parent;
         SoNode *node;          // referenced
         SoGroup *placeholder;  // referenced
-        NodeItem *item = nullptr;  // hidden from the tree: its parent item swaps the nodes
+        NodeItem *item;        // hidden from the tree: its parent item swaps the nodes
     };
-    void HideNode(SoGroup *parent, SoNode *node);
     void RestoreHiddenNodes();
     void ReplaceHiddenNodes();
     const QList<HiddenNode> &hiddenNodes() const { return m_hidden; }

@@ -177,11 +177,6 @@ void QbBuildDoc::swapHiddenNode(const HiddenNode &h, bool hide)
 {
     SoNode *from = hide ? h.node : h.placeholder;
     SoNode *to = hide ? h.placeholder : h.node;
-    if (!h.item) {
-        if (h.parent->findChild(from) >= 0)
-            h.parent->replaceChild(from, to);
-        return;
-    }
     if (!hiddenItemAlive(h))
         return;
     if (NodeItem *parent = asNode(h.item->parent)) {
@@ -238,7 +233,7 @@ void QbBuildDoc::OnHide()
     if (!node)
         return;
     RestoreHiddenNodes(item);
-    HiddenNode h{nullptr, node, item->Placeholder(), item};
+    HiddenNode h{node, item->Placeholder(), item};
     h.node->ref();
     h.placeholder->ref();
     item->Hide();

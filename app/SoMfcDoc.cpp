@@ -197,7 +197,6 @@ void scheduleRelease()
 }  // namespace
 
 std::atomic<int> SoMfcReadJob::live{0};
-std::atomic<void (*)(const std::string &path)> SoMfcReadJob::workerStarts{nullptr};
 
 SoMfcReadJob::~SoMfcReadJob()
 {
@@ -298,8 +297,6 @@ void SoMfcDoc::ReaderThread(SoMfcReadJob *job)
 {
     int next = SoMfcReadJob::Done;
     try {
-        if (auto starts = SoMfcReadJob::workerStarts.load())
-            starts(job->path);
         job->text = MwReader::loadWorldText(job->path);
     } catch (...) {
         // A file too large to hold in memory, say.

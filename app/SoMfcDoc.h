@@ -36,9 +36,6 @@ struct SoMfcReadJob {
     SoMfcReadJob &operator=(const SoMfcReadJob &) = delete;
     // Jobs not yet freed, over the whole program.
     static std::atomic<int> live;
-    // Tests hold a load in its worker, before the file is read, by setting
-    // this (never set in the program).
-    static std::atomic<void (*)(const std::string &path)> workerStarts;
 };
 
 class SoMfcDoc : public Document {

@@ -44,17 +44,3 @@ void IFSPropSheet::DestroyEditor()
 void IFSPropSheet::finishEditing() { window()->FinishEditing(window()->GetNode()); }
 
 void IFSPropSheet::cancelEditing() { window()->Cancel(); }
-
-int editIndexedFaceSet(MwIndexedFaceSet *node, QWidget *parent, SoNode *activeScene)
-{
-    if (!node)
-        return IdCancel;
-    node->ref();
-    int answer;
-    {
-        IFSPropSheet sheet(QStringLiteral("Indexed FaceSet Editor"), node, parent, 0, activeScene);
-        answer = sheet.DoModal();
-    }
-    node->unref();
-    return answer;
-}

@@ -4,17 +4,13 @@
 // normal and texture-coordinate lists completed); Cancel puts the node back
 // exactly as it was opened.
 //
-// Entry point (what the object tree's IndexedFaceSet item calls):
-//   int answer = editIndexedFaceSet(node, parentWidget, activeViewScene);
-// runs the sheet modally through the UI service and returns IdOk or
-// IdCancel. `activeViewScene` is the scene of the active view (searched for
-// other users of the node's points; nullptr when there is no active view).
-// The caller marks its document modified on IdOk and redraws its views.
-// The object tree's form is the sheet's own:
+// The object tree's IndexedFaceSet item runs it modally:
 //   IFSPropSheet sheet("Indexed FaceSet Editor", node, nullptr, 0);
-//   int answer = sheet.DoModal();
+//   int answer = sheet.DoModal();   // IdOk or IdCancel
 // which searches the scene that `activeViewScene` gives (the program sets it
-// at start-up to the scene of the active view).
+// at start-up to the scene of the active view) for other users of the
+// node's points. The caller marks its document modified on IdOk and redraws
+// its views.
 #pragma once
 
 #include <functional>
@@ -53,5 +49,3 @@ protected:
 private:
     SoNode *m_activeScene;
 };
-
-int editIndexedFaceSet(MwIndexedFaceSet *node, QWidget *parent = nullptr, SoNode *activeScene = nullptr);

@@ -104,8 +104,6 @@ void fillMouse(SoEvent *event, const SbVec2s &scenePos, Qt::KeyboardModifiers mo
     event->setCtrlDown(modifiers & Qt::ControlModifier ? TRUE : FALSE);
     event->setAltDown(QGuiApplication::keyboardModifiers() & Qt::AltModifier ? TRUE : FALSE);
 }
-
-SbVec2s flipped(QPoint pos, int windowHeight) { return SbVec2s(short(pos.x()), short(windowHeight - 1 - pos.y())); }
 }  // namespace
 
 void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, const SbVec2s &scenePos,
@@ -124,15 +122,4 @@ void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down,
 void soMfcFillLocationEvent(SoLocation2Event *event, const SbVec2s &scenePos, Qt::KeyboardModifiers modifiers)
 {
     fillMouse(event, scenePos, modifiers);
-}
-
-void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, QPoint pos, int windowHeight,
-                          Qt::KeyboardModifiers modifiers)
-{
-    soMfcFillButtonEvent(event, buttonIndex, down, flipped(pos, windowHeight), modifiers);
-}
-
-void soMfcFillLocationEvent(SoLocation2Event *event, QPoint pos, int windowHeight, Qt::KeyboardModifiers modifiers)
-{
-    soMfcFillLocationEvent(event, flipped(pos, windowHeight), modifiers);
 }

@@ -5,7 +5,6 @@
 
 #include <Inventor/SbVec2s.h>
 
-#include <QPoint>
 #include <Qt>
 
 class SoKeyboardEvent;
@@ -26,14 +25,10 @@ int soMfcVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 // (0, 0); Shift, Control and Alt from `modifiers`.
 bool soMfcFillKeyEvent(SoKeyboardEvent *event, int virtualKey, bool down, Qt::KeyboardModifiers modifiers);
 
-// Mouse events: `pos` in widget pixels (y down); the event's y grows upwards
-// so that the bottom row is 0. Shift and Control from `modifiers`, Alt from
-// the keyboard's present state. Button index 0 left, 1 middle, 2 right.
-void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, QPoint pos, int windowHeight,
-                          Qt::KeyboardModifiers modifiers);
-void soMfcFillLocationEvent(SoLocation2Event *event, QPoint pos, int windowHeight, Qt::KeyboardModifiers modifiers);
-// The same with the position already in the scene's window coordinates
-// (SoMfcRenderArea::ToScenePosition).
+// Mouse events, the position in the scene's window coordinates, where y
+// grows upwards from the bottom row (SoMfcRenderArea::ToScenePosition).
+// Shift and Control from `modifiers`, Alt from the keyboard's present state.
+// Button index 0 left, 1 middle, 2 right.
 void soMfcFillButtonEvent(SoMouseButtonEvent *event, int buttonIndex, bool down, const SbVec2s &scenePos,
                           Qt::KeyboardModifiers modifiers);
 void soMfcFillLocationEvent(SoLocation2Event *event, const SbVec2s &scenePos, Qt::KeyboardModifiers modifiers);

@@ -120,8 +120,6 @@ void SoMfcRenderArea::SetTransparencyType(SoGLRenderAction::TransparencyType typ
 
 void SoMfcRenderArea::RequestIdleProcessing() { idleRequested = true; }
 
-bool SoMfcRenderArea::IdleProcessingRequested() { return idleRequested; }
-
 bool SoMfcRenderArea::OnSize(int width, int height)
 {
     // The scene manager sizes its render action only: its event action

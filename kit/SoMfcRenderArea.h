@@ -51,7 +51,6 @@ public:
 
     // The next redraw callback first runs the application's idle pass.
     static void RequestIdleProcessing();
-    static bool IdleProcessingRequested();
 
     // Frames drawn in parts: while the window paints for the screen, the
     // children of `parts` (a child of the scene graph's root) are drawn

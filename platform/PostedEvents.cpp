@@ -13,11 +13,3 @@ void postMessage(QObject *target, int message, qintptr wParam, qintptr lParam)
     if (target)
         QCoreApplication::postEvent(target, new PostedMessageEvent(message, wParam, lParam));
 }
-
-bool sendMessage(QObject *target, int message, qintptr wParam, qintptr lParam)
-{
-    if (!target)
-        return false;
-    PostedMessageEvent e(message, wParam, lParam);
-    return QCoreApplication::sendEvent(target, &e);
-}

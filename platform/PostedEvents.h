@@ -28,5 +28,3 @@ public:
 
 // Queues the message for target; it arrives as a PostedMessageEvent.
 void postMessage(QObject *target, int message, qintptr wParam = 0, qintptr lParam = 0);
-// Delivers the message at once (a sent message).
-bool sendMessage(QObject *target, int message, qintptr wParam = 0, qintptr lParam = 0);

@@ -131,17 +131,6 @@ bool Profile::hasKey(const QString &section, const QString &key) const
     return false;
 }
 
-bool Profile::hasSection(const QString &section) const { return findSection(section) != nullptr; }
-
-QStringList Profile::keys(const QString &section) const
-{
-    QStringList out;
-    if (const Section *s = findSection(section))
-        for (const Entry &e : s->entries)
-            out << e.key;
-    return out;
-}
-
 bool Profile::writeString(const QString &section, const QString &key, const QString &value)
 {
     Section *s = findSection(section);

@@ -27,8 +27,6 @@ public:
     // The leading integer of the value (like atoi); the default when absent.
     int getInt(const QString &section, const QString &key, int defaultValue) const;
     bool hasKey(const QString &section, const QString &key) const;
-    bool hasSection(const QString &section) const;
-    QStringList keys(const QString &section) const;
 
     // Each returns false when the file cannot be written.
     bool writeString(const QString &section, const QString &key, const QString &value);

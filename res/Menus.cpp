@@ -1,7 +1,5 @@
 #include "res/Menus.h"
 
-#include <functional>
-
 #include "res/CommandIds.h"
 
 namespace {
@@ -170,17 +168,3 @@ const QVector<MenuItem> &qbMenuBar()
     return bar;
 }
 
-QVector<int> qbMenuCommandIds()
-{
-    QVector<int> ids;
-    std::function<void(const QVector<MenuItem> &)> walk = [&](const QVector<MenuItem> &items) {
-        for (const MenuItem &m : items) {
-            if (m.kind == MenuItem::Command)
-                ids << m.id;
-            else if (m.kind == MenuItem::Popup)
-                walk(m.items);
-        }
-    };
-    walk(qbMenuBar());
-    return ids;
-}

@@ -17,9 +17,6 @@ struct MenuItem {
 // Window, Help.
 const QVector<MenuItem> &qbMenuBar();
 
-// Every command id the menu bar reaches, sub-menus included.
-QVector<int> qbMenuCommandIds();
-
 // The scene panes' own commands: the still and in-motion draw styles,
 // headlight, reset, switch and viewpoints of each of the four panes (0 main,
 // 1 top/bottom, 2 right/left, 3 front/back).

@@ -1,6 +1,7 @@
 #include "script/VsMath.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -27,10 +28,6 @@ int VsMethodCall::nextRandom()
     g_randomState = g_randomState * 214013u + 2531011u;
     return int((g_randomState >> 16) & 0x7fffu);
 }
-
-std::uint32_t VsMethodCall::randomState() { return g_randomState; }
-
-void VsMethodCall::setRandomState(std::uint32_t state) { g_randomState = state; }
 
 VsMethodCall::VsMethodCall(void *object, const char *name, const std::vector<VsExpr *> &arguments)
     : m_object(object), m_code(codeOf(name, kMethods, UnknownMethod))

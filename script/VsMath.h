@@ -3,7 +3,6 @@
 
 #include "script/VsStatement.h"
 
-#include <cstdint>
 #include <vector>
 
 class VsMethodCall : public VsExpr {
@@ -17,8 +16,6 @@ public:
 
     // The process's 15-bit pseudo-random generator (never seeded).
     static int nextRandom();
-    static std::uint32_t randomState();
-    static void setRandomState(std::uint32_t state);
 
 private:
     double argument(std::size_t i, VsFunctionCall *context);

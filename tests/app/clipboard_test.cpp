@@ -126,9 +126,11 @@ TEST_F(WorldEditTest, HiddenNodesTravelAndStayHidden)
                                 "DEF G Group { }\n");
     ASSERT_TRUE(doc);
     // A hidden child is written with its transform, and hidden afterwards.
-    auto *inner = static_cast<SoGroup *>(field(itemAt(doc, {0}), "children")->GetChild(0)->GetNode());
+    TreeItem *innerItem = field(itemAt(doc, {0}), "children")->GetChild(0);
+    auto *inner = static_cast<SoGroup *>(innerItem->GetNode());
     SoNode *kid = inner->getChild(0);
-    doc->HideNode(inner, kid);
+    select(field(innerItem, "children")->GetChild(0));
+    run(doc, CmdHideItem);
     ASSERT_EQ(inner->findChild(kid), -1);
     select(itemAt(doc, {0}));
     run(doc, CmdEditCopy);

@@ -19,13 +19,11 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <set>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +56,10 @@
 #include "res/CommandIds.h"
 #include "res/Menus.h"
 #include "tree/QtTreeControl.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
 #include "tests/app/HeadlessEditorTest.h"
+#include "tests/app/MenuTableIds.h"
 
 #include "tests/support/EventLoop.h"
 
@@ -76,50 +77,11 @@ const char kBoxWorld[] = "#VRML V2.0 utf8\n"
 
 class DocTest : public qbtest::HeadlessEditorTest {
 protected:
-    void TearDown() override
-    {
-        SoMfcReadJob::workerStarts = nullptr;
-        qbtest::HeadlessEditorTest::TearDown();
-    }
     static QByteArray read(const QString &path)
     {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
-    }
-    // A world whose read waits in its thread until releaseRead. The read
-    // then finds it empty.
-    struct Held {
-        std::mutex mutex;
-        std::condition_variable released;
-        std::set<std::string> paths;
-    };
-    static Held &held()
-    {
-        static Held h;
-        return h;
-    }
-    QString heldWorld(const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(QFile(path).open(QIODevice::WriteOnly)) << path.toStdString();
-        {
-            std::lock_guard<std::mutex> lock(held().mutex);
-            held().paths.insert(path.toStdString());
-        }
-        SoMfcReadJob::workerStarts = [](const std::string &p) {
-            std::unique_lock<std::mutex> lock(held().mutex);
-            held().released.wait(lock, [&] { return held().paths.count(p) == 0; });
-        };
-        return path;
-    }
-    static void releaseRead(const QString &heldPath)
-    {
-        {
-            std::lock_guard<std::mutex> lock(held().mutex);
-            held().paths.erase(heldPath.toStdString());
-        }
-        held().released.notify_all();
     }
     QbBuildDoc *open(const QString &path, bool wait = true)
     {
@@ -136,49 +98,56 @@ protected:
 
 // --- the read job ------------------------------------------------------------------
 
-TEST_F(DocTest, ClosingDuringTheReadAbandonsTheJobWhichItsThreadFreesOnce)
+// A world of some megabytes: its file is mostly still being read when the
+// test goes on.
+QByteArray bigWorld()
+{
+    QByteArray world("#VRML V2.0 utf8\n");
+    const QByteArray shape = "Shape { geometry PointSet { coord Coordinate { point [\n" +
+                             QByteArray("0.25 1.5 0.125,\n").repeated(20000) + "] } } }\n";
+    return world + shape.repeated(20);
+}
+
+TEST_F(DocTest, ClosingDuringTheReadFreesTheJobOnce)
 {
     const int liveBefore = SoMfcReadJob::live.load();
-    const QString path = heldWorld(QStringLiteral("slow.wrl"));
-    QbBuildDoc *doc = open(path, false);
+    QPointer<QbBuildDoc> doc = open(write(QStringLiteral("slow.wrl"), bigWorld()), false);
     ASSERT_TRUE(doc);
-    // Marked reading before the worker does anything.
-    EXPECT_EQ(doc->readState(), SoMfcReadJob::Reading);
+    // Until the tick has taken the world, whether or not its file is read yet.
     EXPECT_EQ(MwRuntime::readState.load(), 1);
     EXPECT_TRUE(doc->loading);
     EXPECT_FALSE(CommandRouter::instance().update(CmdFileSave).enabled());
     EXPECT_FALSE(doc->CanCloseFrame());
     EXPECT_FALSE(doc->childFrame->close());
 
-    SoMfcReadJob *job = doc->readJob();
-    QPointer<QbBuildDoc> guard(doc);
+    // The job is freed here or, when its thread still reads, by the thread.
     doc->OnCloseDocument();
     EXPECT_TRUE(app->docManager.documents().isEmpty());
-    EXPECT_EQ(job->state.load(), SoMfcReadJob::Abandoned);
     EXPECT_EQ(MwRuntime::readState.load(), 0);
-    EXPECT_EQ(SoMfcReadJob::live.load(), liveBefore + 1);
-
-    releaseRead(path);
     EXPECT_TRUE(pumpUntil([&] { return SoMfcReadJob::live.load() == liveBefore; }));
-    EXPECT_TRUE(pumpUntil([&] { return guard.isNull(); }));
+    EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     EXPECT_EQ(SoMfcReadJob::live.load(), liveBefore);
 }
 
 TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 {
-    const QString path = heldWorld(QStringLiteral("progress.wrl"));
-    QPointer<QbBuildDoc> doc = open(path, false);
+    QPointer<QbBuildDoc> doc = open(write(QStringLiteral("progress.wrl"), kBoxWorld), false);
     ASSERT_TRUE(doc);
+    doc->childFrame->StopTimer();   // the test plays the tick
+    ASSERT_TRUE(pumpUntil([&] { return doc->readState() == SoMfcReadJob::Done; }));
+    // Half of the world's text parsed, as the next tick finds it.
     MwRuntime::fileLength = 200;
     MwRuntime::bytesRead = 100;
-    pumpUntil([this] { return frame()->progressPercent == 50 && frame()->progressBar(); });
+    doc->childFrame->OnTimer();
     EXPECT_EQ(frame()->progressPercent, 50);
     ASSERT_TRUE(frame()->progressBar());
     EXPECT_EQ(frame()->progressBar()->value(), 50);
     EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Processing: "));
-    releaseRead(path);
-    ASSERT_TRUE(pumpUntil([&] { return doc.isNull(); }));
-    pumpUntil([this] { return frame()->progressPercent == 0 && !frame()->progressBar(); });
+    ASSERT_TRUE(pumpUntil([&] {
+        doc->childFrame->OnTimer();
+        return !doc->loading;
+    }));
+    EXPECT_EQ(doc->root()->getNumChildren(), 2);
     EXPECT_EQ(frame()->progressPercent, 0);
     EXPECT_FALSE(frame()->progressBar());
     EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Press F1 for Help"));
@@ -186,13 +155,17 @@ TEST_F(DocTest, TheStatusLineShowsProgressWhileReadingThenTheIdleText)
 
 TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
 {
-    const QString path = heldWorld(QStringLiteral("quiet.wrl"));
-    QPointer<QbBuildDoc> doc = open(path, false);
+    // An empty file: the tick that takes its failure shows the load's text
+    // first, at 0%.
+    QPointer<QbBuildDoc> doc = open(write(QStringLiteral("quiet.wrl"), QByteArray()), false);
     ASSERT_TRUE(doc);
-    EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(0)->text() == QStringLiteral("Processing: "); }));
-    releaseRead(path);
+    doc->childFrame->StopTimer();   // the test plays the tick
+    ASSERT_TRUE(pumpUntil([&] { return doc->readState() == SoMfcReadJob::Done; }));
+    doc->childFrame->OnTimer();
+    EXPECT_EQ(frame()->statusPane(0)->text(), QStringLiteral("Processing: "));
     ASSERT_TRUE(pumpUntil([&] { return doc.isNull(); }));
     EXPECT_TRUE(pumpUntil([this] { return frame()->statusPane(0)->text() == QStringLiteral("Press F1 for Help"); }));
+    EXPECT_FALSE(frame()->progressBar());
 }
 
 // A world file past the most text a world may hold is refused, and the
@@ -218,17 +191,38 @@ TEST_F(DocTest, AFileTooLargeIsRefusedNamingTheLimit)
         << ui->messages[0].text.toStdString();
 }
 
-// A read that throws (memory running out, say) gives up with a critical
-// error.
-TEST_F(DocTest, AReadThatThrowsIsReportedOnceAndLeavesNoDocument)
+// A read that runs out of memory gives up with a critical error: a
+// compressed world is held whole while it is expanded, here in more memory
+// than the process may take.
+TEST_F(DocTest, AReadThatRunsOutOfMemoryIsReportedOnceAndLeavesNoDocument)
 {
-    const QString path = write(QStringLiteral("throws.wrl"), kBoxWorld);
-    SoMfcReadJob::workerStarts = [](const std::string &) { throw std::bad_alloc(); };
+    QTemporaryDir shm(QStringLiteral("/dev/shm/qbtest-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QString path = shm.filePath(QStringLiteral("packed.wrl"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x1f\x8b\x08", 3);
+        ASSERT_TRUE(f.resize(qint64(1000) << 20));   // sparse, under the limit on world text
+    }
     const QString other = write(QStringLiteral("other.wrl"), kBoxWorld);
     app->docManager.addToRecentFileList(other);
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    long pages = 0;
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+        pages = statm.readAll().split(' ').value(0).toLong();
+        ASSERT_GT(pages, 0);
+    }
+    struct rlimit tight = before;
+    tight.rlim_cur = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(512) << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     QPointer<QbBuildDoc> doc = open(path, false);
-    ASSERT_TRUE(doc);
-    EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
+    const bool closed = doc && pumpUntil([&] { return doc.isNull(); });
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    ASSERT_TRUE(closed);
     pump();
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("Cannot open ") + path + QStringLiteral("\nCritical Error Reading File"));
@@ -301,28 +295,12 @@ TEST_F(DocTest, HeadlightsGoOnOnlyInWorldsWithoutLights)
     }
 }
 
-TEST_F(DocTest, AttachRunsInStagesWithAddedStagesBeforeTheWorldIsShown)
+TEST_F(DocTest, AttachRunsInStagesBeforeTheWorldIsShown)
 {
-    struct Seen {
-        QPointer<QbBuildDoc> doc;
-        int calls = 0;
-        bool loading = false;
-        int children = -1;
-    };
-    static Seen seen;
-    QbBuildDoc::AddAttachStage([](QbBuildDoc &d, double) {
-        if (&d != seen.doc.data())
-            return true;
-        seen.loading = d.loading;
-        seen.children = d.root() ? d.root()->getNumChildren() : -1;
-        return ++seen.calls == 2;   // a stage may take more than one call
-    });
     for (bool atOnce : {false, true}) {
         SCOPED_TRACE(atOnce ? "at once" : "from the tick");
-        seen = Seen();
         QbBuildDoc *doc = open(write(QStringLiteral("staged.wrl"), kBoxWorld), false);
         ASSERT_TRUE(doc);
-        seen.doc = doc;
         doc->childFrame->StopTimer();   // the test plays the tick
         ASSERT_TRUE(pumpUntil([doc] {
             doc->ContinueLoad(5);
@@ -336,18 +314,20 @@ TEST_F(DocTest, AttachRunsInStagesWithAddedStagesBeforeTheWorldIsShown)
         if (atOnce) {
             EXPECT_TRUE(doc->AttachLoadedScene());
         } else {
+            int childrenWhileLoading = -1;
             while (!attached && calls < 100) {
+                if (doc->root())
+                    childrenWhileLoading = doc->root()->getNumChildren();
                 attached = doc->ContinueAttach(0);
                 calls++;
             }
             EXPECT_TRUE(attached);
             EXPECT_GT(calls, 5);
+            // The world was in place before its last stage.
+            EXPECT_EQ(childrenWhileLoading, 2);
         }
         EXPECT_FALSE(doc->attaching());
         EXPECT_FALSE(doc->loading);
-        EXPECT_EQ(seen.calls, 2);
-        EXPECT_TRUE(seen.loading);
-        EXPECT_EQ(seen.children, 2);
         EXPECT_EQ(doc->viewerMode, ModePick);
         EXPECT_TRUE(doc->GetMainView()->viewer()->GetCamera());
         EXPECT_FALSE(doc->AttachLoadedScene());   // nothing more to attach
@@ -379,7 +359,9 @@ TEST_F(DocTest, ASavedWorldHasTheHeaderThenTheNodesAndSavesTheSameTwice)
     ASSERT_TRUE(doc);
     // A hidden node is written, and hidden again afterwards.
     SoNode *hidden = doc->root()->getChild(1);
-    doc->HideNode(doc->root(), hidden);
+    doc->objectTree()->FinishAttach();
+    doc->objectTree()->root()->GetChild(1)->Select();
+    ASSERT_TRUE(doc->onCommand(CmdHideItem));
     EXPECT_EQ(doc->root()->findChild(hidden), -1);
     doc->setModifiedFlag();
     doc->undoStack << new UndoRecord(UndoKindInsert);
@@ -924,7 +906,7 @@ TEST_F(DocTest, TheMenuBarCarriesEveryTableItemWithItsTextAndShortcut)
     for (QAction *a : frame()->menuBar()->actions())
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Insert", "&Libraries", "&Window", "&Help"}));
-    for (int id : qbMenuCommandIds())
+    for (int id : qbtest::menuCommandIds())
         EXPECT_TRUE(menuAction(frame(), id)) << id << " is not in the menu bar";
     const struct { int id; const char *text; const char *keys; } rows[] = {
         {CmdFileSaveAsGzip, "Save As &Gzip....", ""},

@@ -9,6 +9,7 @@
 #include "res/CommandIds.h"
 #include "res/Menus.h"
 #include "res/Strings.h"
+#include "tests/app/MenuTableIds.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 // the View menu.
 TEST(MenuTable, ReachesEveryBarAndPaneCommandOnce)
 {
-    const QVector<int> ids = qbMenuCommandIds();
+    const QVector<int> ids = qbtest::menuCommandIds();
     const QSet<int> reached(ids.begin(), ids.end());
     EXPECT_EQ(reached.size(), ids.size()) << "an id stands twice in the menu bar";
 

@@ -440,7 +440,9 @@ TEST_F(DialogRules, IncrementIsKeptInTheProfile)
     Profile &p = Profile::app();
     EXPECT_EQ(p.getInt(QStringLiteral("Default Increment"), QStringLiteral("Vec3fDialog"), 0),
               10000000);
-    EXPECT_TRUE(p.hasSection(QStringLiteral("Vec3f Dlg")));
+    QFile saved(p.path());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("[Vec3f Dlg]"));
     p.deleteSection(QStringLiteral("Default Increment"));
 }
 

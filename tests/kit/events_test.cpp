@@ -78,22 +78,21 @@ TEST(KitKeys, KeyEventsCarryStateAndModifiers)
     EXPECT_EQ(ev.getPosition(), SbVec2s(0, 0));
 }
 
-TEST(KitMouse, PositionGrowsUpwardsAndButtonsMap)
+TEST(KitMouse, ButtonsAndModifiersMap)
 {
     SoMouseButtonEvent ev;
-    soMfcFillButtonEvent(&ev, 0, true, QPoint(7, 99), 100, Qt::ControlModifier);
-    EXPECT_EQ(ev.getPosition(), SbVec2s(7, 0));   // bottom row
+    soMfcFillButtonEvent(&ev, 0, true, SbVec2s(7, 0), Qt::ControlModifier);
+    EXPECT_EQ(ev.getPosition(), SbVec2s(7, 0));
     EXPECT_EQ(ev.getButton(), SoMouseButtonEvent::BUTTON1);
     EXPECT_EQ(ev.getState(), SoButtonEvent::DOWN);
     EXPECT_TRUE(ev.wasCtrlDown());
     EXPECT_FALSE(ev.wasShiftDown());
-    soMfcFillButtonEvent(&ev, 2, false, QPoint(0, 0), 100, Qt::NoModifier);
-    EXPECT_EQ(ev.getPosition(), SbVec2s(0, 99));  // top row
+    soMfcFillButtonEvent(&ev, 2, false, SbVec2s(0, 99), Qt::NoModifier);
     EXPECT_EQ(ev.getButton(), SoMouseButtonEvent::BUTTON3);
     EXPECT_EQ(ev.getState(), SoButtonEvent::UP);
-    soMfcFillButtonEvent(&ev, 1, true, QPoint(0, 0), 100, Qt::NoModifier);
+    soMfcFillButtonEvent(&ev, 1, true, SbVec2s(0, 0), Qt::NoModifier);
     EXPECT_EQ(ev.getButton(), SoMouseButtonEvent::BUTTON2);
-    soMfcFillButtonEvent(&ev, 5, true, QPoint(0, 0), 100, Qt::NoModifier);
+    soMfcFillButtonEvent(&ev, 5, true, SbVec2s(0, 0), Qt::NoModifier);
     EXPECT_EQ(ev.getButton(), SoMouseButtonEvent::ANY);
 }
 

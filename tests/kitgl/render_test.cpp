@@ -5,6 +5,7 @@
 #include "kit/SoMfcClipboardHelper.h"
 #include "kit/SoMfcGLBase.h"
 #include "platform/AppGlobals.h"
+#include "platform/Commands.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/gl/QbGl.h"
 
@@ -228,11 +229,19 @@ TEST_F(KitGl, OneFieldChangeGivesOneRepaintThroughTheTick)
     v->draws = 0;
     tick();
     EXPECT_EQ(v->draws, 0);   // a drawn frame schedules no other
+    int passes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&CommandRouter::instance(), &CommandRouter::idlePassed, [&passes] { ++passes; });
     SoMfcRenderArea::RequestIdleProcessing();
     colour->rgb.setValue(0, 1, 0);
     tick();
     EXPECT_EQ(v->draws, 1);
-    EXPECT_FALSE(SoMfcRenderArea::IdleProcessingRequested());
+    EXPECT_EQ(passes, 1);   // the frame ran the idle pass first
+    colour->rgb.setValue(1, 1, 0);
+    tick();
+    EXPECT_EQ(v->draws, 2);
+    EXPECT_EQ(passes, 1);   // the request was taken
+    QObject::disconnect(counting);
 
     v->SetAutoRedraw(false);
     v->draws = 0;

@@ -1,5 +1,7 @@
 // Library categories in the profile: defaults, loading, new category files,
 // purging deleted categories, and pointing a library at a category.
+#include <QFile>
+
 #include "tests/library/LibraryFixture.h"
 
 #include "library/Library.h"
@@ -38,11 +40,14 @@ TEST_F(LibraryCategoriesTest, DefaultsOfAFirstRunAreWrittenBack)
         EXPECT_EQ(categories.GetPreferred(i).filePath, at(files[i]));
     }
     categories.Save();
+    QFile saved(profile().path());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
     for (int i = 0; i < 4; i++) {
         const std::string key = LibraryCategories::kindKey(i);
         EXPECT_EQ(count(key.c_str()), 1) << key;
         EXPECT_EQ(name((key + "0").c_str()), at(files[i]));
-        EXPECT_FALSE(profile().hasSection(QString::fromStdString(key + "1")));
+        EXPECT_FALSE(text.contains(QString::fromStdString("[" + key + "1]"), Qt::CaseInsensitive));
     }
 }
 

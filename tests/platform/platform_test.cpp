@@ -86,7 +86,7 @@ TEST(Profile, ReadsHandWrittenFiles)
     // A second header of the same section (other case) adds to the first.
     EXPECT_EQ(p.getInt(QStringLiteral("SETTINGS"), QStringLiteral("Other"), 0), 1);
     p.deleteSection(QStringLiteral("settings"));
-    EXPECT_FALSE(Profile(path).hasSection(QStringLiteral("Settings")));
+    EXPECT_FALSE(readAll(path).contains(QStringLiteral("[settings]"), Qt::CaseInsensitive));
 }
 
 TEST(ProfileHelpers, DialogMovesOnlyWithBothValues)
@@ -281,7 +281,7 @@ TEST(Ui, RecordingDoubleAnswersAndDrivesDialogs)
     EXPECT_EQ(ui.modalDialogs, (QStringList{QStringLiteral("135"), QStringLiteral("135")}));
 }
 
-TEST(PostedEvents, PostedAndSentMessagesArrive)
+TEST(PostedEvents, PostedMessagesArriveLater)
 {
     struct Receiver : QObject {
         QVector<int> got;
@@ -299,6 +299,4 @@ TEST(PostedEvents, PostedAndSentMessagesArrive)
     EXPECT_TRUE(r.got.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(r.got, (QVector<int>{MsgKeyFramer3, 7, 8}));
-    EXPECT_TRUE(sendMessage(&r, MsgSliderRow, 1, 2));
-    EXPECT_EQ(r.got.mid(3), (QVector<int>{MsgSliderRow, 1, 2}));
 }

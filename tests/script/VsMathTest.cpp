@@ -55,26 +55,18 @@ TEST(VsMath, MissingOrNonNumberArgumentsAreNaN)
         EXPECT_TRUE(std::isnan(evalScript(std::string("return ") + e + ";").number())) << e;
 }
 
-TEST(VsMath, RandomStaysWithinZeroAndOne)
+TEST(VsMath, RandomStaysWithinZeroAndOneAndReachesOne)
 {
-    std::uint32_t saved = VsMethodCall::randomState();
     VsInterpreter vs("Mover");
-    ASSERT_TRUE(loadScript(vs, "function f() { return Math.random(); }"));
+    ASSERT_TRUE(loadScript(vs, "function f() { return Math.random(); }\n"
+                               "function untilOne() { n = 0; while (n < 2000000 && Math.random() < 1) n++; return n; }"));
     for (int i = 0; i < 2000; ++i) {
         double r = callScriptFunction(vs, "f").number();
         ASSERT_GE(r, 0.0);
         ASSERT_LE(r, 1.0);
     }
-    // Find a generator state whose next value is the largest one.
-    std::uint32_t state = 0;
-    for (;; ++state) {
-        VsMethodCall::setRandomState(state);
-        if (VsMethodCall::nextRandom() == 32767)
-            break;
-    }
-    VsMethodCall::setRandomState(state);
-    EXPECT_EQ(callScriptFunction(vs, "f").number(), 1.0);
-    VsMethodCall::setRandomState(saved);
+    // The generator's largest value gives 1 itself.
+    EXPECT_LT(callScriptFunction(vs, "untilOne").number(), 2000000);
 }
 
 } // namespace
