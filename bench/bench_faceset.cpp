@@ -284,7 +284,12 @@ void BM_DragStepInTheEditor(benchmark::State &state)
                 }
             send(QEvent::MouseButtonRelease, p, Qt::LeftButton);
         };
-        editIndexedFaceSet(node, app.mainFrame(), doc->root());
+        node->ref();
+        {
+            IFSPropSheet sheet(QStringLiteral("Indexed FaceSet Editor"), node, app.mainFrame(), 0, doc->root());
+            sheet.DoModal();
+        }
+        node->unref();
         if (!drawn || steps.empty()) {
             state.SkipWithError("the drag drew nothing");
             return;
