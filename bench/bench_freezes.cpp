@@ -69,21 +69,35 @@ double longestGap(const std::function<void()> &act, int afterMs)
     return gap;
 }
 
-void BM_FreezesOnABigWorld(benchmark::State &state)
-{
+// The editor's window with the face-set world written beside it.
+struct BigWorldEditor {
     QTemporaryDir dir;
     RecordingUi ui;
-    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-    const std::string text = benchworlds::faceSetWorld(benchworlds::small() ? 4 : 200);
-    const QString path = dir.filePath(QStringLiteral("facesets.wrl"));
-    benchloop::writeFile(path, text);
+    QString path = dir.filePath(QStringLiteral("facesets.wrl"));
     QbBuildApp app;
-    benchloop::startEditorWindow(app);
+
+    BigWorldEditor()
+    {
+        Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
+        benchloop::writeFile(path, benchworlds::faceSetWorld(benchworlds::small() ? 4 : 200));
+        benchloop::startEditorWindow(app);
+    }
+    // The world opened, attached and its tree built; nullptr when it did not open.
+    QbBuildDoc *open()
+    {
+        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+        benchloop::runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
+        return doc;
+    }
+};
+
+void BM_FreezesOnABigWorld(benchmark::State &state)
+{
+    BigWorldEditor editor;
     std::vector<double> on, off, equalize;
     CommandRouter &commands = CommandRouter::instance();
     for (auto _ : state) {
-        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        benchloop::runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
+        QbBuildDoc *doc = editor.open();
         if (!doc) {
             state.SkipWithError("the world did not open");
             return;
@@ -133,19 +147,10 @@ SoNode *nodeIn(SoNode *node, const char *field)
 
 void BM_FieldDialogOkOnABigWorld(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    RecordingUi ui;
-    Profile::app().setPath(dir.filePath(QStringLiteral("QBBUILD2.INI")));
-    const int transforms = benchworlds::small() ? 4 : 200;
-    const std::string text = benchworlds::faceSetWorld(transforms);
-    const QString path = dir.filePath(QStringLiteral("facesets.wrl"));
-    benchloop::writeFile(path, text);
-    QbBuildApp app;
-    benchloop::startEditorWindow(app);
+    BigWorldEditor editor;
     std::vector<double> ok;
     for (auto _ : state) {
-        QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
-        benchloop::runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
+        QbBuildDoc *doc = editor.open();
         // The Material every Shape shares: its shininess.
         SoNode *material = nodeIn(nodeIn(nodeIn(doc ? SoNode::getByName("T0") : nullptr, "children"), "appearance"),
                                   "material");
@@ -158,7 +163,7 @@ void BM_FieldDialogOkOnABigWorld(benchmark::State &state)
         for (int r = 0; r < rounds(); r++) {
             // The dialog runs modally, as the user's does, and is OK'd a
             // moment after it shows.
-            ui.modalHandler = [r](QDialog *dialog) {
+            editor.ui.modalHandler = [r](QDialog *dialog) {
                 QTimer::singleShot(100, dialog, [dialog, r] {
                     if (QLineEdit *edit = dialog->findChild<QLineEdit *>())
                         edit->setText(QString::number(0.5 + 0.1 * (r % 5)));
@@ -169,7 +174,7 @@ void BM_FieldDialogOkOnABigWorld(benchmark::State &state)
             ok.push_back(longestGap([&] { QTimer::singleShot(0, [&] { doc->objectTree()->OnDoubleClick(item); }); },
                                     benchworlds::small() ? 50 : 300));
         }
-        ui.modalHandler = nullptr;
+        editor.ui.modalHandler = nullptr;
         state.SetIterationTime(medianOf(ok));
         benchloop::closeWorld(doc);
     }
