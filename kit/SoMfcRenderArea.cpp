@@ -289,9 +289,15 @@ bool SoMfcRenderArea::drawPart()
     }
     if (!takePartTurn(this)) {
         // Another area draws in this turn: the last whole frame is shown,
-        // and a change asked for meanwhile is noted as below.
-        if (m_part.underway && !m_part.partDue)
+        // and the frame this paint would have begun counts as under way
+        // (FrameComplete), or a change asked for meanwhile is noted as below.
+        if (!m_part.underway) {
+            m_part.underway = true;
+            m_part.changed = false;
+            m_part.next = 0;
+        } else if (!m_part.partDue) {
             m_part.changed = true;
+        }
         m_part.partDue = true;
         showWholeFrame(size);
         QTimer::singleShot(0, gl, [gl] { gl->update(); });
