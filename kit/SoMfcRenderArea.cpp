@@ -25,7 +25,56 @@
 
 namespace {
 bool idleRequested = false;
+
+// The parts of several areas are drawn one area a turn of the event loop:
+// a window composes all its panes once a turn, and four parts in one turn
+// would hold the loop four times as long. Areas that had to wait go first,
+// in the order they waited.
+struct PartTurns {
+    unsigned turn = 0;
+    bool drawn = false;       // an area drew a part in this turn
+    bool endPosted = false;   // the end of this turn is posted
+    // Waiting areas with the turn they last asked in (compared, never used).
+    std::vector<std::pair<const void *, unsigned>> waiting;
+};
+PartTurns partTurns;
+
+void endPartTurnLater()
+{
+    if (partTurns.endPosted)
+        return;
+    partTurns.endPosted = true;
+    QTimer::singleShot(0, [] {
+        // An area that waited but did not paint in the turn now ending no
+        // longer paints (hidden or gone): it does not hold up the others.
+        auto &w = partTurns.waiting;
+        w.erase(std::remove_if(w.begin(), w.end(), [](const auto &e) { return e.second != partTurns.turn; }),
+                w.end());
+        partTurns.turn++;
+        partTurns.drawn = false;
+        partTurns.endPosted = false;
+    });
 }
+
+// TRUE when `area` may draw a part in this turn; otherwise it waits.
+bool takePartTurn(const void *area)
+{
+    endPartTurnLater();
+    auto &w = partTurns.waiting;
+    const auto it = std::find_if(w.begin(), w.end(), [area](const auto &e) { return e.first == area; });
+    if (!partTurns.drawn && (w.empty() || w.front().first == area)) {
+        if (it != w.end())
+            w.erase(it);
+        partTurns.drawn = true;
+        return true;
+    }
+    if (it == w.end())
+        w.emplace_back(area, partTurns.turn);
+    else
+        it->second = partTurns.turn;
+    return false;
+}
+}  // namespace
 
 SoMfcRenderArea::SoMfcRenderArea() : SoMfcGLBase(false), m_sceneManager(new SoSceneManager)
 {
@@ -229,13 +278,28 @@ void SoMfcRenderArea::DeleteContext()
 bool SoMfcRenderArea::drawPart()
 {
     auto *gl = static_cast<SoMfcGLWidget *>(window());
-    QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
     const QSize size(surfaceWidth(), surfaceHeight());
     if (!m_drawing || m_drawing->size() != size) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
         m_drawing = std::make_unique<QOpenGLFramebufferObject>(size, format);
         dropParts();
+    }
+    if (!takePartTurn(this)) {
+        // Another area draws in this turn: the last whole frame is shown,
+        // and the frame this paint would have begun counts as under way
+        // (FrameComplete), or a change asked for meanwhile is noted as below.
+        if (!m_part.underway) {
+            m_part.underway = true;
+            m_part.changed = false;
+            m_part.next = 0;
+        } else if (!m_part.partDue) {
+            m_part.changed = true;
+        }
+        m_part.partDue = true;
+        showWholeFrame(size);
+        QTimer::singleShot(0, gl, [gl] { gl->update(); });
+        return true;
     }
     if (!m_part.underway) {
         m_part.underway = true;
@@ -258,6 +322,22 @@ bool SoMfcRenderArea::drawPart()
     const bool whole = !m_part.underway;
     if (whole)
         std::swap(m_drawing, m_shown);
+    showWholeFrame(size);
+    // The next part, or the next frame for a change made meanwhile, in a
+    // later turn of the event loop.
+    if (!whole || m_part.changed) {
+        if (whole)
+            m_part.changed = false;
+        m_part.partDue = true;
+        QTimer::singleShot(0, gl, [gl] { gl->update(); });
+    }
+    return true;
+}
+
+void SoMfcRenderArea::showWholeFrame(const QSize &size)
+{
+    auto *gl = static_cast<SoMfcGLWidget *>(window());
+    QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
     f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
     if (m_shown) {
         // The last whole frame, stretched when the window has been resized
@@ -271,15 +351,6 @@ bool SoMfcRenderArea::drawPart()
         glClearColor(bg[0], bg[1], bg[2], 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    // The next part, or the next frame for a change made meanwhile, in a
-    // later turn of the event loop.
-    if (!whole || m_part.changed) {
-        if (whole)
-            m_part.changed = false;
-        m_part.partDue = true;
-        QTimer::singleShot(0, gl, [gl] { gl->update(); });
-    }
-    return true;
 }
 
 void SoMfcRenderArea::renderFrame(bool clearWindow, bool clearDepth)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QOpenGLFramebufferObject;
+class QSize;
 class SoEvent;
 class SoNode;
 class SoSceneManager;
@@ -87,6 +88,8 @@ protected:
 
 private:
     bool drawPart();
+    // The last whole frame (or the background) into the window.
+    void showWholeFrame(const QSize &size);
     void drawRemainingParts(SoNode *root);
     void dropParts();
     static SoGLRenderAction::AbortCode partAbortCallback(void *userData);

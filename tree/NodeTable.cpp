@@ -1,6 +1,36 @@
 #include "tree/NodeTable.h"
 
+#include <cstdlib>
+#include <new>
 #include <utility>
+
+#include <sys/mman.h>
+
+// --- NodeTableMemory --------------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+}
+
+void *NodeTableMemory::allocate(std::size_t bytes)
+{
+    if (bytes < kLargePage)
+        return ::operator new(bytes);
+    const std::size_t size = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void *p = std::aligned_alloc(kLargePage, size);
+    if (!p)
+        throw std::bad_alloc();
+    madvise(p, size, MADV_HUGEPAGE);
+    return p;
+}
+
+void NodeTableMemory::release(void *p, std::size_t bytes)
+{
+    if (bytes < kLargePage)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 // --- NodeItemList -----------------------------------------------------------------------------
 
@@ -76,7 +106,7 @@ NodeTable::Slot *NodeTable::find(SoNode *node) const
 
 void NodeTable::grow()
 {
-    std::vector<Slot> old;
+    Slots old;
     old.swap(m_slots);
     m_slots.resize(old.empty() ? 64 : old.size() * 2);
     m_shift = 64;
@@ -123,7 +153,7 @@ void NodeTable::release(Slot *s)
     m_slots[hole].key = nullptr;
     if (--m_used == 0) {
         // The last node gone (a world closed): the room goes as well.
-        std::vector<Slot>().swap(m_slots);
+        Slots().swap(m_slots);
         return;
     }
     for (std::size_t i = (hole + 1) & mask; m_slots[i].key; i = (i + 1) & mask) {
@@ -175,7 +205,7 @@ void NodeTable::clear()
     if (m_listed == 0)
         return;
     // Made again for the nodes that keep items, at their size.
-    std::vector<Slot> old;
+    Slots old;
     old.swap(m_slots);
     m_used = 0;
     m_listed = 0;

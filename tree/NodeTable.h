@@ -61,6 +61,29 @@ private:
     std::uint32_t m_capacity = 0;   // of m_many
 };
 
+// The memory of a table's slots. A big table comes in large pages where the
+// system offers them: the table of a big world spans megabytes, and
+// faulting them in a small page at a time held the event loop for a tenth
+// of a second when the table grew.
+struct NodeTableMemory {
+    static void *allocate(std::size_t bytes);
+    static void release(void *p, std::size_t bytes);
+};
+
+template <class T>
+struct NodeTableAllocator {
+    using value_type = T;
+    NodeTableAllocator() = default;
+    template <class U>
+    NodeTableAllocator(const NodeTableAllocator<U> &) {}
+    T *allocate(std::size_t n) { return static_cast<T *>(NodeTableMemory::allocate(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) { NodeTableMemory::release(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const NodeTableAllocator<U> &) const { return true; }
+    template <class U>
+    bool operator!=(const NodeTableAllocator<U> &) const { return false; }
+};
+
 class NodeTable {
 public:
     NodeTable() = default;
@@ -109,7 +132,8 @@ private:
     void release(Slot *s);
     void grow();
 
-    std::vector<Slot> m_slots;   // a power of two in size, or empty
+    using Slots = std::vector<Slot, NodeTableAllocator<Slot>>;
+    Slots m_slots;               // a power of two in size, or empty
     unsigned m_shift = 64;       // 64 - log2 of the size
     std::size_t m_used = 0;
     int m_listed = 0;

@@ -25,12 +25,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -41,6 +43,8 @@ public:
     {
         draws++;
         drawnWidth = surfaceWidth();
+        if (drawn)
+            drawn();
         QbBuildViewer::RenderScene();
         if (FrameComplete())
             wholeFrames++;
@@ -48,6 +52,7 @@ public:
     int draws = 0;         // paints: parts of frames, or whole frames
     int wholeFrames = 0;   // paints that ended a frame
     int drawnWidth = 0;
+    std::function<void()> drawn;   // called at each paint's drawing
 };
 
 // A node that takes `ms` to draw: a stand-in for a shape of a big world.
@@ -107,9 +112,10 @@ struct KitGl : ::testing::Test {
         if (scene)
             scene->unref();
     }
-    // A pane drawing in parts a cube and twelve slow parts, before the cube
-    // (so that the frame's last part draws it) or after it.
-    CountingViewer *slowCubePane(SoBaseColor **colour, bool cubeLast)
+    // `panes` panes drawing in parts a cube and twelve slow parts, before
+    // the cube (so that the frame's last part draws it) or after it; the
+    // first pane's viewer.
+    CountingViewer *slowCubePane(SoBaseColor **colour, bool cubeLast, short panes = 1)
     {
         scene = cubeScene(1, 0, 0, colour);
         scene->ref();
@@ -121,14 +127,16 @@ struct KitGl : ::testing::Test {
             else
                 scene->addChild(part);
         }
-        CountingViewer *v = addPane(0);
-        v->SetDrawInParts(true);
+        for (short kind = 0; kind < panes; kind++)
+            addPane(kind)->SetDrawInParts(true);
         top->show();
         settle();
-        v->VisibilityChanged();
-        v->PlacePaneCamera();
-        v->ViewAll();
-        return v;
+        for (auto *v : viewers) {
+            v->VisibilityChanged();
+            v->PlacePaneCamera();
+            v->ViewAll();
+        }
+        return viewers.front();
     }
     CountingViewer *addPane(short kind)
     {
@@ -389,6 +397,51 @@ TEST_F(KitGl, SceneChangedOnEveryTurnStillShowsCurrentFrames)
     v->wholeFrames = 0;
     EXPECT_TRUE(qbtest::pumpUntil([&] { tick(); return count(Qt::green) > 200 || v->wholeFrames >= 2; }));
     EXPECT_GT(count(Qt::green), 200) << v->wholeFrames << " frames ended since the last change";
+}
+
+// Four panes drawing a slow scene in parts take turns: one pane draws a part
+// in a turn of the event loop (the window composes all its panes after each
+// turn), and every pane's frame still ends.
+TEST_F(KitGl, PanesDrawingInPartsTakeTurns)
+{
+    SoBaseColor *colour = nullptr;
+    slowCubePane(&colour, true, 4);
+    auto tick = [this] { viewers.front()->OnTimer(0); };
+    auto allRed = [this] {
+        for (auto *v : viewers)
+            if (!v->FrameComplete() || qbgl::countPixels(shownIn(v), Qt::red, 40) <= 200)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return allRed(); }));
+
+    // A zero timer fires once a turn; each pane notes the turns it drew in.
+    int turn = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&turn] { turn++; });
+    turns.start();
+    std::vector<std::pair<int, CountingViewer *>> drawnIn;
+    for (auto *v : viewers) {
+        v->wholeFrames = 0;
+        v->drawn = [&drawnIn, &turn, v] { drawnIn.emplace_back(turn, v); };
+    }
+    colour->rgb.setValue(0, 0, 1);
+    ASSERT_TRUE(qbtest::pumpUntil([&] {
+        tick();
+        for (auto *v : viewers)
+            if (v->wholeFrames == 0 || qbgl::countPixels(shownIn(v), Qt::blue, 40) <= 200)
+                return false;
+        return true;
+    }));
+    turns.stop();
+    int shared = 0;
+    for (size_t i = 1; i < drawnIn.size(); i++)
+        if (drawnIn[i].first == drawnIn[i - 1].first && drawnIn[i].second != drawnIn[i - 1].second)
+            shared++;
+    EXPECT_EQ(shared, 0) << "turns in which two panes drew, of " << drawnIn.size() << " parts";
+    for (auto *v : viewers)
+        v->drawn = nullptr;
 }
 
 TEST_F(KitGl, HiddenWindowDrawsNothing)
