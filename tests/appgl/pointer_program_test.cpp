@@ -177,6 +177,8 @@ double axisTurn(double a, double b)
 
 class PointerProgram : public ProgramWithMenus {
 protected:
+    // The layout the program shows: it opens in Main View.
+    int layoutShown = CmdMainView;
     std::vector<QRect> panes() { return shot().panes(colourNear(kSky, 12)); }
     // Waits until the screen shows what `done` looks for: FALSE only when
     // the program hangs or ends first.
@@ -209,10 +211,29 @@ protected:
     }
 
     // Chooses a View command and checks that every pane it shows draws the
-    // world.
+    // world. Until the program has drawn the new panes the screen shows the
+    // old ones, which a layout of as many panes would take for its own: a
+    // command that changes the panes is done once the picture inside the
+    // old panes has changed.
     void chooseLayout(int command, size_t shown, const char *what)
     {
+        const Screenshot before = shot();
+        const std::vector<QRect> old = before.panes(colourNear(kSky, 12));
         ASSERT_TRUE(chooseMenuCommand(2, command)) << what;
+        const bool changes = command != layoutShown;
+        if (command != CmdNodeTreeView)
+            layoutShown = command;
+        if (changes) {
+            EXPECT_TRUE(shows([&] {
+                const Screenshot now = shot();
+                for (const QRect &r : old)
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        for (int x = r.left(); x <= r.right(); ++x)
+                            if (now.at(QPoint(x, y)) != before.at(QPoint(x, y)))
+                                return true;
+                return false;
+            })) << what << ": the panes did not change";
+        }
         EXPECT_TRUE(shows([&] { return panes().size() == shown; }))
             << what << ": " << panes().size() << " of " << shown << " panes drawn";
     }
@@ -340,10 +361,25 @@ protected:
                                                       " pixels large (" + std::to_string(bar.pixels) + " before),"
                                                 : std::string("not found"))
                                << " in the last picture, " << (under ? "under" : "not under")
-                               << " the pointer's last point; the program wrote: " << programErrors();
+                               << " the pointer's last point; pressed at " << text(path.front()) << " on the bar "
+                               << text(bar.box) << " in the pane " << text(pane) << " (the panes now: " << text(panes())
+                               << "); the program (process " << p.processId() << ") wrote: " << programErrors() << "; "
+                               << inputReport();
             if (!turns)
                 return;
         }
+    }
+    static std::string text(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+    static std::string text(QRect r)
+    {
+        return text(r.topLeft()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height());
+    }
+    static std::string text(const std::vector<QRect> &rects)
+    {
+        std::string out;
+        for (const QRect &r : rects)
+            out += (out.empty() ? "" : ", ") + text(r);
+        return out;
     }
     // The program's error output so far: the pipe is read here, as no event
     // loop reads it while the test waits.

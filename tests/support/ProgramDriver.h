@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -329,6 +330,67 @@ inline bool pointerOver(unsigned long window)
         }
         return over;
     });
+}
+
+// For a message when input took no effect: the chain of windows under the
+// pointer, from the root down (id, owner's process id or -, input-only,
+// override-redirect), the buttons held, the focus window, and whether some
+// client holds the pointer or the keyboard (a grab tried here, and let go
+// at once when it succeeds).
+inline std::string inputReport()
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return "no display";
+    XSetErrorHandler(ignoreXError);
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", True);
+    const Window rootWindow = DefaultRootWindow(d);
+    std::string out = "under the pointer:";
+    unsigned int buttons = 0;
+    Window w = rootWindow;
+    for (int depth = 0; w != None && depth < 64; depth++) {
+        Window root, child = None;
+        int rx, ry, wx, wy;
+        unsigned int mask;
+        if (!XQueryPointer(d, w, &root, &child, &rx, &ry, &wx, &wy, &mask))
+            break;
+        if (w == rootWindow) {
+            buttons = mask;
+            out += " (" + std::to_string(rx) + "," + std::to_string(ry) + ")";
+        }
+        if (child == None)
+            break;
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, child, &a);
+        const long pid = pidAtom != None ? detail::windowPid(d, child, pidAtom) : -1;
+        char id[32];
+        std::snprintf(id, sizeof id, " 0x%lx", child);
+        out += id;
+        out += "[" + (pid < 0 ? std::string("-") : std::to_string(pid));
+        out += a.c_class == InputOnly ? ",input-only" : "";
+        out += a.override_redirect ? ",override]" : "]";
+        w = child;
+    }
+    out += "; buttons held (a bit each) " + std::to_string((buttons >> 8) & 0x1f);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    char id[48];
+    std::snprintf(id, sizeof id, "; focus 0x%lx", focus);
+    out += id;
+    const int pointerGrab = XGrabPointer(d, rootWindow, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                                         None, CurrentTime);
+    if (pointerGrab == GrabSuccess)
+        XUngrabPointer(d, CurrentTime);
+    const int keyboardGrab = XGrabKeyboard(d, rootWindow, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (keyboardGrab == GrabSuccess)
+        XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    const auto grab = [](int r) {
+        return r == GrabSuccess ? "free" : r == AlreadyGrabbed ? "grabbed by another client" : "not grabbable";
+    };
+    return out + "; pointer " + grab(pointerGrab) + ", keyboard " + grab(keyboardGrab);
 }
 
 // TRUE while the keyboard focus is in `window` or one of its descendants.

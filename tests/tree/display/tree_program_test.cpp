@@ -59,9 +59,9 @@ protected:
 TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
 {
     const qint64 pid = p.processId();
-    ASSERT_TRUE(waitFor([pid] { return !windowsOfProcess(pid).empty(); }, 30000)) << state();
+    ASSERT_TRUE(waitFor([pid] { return !windowsOfProcess(pid).empty(); })) << state();
     // The world is shown under its white light; nothing is red yet.
-    ASSERT_TRUE(waitFor([pid] { return colours(pid).grey > 3000; }, 30000)) << state();
+    ASSERT_TRUE(waitFor([pid] { return colours(pid).grey > 3000; })) << state();
     const unsigned long main = windowsOfProcess(pid).front();
     const int redBefore = colours(pid).red;
 
@@ -70,7 +70,7 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     for (int i = 0; i < 3; i++)
         sendKey(main, XK_Down);
     sendKey(main, XK_Return);
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }))
         << "the colour editor did not open\n" << state();
     const unsigned long editor = windowsOfProcess(pid).back();
     ASSERT_TRUE(focusWindow(editor));
@@ -83,11 +83,11 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
         return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
     };
     clickOnce(editor, QPoint(196, 112));
-    EXPECT_TRUE(waitFor(swatchRed, 10000)) << "the wheel did not take the click";
+    EXPECT_TRUE(waitFor(swatchRed)) << "the wheel did not take the click";
     sendKey(editor, XK_Return);
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the editor stayed open";
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; })) << "the editor stayed open";
     int redLit = 0;
-    EXPECT_TRUE(waitFor([&] { return (redLit = colours(pid).red) > redBefore + 300; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return (redLit = colours(pid).red) > redBefore + 300; }))
         << "red pixels before " << redBefore << ", after " << redLit;
 
     // Delete the Transform that holds the grid (after the light's "direction",
@@ -95,13 +95,13 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     for (int i = 0; i < 4; i++)
         sendKey(main, XK_Down);
     sendKey(main, XK_Delete);
-    EXPECT_TRUE(waitFor([&] { return colours(pid).red < redLit / 10; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return colours(pid).red < redLit / 10; }))
         << "red pixels after Delete " << colours(pid).red;
     // Ctrl+Z (Undo) puts it back; shortcuts need the window to have the
     // input focus.
     focusWindow(main);
     sendKey(main, XK_z, ControlMask);
-    EXPECT_TRUE(waitFor([&] { return colours(pid).red > redLit / 2; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return colours(pid).red > redLit / 2; }))
         << "red pixels after Undo " << colours(pid).red;
 
     // The same Transform deleted from the tree's context menu: Undo left the
@@ -110,12 +110,12 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     for (int i = 0; i < 7; i++)
         sendKey(main, XK_Down);
     sendKey(main, XK_Menu);
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }))
         << "the context menu did not open\n" << state();
     const unsigned long menu = windowsOfProcess(pid).back();
     sendKey(menu, XK_d);
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the menu stayed open";
-    EXPECT_TRUE(waitFor([&] { return colours(pid).red < redLit / 10; }, 10000))
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; })) << "the menu stayed open";
+    EXPECT_TRUE(waitFor([&] { return colours(pid).red < redLit / 10; }))
         << "red pixels after Delete from the menu " << colours(pid).red;
     EXPECT_EQ(p.state(), QProcess::Running);
 }
