@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <Inventor/nodes/SoSeparator.h>
+
 #include <algorithm>
 
 #include "app/PanePrinter.h"
@@ -287,6 +289,30 @@ TEST_F(FrameCommands, OpenLibraryEntriesEditTheLibraryOfTheirKind)
         EXPECT_EQ(title, QLatin1String(c.title));
         EXPECT_FALSE(doc->isModified());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// File New opens a second world window, empty, unchanged and in front, and
+// leaves the open world as it was.
+TEST_F(FrameCommands, FileNewOpensAnEmptyWorldBesideTheOpenOne)
+{
+    QbBuildDoc *red = openRed();
+    ASSERT_TRUE(red);
+    QMdiArea *area = app->mainFrame()->mdiArea();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    ASSERT_TRUE(choose(CmdFileNew));
+    ASSERT_TRUE(pumpUntil([&] { return area->subWindowList().size() == 2; }));
+    QbBuildDoc *fresh = app->mainFrame()->currentDoc();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, red);
+    EXPECT_FALSE(fresh->isModified());
+    ASSERT_TRUE(fresh->root());
+    EXPECT_EQ(fresh->root()->getNumChildren(), 0);
+    EXPECT_FALSE(red->isModified());
+    EXPECT_TRUE(ui->messages.isEmpty());
 }
 
 }  // namespace
