@@ -224,4 +224,43 @@ TEST_F(TimeBarTest, AGroupFillsTheBarAndARowClickAddsAFrame)
     world->unref();
 }
 
+// A double click on a row's key makes that key's frame the current one and
+// selects the key alone.
+TEST_F(TimeBarTest, ADoubleClickOnAKeyGoesToItsFrame)
+{
+    SoSeparator *world = new SoSeparator;
+    world->ref();
+    auto *door = new MwTransform;
+    door->setName("Door");
+    world->addChild(door);
+    AnimationGroup *group = new AnimationGroup(world);
+    group->findOrCreateChannel(&door->translation);
+    bar->timeLine().SetAnimationGroup(group, 0);
+    bar->refreshButtons();
+    AnimationFieldListWidget *list = bar->fieldListWidget();
+    list->repaint();
+    const AnimationFieldList &model = bar->fieldList();
+    click(list, QPoint((model.trackLeft + model.trackRight) / 2, 8));
+    ASSERT_EQ(bar->timeLine().frames.size(), 3u);
+    bar->action(KF_NEXT_FRAME)->trigger();
+    ASSERT_EQ(bar->timeLine().currentFrame, 2);
+    list->repaint();   // lays the keys out
+
+    const std::vector<KeyFrameKey> &keys = model.row(0).keys;
+    ASSERT_FALSE(keys.empty());
+    const QPoint at = qrect(keys.front().rect).center();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), list->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &twice);
+    EXPECT_EQ(bar->timeLine().currentFrame, 0);
+    int selected = 0;
+    for (const KeyFrameKey &k : model.row(0).keys)
+        selected += k.selected ? 1 : 0;
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(model.row(0).keys.front().selected);
+
+    bar->timeLine().SetAnimationGroup(nullptr, 0);
+    world->unref();
+}
+
 }  // namespace
