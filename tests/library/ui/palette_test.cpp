@@ -283,3 +283,26 @@ TEST_F(PaletteTest, ArrowKeysChooseTheCategoryAndADoubleClickPicks)
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked, library.items.GetAt(1)->getNode());
 }
+
+// The same through the focus itself, as the user moves it with the mouse or
+// Tab: leaving the description for Rename keeps Rename on, for the list
+// turns it off.
+TEST_F(PaletteTest, RenameFollowsTheFocusLeavingTheDescription)
+{
+    LibraryCategories categories;
+    LibCategoryDlg dlg(&categories, LibCatObject);
+    dlg.OnInitDialog();
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QWidget *edit = dlg.descriptionEdit();
+    for (QWidget *next : {static_cast<QWidget *>(dlg.renameButton()), static_cast<QWidget *>(dlg.list())}) {
+        SCOPED_TRACE(next->objectName().toStdString());
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        dlg.renameButton()->setEnabled(true);
+        next->setFocus();
+        EXPECT_TRUE(next->hasFocus());
+        EXPECT_EQ(dlg.renameButton()->isEnabled(), next == dlg.renameButton());
+    }
+}
