@@ -13,9 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolBar>
@@ -258,6 +260,41 @@ TEST_F(TimeBarTest, ADoubleClickOnAKeyGoesToItsFrame)
         selected += k.selected ? 1 : 0;
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(model.row(0).keys.front().selected);
+
+    bar->timeLine().SetAnimationGroup(nullptr, 0);
+    world->unref();
+}
+
+// Delete in the context menu of a row's label takes that row out of the
+// list; the other row stays.
+TEST_F(TimeBarTest, DeleteInALabelsMenuTakesTheRowOut)
+{
+    SoSeparator *world = new SoSeparator;
+    world->ref();
+    auto *door = new MwTransform;
+    door->setName("Door");
+    world->addChild(door);
+    AnimationGroup *group = new AnimationGroup(world);
+    group->findOrCreateChannel(&door->translation);
+    group->findOrCreateChannel(&door->rotation);
+    bar->timeLine().SetAnimationGroup(group, 0);
+    AnimationFieldListWidget *list = bar->fieldListWidget();
+    list->repaint();
+    const AnimationFieldList &model = bar->fieldList();
+    ASSERT_EQ(model.rowCount(), 2);
+    AnimationChannel *kept = model.row(1).channel;
+
+    click(list, qrect(model.labelRect(0)).center(), Qt::RightButton);
+    auto *menu = list->findChild<QMenu *>(QStringLiteral("17900"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    QAction *del = menu->findChild<QAction *>(QStringLiteral("33060"));
+    ASSERT_TRUE(del);
+    menu->setActiveAction(del);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &enter);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.row(0).channel, kept);
 
     bar->timeLine().SetAnimationGroup(nullptr, 0);
     world->unref();
