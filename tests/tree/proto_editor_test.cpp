@@ -54,6 +54,14 @@ protected:
                     out.push_back(item);
         return out;
     }
+    // A field of type SFString, its default value given with Set Default Value.
+    void stringFieldWithDefault(PrototypeEditorDlg &dlg, const QString &value)
+    {
+        chooseEntry(dlg.KindBox(), "field");
+        chooseEntry(dlg.DataTypeBox(), "SFString");
+        editors.whileOpen = [value](FieldEditRequest &r) { r.text = value; };
+        dlg.SetDefaultButton()->click();
+    }
     RecordingUi ui;
     ScriptedEditors editors;
 };
@@ -85,10 +93,7 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
 {
     PrototypeEditorDlg dlg(nullptr);
     dlg.OnInitDialog();
-    chooseEntry(dlg.KindBox(), "field");
-    chooseEntry(dlg.DataTypeBox(), "SFString");
-    editors.whileOpen = [](FieldEditRequest &r) { r.text = QStringLiteral("hello"); };
-    dlg.SetDefaultButton()->click();
+    stringFieldWithDefault(dlg, QStringLiteral("hello"));
     ASSERT_EQ(editors.requests.size(), 1u);
     EXPECT_EQ(editors.requests[0].kind, FieldEditRequest::String);
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "\"hello\"");
@@ -125,10 +130,7 @@ TEST_F(ProtoEditorTest, AClickOnAnEntryShowsItInTheControls)
 {
     PrototypeEditorDlg dlg(nullptr);
     dlg.OnInitDialog();
-    chooseEntry(dlg.KindBox(), "field");
-    chooseEntry(dlg.DataTypeBox(), "SFString");
-    editors.whileOpen = [](FieldEditRequest &r) { r.text = QStringLiteral("hello"); };
-    dlg.SetDefaultButton()->click();
+    stringFieldWithDefault(dlg, QStringLiteral("hello"));
     dlg.NameEdit()->setText(QStringLiteral("title"));
     dlg.ApplyButton()->click();
     applyEntry(dlg, "eventIn", "SFFloat", "set_size");

@@ -226,21 +226,46 @@ TEST_F(TimeBarTest, AGroupFillsTheBarAndARowClickAddsAFrame)
     world->unref();
 }
 
+// The bar over a world of one Transform, "Door", some of whose fields are
+// animated.
+class DoorBarTest : public TimeBarTest {
+protected:
+    void SetUp() override
+    {
+        TimeBarTest::SetUp();
+        world = new SoSeparator;
+        world->ref();
+        door = new MwTransform;
+        door->setName("Door");
+        world->addChild(door);
+        group = new AnimationGroup(world);
+    }
+    void TearDown() override
+    {
+        bar->timeLine().SetAnimationGroup(nullptr, 0);
+        world->unref();
+        TimeBarTest::TearDown();
+    }
+    // Animates the fields, shows the group and lays out its rows.
+    AnimationFieldListWidget *show(std::initializer_list<SoField *> fields)
+    {
+        for (SoField *f : fields)
+            group->findOrCreateChannel(f);
+        bar->timeLine().SetAnimationGroup(group, 0);
+        bar->refreshButtons();
+        bar->fieldListWidget()->repaint();
+        return bar->fieldListWidget();
+    }
+    SoSeparator *world = nullptr;
+    MwTransform *door = nullptr;
+    AnimationGroup *group = nullptr;
+};
+
 // A double click on a row's key makes that key's frame the current one and
 // selects the key alone.
-TEST_F(TimeBarTest, ADoubleClickOnAKeyGoesToItsFrame)
+TEST_F(DoorBarTest, ADoubleClickOnAKeyGoesToItsFrame)
 {
-    SoSeparator *world = new SoSeparator;
-    world->ref();
-    auto *door = new MwTransform;
-    door->setName("Door");
-    world->addChild(door);
-    AnimationGroup *group = new AnimationGroup(world);
-    group->findOrCreateChannel(&door->translation);
-    bar->timeLine().SetAnimationGroup(group, 0);
-    bar->refreshButtons();
-    AnimationFieldListWidget *list = bar->fieldListWidget();
-    list->repaint();
+    AnimationFieldListWidget *list = show({&door->translation});
     const AnimationFieldList &model = bar->fieldList();
     click(list, QPoint((model.trackLeft + model.trackRight) / 2, 8));
     ASSERT_EQ(bar->timeLine().frames.size(), 3u);
@@ -260,26 +285,13 @@ TEST_F(TimeBarTest, ADoubleClickOnAKeyGoesToItsFrame)
         selected += k.selected ? 1 : 0;
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(model.row(0).keys.front().selected);
-
-    bar->timeLine().SetAnimationGroup(nullptr, 0);
-    world->unref();
 }
 
 // Delete in the context menu of a row's label takes that row out of the
 // list; the other row stays.
-TEST_F(TimeBarTest, DeleteInALabelsMenuTakesTheRowOut)
+TEST_F(DoorBarTest, DeleteInALabelsMenuTakesTheRowOut)
 {
-    SoSeparator *world = new SoSeparator;
-    world->ref();
-    auto *door = new MwTransform;
-    door->setName("Door");
-    world->addChild(door);
-    AnimationGroup *group = new AnimationGroup(world);
-    group->findOrCreateChannel(&door->translation);
-    group->findOrCreateChannel(&door->rotation);
-    bar->timeLine().SetAnimationGroup(group, 0);
-    AnimationFieldListWidget *list = bar->fieldListWidget();
-    list->repaint();
+    AnimationFieldListWidget *list = show({&door->translation, &door->rotation});
     const AnimationFieldList &model = bar->fieldList();
     ASSERT_EQ(model.rowCount(), 2);
     AnimationChannel *kept = model.row(1).channel;
@@ -295,9 +307,6 @@ TEST_F(TimeBarTest, DeleteInALabelsMenuTakesTheRowOut)
     QApplication::sendEvent(menu, &enter);
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.row(0).channel, kept);
-
-    bar->timeLine().SetAnimationGroup(nullptr, 0);
-    world->unref();
 }
 
 }  // namespace
