@@ -4,7 +4,10 @@
 // tool button or key runs it.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <Inventor/nodes/SoSeparator.h>
 
 #include <algorithm>
 
@@ -231,6 +236,83 @@ TEST_F(FrameCommands, ArrangeIconsLinesTheMinimisedWorldsUpAlongTheBottom)
         EXPECT_TRUE(w->isMinimized());
     EXPECT_EQ(windows[2]->geometry(), normal);
     EXPECT_FALSE(windows[2]->isMinimized());
+}
+
+}  // namespace
+
+namespace {
+
+// The View menu's bar entries hide a shown bar and show it again, each entry
+// checked while its bar shows.
+TEST_F(FrameCommands, BarEntriesHideAndShowTheirBars)
+{
+    ASSERT_TRUE(openRed());
+    QbMainFrame *frame = app->mainFrame();
+    for (int id : {int(CmdBarStandard), int(CmdBarSensors), int(CmdBarStatus)}) {
+        SCOPED_TRACE(id);
+        QWidget *bar = id == CmdBarStatus ? static_cast<QWidget *>(frame->statusBar()) : frame->toolBarById(id);
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(bar->isVisible());
+        QAction *entry = CommandRouter::instance().action(id);
+        for (const bool shows : {false, true}) {
+            ASSERT_TRUE(choose(id));
+            EXPECT_EQ(bar->isVisible(), shows);
+            CommandRouter::instance().updateAction(id);
+            EXPECT_EQ(entry->isChecked(), shows);
+        }
+    }
+}
+
+// The Open ... Library entries open Edit Library on the library of their
+// kind; Cancel there leaves the world as it was.
+TEST_F(FrameCommands, OpenLibraryEntriesEditTheLibraryOfTheirKind)
+{
+    QbBuildDoc *doc = openRed();
+    ASSERT_TRUE(doc);
+    const struct Case {
+        int id;
+        const char *title;
+    } cases[] = {
+        {CmdOpenMaterialLibrary, "Edit Material Library"},
+        {CmdOpenObjectLibrary, "Edit Object Library"},
+        {CmdOpenTextureLibrary, "Edit Texture Library"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QString title;
+        ui->modalHandler = [&](QDialog *d) {
+            if (title.isEmpty())
+                title = d->windowTitle();
+            d->reject();
+        };
+        ASSERT_TRUE(choose(c.id));
+        EXPECT_EQ(title, QLatin1String(c.title));
+        EXPECT_FALSE(doc->isModified());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// File New opens a second world window, empty, unchanged and in front, and
+// leaves the open world as it was.
+TEST_F(FrameCommands, FileNewOpensAnEmptyWorldBesideTheOpenOne)
+{
+    QbBuildDoc *red = openRed();
+    ASSERT_TRUE(red);
+    QMdiArea *area = app->mainFrame()->mdiArea();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    ASSERT_TRUE(choose(CmdFileNew));
+    ASSERT_TRUE(pumpUntil([&] { return area->subWindowList().size() == 2; }));
+    QbBuildDoc *fresh = app->mainFrame()->currentDoc();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, red);
+    EXPECT_FALSE(fresh->isModified());
+    ASSERT_TRUE(fresh->root());
+    EXPECT_EQ(fresh->root()->getNumChildren(), 0);
+    EXPECT_FALSE(red->isModified());
+    EXPECT_TRUE(ui->messages.isEmpty());
 }
 
 }  // namespace

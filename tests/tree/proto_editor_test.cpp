@@ -4,9 +4,11 @@
 #include "tests/tree/InterfaceEditorDriving.h"
 
 #include <functional>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <Inventor/fields/SoSFColor.h>
@@ -52,6 +54,14 @@ protected:
                     out.push_back(item);
         return out;
     }
+    // A field of type SFString, its default value given with Set Default Value.
+    void stringFieldWithDefault(PrototypeEditorDlg &dlg, const QString &value)
+    {
+        chooseEntry(dlg.KindBox(), "field");
+        chooseEntry(dlg.DataTypeBox(), "SFString");
+        editors.whileOpen = [value](FieldEditRequest &r) { r.text = value; };
+        dlg.SetDefaultButton()->click();
+    }
     RecordingUi ui;
     ScriptedEditors editors;
 };
@@ -83,10 +93,7 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
 {
     PrototypeEditorDlg dlg(nullptr);
     dlg.OnInitDialog();
-    chooseEntry(dlg.KindBox(), "field");
-    chooseEntry(dlg.DataTypeBox(), "SFString");
-    editors.whileOpen = [](FieldEditRequest &r) { r.text = QStringLiteral("hello"); };
-    dlg.SetDefaultButton()->click();
+    stringFieldWithDefault(dlg, QStringLiteral("hello"));
     ASSERT_EQ(editors.requests.size(), 1u);
     EXPECT_EQ(editors.requests[0].kind, FieldEditRequest::String);
     EXPECT_EQ(dlg.DefaultValueLabel()->text(), "\"hello\"");
@@ -115,6 +122,45 @@ TEST_F(ProtoEditorTest, DefaultValuesAndApplyKeepTheValue)
     chooseEntry(dlg.KindBox(), "exposedField");
     chooseEntry(dlg.DataTypeBox(), "SFNode");
     EXPECT_FALSE(dlg.SetDefaultButton()->isEnabled());
+}
+
+// A click on an entry of the list brings its kind, type, name and default
+// value back into the controls, to be changed and applied again.
+TEST_F(ProtoEditorTest, AClickOnAnEntryShowsItInTheControls)
+{
+    PrototypeEditorDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    stringFieldWithDefault(dlg, QStringLiteral("hello"));
+    dlg.NameEdit()->setText(QStringLiteral("title"));
+    dlg.ApplyButton()->click();
+    applyEntry(dlg, "eventIn", "SFFloat", "set_size");
+    ASSERT_EQ(dlg.entries.size(), 2u);
+
+    dlg.show();
+    OwnerDrawListCtrl *list = dlg.EntryView();
+    list->doItemsLayout();   // the list lays its rows out when the event loop runs next
+    const struct Case {
+        const char *name, *kind, *type, *shown;
+    } cases[] = {{"title", "field", "SFString", "\"hello\""}, {"set_size", "eventIn", "SFFloat", " "}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int row = -1;
+        for (size_t i = 0; i < dlg.entries.size(); i++)
+            if (dlg.entries[i].name == QLatin1String(c.name))
+                row = int(i);
+        ASSERT_GE(row, 0);
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        EXPECT_EQ(dlg.NameEdit()->text(), c.name);
+        EXPECT_EQ(dlg.KindBox()->currentText(), c.kind);
+        EXPECT_EQ(dlg.DataTypeBox()->currentText(), c.type);
+        EXPECT_EQ(dlg.DefaultValueLabel()->text(), c.shown);
+    }
 }
 
 TEST_F(ProtoEditorTest, AValueMadeForAnotherTypeDoesNotPassToTheNextEntry)

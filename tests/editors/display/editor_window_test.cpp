@@ -4,6 +4,7 @@
 // and Cancel on a second edit leaves the saved world byte-identical.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -280,3 +281,51 @@ TEST_F(EditorWindowTest, TheTypedRadiusSpreadsADragOverTheRingsAroundTheVertex)
             EXPECT_EQ(grid->height[v], 0.0f) << "vertex " << v << " after Cancel";
     }
 }
+
+namespace {
+
+// The page's Solid box sets the grid's solid flag, kept on OK and taken back
+// on Cancel; its Frame box takes the frame out of the editing window's
+// picture and puts it back.
+TEST_F(EditorWindowTest, SolidIsKeptOnOkAndFrameShowsInTheWindow)
+{
+    ASSERT_TRUE(openWorld("hills.wrl", kWorld));
+    MwElevationGrid *grid = hills();
+    ASSERT_TRUE(grid);
+    ASSERT_FALSE(grid->solid.getValue());
+    const auto picture = [](QOpenGLWidget *w) { return w->grabFramebuffer().convertToFormat(QImage::Format_RGB32); };
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        EXPECT_EQ(edit(grid, ok,
+                       [&](ElevationGrdPropertySheet *sheet) {
+                           auto *solid = sheet->elevationPage()->findChild<QCheckBox *>(QStringLiteral("33811"));
+                           auto *frame = sheet->elevationPage()->findChild<QCheckBox *>(QStringLiteral("1454"));
+                           ASSERT_TRUE(solid && frame);
+                           QTest::mouseClick(solid, Qt::LeftButton, Qt::NoModifier, QPoint(4, solid->height() / 2));
+                           EXPECT_TRUE(grid->solid.getValue());
+
+                           ElevationGridWindow *w = sheet->window();
+                           PaintCounter paints(w);
+                           ASSERT_TRUE(paints.next()) << "the editing window does not draw";
+                           // The picture once it holds: the same in two grabs in a row.
+                           QImage framed, last;
+                           ASSERT_TRUE(QTest::qWaitFor([&] {
+                               last = framed;
+                               framed = picture(w);
+                               return !last.isNull() && framed == last;
+                           }, qbtest::kHangGuardMs));
+                           ASSERT_TRUE(frame->isChecked());
+                           QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, QPoint(4, frame->height() / 2));
+                           EXPECT_FALSE(frame->isChecked());
+                           EXPECT_TRUE(QTest::qWaitFor([&] { return picture(w) != framed; }, qbtest::kHangGuardMs))
+                               << "the frame stays in the picture";
+                           QTest::mouseClick(frame, Qt::LeftButton, Qt::NoModifier, QPoint(4, frame->height() / 2));
+                           EXPECT_TRUE(QTest::qWaitFor([&] { return picture(w) == framed; }, qbtest::kHangGuardMs))
+                               << "the frame does not come back";
+                       }),
+                  ok ? IdOk : IdCancel);
+        EXPECT_EQ(grid->solid.getValue(), ok);
+    }
+}
+
+}  // namespace

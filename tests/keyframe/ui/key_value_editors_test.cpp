@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -429,6 +430,78 @@ TEST(KeyValueEditors, EnterAndEscapeKeepTheEditorOpenWithItsValue)
                 EXPECT_EQ(control<QLineEdit>(dlg.get(), c.edit)->text(), QString::fromLatin1(c.typed));
             }
         }
+    }
+    for (MwInterpolator *ip : {static_cast<MwInterpolator *>(scalar), static_cast<MwInterpolator *>(orientation),
+                               static_cast<MwInterpolator *>(color)})
+        ip->unref();
+}
+
+// A button press, a move and a release of the mouse's left button on `w`,
+// at points of its own.
+void drag(QWidget *w, QPoint from, QPoint to)
+{
+    const auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// In each editor a changed key goes back to the value it was loaded with on
+// Reset, and the window's close box hides the editor as Hide does, leaving
+// the key as it is.
+TEST(KeyValueEditors, ResetGivesBackTheLoadedKeyAndTheCloseBoxHides)
+{
+    auto *scalar = interpolator<MwScalarInterpolator>();
+    auto *orientation = interpolator<MwOrientationInterpolator>();
+    auto *color = interpolator<MwColorInterpolator>();
+    const SbRotation turned(SbVec3f(0, 0, 1), 0.5f);
+    const SbColor loaded(0.2f, 0.4f, 0.6f);
+    const struct Case {
+        const char *editor;
+        std::function<KeyValueEditorDlg *()> make;
+        MwInterpolator *ip;
+        std::function<void()> loadKey;
+        std::function<void(KeyValueEditorDlg *)> change;   // as the user changes the value
+        std::function<bool()> isLoaded;                    // the key holds the loaded value
+    } cases[] = {
+        {"Scalar", [] { return new ScalarEditorDlg; }, scalar, [&] { scalar->keyValue.set1Value(0, 2.0f); },
+         [](KeyValueEditorDlg *d) { control<QLineEdit>(d, 10160)->setText(QStringLiteral("7.5")); },
+         [&] { return scalar->keyValue[0] == 2.0f && scalar->value_changed.getValue() == 2.0f; }},
+        {"Orientation", [] { return new OrientationEditorDlg; }, orientation,
+         [&] { orientation->keyValue.set1Value(0, turned); },
+         [](KeyValueEditorDlg *d) { control<QLineEdit>(d, 34090)->setText(QStringLiteral("90")); },
+         [&] { return orientation->keyValue[0].equals(turned, 1e-5f); }},
+        {"Color", [] { return new ColorKeyEditorDlg; }, color, [&] { color->keyValue.set1Value(0, loaded); },
+         [](KeyValueEditorDlg *d) {
+             // Pressed at the wheel's centre (white), released half way out:
+             // the colour follows the pointer, a hue that is not white.
+             auto *c = static_cast<ColorKeyEditorDlg *>(d);
+             drag(control<QWidget>(d, 1020), c->centre(), c->centre() + QPoint(c->radius() / 2, 0));
+             EXPECT_NE(c->newColor().GetColor(), SbColor(1, 1, 1));
+         },
+         [&] { return color->keyValue[0] == loaded && color->value_changed.getValue() == loaded; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.editor);
+        c.loadKey();
+        std::unique_ptr<KeyValueEditorDlg> dlg(c.make());
+        ASSERT_TRUE(dlg->Create());
+        dlg->SetInterpolator(c.ip);
+        dlg->show();
+        c.change(dlg.get());
+        EXPECT_FALSE(c.isLoaded());
+        control<QAbstractButton>(dlg.get(), 10320)->click();
+        EXPECT_TRUE(c.isLoaded());
+
+        c.change(dlg.get());
+        int hidden = 0;
+        QObject::connect(dlg.get(), &KeyValueEditorDlg::hideRequested, [&] { hidden++; });
+        dlg->close();
+        EXPECT_EQ(hidden, 1);
+        EXPECT_FALSE(c.isLoaded());
     }
     for (MwInterpolator *ip : {static_cast<MwInterpolator *>(scalar), static_cast<MwInterpolator *>(orientation),
                                static_cast<MwInterpolator *>(color)})

@@ -142,6 +142,37 @@ TEST_F(OptionsTest, ConfirmedOptionsReachTheTimeBar)
     EXPECT_EQ(stored("Warn Delete Frame"), 0);
 }
 
+// Each of the four radio buttons turns its partner off when clicked, and OK
+// stores the choice.
+TEST_F(OptionsTest, EachRadioButtonTurnsItsPartnerOffAndOkStoresIt)
+{
+    const struct Case {
+        int before;   // the stored choice of both pairs
+        int click, partner;
+        const char *key;
+    } cases[] = {
+        {0, 10370, 10380, "Increase Duration"},
+        {1, 10380, 10370, "Increase Duration"},
+        {0, 10390, 10400, "Decrase Duration"},
+        {1, 10400, 10390, "Decrase Duration"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.click);
+        Profile::app().writeInt(section(), QStringLiteral("Increase Duration"), c.before);
+        Profile::app().writeInt(section(), QStringLiteral("Decrase Duration"), c.before);
+        runOptions([&](QDialog *d) {
+            auto *clicked = control<QAbstractButton>(d, c.click);
+            auto *partner = control<QAbstractButton>(d, c.partner);
+            ASSERT_FALSE(clicked->isChecked());
+            ASSERT_TRUE(partner->isChecked());
+            clicked->click();
+            EXPECT_TRUE(clicked->isChecked());
+            EXPECT_FALSE(partner->isChecked());
+        });
+        EXPECT_EQ(stored(c.key), 1 - c.before);
+    }
+}
+
 // The duration field of a shown Time Bar over a group with frames.
 TEST_F(OptionsTest, DurationFieldKeepsTypedTextAndCancelOfTheClipWarningRestores)
 {

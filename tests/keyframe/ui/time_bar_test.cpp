@@ -13,9 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolBar>
@@ -222,6 +224,89 @@ TEST_F(TimeBarTest, AGroupFillsTheBarAndARowClickAddsAFrame)
 
     bar->timeLine().SetAnimationGroup(nullptr, 0);
     world->unref();
+}
+
+// The bar over a world of one Transform, "Door", some of whose fields are
+// animated.
+class DoorBarTest : public TimeBarTest {
+protected:
+    void SetUp() override
+    {
+        TimeBarTest::SetUp();
+        world = new SoSeparator;
+        world->ref();
+        door = new MwTransform;
+        door->setName("Door");
+        world->addChild(door);
+        group = new AnimationGroup(world);
+    }
+    void TearDown() override
+    {
+        bar->timeLine().SetAnimationGroup(nullptr, 0);
+        world->unref();
+        TimeBarTest::TearDown();
+    }
+    // Animates the fields, shows the group and lays out its rows.
+    AnimationFieldListWidget *show(std::initializer_list<SoField *> fields)
+    {
+        for (SoField *f : fields)
+            group->findOrCreateChannel(f);
+        bar->timeLine().SetAnimationGroup(group, 0);
+        bar->refreshButtons();
+        bar->fieldListWidget()->repaint();
+        return bar->fieldListWidget();
+    }
+    SoSeparator *world = nullptr;
+    MwTransform *door = nullptr;
+    AnimationGroup *group = nullptr;
+};
+
+// A double click on a row's key makes that key's frame the current one and
+// selects the key alone.
+TEST_F(DoorBarTest, ADoubleClickOnAKeyGoesToItsFrame)
+{
+    AnimationFieldListWidget *list = show({&door->translation});
+    const AnimationFieldList &model = bar->fieldList();
+    click(list, QPoint((model.trackLeft + model.trackRight) / 2, 8));
+    ASSERT_EQ(bar->timeLine().frames.size(), 3u);
+    bar->action(KF_NEXT_FRAME)->trigger();
+    ASSERT_EQ(bar->timeLine().currentFrame, 2);
+    list->repaint();   // lays the keys out
+
+    const std::vector<KeyFrameKey> &keys = model.row(0).keys;
+    ASSERT_FALSE(keys.empty());
+    const QPoint at = qrect(keys.front().rect).center();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), list->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list, &twice);
+    EXPECT_EQ(bar->timeLine().currentFrame, 0);
+    int selected = 0;
+    for (const KeyFrameKey &k : model.row(0).keys)
+        selected += k.selected ? 1 : 0;
+    EXPECT_EQ(selected, 1);
+    EXPECT_TRUE(model.row(0).keys.front().selected);
+}
+
+// Delete in the context menu of a row's label takes that row out of the
+// list; the other row stays.
+TEST_F(DoorBarTest, DeleteInALabelsMenuTakesTheRowOut)
+{
+    AnimationFieldListWidget *list = show({&door->translation, &door->rotation});
+    const AnimationFieldList &model = bar->fieldList();
+    ASSERT_EQ(model.rowCount(), 2);
+    AnimationChannel *kept = model.row(1).channel;
+
+    click(list, qrect(model.labelRect(0)).center(), Qt::RightButton);
+    auto *menu = list->findChild<QMenu *>(QStringLiteral("17900"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    QAction *del = menu->findChild<QAction *>(QStringLiteral("33060"));
+    ASSERT_TRUE(del);
+    menu->setActiveAction(del);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &enter);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.row(0).channel, kept);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <deque>
 #include <functional>
 
@@ -33,6 +34,14 @@ protected:
         return parent->findChild<W *>(QString::number(id));
     }
     static void click(QWidget *parent, int id) { control<QAbstractButton>(parent, id)->click(); }
+    // A user's double click on a row: a click, then the second click.
+    static void doubleClickRow(QListWidget *list, int row)
+    {
+        list->doItemsLayout();   // the list lays its rows out when the event loop runs next
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
     // Fills the item dialog's fields and presses OK.
     static void fillItem(QDialog *d, const QString &description, const QString &defName,
                          const QString &file = QString())

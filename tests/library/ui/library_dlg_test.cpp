@@ -476,3 +476,51 @@ TEST_F(EditLibraryTest, EditingATextureItemTakesItsNewImageIntoTheLibrary)
     EXPECT_EQ(bricks[0].defName, "Bricks");
     EXPECT_EQ(LibraryPaths::onDisk(bricks[0].filePath), at("Texture/brick.wrl"));
 }
+
+// What the user does with the mouse and keys in the dialog: a category
+// chosen with the arrow keys lists its items, and a double click on an item
+// edits it as Edit does (Cancel there leaves it as it was).
+TEST_F(EditLibraryTest, ArrowKeysChooseTheCategoryAndADoubleClickEditsTheItem)
+{
+    {
+        LibraryCategories categories;
+        categories.AddCategory(LibCatMaterial, "Woods");
+        categories.SetPreferred(LibCatMaterial, "General Purpose");
+        categories.Save();
+    }
+    fill({"Green", "Red"});
+    run([&](LibraryDlg *dlg) {
+        dlg->show();
+        QComboBox *combo = dlg->categoryCombo();
+        ASSERT_EQ(combo->currentText(), QLatin1String("General Purpose"));
+        const int woods = FindStringExact(combo, QStringLiteral("Woods"));
+        const int general = FindStringExact(combo, QStringLiteral("General Purpose"));
+        const Qt::Key toWoods = woods > general ? Qt::Key_Down : Qt::Key_Up;
+        const Qt::Key back = woods > general ? Qt::Key_Up : Qt::Key_Down;
+        QTest::keyClick(combo, toWoods);
+        EXPECT_EQ(dlg->category, QLatin1String("Woods"));
+        EXPECT_FALSE(rows(dlg->itemList()).contains(QStringLiteral("Red")));
+        QTest::keyClick(combo, back);
+        EXPECT_EQ(dlg->category, QLatin1String("General Purpose"));
+        ASSERT_EQ(rows(dlg->itemList()), (QStringList{"Green", "Red"}));
+
+        QString shown;
+        then([&](QDialog *d) {
+            shown = control<QLineEdit>(d, 1343)->text();
+            control<QLineEdit>(d, 1343)->setText(QStringLiteral("Scarlet"));
+            click(d, 2);
+        });
+        doubleClickRow(dlg->itemList(), 1);
+        EXPECT_EQ(shown, QLatin1String("Red"));
+        EXPECT_EQ(rows(dlg->itemList()), (QStringList{"Green", "Red"}));
+
+        then([](QDialog *d) { fillItem(d, QStringLiteral("Scarlet"), QStringLiteral("Scarlet")); });
+        doubleClickRow(dlg->itemList(), 1);
+        EXPECT_EQ(dlg->itemList()->item(1)->text(), QLatin1String("Scarlet"));
+        click(dlg, 1);
+    });
+    std::vector<std::string> descriptions;
+    for (const Record &r : readAgain<MaterialLibrary>())
+        descriptions.push_back(r.description);
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"Green", "Scarlet"}));
+}

@@ -251,3 +251,58 @@ TEST_F(PaletteTest, OkRefusesAnEmptyNameOrDescription)
                                             QStringLiteral("You must enter a category description")}));
     EXPECT_EQ(categories.GetDescriptions(LibCatTransform), std::vector<std::string>{"General Purpose"});
 }
+
+// The palette's category chosen with the arrow keys lists that category's
+// items; in the picker a double click on an item takes it as OK does.
+TEST_F(PaletteTest, ArrowKeysChooseTheCategoryAndADoubleClickPicks)
+{
+    MaterialLibrary library;
+    fillLibrary(library, {"Gold", "Silver"});
+    addCategories(LibCatMaterial, {"Woods"});
+    {
+        LibSelectDlg palette(LibCatMaterial, &library);
+        LibraryPaletteShown[LibCatMaterial] = 1;
+        palette.Create(nullptr);
+        QComboBox *combo = palette.categoryCombo();
+        const bool woodsBelow = FindStringExact(combo, QStringLiteral("Woods")) >
+                                FindStringExact(combo, QStringLiteral("General Purpose"));
+        QTest::keyClick(combo, woodsBelow ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(combo->currentText(), QLatin1String("Woods"));
+        ASSERT_TRUE(palette.list);
+        EXPECT_NE(palette.list->item(0)->text(), QLatin1String("Gold"));
+        QTest::keyClick(combo, woodsBelow ? Qt::Key_Up : Qt::Key_Down);
+        ASSERT_TRUE(palette.list);
+        ASSERT_EQ(palette.list->count(), 2);
+        EXPECT_EQ(palette.list->item(1)->text(), QLatin1String("Silver"));
+        click(&palette, 2);
+    }
+
+    library.LoadCategory();
+    then([](QDialog *d) { doubleClickRow(control<QListWidget>(d, 1347), 1); });
+    SoNode *picked = ShowSelectDialog(&library);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked, library.items.GetAt(1)->getNode());
+}
+
+// The same through the focus itself, as the user moves it with the mouse or
+// Tab: leaving the description for Rename keeps Rename on, for the list
+// turns it off.
+TEST_F(PaletteTest, RenameFollowsTheFocusLeavingTheDescription)
+{
+    LibraryCategories categories;
+    LibCategoryDlg dlg(&categories, LibCatObject);
+    dlg.OnInitDialog();
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QWidget *edit = dlg.descriptionEdit();
+    for (QWidget *next : {static_cast<QWidget *>(dlg.renameButton()), static_cast<QWidget *>(dlg.list())}) {
+        SCOPED_TRACE(next->objectName().toStdString());
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        dlg.renameButton()->setEnabled(true);
+        next->setFocus();
+        EXPECT_TRUE(next->hasFocus());
+        EXPECT_EQ(dlg.renameButton()->isEnabled(), next == dlg.renameButton());
+    }
+}
