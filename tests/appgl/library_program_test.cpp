@@ -431,6 +431,7 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     // come from a pane with a cursor of its own).
     moveTo(preview.center());
     const QByteArray before = cursor();
+    const std::vector<unsigned long> windowsBefore = windowsOfProcess(pid);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XFlush(x);
     // A drag starts once the pointer has moved a little: 30 px is more than
@@ -449,6 +450,14 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XFlush(x);
     XCloseDisplay(x);
+    // The drag has ended once its window has gone; the next drag may show
+    // the same window again.
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<unsigned long> now = windowsOfProcess(pid);
+        return std::all_of(now.begin(), now.end(), [&](unsigned long w) {
+            return std::find(windowsBefore.begin(), windowsBefore.end(), w) != windowsBefore.end();
+        });
+    })) << "the drag never ended";
 
     // Dropped on the children item, the green box goes into the Group.
     EXPECT_TRUE(dragFromPreview(palette, isGreen, children, [&] {
