@@ -411,12 +411,12 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
     QFile::remove(plain);
     start(write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 }\n"));
     const qint64 pid = p.processId();
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 30000)) << "no read error box";
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; })) << "no read error box";
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("error.log"))));
     // A key reaches the box only once it has the keyboard.
     dialogFocused();
     pressReturn(windowsOfProcess(pid).back());
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000));
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }));
 
     const auto isBlue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; };
     const auto dialogOpen = [&] {
@@ -424,16 +424,33 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
         return areas.size() >= 2 && areas[1] > 300 * 200;
     };
     menuKeys(XK_f, {XK_o});
-    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Open dialog";
+    ASSERT_TRUE(waitFor(dialogOpen)) << "no Open dialog";
     dialogFocused();
-    // From the file name to the list of files, its first entry, open.
+    // The dialog reads its folder after it shows: the keys below move in the
+    // list only once it lists both worlds under its header (three lines of
+    // text in the list's name column).
     const unsigned long dialog = windowsOfProcess(pid)[1];
+    const auto bothListed = [dialog] {
+        const QImage img = pictureOf(dialog);
+        int lines = 0;
+        bool inLine = false;
+        for (int y = img.height() / 10; y < img.height() * 8 / 10; ++y) {
+            bool ink = false;
+            for (int x = img.width() * 18 / 100; x < img.width() * 55 / 100 && !ink; ++x)
+                ink = qGray(img.pixel(x, y)) < 90;
+            lines += ink && !inLine;
+            inLine = ink;
+        }
+        return lines >= 3;
+    };
+    ASSERT_TRUE(waitFor(bothListed)) << "the Open dialog never listed the worlds";
+    // From the file name to the list of files, its first entry, open.
     qbprogram::sendKey(dialog, XK_Tab, ShiftMask);
     // Down and Up again: the first entry selected.
     qbprogram::sendKey(dialog, XK_Down);
     qbprogram::sendKey(dialog, XK_Up);
     qbprogram::sendKey(dialog, XK_Return);
-    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isBlue).isEmpty(); }, 30000))
+    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isBlue).isEmpty(); }))
         << "the compressed world was not the first one listed";
     closeCleanly();
 }

@@ -150,10 +150,12 @@ protected:
             return 0;
         if (!openMenu(XK_l) || !keyOpensSubmenu(XK_i))
             return 0;
-        if (!chooseFromMenu({key}) || !waitFor(shown, 10000))
+        if (!chooseFromMenu({key}) || !waitFor(shown))
             return 0;
         moveWindow(palette, paletteCorner());
-        return palette;
+        // The main window shows what the palette covered once it has drawn
+        // that part again.
+        return windowSettled(windowOfProcess(pid)) ? palette : 0;
     }
     // Drags from the palette's preview (pixels `match` accepts) to `to`,
     // and waits for `done`.
@@ -162,10 +164,10 @@ protected:
     {
         QRect preview;
         if (!waitFor([&] { return !(preview = pixelsInWindow(palette, match)).isEmpty() &&
-                                  preview.left() >= paletteCorner().x(); }, 5000))
+                                  preview.left() >= paletteCorner().x(); }))
             return false;
         // One drag: it reports whether the drag began and ended.
-        return fakeDrag(p.processId(), preview.center(), to) && waitFor(done, 10000);
+        return fakeDrag(p.processId(), preview.center(), to) && waitFor(done);
     }
     // Ends a program whose world has changed: Return answers the question
     // about saving it.
@@ -235,20 +237,22 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     const qint64 pid = p.processId();
     QRect red = settledRedBox(), root;
     ASSERT_FALSE(red.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }));
     // The Shape is the row under the root.
     const QPoint shapeRow(root.left() + 80, root.center().y() + root.height());
     ASSERT_TRUE(clickOnce(shapeRow));
-    ASSERT_TRUE(waitFor([&] { return selectedTreeRow(red.left()).contains(shapeRow); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return selectedTreeRow(red.left()).contains(shapeRow); }))
         << "the Shape row never took the selection";
     const std::vector<unsigned long> before = windowsOfProcess(pid);
     ASSERT_TRUE(openMenu(XK_e)) << "the Edit menu never opened";
     ASSERT_TRUE(keyOpensSubmenu(XK_l)) << "no Library menu";
     ASSERT_TRUE(chooseFromMenu({XK_o})) << "the menus stayed open";
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() >= 2 && windowAreasOf(pid)[1] > 200 * 100; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() >= 2 && windowAreasOf(pid)[1] > 200 * 100; }))
         << "Add To Object Library never asked for the item";
     const unsigned long dialog = newWindow(before);
     ASSERT_TRUE(dialog);
+    // Its fields take keys once the dialog has the keyboard.
+    ASSERT_TRUE(focusWindow(dialog)) << "the dialog never took the keyboard";
     typeText(dialog, QStringLiteral("crate"));
     qbprogram::sendKey(dialog, XK_Tab);
     // The DEF name: the dropped item's row in the tree shows it.
@@ -262,7 +266,7 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
         }
         return false;
     };
-    ASSERT_TRUE(waitFor(recorded, 10000)) << "the object library never recorded the item";
+    ASSERT_TRUE(waitFor(recorded)) << "the object library never recorded the item";
     ASSERT_TRUE(windowGone(dialog));
     closeCleanly();
 
@@ -270,7 +274,7 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     start(dir.filePath(QStringLiteral("red.wrl")));
     red = settledRedBox();
     ASSERT_FALSE(red.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }));
     const unsigned long palette = openPalette(red, XK_o, isRed);
     ASSERT_TRUE(palette) << "the object palette never showed the item";
     // The dropped Shape adds its rows (dark text) to the tree.
@@ -385,7 +389,7 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     const QRect red = settledRedBox();
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     QRect root;
-    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !(root = selectedTreeRow(red.left())).isEmpty(); }));
     // The tree as the world opens it, a row each: the world, Group,
     // bboxCenter, bboxSize, children, Shape, appearance, Appearance,
     // geometry, Box; then empty space.
@@ -399,7 +403,7 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     ASSERT_TRUE(palette) << "the object palette never showed its item";
     QRect preview;
     ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isGreen)).isEmpty() &&
-                                     preview.left() >= paletteCorner().x(); }, 5000));
+                                     preview.left() >= paletteCorner().x(); }));
 
     // A drag held over the tree: over the children item the library's
     // cursor offers the drop; over empty space the cursor refuses it, as it
@@ -423,8 +427,11 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
         XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
         XFlush(x);
     };
-    const QByteArray before = cursor();
+    // The cursor over the palette before the drag (the pointer may have
+    // come from a pane with a cursor of its own).
     moveTo(preview.center());
+    const QByteArray before = cursor();
+    const std::vector<unsigned long> windowsBefore = windowsOfProcess(pid);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XFlush(x);
     // A drag starts once the pointer has moved a little: 30 px is more than
@@ -435,20 +442,30 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     ASSERT_TRUE(waitFor([&] { return (refused = cursor()) != before; }, qbtest::kHangGuardMs)) << "no drag started";
     moveTo(children);
     QByteArray offered;
-    EXPECT_TRUE(waitFor([&] { return (offered = cursor()) != refused; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return (offered = cursor()) != refused; }))
         << "the children item does not take the drop";
     moveTo(empty);
-    EXPECT_TRUE(waitFor([&] { return cursor() == refused; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return cursor() == refused; }))
         << "over empty space the cursor offers a drop that does nothing";
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XFlush(x);
     XCloseDisplay(x);
+    // The drag has ended once its window has gone; the next drag may show
+    // the same window again.
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<unsigned long> now = windowsOfProcess(pid);
+        return std::all_of(now.begin(), now.end(), [&](unsigned long w) {
+            return std::find(windowsBefore.begin(), windowsBefore.end(), w) != windowsBefore.end();
+        });
+    })) << "the drag never ended";
 
     // Dropped on the children item, the green box goes into the Group.
     EXPECT_TRUE(dragFromPreview(palette, isGreen, children, [&] {
         return pixelsInWindowOf(pid, isGreen, red).width() > red.width() / 2;
     })) << "the dropped box never showed";
-    EXPECT_TRUE(selectedTreeRow(red.left()).contains(children)) << "the children item is not selected";
+    // The tree draws the selection in its own time, after or before the pane.
+    EXPECT_TRUE(waitFor([&] { return selectedTreeRow(red.left()).contains(children); }))
+        << "the children item is not selected";
     closeSavingChanges();
     const QByteArray world = savedWorld();
     EXPECT_EQ(world.count("geometry Box"), 2) << world.constData();
