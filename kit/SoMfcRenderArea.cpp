@@ -251,6 +251,17 @@ void SoMfcRenderArea::dropParts()
     m_part.next = 0;
 }
 
+void SoMfcRenderArea::notePartFrame()
+{
+    if (!m_part.underway) {
+        m_part.underway = true;
+        m_part.changed = false;
+        m_part.next = 0;
+    } else if (!m_part.partDue) {
+        m_part.changed = true;
+    }
+}
+
 void SoMfcRenderArea::Redraw()
 {
     // What is drawn so far may miss the change: one more frame follows.
@@ -288,28 +299,14 @@ bool SoMfcRenderArea::drawPart()
     if (!takePartTurn(this)) {
         // Another area draws in this turn: the last whole frame is shown,
         // and the frame this paint would have begun counts as under way
-        // (FrameComplete), or a change asked for meanwhile is noted as below.
-        if (!m_part.underway) {
-            m_part.underway = true;
-            m_part.changed = false;
-            m_part.next = 0;
-        } else if (!m_part.partDue) {
-            m_part.changed = true;
-        }
+        // (FrameComplete), or a change asked for meanwhile is noted.
+        notePartFrame();
         m_part.partDue = true;
         showWholeFrame(size);
         QTimer::singleShot(0, gl, [gl] { gl->update(); });
         return true;
     }
-    if (!m_part.underway) {
-        m_part.underway = true;
-        m_part.changed = false;
-        m_part.next = 0;
-    } else if (!m_part.partDue) {
-        // Asked for by someone else while a frame is under way: what is
-        // drawn so far may miss what they changed.
-        m_part.changed = true;
-    }
+    notePartFrame();
     m_part.partDue = false;
     m_drawing->bind();
     m_part.painting = true;

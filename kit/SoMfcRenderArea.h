@@ -92,6 +92,9 @@ private:
     void showWholeFrame(const QSize &size);
     void drawRemainingParts(SoNode *root);
     void dropParts();
+    // A paint in parts begins a frame unless one is under way; one asked
+    // for by someone else meanwhile may miss what they changed.
+    void notePartFrame();
     static SoGLRenderAction::AbortCode partAbortCallback(void *userData);
 
     struct FrameInParts {
