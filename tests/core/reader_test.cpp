@@ -289,7 +289,11 @@ TEST_F(Reader, ParseErrorsNameFileLineFieldAndNode)
     EXPECT_NE(qbtest::messages()[0].text.find("line 2: Node type ``Cube'' not recognized. (in field \"geometry\" of Shape)"),
               std::string::npos)
         << qbtest::messages()[0].text;
-    EXPECT_EQ(qbtest::readFile(folder + "/error.log").find("Mw"), std::string::npos);
+    // The folder's random name may hold any letters: only the rest counts.
+    std::string named = qbtest::readFile(folder + "/error.log");
+    for (size_t at; (at = named.find(folder)) != std::string::npos;)
+        named.erase(at, folder.size());
+    EXPECT_EQ(named.find("Mw"), std::string::npos) << named;
 }
 
 TEST_F(Reader, AWorldWithAFailedInlineReadsAndSaysSoOnce)
