@@ -116,7 +116,7 @@ TEST_F(Desktop, WorldsFromTheDesktopJoinTheRunningEditorAndTheWindowMenuArranges
     ASSERT_TRUE(startProgram(second, dir.path(),
                              {write(QStringLiteral("green.wrl"), boxWorld("0 1 0")),
                               dir.filePath(QStringLiteral("missing.wrl")), dir.filePath(QStringLiteral("gone.wrl"))}));
-    ASSERT_TRUE(second.waitForFinished(kHangGuardMs)) << "a second editor kept running";
+    ASSERT_TRUE(qbprogram::ended(second)) << "a second editor kept running";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
     ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 30000))
         << "the running editor never showed the second world";
@@ -213,7 +213,7 @@ TEST_F(Desktop, ASecondStartHandsOverWhateverHoldsTheUsualRuntimeFolders)
 
         QProcess second;
         ASSERT_TRUE(startProgram(second, dir.path(), {write(QStringLiteral("green.wrl"), boxWorld("0 1 0"))}, env));
-        EXPECT_TRUE(second.waitForFinished(kHangGuardMs)) << "a second editor kept running";
+        EXPECT_TRUE(qbprogram::ended(second)) << "a second editor kept running";
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
         killIfRunning(second);
         EXPECT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))

@@ -178,7 +178,7 @@ protected:
         const unsigned long question = newWindow(before);
         ASSERT_TRUE(question) << "no save question: the world did not change";
         pressReturn(question);
-        ASSERT_TRUE(p.waitForFinished(qbtest::kHangGuardMs)) << p.readAllStandardError().constData();
+        ASSERT_TRUE(qbprogram::ended(p)) << p.readAllStandardError().constData();
         EXPECT_EQ(p.exitCode(), 0);
     }
     // The library of a kind as an earlier run left it, in this test's base

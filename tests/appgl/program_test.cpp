@@ -228,7 +228,7 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
     ::kill(pid_t(pid), SIGTERM);
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save prompt";
     pressReturn(windowsOfProcess(pid).back());
-    ASSERT_TRUE(p.waitForFinished(qbtest::kHangGuardMs));
+    ASSERT_TRUE(qbprogram::ended(p));
     EXPECT_EQ(p.exitCode(), 0);
     QFile saved(dir.filePath(QStringLiteral("paint.wrl")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

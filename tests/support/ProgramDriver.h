@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QScreen>
@@ -46,6 +47,33 @@ namespace qbprogram {
 // own limit.
 using qbtest::kHangGuardMs;
 
+// The programs the tests started. No event loop runs while a test waits,
+// so their output pipes are emptied into each process's buffer at every
+// step of a wait: a program that writes more than a pipe holds would
+// otherwise stop, its window frozen, until the test read it.
+inline std::vector<QPointer<QProcess>> &watchedPrograms()
+{
+    static std::vector<QPointer<QProcess>> programs;
+    return programs;
+}
+inline void watchOutput(QProcess &p) { watchedPrograms().emplace_back(&p); }
+inline void drainOutput()
+{
+    auto &programs = watchedPrograms();
+    programs.erase(std::remove_if(programs.begin(), programs.end(), [](const QPointer<QProcess> &q) { return !q; }),
+                   programs.end());
+    for (const QPointer<QProcess> &q : programs)
+        if (q->state() == QProcess::Running)
+            q->waitForReadyRead(0);
+}
+
+// TRUE once `p` has ended, within the hang guard (a wait may have seen it
+// end already).
+inline bool ended(QProcess &p)
+{
+    return p.state() == QProcess::NotRunning || p.waitForFinished(kHangGuardMs);
+}
+
 // Asks `done` until it says yes, for at most `ms`, and while `p` (when
 // given) runs. The last answer stands: a condition that compares one picture
 // with the one before can say yes once and no on a second asking.
@@ -57,6 +85,7 @@ bool waitUntil(Done done, int ms = kHangGuardMs, const QProcess *p = nullptr, in
     bool ok = done();
     while (!ok && t.elapsed() < ms && (!p || p->state() == QProcess::Running)) {
         QThread::msleep(stepMs);
+        drainOutput();
         ok = done();
     }
     return ok;
@@ -86,6 +115,7 @@ inline bool startProgram(QProcess &p, const QString &folder, const QStringList &
     if (p.workingDirectory().isEmpty())
         p.setWorkingDirectory(folder);
     p.start(QStringLiteral(QBBUILD_PATH), args);
+    watchOutput(p);
     return p.waitForStarted(kHangGuardMs);
 }
 
@@ -1145,7 +1175,7 @@ protected:
     void closeCleanly()
     {
         ::kill(pid_t(p.processId()), SIGTERM);
-        ASSERT_TRUE(p.waitForFinished(kHangGuardMs)) << p.readAllStandardError().constData();
+        ASSERT_TRUE(ended(p)) << p.readAllStandardError().constData();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
     }

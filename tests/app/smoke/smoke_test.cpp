@@ -41,7 +41,7 @@ ProgramRun runProgram(const QStringList &args, const QString &titleStart = QStri
             return false;
         });
     ::kill(pid_t(p.processId()), SIGTERM);
-    r.finished = p.waitForFinished(kHangGuardMs);
+    r.finished = qbprogram::ended(p);
     r.status = p.exitStatus();
     r.exitCode = p.exitCode();
     r.stderrText = QString::fromUtf8(p.readAllStandardError());
@@ -106,4 +106,20 @@ TEST(Smoke, HelpPageSitsWhereTheHelpCommandLooks)
     for (const char *topic : {"Opening a world", "The four panes", "Test mode", "Saving",
                               "What the program does not do yet"})
         EXPECT_TRUE(html.contains(topic)) << topic;
+}
+
+// A program that writes more than a pipe holds while a test waits goes on
+// running: every wait empties the output of the programs the tests started.
+TEST(Smoke, AWaitEmptiesTheOutputOfAProgramThatWritesMuch)
+{
+    QTemporaryDir dir;
+    const QString mark = dir.filePath(QStringLiteral("done"));
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("head -c 300000 /dev/zero >&2; : > \"$0\""), mark});
+    qbprogram::watchOutput(p);
+    ASSERT_TRUE(p.waitForStarted(qbtest::kHangGuardMs));
+    EXPECT_TRUE(qbprogram::waitUntil([&] { return QFileInfo::exists(mark); }, 20000)) << "the writer stopped";
+    ASSERT_TRUE(qbprogram::ended(p));
+    EXPECT_EQ(p.readAllStandardError().size(), 300000);
 }

@@ -565,7 +565,7 @@ TEST_F(KeyFrameProgram, ExitEndsTheProgramWithTheColorEditorOpen)
     const unsigned long question = newWindow(withMenu);
     ASSERT_TRUE(question) << "no save question: the world did not change";
     qbprogram::sendKey(question, XK_n);
-    EXPECT_TRUE(p.waitForFinished(qbprogram::kHangGuardMs)) << "the program is still running";
+    EXPECT_TRUE(qbprogram::ended(p)) << "the program is still running";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
 }
