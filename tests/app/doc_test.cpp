@@ -168,20 +168,22 @@ TEST_F(DocTest, StatusLineRecoversFromAReadThatNeverShowedProgress)
     EXPECT_FALSE(frame()->progressBar());
 }
 
+// A sparse file of `size` bytes that begins with `head`, in the memory file
+// system, which takes files this large.
+static bool writeSparse(const QString &path, const QByteArray &head, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() && f.resize(size);
+}
+
 // A world file past the most text a world may hold is refused, and the
 // message names the limit.
 TEST_F(DocTest, AFileTooLargeIsRefusedNamingTheLimit)
 {
-    // Sparse, in the memory file system, which takes a file this large.
     QTemporaryDir shm(QStringLiteral("/dev/shm/qbtest-XXXXXX"));
     ASSERT_TRUE(shm.isValid());
     const QString path = shm.filePath(QStringLiteral("huge.wrl"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#VRML V2.0 utf8\n");
-        ASSERT_TRUE(f.resize(std::numeric_limits<qint64>::max() / 4 * 3));
-    }
+    ASSERT_TRUE(writeSparse(path, "#VRML V2.0 utf8\n", std::numeric_limits<qint64>::max() / 4 * 3));
     QPointer<QbBuildDoc> doc = open(path, false);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(pumpUntil([&] { return doc.isNull(); }));
@@ -199,12 +201,8 @@ TEST_F(DocTest, AReadThatRunsOutOfMemoryIsReportedOnceAndLeavesNoDocument)
     QTemporaryDir shm(QStringLiteral("/dev/shm/qbtest-XXXXXX"));
     ASSERT_TRUE(shm.isValid());
     const QString path = shm.filePath(QStringLiteral("packed.wrl"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\x1f\x8b\x08", 3);
-        ASSERT_TRUE(f.resize(qint64(1000) << 20));   // sparse, under the limit on world text
-    }
+    // Under the limit on world text.
+    ASSERT_TRUE(writeSparse(path, QByteArray("\x1f\x8b\x08", 3), qint64(1000) << 20));
     const QString other = write(QStringLiteral("other.wrl"), kBoxWorld);
     app->docManager.addToRecentFileList(other);
     struct rlimit before {};
