@@ -265,13 +265,21 @@ inline QRect screenRect()
 }
 
 // Asks for a new size of a top-level window (a window manager may adjust it).
+// Resizes a top-level window and has the program paint it anew. Until the
+// program paints, the server shows the old picture cut to the new size,
+// which looks like a layout of its own (a grid of panes, the right and
+// bottom ones narrower): the window is cleared to black and exposed, so
+// that what it shows after the resize is the program's own picture.
 inline void resizeWindow(unsigned long window, int width, int height)
 {
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return;
+    XSetErrorHandler(ignoreXError);
     XResizeWindow(d, window, unsigned(width), unsigned(height));
-    XFlush(d);
+    XSetWindowBackground(d, window, BlackPixel(d, DefaultScreen(d)));
+    XClearArea(d, window, 0, 0, 0, 0, True);
+    XSync(d, False);
     XCloseDisplay(d);
 }
 
