@@ -204,16 +204,10 @@ TEST_F(SaveReadBack, UndoOfADeleteKeepsTheSharedNodeShared)
 // A USE copy clicked in a pane is the tree's selection: Edit > Delete then
 // takes the copy away and leaves its DEF original drawn (nothing selected
 // would delete nothing, the DEF item selected would take the original), and
-// Undo brings the copy back; in the Main pane and in the Top pane alike.
+// Undo brings the copy back; in the Main pane and in the Top pane, each in a
+// program of its own, so that no selection is left from the other.
 TEST_F(SaveReadBack, ClickedUseCopyIsTheTreesSelectionForDelete)
 {
-    open(QStringLiteral("usecopy.wrl"),
-         "Background { skyColor 0.2 0.3 0.5 }\n"
-         "Transform { translation -1.5 0 0 children DEF Eye Shape { appearance Appearance {"
-         " material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } } geometry Box { size 1 1 1 } } }\n"
-         "DEF Pair Transform { translation 1.5 0 0 children USE Eye }\n");
-    if (HasFatalFailure())
-        return;
     const auto sky = colourNear(QColor(51, 77, 128), 12);
     // The red pixels of a picture inside a box's outline.
     const auto red = [](const Screenshot &s, const Blob &box) {
@@ -230,6 +224,13 @@ TEST_F(SaveReadBack, ClickedUseCopyIsTheTreesSelectionForDelete)
     };
     for (const Pane &use : {Pane{"Main pane", CmdMainView, 1, 0}, Pane{"Top pane", CmdEqualizeViews, 4, 1}}) {
         SCOPED_TRACE(use.name);
+        open(QStringLiteral("usecopy.wrl"),
+             "Background { skyColor 0.2 0.3 0.5 }\n"
+             "Transform { translation -1.5 0 0 children DEF Eye Shape { appearance Appearance {"
+             " material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } } geometry Box { size 1 1 1 } } }\n"
+             "DEF Pair Transform { translation 1.5 0 0 children USE Eye }\n");
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(chooseMenuCommand(2, use.layout));
         // The pane's two boxes, original then copy, once two pictures in a
         // row find them in the same places.
@@ -247,10 +248,12 @@ TEST_F(SaveReadBack, ClickedUseCopyIsTheTreesSelectionForDelete)
                    boxes[1].box == last[1].box;
         })) << "the pane did not show the two boxes";
         const Blob original = boxes[0], copy = boxes[1];
-        ASSERT_GT(std::abs(copy.point().x() - pane.center().x()), pane.width() / 8) << "the copy is at the pane's centre";
+        ASSERT_GT(std::abs(copy.point().x() - pane.center().x()), pane.width() / 8)
+            << "the copy is at the pane's centre";
 
         ASSERT_TRUE(clickOnce(copy.point()));
-        ASSERT_TRUE(chooseMenuCommand(1, CmdEditDelete)) << "Edit > Delete could not be chosen";
+        ASSERT_TRUE(chooseMenuCommand(1, CmdEditDelete))
+            << "Edit > Delete was not chosen (it is off while no item is selected)";
         Screenshot s;
         EXPECT_TRUE(waitFor([&] {
             s = shot();
@@ -260,13 +263,13 @@ TEST_F(SaveReadBack, ClickedUseCopyIsTheTreesSelectionForDelete)
         shortcut(XK_z);
         EXPECT_TRUE(waitFor([&] { return red(shot(), copy) > copy.pixels * 8 / 10; }))
             << "Undo did not bring the copy back";
-    }
-    ASSERT_TRUE(save("Pair")) << "the world was not saved\n" << errors().toStdString();
-    closeCleanly();
+        ASSERT_TRUE(save("Pair")) << "the world was not saved\n" << errors().toStdString();
+        closeCleanly();
 
-    const QString world = otherReaderDescription(path);
-    EXPECT_EQ(world.count(QStringLiteral("DEF Eye")), 1) << world.toStdString();
-    EXPECT_EQ(world.count(QStringLiteral("USE Eye")), 1) << world.toStdString();
+        const QString world = otherReaderDescription(path);
+        EXPECT_EQ(world.count(QStringLiteral("DEF Eye")), 1) << world.toStdString();
+        EXPECT_EQ(world.count(QStringLiteral("USE Eye")), 1) << world.toStdString();
+    }
 }
 
 TEST_F(SaveReadBack, UndoOfDeletingTheSharedNodeBringsBackItsUses)
