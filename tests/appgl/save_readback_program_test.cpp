@@ -222,8 +222,8 @@ TEST_F(SaveReadBack, ClickedUseCopyIsTheTreesSelectionForDelete)
         int layout;
         size_t panes, index;   // the layout's panes, and the one used (reading order)
     };
-    for (const Pane &use : {Pane{"Main pane", CmdMainView, 1, 0}, Pane{"Top pane", CmdEqualizeViews, 4, 1}}) {
-        SCOPED_TRACE(use.name);
+    for (const Pane &at : {Pane{"Main pane", CmdMainView, 1, 0}, Pane{"Top pane", CmdEqualizeViews, 4, 1}}) {
+        SCOPED_TRACE(at.name);
         open(QStringLiteral("usecopy.wrl"),
              "Background { skyColor 0.2 0.3 0.5 }\n"
              "Transform { translation -1.5 0 0 children DEF Eye Shape { appearance Appearance {"
@@ -231,7 +231,7 @@ TEST_F(SaveReadBack, ClickedUseCopyIsTheTreesSelectionForDelete)
              "DEF Pair Transform { translation 1.5 0 0 children USE Eye }\n");
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(chooseMenuCommand(2, use.layout));
+        ASSERT_TRUE(chooseMenuCommand(2, at.layout));
         // The pane's two boxes, original then copy, once two pictures in a
         // row find them in the same places.
         QRect pane;
@@ -240,7 +240,7 @@ TEST_F(SaveReadBack, ClickedUseCopyIsTheTreesSelectionForDelete)
             last = boxes;
             const Screenshot s = shot();
             const std::vector<QRect> panes = s.panes(sky);
-            pane = panes.size() == use.panes ? panes[use.index] : QRect();
+            pane = panes.size() == at.panes ? panes[at.index] : QRect();
             boxes = pane.isNull() ? std::vector<Blob>() : s.blobs(isRed, 30, pane);
             std::sort(boxes.begin(), boxes.end(),
                       [](const Blob &a, const Blob &b) { return a.centre.x() < b.centre.x(); });
