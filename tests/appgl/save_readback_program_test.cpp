@@ -1,9 +1,11 @@
 // Edits in the real program from the keyboard, each saved and the saved
 // world read back by the scene library's own VRML 2.0 reader (in a process
 // of its own): a paste into a full node field, a PROTO interface change, the
-// undo of a deleted node that shares another, and a script written in the
-// dialogs. What the other reader finds is what the editor showed.
-#include "tests/support/ProgramDriver.h"
+// undo of a deleted node that shares another, a USE copy picked in a pane
+// and deleted, and a script written in the dialogs. What the other reader
+// finds is what the editor showed.
+#include "res/CommandIds.h"
+#include "tests/support/ProgramMenus.h"
 
 #include <QStyleHints>
 
@@ -26,7 +28,7 @@ QString otherReaderDescription(const QString &path)
     return QString::fromUtf8(check.readAllStandardOutput());
 }
 
-class SaveReadBack : public Program {
+class SaveReadBack : public ProgramWithMenus {
 protected:
     unsigned long mainWindow() { return windowsOfProcess(p.processId()).front(); }
     QString errors() { return QString::fromUtf8(p.readAllStandardError()); }
@@ -197,6 +199,77 @@ TEST_F(SaveReadBack, UndoOfADeleteKeepsTheSharedNodeShared)
     EXPECT_EQ(world.count(QStringLiteral("DEF Eye")), 1) << world.toStdString();
     EXPECT_EQ(world.count(QStringLiteral("USE Eye")), 1) << world.toStdString();
     EXPECT_TRUE(world.contains(QStringLiteral("VRMLTransform DEF Pair"))) << world.toStdString();
+}
+
+// A USE copy clicked in a pane is the tree's selection: Edit > Delete then
+// takes the copy away and leaves its DEF original drawn (nothing selected
+// would delete nothing, the DEF item selected would take the original), and
+// Undo brings the copy back; in the Main pane and in the Top pane, each in a
+// program of its own, so that no selection is left from the other.
+TEST_F(SaveReadBack, ClickedUseCopyIsTheTreesSelectionForDelete)
+{
+    const auto sky = colourNear(QColor(51, 77, 128), 12);
+    // The red pixels of a picture inside a box's outline.
+    const auto red = [](const Screenshot &s, const Blob &box) {
+        int n = 0;
+        for (int y = box.box.top(); y <= box.box.bottom(); ++y)
+            for (int x = box.box.left(); x <= box.box.right(); ++x)
+                n += isRed(s.at(QPoint(x, y))) ? 1 : 0;
+        return n;
+    };
+    struct Pane {
+        const char *name;
+        int layout;
+        size_t panes, index;   // the layout's panes, and the one used (reading order)
+    };
+    for (const Pane &at : {Pane{"Main pane", CmdMainView, 1, 0}, Pane{"Top pane", CmdEqualizeViews, 4, 1}}) {
+        SCOPED_TRACE(at.name);
+        open(QStringLiteral("usecopy.wrl"),
+             "Background { skyColor 0.2 0.3 0.5 }\n"
+             "Transform { translation -1.5 0 0 children DEF Eye Shape { appearance Appearance {"
+             " material Material { diffuseColor 1 0 0 emissiveColor 1 0 0 } } geometry Box { size 1 1 1 } } }\n"
+             "DEF Pair Transform { translation 1.5 0 0 children USE Eye }\n");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(chooseMenuCommand(2, at.layout));
+        // The pane's two boxes, original then copy, once two pictures in a
+        // row find them in the same places.
+        QRect pane;
+        std::vector<Blob> boxes, last;
+        ASSERT_TRUE(waitFor([&] {
+            last = boxes;
+            const Screenshot s = shot();
+            const std::vector<QRect> panes = s.panes(sky);
+            pane = panes.size() == at.panes ? panes[at.index] : QRect();
+            boxes = pane.isNull() ? std::vector<Blob>() : s.blobs(isRed, 30, pane);
+            std::sort(boxes.begin(), boxes.end(),
+                      [](const Blob &a, const Blob &b) { return a.centre.x() < b.centre.x(); });
+            return boxes.size() == 2 && last.size() == 2 && boxes[0].box == last[0].box &&
+                   boxes[1].box == last[1].box;
+        })) << "the pane did not show the two boxes";
+        const Blob original = boxes[0], copy = boxes[1];
+        ASSERT_GT(std::abs(copy.point().x() - pane.center().x()), pane.width() / 8)
+            << "the copy is at the pane's centre";
+
+        ASSERT_TRUE(clickOnce(copy.point()));
+        ASSERT_TRUE(chooseMenuCommand(1, CmdEditDelete))
+            << "Edit > Delete was not chosen (it is off while no item is selected)";
+        Screenshot s;
+        EXPECT_TRUE(waitFor([&] {
+            s = shot();
+            return red(s, copy) == 0;
+        })) << "Edit > Delete left the copy drawn";
+        EXPECT_GT(red(s, original), original.pixels * 9 / 10) << "Edit > Delete took the original away";
+        shortcut(XK_z);
+        EXPECT_TRUE(waitFor([&] { return red(shot(), copy) > copy.pixels * 8 / 10; }))
+            << "Undo did not bring the copy back";
+        ASSERT_TRUE(save("Pair")) << "the world was not saved\n" << errors().toStdString();
+        closeCleanly();
+
+        const QString world = otherReaderDescription(path);
+        EXPECT_EQ(world.count(QStringLiteral("DEF Eye")), 1) << world.toStdString();
+        EXPECT_EQ(world.count(QStringLiteral("USE Eye")), 1) << world.toStdString();
+    }
 }
 
 TEST_F(SaveReadBack, UndoOfDeletingTheSharedNodeBringsBackItsUses)
