@@ -306,16 +306,16 @@ TEST_F(Program, NavigationHeldInThePaneFliesTheCameraAtEveryTick)
         XTestFakeMotionEvent(d, -1, at.x(), at.y() + 12, CurrentTime);
     });
     // The pointer stands still; the picture goes on changing.
-    int seen = red.width();
-    for (int step = 1; step <= 3; ++step) {
-        int now = 0;
-        ASSERT_TRUE(waitFor([&] {
-            now = width();
-            return now > 0 && now < seen;
-        })) << "the camera stopped after " << step - 1 << " moves; the box is " << now << " wide";
+    int seen = red.width(), moves = 0, now = 0;
+    while (moves < 3 && waitFor([&] {
+               now = width();
+               return now > 0 && now < seen;
+           })) {
         seen = now;
+        ++moves;
     }
     pointer::send([](Display *d) { XTestFakeButtonEvent(d, 1, False, CurrentTime); });
+    ASSERT_EQ(moves, 3) << "the camera stopped; the box is " << now << " wide";
     const QRect after = settledRedBox();
     ASSERT_FALSE(after.isEmpty()) << "the box flew out of sight";
     EXPECT_LT(after.width(), red.width());
