@@ -25,9 +25,9 @@
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
+#include "tests/tree/TreeFixture.h"
 #include "tree/ObjectTreeWidget.h"
 #include "tree/QtTreeControl.h"
-#include "tree/TreeHost.h"
 #include "tree/TreeView.h"
 
 namespace {
@@ -359,25 +359,11 @@ TEST_F(TreeWidget, BranchKeysAndButtonOpenAndCloseTheCaretRow)
     EXPECT_EQ(doc->objectTree()->GetSelectedItem(), shape);
 }
 
-// A document whose world is being read, or not.
-class ReadingHost : public TreeHost {
-public:
-    void SetModifiedFlag() override {}
-    void OnSceneEdited() override {}
-    void BindNode(SoNode *) override {}
-    void ShowBindableNode(SoNode *, bool) override {}
-    bool IsKeyFrameMode() const override { return false; }
-    void PushUndo(UndoRecord *) override {}
-    void ShowMessage(const QString &) override {}
-    bool IsReading() const override { return reading; }
-    bool reading = true;
-};
-
 // The pointer moved over the tree, no button held, shows the wait cursor
 // while the tree's world is read and the arrow once it has been read.
 TEST(TreeCursor, MovingOverTheTreeShowsTheWaitCursorWhileItsWorldIsRead)
 {
-    ReadingHost host;
+    RecordingHost host;
     QWidget window;
     auto *w = new ObjectTreeWidget(&window);
     w->setGeometry(0, 0, 240, 300);
