@@ -496,8 +496,7 @@ void QbMainFrame::SetStatusMessage(const QString &text)
 void QbMainFrame::SetStatusPrompt(const QString &text)
 {
     SetStatusMessage(text);
-    if (progressPercent == 0)
-        m_transientMessage = false;
+    m_transientMessage = false;
 }
 
 void QbMainFrame::EndLoadStatus()
