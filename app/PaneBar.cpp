@@ -51,7 +51,7 @@ QbMainFrame *mainFrame()
 void setStatus(const QString &text)
 {
     if (QbMainFrame *main = mainFrame())
-        main->SetStatusMessage(text);
+        main->SetStatusPrompt(text);
 }
 
 // The buttons' pictures, drawn once and shared by every bar.

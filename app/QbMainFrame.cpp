@@ -371,7 +371,7 @@ void QbMainFrame::createToolBars()
     // Bar commands toggle their bars.
     m_timeBar = new TimeBar;
     m_timeBar->Create(this, 0xE81B);
-    connect(m_timeBar, &TimeBar::statusMessage, this, [this](const QString &t) { SetStatusMessage(t); });
+    connect(m_timeBar, &TimeBar::statusMessage, this, [this](const QString &t) { SetStatusPrompt(t); });
     // The bar's close box leaves key-frame mode at once, bars and all.
     connect(m_timeBar, &TimeBar::closedByUser, this, [this] {
         QbBuildDoc *doc = currentDoc();
@@ -491,6 +491,12 @@ void QbMainFrame::SetStatusMessage(const QString &text)
     if (m_pane0->text() != QLatin1String("Processing: "))
         m_pane0->setText(QStringLiteral("Processing: "));
     m_progressBar->setValue(progressPercent);
+}
+
+void QbMainFrame::SetStatusPrompt(const QString &text)
+{
+    SetStatusMessage(text);
+    m_transientMessage = false;
 }
 
 void QbMainFrame::EndLoadStatus()

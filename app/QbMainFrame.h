@@ -61,6 +61,9 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
 
     void SetStatusMessage(const QString &text);
+    // A prompt for where the pointer is (a button's, a bar's): it stays on
+    // the status line until the next text, through idle passes.
+    void SetStatusPrompt(const QString &text);
     void SetModeText(const QString &text);
     void SetManipulatorText(const QString &text);
     void SetSpeedText(int speed);

@@ -108,6 +108,9 @@ ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : QTreeView(parent)
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setUniformRowHeights(true);
+    // Every move over the rows sets the cursor (the wait cursor while the
+    // world is read), not only moves with a button held.
+    viewport()->setMouseTracking(true);
 }
 
 QtTreeControl *ObjectTreeWidget::control() const { return QtTreeControl::of(this); }

@@ -2,7 +2,9 @@
 // Transform as every pane shows it.
 #include <QAbstractButton>
 #include <QOpenGLWidget>
+#include <QLabel>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,41 @@ TEST_F(PaneBars, HideAndShowMakeATransformVanishAndComeBackInEveryPane)
     CommandRouter::instance().execute(CmdShowItem);
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(qbgl::countPixels(paneImage(doc->sceneView(i)), red, 60), 100) << "pane " << i;
+}
+
+// The pointer over a bar's button puts the button's prompt on the status
+// line; moved on over the bar's strip it puts the help text there, in every
+// pane. Each stays through the idle passes that follow, until the pointer
+// brings the next.
+TEST_F(PaneBars, ThePointerOverABarsButtonShowsItsPromptAndOverTheStripTheHelpText)
+{
+    QbBuildDoc *doc = openEqualized();
+    ASSERT_TRUE(doc);
+    QbMainFrame *frame = app->mainFrame();
+    QLabel *status = frame->statusPane(0);
+    ASSERT_TRUE(status);
+    QWindow *window = frame->windowHandle();
+    ASSERT_TRUE(window);
+    const auto shows = [status](const QString &text) {
+        CommandRouter::instance().updateAll();   // an idle pass
+        return status->text() == text;
+    };
+    const QString help = QStringLiteral("For Help, press F1");
+    for (int i = 0; i < 4; ++i) {
+        PaneBar *bar = doc->sceneView(i)->paneBar();
+        ASSERT_TRUE(bar && bar->isVisible()) << i;
+        for (int n = 1; n <= 4; ++n) {
+            QAbstractButton *b = bar->button(n);
+            const QString prompt = PaneBar::StatusText(b->property("controlId").toInt());
+            ASSERT_FALSE(prompt.isEmpty()) << i << " " << n;
+            // Into the button near its lower left corner, then over the strip
+            // left of the first button, below the caption.
+            QTest::mouseMove(window, b->mapTo(frame, QPoint(4, b->height() - 4)));
+            EXPECT_TRUE(shows(prompt)) << "pane " << i << ", button " << n << ": " << status->text().toStdString();
+            QTest::mouseMove(window, bar->mapTo(frame, QPoint(bar->button(1)->x() - 10 - n, bar->height() - 3)));
+            EXPECT_TRUE(shows(help)) << "pane " << i << ", after button " << n << ": " << status->text().toStdString();
+        }
+    }
 }
 
 }  // namespace

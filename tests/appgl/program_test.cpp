@@ -280,4 +280,47 @@ TEST_F(Program, PaneBarsShowAndHideAndShowMakeATransformVanishAndComeBack)
     closeCleanly();
 }
 
+// In the Navigation mode, the left button held in the main pane below the
+// point where it was pressed flies the camera back at every tick of the
+// pane's timer while the pointer stands still: the box grows smaller and
+// smaller, and stays as it is once the button is let go.
+TEST_F(Program, NavigationHeldInThePaneFliesTheCameraAtEveryTick)
+{
+    const QRect red = startOnRed(QStringLiteral("fly.wrl"), kRedBox);
+    ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
+    const qint64 pid = p.processId();
+    // Left of the box and above its middle: the main pane's background.
+    const QPoint at(red.left() - 30, red.center().y() - 20);
+
+    // The pane's menu (right button) chooses the mode.
+    const std::vector<unsigned long> before = windows();
+    ASSERT_TRUE(clickOnce(at, 3));
+    ASSERT_TRUE(newWindow(before)) << "the pane's menu never opened";
+    ASSERT_TRUE(chooseFromMenu({XK_n})) << "the menu stayed open";
+    ASSERT_TRUE(onlyMainWindowLeft());
+
+    const auto width = [pid] { return pixelsInWindowOf(pid, isRed).width(); };
+    pointer::send([&](Display *d) {
+        XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeMotionEvent(d, -1, at.x(), at.y() + 12, CurrentTime);
+    });
+    // The pointer stands still; the picture goes on changing.
+    int seen = red.width(), moves = 0, now = 0;
+    while (moves < 3 && waitFor([&] {
+               now = width();
+               return now > 0 && now < seen;
+           })) {
+        seen = now;
+        ++moves;
+    }
+    pointer::send([](Display *d) { XTestFakeButtonEvent(d, 1, False, CurrentTime); });
+    ASSERT_EQ(moves, 3) << "the camera stopped; the box is " << now << " wide";
+    const QRect after = settledRedBox();
+    ASSERT_FALSE(after.isEmpty()) << "the box flew out of sight";
+    EXPECT_LT(after.width(), red.width());
+    EXPECT_TRUE(red.contains(after.center())) << "the camera turned instead of flying back";
+    closeCleanly();
+}
+
 }  // namespace

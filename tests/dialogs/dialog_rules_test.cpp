@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cmath>
 
 #include "dialogs/EditBooleanDlg.h"
@@ -589,4 +590,21 @@ TEST_F(DialogRules, TriggerNeedsANode)
     EXPECT_EQ(dlg.kind, 2);
     EXPECT_FALSE(dlg.radio(1)->isChecked());
     EXPECT_EQ(dlg.nodeName, QStringLiteral("Lamp"));
+
+    // A double click on an entry chooses it, with the mouse on the list.
+    InsertTriggerDlg again;
+    again.names = QStringList({"Lamp", "Door", "Window"});
+    ui.modalHandler = [&](QDialog *d) {
+        QListWidget *list = again.list();
+        list->doItemsLayout();
+        const QRect row = list->visualItemRect(list->item(2));
+        ASSERT_EQ(list->item(2)->text(), QStringLiteral("Window"));
+        const QPoint at(row.left() + 6, row.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        d->accept();
+    };
+    EXPECT_EQ(again.DoModal(), IdOk);
+    EXPECT_EQ(again.nodeName, QStringLiteral("Window"));
+    EXPECT_EQ(again.kind, 1);
 }

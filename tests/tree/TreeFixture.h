@@ -81,10 +81,12 @@ public:
     int *TestStateWord() override { return &testState; }
     void RemoveManipulator(TreeItem *) override { ++manipulatorsRemoved; }
     SoNode *MakeLibraryNode(int kind) override { return libraryNode ? libraryNode(kind) : nullptr; }
+    bool IsReading() const override { return reading; }
     ~RecordingHost() override { qDeleteAll(undo); }
 
     bool modified = false;
     bool keyFrame = false;
+    bool reading = false;   // the world's file is being read
     int edits = 0;
     std::vector<SoNode *> bound;
     QList<UndoRecord *> undo;

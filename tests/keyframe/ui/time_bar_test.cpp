@@ -7,6 +7,7 @@
 #include "keyframe/ui/TimeBar.h"
 #include "nodes/MwTransform.h"
 #include "platform/Profile.h"
+#include "tests/support/EventLoop.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -285,6 +286,95 @@ TEST_F(DoorBarTest, ADoubleClickOnAKeyGoesToItsFrame)
         selected += k.selected ? 1 : 0;
     EXPECT_EQ(selected, 1);
     EXPECT_TRUE(model.row(0).keys.front().selected);
+}
+
+// Held down on a zoomed-in time line, the right scroll button moves the
+// view on by one step at each repeat while the button stays down, and once
+// more when it comes up; the scale's labels follow.
+TEST_F(DoorBarTest, AHeldScrollButtonRepeatsUntilItIsLetGo)
+{
+    AnimationFieldListWidget *list = show({&door->translation});
+    const AnimationFieldList &model = bar->fieldList();
+    click(list, QPoint((model.trackLeft + model.trackRight) / 2, 8));   // three frames: room to zoom in
+    ASSERT_TRUE(bar->action(KF_ZOOM_IN)->isEnabled());
+    bar->action(KF_ZOOM_IN)->trigger();
+    RepeatButton *right = bar->rightButton();
+    ASSERT_TRUE(right->isEnabled());
+    const KeyFrameOptions &o = bar->options();
+    ASSERT_EQ(o.zoomStart, 0.0f);
+    const float step = 1.0f / (o.zoomFactor * o.tickCount);
+    const std::string firstLabel = bar->scaleLabels()[0].text;
+
+    int commands = 0;
+    QObject::connect(right, &RepeatButton::command, [&](int id) {
+        EXPECT_EQ(id, KF_SCROLL_RIGHT);
+        commands++;
+    });
+    const QPoint at(4, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), right->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(right, &press);
+    EXPECT_TRUE(right->isDown());
+    EXPECT_EQ(commands, 0);
+    ASSERT_TRUE(qbtest::pumpUntil([&] { return commands >= 2; })) << "no repeats while held";
+    const int held = commands;
+    EXPECT_NEAR(o.zoomStart, held * step, step / 4);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), right->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(right, &release);
+    EXPECT_FALSE(right->isDown());
+    EXPECT_EQ(commands, held + 1);
+    EXPECT_NEAR(o.zoomStart, (held + 1) * step, step / 4);
+    EXPECT_NE(bar->scaleLabels()[0].text, firstLabel);
+}
+
+// A list of more rows than its window shows scrolls with its scroll bar:
+// an arrow moves it by a row, a click in the trough by three, and the
+// labels show the rows scrolled to.
+TEST_F(DoorBarTest, TheFieldListScrollsWithItsScrollBar)
+{
+    // A low window: the bar takes it all, its list a few rows.
+    window.resize(900, 240);
+    QApplication::processEvents();
+    std::vector<SoField *> fields;
+    for (const char *name : {"Door", "Lid", "Hinge", "Latch"}) {
+        MwTransform *t = door;
+        if (name != std::string("Door")) {
+            t = new MwTransform;
+            t->setName(name);
+            world->addChild(t);
+        }
+        for (SoField *f : {static_cast<SoField *>(&t->translation), static_cast<SoField *>(&t->rotation),
+                           static_cast<SoField *>(&t->scale), static_cast<SoField *>(&t->center)})
+            fields.push_back(f);
+    }
+    for (SoField *f : fields)
+        group->findOrCreateChannel(f);
+    AnimationFieldListWidget *list = show({});
+    const AnimationFieldList &model = bar->fieldList();
+    ASSERT_EQ(model.rowCount(), 16);
+    ASSERT_GE(model.labelCount, 2);
+    ASSERT_LE(model.labelCount, 10) << "the list shows almost every row: too little to scroll";
+    QScrollBar *scroll = list->scrollBar();
+    ASSERT_TRUE(scroll->isVisible() && scroll->isEnabled());
+    const auto firstShown = [&] { return list->labels()[0]->text().toStdString(); };
+    ASSERT_EQ(firstShown(), model.row(0).label);
+    const int x = scroll->width() / 2, arrow = scroll->width() / 2;
+    const struct {
+        const char *where;
+        QPoint at;
+        int firstRow;
+    } clicks[] = {
+        {"lower arrow", QPoint(x, scroll->height() - arrow), 1},
+        {"trough below the thumb", QPoint(x, scroll->height() - 2 * arrow - 3), 4},
+        {"upper arrow", QPoint(x, arrow), 3},
+    };
+    for (const auto &c : clicks) {
+        click(scroll, c.at);
+        EXPECT_EQ(model.firstRow, c.firstRow) << c.where;
+        EXPECT_EQ(scroll->value(), c.firstRow) << c.where;
+        EXPECT_EQ(firstShown(), model.row(c.firstRow).label) << c.where;
+    }
 }
 
 // Delete in the context menu of a row's label takes that row out of the

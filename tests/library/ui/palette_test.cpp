@@ -214,11 +214,25 @@ TEST_F(PaletteTest, DragsStartAfterMoreThanThreePixels)
     // An object's drag carries its item file.
     ASSERT_TRUE(SetLibraryDrag(LibCatObject, &objects));
     EXPECT_EQ(theLibraryDrag.path.toStdString(), LibraryPaths::onDisk(base + "/" + objects.items.GetAt(0)->filePath));
-    // A release over the list ends a drag without inserting anything.
-    QTest::mousePress(viewport, Qt::LeftButton, {}, press);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, press);
-    EXPECT_FALSE(theLibraryDrag.active);
-    EXPECT_EQ(theLibraryDrag.kind, int(LibDragNone));
+    // A release over a source (the list, the preview or the palette's own
+    // surface, away from its controls) ends a drag without inserting
+    // anything.
+    ASSERT_TRUE(palette.preview);
+    const QPoint surface(palette.width() - 3, palette.height() - 3);
+    ASSERT_EQ(palette.childAt(surface), nullptr);
+    const struct {
+        const char *name;
+        QWidget *widget;
+        QPoint at;
+    } sources[] = {{"list", viewport, press},
+                   {"preview", palette.preview, QPoint(palette.preview->width() / 3, palette.preview->height() / 3)},
+                   {"palette", &palette, surface}};
+    for (const auto &s : sources) {
+        ASSERT_TRUE(SetLibraryDrag(LibCatObject, &objects));
+        QTest::mouseRelease(s.widget, Qt::LeftButton, {}, s.at);
+        EXPECT_FALSE(theLibraryDrag.active) << s.name;
+        EXPECT_EQ(theLibraryDrag.kind, int(LibDragNone)) << s.name;
+    }
     palette.DestroyWindow();
 }
 

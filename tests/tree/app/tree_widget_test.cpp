@@ -25,8 +25,10 @@
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
+#include "tests/tree/TreeFixture.h"
 #include "tree/ObjectTreeWidget.h"
 #include "tree/QtTreeControl.h"
+#include "tree/TreeView.h"
 
 namespace {
 
@@ -355,6 +357,35 @@ TEST_F(TreeWidget, BranchKeysAndButtonOpenAndCloseTheCaretRow)
     EXPECT_TRUE(c->IsExpanded(shape->treeHandle));
     EXPECT_EQ(w->model()->rowCount(), open);
     EXPECT_EQ(doc->objectTree()->GetSelectedItem(), shape);
+}
+
+// The pointer moved over the tree, no button held, shows the wait cursor
+// while the tree's world is read and the arrow once it has been read.
+TEST(TreeCursor, MovingOverTheTreeShowsTheWaitCursorWhileItsWorldIsRead)
+{
+    RecordingHost host;
+    QWidget window;
+    auto *w = new ObjectTreeWidget(&window);
+    w->setGeometry(0, 0, 240, 300);
+    QtTreeControl control(w);
+    TreeView view(&host, &control);
+    w->setTreeView(&view);
+    window.resize(240, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow *shown = window.windowHandle();
+    const struct {
+        bool reading;
+        Qt::CursorShape cursor;
+    } moves[] = {{true, Qt::WaitCursor}, {false, Qt::ArrowCursor}, {true, Qt::WaitCursor}, {false, Qt::ArrowCursor}};
+    int i = 0;
+    for (const auto &m : moves) {
+        host.reading = m.reading;
+        const QPoint at = w->viewport()->mapTo(&window, QPoint(30 + 7 * i++, w->viewport()->height() - 40));
+        QTest::mouseMove(shown, at);
+        EXPECT_EQ(w->cursor().shape(), m.cursor) << "reading " << m.reading << ", move " << i;
+    }
+    w->setTreeView(nullptr);
 }
 
 }  // namespace
