@@ -26,6 +26,8 @@
 #include "core/KvsRoot.h"
 #include "dialogs/UseDlg.h"
 #include "editors/ExtrusionSheet.h"
+#include "media/CMciPlayer.h"
+#include "nodes/MwAudioClip.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwExtrusion.h"
 #include "nodes/MwIndexedFaceSet.h"
@@ -34,6 +36,7 @@
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
+#include "tests/media/MediaTestUtil.h"
 #include "tests/support/QbTest.h"
 #include "tree/TreeView.h"
 #include "tree/UndoRecord.h"
@@ -512,12 +515,14 @@ TEST_F(UndoTest, ARemovedTimerTakesNoPartInTheWorldUntilUndo)
 }
 
 // Removed sensors and media send nothing while Undo could bring them back,
-// and send again once it has.
+// and send again once it has; a removed clip that plays through the fallback
+// player (its sound is not a WAV file) is held, and plays on after Undo.
 TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
 {
     struct Case {
         const char *node;
         std::vector<const char *> fields;   // from the top-level item down to the node's item
+        bool plays = false;                 // S plays tune.nut from the start of the test
     };
     const Case cases[] = {
         {"DEF S TouchSensor { }", {}},
@@ -527,9 +532,16 @@ TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
         {"DEF S CylinderSensor { }", {}},
         {"DEF S SphereSensor { }", {}},
         {"Sound { source DEF S AudioClip { } }", {"source"}},
+        {"Sound { source DEF S AudioClip { url \"tune.nut\" startTime 1 } }", {"source"}, true},
         {"Shape { appearance Appearance { texture DEF S MovieTexture { } } }", {"appearance", "texture"}},
         {"Transform { children DEF S TouchSensor { } }", {"children"}},
     };
+    // A minute of sound: it does not end while a test runs.
+    mediatest::MovieSpec tune;
+    tune.frames = 0;
+    tune.audioSeconds = 60;
+    ASSERT_TRUE(mediatest::writeMovie(dir.filePath(QStringLiteral("tune.nut")).toStdString(), tune));
+    const CMciPlayer &player = CMciPlayer::Global();
     for (const Case &c : cases) {
         for (Edit e : {Edit::Delete, Edit::Cut}) {
             SCOPED_TRACE(std::string(nameOf(e)) + " of " + c.node);
@@ -541,8 +553,16 @@ TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
             sensor->ref();
             auto *active = static_cast<SoSFBool *>(sensor->getField("isActive"));
             auto *loop = static_cast<SoSFBool *>(SoNode::getByName("Target")->getField("loop"));
+            const MciClip *clip = c.plays ? static_cast<MwAudioClip *>(sensor) : nullptr;
+            auto plays = [&] { return player.Clip() == clip && player.IsOpen() && !player.IsPaused(); };
+            if (c.plays)
+                MwAudioClip::requestSound();   // opened by test mode, as in the program
             d->OnTestMode();
             SoDB::getSensorManager()->processDelayQueue(TRUE);
+            if (c.plays) {
+                ASSERT_TRUE(pumpUntil(plays)) << "never played";
+                loop->setValue(FALSE);
+            }
             TreeItem *item = itemAt(d, {1});
             for (const char *name : c.fields)
                 item = field(item, name)->GetChild(0);
@@ -551,11 +571,16 @@ TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
             active->setValue(TRUE);
             SoDB::getSensorManager()->processDelayQueue(TRUE);
             EXPECT_FALSE(loop->getValue()) << "sent while removed";
+            if (c.plays)
+                EXPECT_TRUE(pumpUntil([&] { return player.Clip() == clip && player.IsPaused(); }))
+                    << "plays on while removed";
             undo(d);
             active->setValue(FALSE);
             active->setValue(TRUE);
             SoDB::getSensorManager()->processDelayQueue(TRUE);
             EXPECT_TRUE(loop->getValue()) << "silent after Undo";
+            if (c.plays)
+                EXPECT_TRUE(pumpUntil(plays)) << "does not play on after Undo";
             d->OnTestMode();
             sensor->unref();
             d->OnCloseDocument();
