@@ -15,15 +15,19 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/KvsRoot.h"
+#include "app/InsertCommands.h"
+#include "dialogs/SelectFieldDlg.h"
 #include "dialogs/UseDlg.h"
 #include "editors/ExtrusionSheet.h"
 #include "media/CMciPlayer.h"
@@ -43,7 +47,7 @@
 
 namespace {
 
-// Insert commands that open no dialog, and what each makes.
+// The Insert commands the seeded runs draw from (none opens a dialog).
 const int kInserts[] = {CmdInsertBox,         CmdInsertSphere,      CmdInsertText,        CmdInsertTransform,
                         CmdInsertGroup,       CmdInsertSwitch,      CmdInsertLOD,         CmdInsertBillboard,
                         CmdInsertCollision,   CmdInsertAnchor,      CmdInsertTimeSensor,  CmdInsertTouchSensor,
@@ -184,8 +188,18 @@ protected:
             }
             break;
         case Edit::Insert:
-            if (canRun(d, insert))
+            if (canRun(d, insert)) {
+                // A PROTO instance of the last PROTO offered.
+                ui->modalHandler = [](QDialog *dlg) {
+                    auto *protos = dynamic_cast<SelectFieldDlg *>(dlg);
+                    if (!protos)
+                        return dlg->reject();
+                    protos->list()->setCurrentRow(protos->list()->count() - 1);
+                    dlg->accept();
+                };
                 run(d, insert);
+                ui->modalHandler = [](QDialog *dlg) { dlg->reject(); };
+            }
             break;
         case Edit::GeometryOk:
             geometryOk(target);
@@ -313,12 +327,48 @@ protected:
         for (Edit e : {Edit::Delete, Edit::Cut, Edit::Paste, Edit::GeometryOk, Edit::UseEdit, Edit::Drag})
             for (size_t at = 0; at < (e == Edit::Paste ? targets(d) : nodeItems(d)).size() && !spoiled(); at++)
                 check(e, at, 0);
-        // Each place takes two of the inserts, in turn: every insert meets
-        // several kinds of place.
-        const size_t inserts = sizeof kInserts / sizeof kInserts[0];
-        for (size_t at = 0; at < targets(d).size() && !spoiled(); at++)
-            for (size_t k : {2 * at, 2 * at + 1})
-                check(Edit::Insert, at, kInserts[k % inserts]);
+        // Every Insert command the program offers, at one place of each kind
+        // that takes it.
+        for (const InsertCommand &c : insertCommands()) {
+            std::set<std::string> kinds;
+            std::vector<TreeItem *> places = targets(d);
+            for (size_t at = 0; at < places.size() && !spoiled(); at++) {
+                select(places[at]);
+                if (!canRun(d, c.id) || !kinds.insert(placeKind(places[at])).second)
+                    continue;
+                check(Edit::Insert, at, c.id);
+                places = targets(d);
+            }
+        }
+    }
+
+    // What an insert meets at a place: the root; a node field by its type,
+    // name and owner; a node item by the field it stands in (USE, PROTO,
+    // PROTO instance and PROTO body items apart from other nodes); and
+    // whether it lies inside a PROTO.
+    static std::string placeKind(TreeItem *item)
+    {
+        auto fieldKind = [](TreeItem *f) {
+            return std::to_string(f->typeCode) + ' ' + f->fieldName.toStdString() + " of " +
+                   std::to_string(f->parent ? f->parent->typeCode : -1);
+        };
+        std::string kind;
+        if (!item->parent)
+            kind = "root";
+        else if (IsFieldTypeCode(item->typeCode))
+            kind = fieldKind(item);
+        else {
+            // A node item: what stands there (USE, PROTO and PROTO instance
+            // items are handled apart) and the field it stands in.
+            const int own = item->typeCode;
+            kind = (own == TypeUse || own == TypeProto || own == TypeProtoInstance || own == TypeProtoBody
+                        ? std::to_string(own)
+                        : std::string("node")) +
+                   " in " + (item->parent->parent ? fieldKind(item->parent) : std::string("root"));
+        }
+        if (item->FindAncestorOfType(TypeProto))
+            kind += " in PROTO";
+        return kind;
     }
 };
 
