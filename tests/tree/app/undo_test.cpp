@@ -421,6 +421,28 @@ TEST_F(UndoTest, EveryEditUndoneOnASharedWorldSavesTheBytesBefore)
     everyEditUndone(d, "shared world");
 }
 
+// A PROTO instance may stand for a Shape's appearance as well as its
+// geometry: each leaves the world with its item and comes back with Undo.
+TEST_F(UndoTest, ProtoInstancesInAShapesFieldsLeaveWithTheirItems)
+{
+    QbBuildDoc *d = openWorld("PROTO Look [ ] { Appearance { material Material { } } }\n"
+                              "PROTO Ball [ ] { Sphere { } }\n"
+                              "Shape { appearance Look { } geometry Ball { } }\n");
+    ASSERT_TRUE(d);
+    const QByteArray before = saved(d);
+    for (const char *name : {"appearance", "geometry"}) {
+        for (Edit e : {Edit::Delete, Edit::Cut}) {
+            SCOPED_TRACE(std::string(nameOf(e)) + " in " + name);
+            ASSERT_TRUE(apply(d, e, field(itemAt(d, {2}), name)->GetChild(0)));
+            const QByteArray without = saved(d);
+            EXPECT_FALSE(without.contains(QByteArray(name) + " ")) << without.constData();
+            undo(d);
+            EXPECT_EQ(difference(saved(d), before), "");
+        }
+    }
+    everyEditUndone(d, "PROTO parts");
+}
+
 TEST_F(UndoTest, DeletingADefNodeThenUndoBringsBackEveryUse)
 {
     // Delete and Cut of the node that holds the DEF while others USE it.
