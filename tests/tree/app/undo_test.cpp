@@ -1,8 +1,9 @@
-// Undo gives back exactly the world before: every edit that records undo,
-// on real-world worlds and on a world of 40,000 Transforms, is undone and
-// the world saved again must be the bytes saved before the edit; seeded runs
-// of edits undone one by one give back each earlier world in turn. A node
-// removed (and kept for undo) takes no part in the running world.
+// Undo gives back exactly the world before: every edit that records undo
+// (every Insert command among them), on real-world worlds and on a world of
+// 40,000 Transforms, is undone and the world saved again must be the bytes
+// saved before the edit; seeded runs of edits undone one by one give back
+// each earlier world in turn. A node removed (and kept for undo) takes no
+// part in the running world.
 #include <Inventor/SoDB.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -25,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "core/KvsRoot.h"
 #include "app/InsertCommands.h"
+#include "core/KvsRoot.h"
 #include "dialogs/SelectFieldDlg.h"
 #include "dialogs/UseDlg.h"
 #include "editors/ExtrusionSheet.h"
