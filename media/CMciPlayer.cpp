@@ -60,6 +60,20 @@ void CMciPlayer::Stop()
     m_clip = nullptr;
 }
 
+void CMciPlayer::Pause()
+{
+    if (m_open && m_track && m_track->IsPlaying())
+        m_track->Pause();
+}
+
+void CMciPlayer::Continue()
+{
+    if (m_open && m_track && m_track->IsPaused())
+        m_track->Continue();
+}
+
+bool CMciPlayer::IsPaused() const { return m_open && m_track && m_track->IsPaused(); }
+
 bool CMciPlayer::CheckEnded()
 {
     if (!m_open || !m_track)

@@ -23,6 +23,10 @@ public:
     // Polled on the main thread: a play that has reached its end is stopped
     // as Stop does; TRUE then.
     bool CheckEnded();
+    // Holds an open play where it is, and lets it go on from there.
+    void Pause();
+    void Continue();
+    bool IsPaused() const;
 
     bool IsOpen() const { return m_open; }
     MciClip *Clip() const { return m_clip; }

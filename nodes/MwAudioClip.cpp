@@ -271,6 +271,24 @@ void MwAudioClip::stopSound()
         player.Stop();
 }
 
+// Pauses the clip's play (hold) or lets a paused one go on, on its track or
+// on the fallback player when that plays this clip.
+void MwAudioClip::holdSound(bool hold)
+{
+    if (track && hold && track->IsPlaying())
+        track->Pause();
+    else if (track && !hold && track->IsPaused())
+        track->Continue();
+    std::lock_guard<std::recursive_mutex> lock(playerLock());
+    CMciPlayer &player = CMciPlayer::Global();
+    if (player.Clip() == this) {
+        if (hold)
+            player.Pause();
+        else
+            player.Continue();
+    }
+}
+
 // ---------------------------------------------------------------- sensors
 
 void MwAudioClip::urlChangedCB(void *data, SoSensor *)
@@ -319,14 +337,13 @@ void MwAudioClip::tick()
     if (!testModeOn())
         return;
     // Only while the clip's own document runs its test; another document's
-    // test leaves this clip paused where it was.
+    // test, or a clip whose item was removed (kept for Undo), leaves the
+    // clip paused where it was.
     if (!MwDocumentState::inTestMode(documentMode)) {
-        if (track && track->IsPlaying())
-            track->Pause();
+        holdSound(true);
         return;
     }
-    if (track && track->IsPaused())
-        track->Continue();
+    holdSound(false);
 
     const double ps = pendingStart;
     const double now = seconds(time);

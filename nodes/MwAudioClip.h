@@ -88,6 +88,7 @@ private:
     bool testModeOn() const;
     void tick();
     void stopSound();
+    void holdSound(bool hold);
 
     std::string resolvedPath;      // url[0] as the path resolver found it
     bool forgetByPlayer = false;   // set while dying: the player must not call back

@@ -768,12 +768,17 @@ void SFNodeItem::AddChildItem(TreeItem *item)
         RemoveChildNode(held, true);
     AddChild(item);
     SoNode *child = item->GetNode();
-    if (OwnerIs("Appearance"))
+    if (OwnerIs("Appearance")) {
         static_cast<MwAppearance *>(node)->addChild(child);
-    else if (OwnerIs("Shape"))
-        static_cast<MwShape *>(node)->addNode(child);
-    else
+    } else if (OwnerIs("Shape")) {
+        // This field takes the node, as when the world is read: a PROTO
+        // instance may stand for an appearance as well as a geometry, so the
+        // node's type does not tell the field.
         sf->setValue(child);
+        static_cast<MwShape *>(node)->syncChildren();
+    } else {
+        sf->setValue(child);
+    }
     bodyNodesChanged(this);
 }
 
@@ -787,9 +792,17 @@ void SFNodeItem::RemoveChildNode(SoNode *, bool deleteItems)
     if (!first->IsType(TypeUse))
         ForgetSubtreeNodes(first);
     if (SoNode *held = sf->getValue()) {
-        if (OwnerIs("Shape"))
-            static_cast<MwShape *>(node)->removeNode(held);
-        else if (OwnerIs("Appearance"))
+        if (OwnerIs("Shape")) {
+            // Out of this field whatever the node's type (see AddChildItem).
+            auto *shape = static_cast<MwShape *>(node);
+            if (sf == &shape->appearance) {
+                shape->setAppearance(nullptr);
+            } else {
+                if (MwShape::isGeometry(held))
+                    shape->removeNode(held);
+                sf->setValue(nullptr);
+            }
+        } else if (OwnerIs("Appearance"))
             static_cast<MwAppearance *>(node)->removeChild(held);
         else
             sf->setValue(nullptr);

@@ -93,3 +93,28 @@ TEST(MciPlayer, DestructorForgetsTheClip)
     }
     EXPECT_TRUE(clip.active);
 }
+
+TEST_F(MciPlayerTest, PausedPlayIsSilentAndGoesOnWhereItWas)
+{
+    CMciPlayer player;
+    Clip clip(soundFile(0.5));
+    ASSERT_TRUE(player.Play(&clip));
+    auto sounding = [](const std::vector<float> &out) {
+        int n = 0;
+        for (size_t i = 0; i < out.size(); i += 2)
+            n += toSample(out[i]) != 0;
+        return n;
+    };
+    EXPECT_GT(sounding(render(system, 2000)), 1500);
+    player.Pause();
+    EXPECT_TRUE(player.IsPaused());
+    EXPECT_EQ(sounding(render(system, 8000)), 0);   // longer than the rest of the sound
+    EXPECT_FALSE(player.CheckEnded());
+    EXPECT_TRUE(clip.active);
+    player.Continue();
+    EXPECT_FALSE(player.IsPaused());
+    EXPECT_GT(sounding(render(system, 2000)), 1500);
+    render(system, 3000);   // past the end of the half second
+    EXPECT_TRUE(player.CheckEnded());
+    EXPECT_FALSE(clip.active);
+}

@@ -1,8 +1,9 @@
-// Undo gives back exactly the world before: every edit that records undo,
-// on real-world worlds and on a world of 40,000 Transforms, is undone and
-// the world saved again must be the bytes saved before the edit; seeded runs
-// of edits undone one by one give back each earlier world in turn. A node
-// removed (and kept for undo) takes no part in the running world.
+// Undo gives back exactly the world before: every edit that records undo
+// (every Insert command among them), on real-world worlds and on a world of
+// 40,000 Transforms, is undone and the world saved again must be the bytes
+// saved before the edit; seeded runs of edits undone one by one give back
+// each earlier world in turn. A node removed (and kept for undo) takes no
+// part in the running world.
 #include <Inventor/SoDB.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -15,17 +16,23 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/InsertCommands.h"
 #include "core/KvsRoot.h"
+#include "dialogs/SelectFieldDlg.h"
 #include "dialogs/UseDlg.h"
 #include "editors/ExtrusionSheet.h"
+#include "media/CMciPlayer.h"
+#include "nodes/MwAudioClip.h"
 #include "nodes/MwElevationGrid.h"
 #include "nodes/MwExtrusion.h"
 #include "nodes/MwIndexedFaceSet.h"
@@ -34,13 +41,14 @@
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/app/WorldEditFixture.h"
+#include "tests/media/MediaTestUtil.h"
 #include "tests/support/QbTest.h"
 #include "tree/TreeView.h"
 #include "tree/UndoRecord.h"
 
 namespace {
 
-// Insert commands that open no dialog, and what each makes.
+// The Insert commands the seeded runs draw from (none opens a dialog).
 const int kInserts[] = {CmdInsertBox,         CmdInsertSphere,      CmdInsertText,        CmdInsertTransform,
                         CmdInsertGroup,       CmdInsertSwitch,      CmdInsertLOD,         CmdInsertBillboard,
                         CmdInsertCollision,   CmdInsertAnchor,      CmdInsertTimeSensor,  CmdInsertTouchSensor,
@@ -181,8 +189,18 @@ protected:
             }
             break;
         case Edit::Insert:
-            if (canRun(d, insert))
+            if (canRun(d, insert)) {
+                // A PROTO instance of the last PROTO offered.
+                ui->modalHandler = [](QDialog *dlg) {
+                    auto *protos = dynamic_cast<SelectFieldDlg *>(dlg);
+                    if (!protos)
+                        return dlg->reject();
+                    protos->list()->setCurrentRow(protos->list()->count() - 1);
+                    dlg->accept();
+                };
                 run(d, insert);
+                ui->modalHandler = [](QDialog *dlg) { dlg->reject(); };
+            }
             break;
         case Edit::GeometryOk:
             geometryOk(target);
@@ -310,12 +328,48 @@ protected:
         for (Edit e : {Edit::Delete, Edit::Cut, Edit::Paste, Edit::GeometryOk, Edit::UseEdit, Edit::Drag})
             for (size_t at = 0; at < (e == Edit::Paste ? targets(d) : nodeItems(d)).size() && !spoiled(); at++)
                 check(e, at, 0);
-        // Each place takes two of the inserts, in turn: every insert meets
-        // several kinds of place.
-        const size_t inserts = sizeof kInserts / sizeof kInserts[0];
-        for (size_t at = 0; at < targets(d).size() && !spoiled(); at++)
-            for (size_t k : {2 * at, 2 * at + 1})
-                check(Edit::Insert, at, kInserts[k % inserts]);
+        // Every Insert command the program offers, at one place of each kind
+        // that takes it.
+        for (const InsertCommand &c : insertCommands()) {
+            std::set<std::string> kinds;
+            std::vector<TreeItem *> places = targets(d);
+            for (size_t at = 0; at < places.size() && !spoiled(); at++) {
+                select(places[at]);
+                if (!canRun(d, c.id) || !kinds.insert(placeKind(places[at])).second)
+                    continue;
+                check(Edit::Insert, at, c.id);
+                places = targets(d);
+            }
+        }
+    }
+
+    // What an insert meets at a place: the root; a node field by its type,
+    // name and owner; a node item by the field it stands in (USE, PROTO,
+    // PROTO instance and PROTO body items apart from other nodes); and
+    // whether it lies inside a PROTO.
+    static std::string placeKind(TreeItem *item)
+    {
+        auto fieldKind = [](TreeItem *f) {
+            return std::to_string(f->typeCode) + ' ' + f->fieldName.toStdString() + " of " +
+                   std::to_string(f->parent ? f->parent->typeCode : -1);
+        };
+        std::string kind;
+        if (!item->parent)
+            kind = "root";
+        else if (IsFieldTypeCode(item->typeCode))
+            kind = fieldKind(item);
+        else {
+            // A node item: what stands there (USE, PROTO and PROTO instance
+            // items are handled apart) and the field it stands in.
+            const int own = item->typeCode;
+            kind = (own == TypeUse || own == TypeProto || own == TypeProtoInstance || own == TypeProtoBody
+                        ? std::to_string(own)
+                        : std::string("node")) +
+                   " in " + (item->parent->parent ? fieldKind(item->parent) : std::string("root"));
+        }
+        if (item->FindAncestorOfType(TypeProto))
+            kind += " in PROTO";
+        return kind;
     }
 };
 
@@ -366,6 +420,28 @@ TEST_F(UndoTest, EveryEditUndoneOnASharedWorldSavesTheBytesBefore)
     QbBuildDoc *d = openWorld(kSharedWorld);
     ASSERT_TRUE(d);
     everyEditUndone(d, "shared world");
+}
+
+// A PROTO instance may stand for a Shape's appearance as well as its
+// geometry: each leaves the world with its item and comes back with Undo.
+TEST_F(UndoTest, ProtoInstancesInAShapesFieldsLeaveWithTheirItems)
+{
+    QbBuildDoc *d = openWorld("PROTO Look [ ] { Appearance { material Material { } } }\n"
+                              "PROTO Ball [ ] { Sphere { } }\n"
+                              "Shape { appearance Look { } geometry Ball { } }\n");
+    ASSERT_TRUE(d);
+    const QByteArray before = saved(d);
+    for (const char *name : {"appearance", "geometry"}) {
+        for (Edit e : {Edit::Delete, Edit::Cut}) {
+            SCOPED_TRACE(std::string(nameOf(e)) + " in " + name);
+            ASSERT_TRUE(apply(d, e, field(itemAt(d, {2}), name)->GetChild(0)));
+            const QByteArray without = saved(d);
+            EXPECT_FALSE(without.contains(QByteArray(name) + " ")) << without.constData();
+            undo(d);
+            EXPECT_EQ(difference(saved(d), before), "");
+        }
+    }
+    everyEditUndone(d, "PROTO parts");
 }
 
 TEST_F(UndoTest, DeletingADefNodeThenUndoBringsBackEveryUse)
@@ -512,12 +588,14 @@ TEST_F(UndoTest, ARemovedTimerTakesNoPartInTheWorldUntilUndo)
 }
 
 // Removed sensors and media send nothing while Undo could bring them back,
-// and send again once it has.
+// and send again once it has; a removed clip that plays through the fallback
+// player (its sound is not a WAV file) is held, and plays on after Undo.
 TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
 {
     struct Case {
         const char *node;
         std::vector<const char *> fields;   // from the top-level item down to the node's item
+        bool plays = false;                 // S plays tune.nut from the start of the test
     };
     const Case cases[] = {
         {"DEF S TouchSensor { }", {}},
@@ -527,9 +605,16 @@ TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
         {"DEF S CylinderSensor { }", {}},
         {"DEF S SphereSensor { }", {}},
         {"Sound { source DEF S AudioClip { } }", {"source"}},
+        {"Sound { source DEF S AudioClip { url \"tune.nut\" startTime 1 } }", {"source"}, true},
         {"Shape { appearance Appearance { texture DEF S MovieTexture { } } }", {"appearance", "texture"}},
         {"Transform { children DEF S TouchSensor { } }", {"children"}},
     };
+    // A minute of sound: it does not end while a test runs.
+    mediatest::MovieSpec tune;
+    tune.frames = 0;
+    tune.audioSeconds = 60;
+    ASSERT_TRUE(mediatest::writeMovie(dir.filePath(QStringLiteral("tune.nut")).toStdString(), tune));
+    const CMciPlayer &player = CMciPlayer::Global();
     for (const Case &c : cases) {
         for (Edit e : {Edit::Delete, Edit::Cut}) {
             SCOPED_TRACE(std::string(nameOf(e)) + " of " + c.node);
@@ -541,8 +626,16 @@ TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
             sensor->ref();
             auto *active = static_cast<SoSFBool *>(sensor->getField("isActive"));
             auto *loop = static_cast<SoSFBool *>(SoNode::getByName("Target")->getField("loop"));
+            const MciClip *clip = c.plays ? static_cast<MwAudioClip *>(sensor) : nullptr;
+            auto plays = [&] { return player.Clip() == clip && player.IsOpen() && !player.IsPaused(); };
+            if (c.plays)
+                MwAudioClip::requestSound();   // opened by test mode, as in the program
             d->OnTestMode();
             SoDB::getSensorManager()->processDelayQueue(TRUE);
+            if (c.plays) {
+                ASSERT_TRUE(pumpUntil(plays)) << "never played";
+                loop->setValue(FALSE);
+            }
             TreeItem *item = itemAt(d, {1});
             for (const char *name : c.fields)
                 item = field(item, name)->GetChild(0);
@@ -551,11 +644,16 @@ TEST_F(UndoTest, RemovedSensorsAndMediaTakeNoPartUntilUndo)
             active->setValue(TRUE);
             SoDB::getSensorManager()->processDelayQueue(TRUE);
             EXPECT_FALSE(loop->getValue()) << "sent while removed";
+            if (c.plays)
+                EXPECT_TRUE(pumpUntil([&] { return player.Clip() == clip && player.IsPaused(); }))
+                    << "plays on while removed";
             undo(d);
             active->setValue(FALSE);
             active->setValue(TRUE);
             SoDB::getSensorManager()->processDelayQueue(TRUE);
             EXPECT_TRUE(loop->getValue()) << "silent after Undo";
+            if (c.plays)
+                EXPECT_TRUE(pumpUntil(plays)) << "does not play on after Undo";
             d->OnTestMode();
             sensor->unref();
             d->OnCloseDocument();
