@@ -642,10 +642,37 @@ inline QPoint dialogMargin(qint64 pid)
 
 // --- Keys to a window ---------------------------------------------------------------------------
 
+// TRUE while no window has the keyboard focus.
+inline bool keyboardFree()
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const bool free = focus == None || focus == PointerRoot || focus == DefaultRootWindow(d);
+    XCloseDisplay(d);
+    return free;
+}
+
+// The program gives a key to the window it last saw take the keyboard, not
+// to the window the key names: a dialog that is drawn but has not yet taken
+// the keyboard would lose the key to the window under it (which its
+// modality then drops). Waits until a window (not a pop-up: those take keys
+// without the focus) has the keyboard, or no window has it (the key then
+// goes where it is sent).
+inline void waitForKeyboard(unsigned long window)
+{
+    if (!isPopup(window))
+        waitUntil([window] { return windowHasFocus(window) || keyboardFree(); });
+}
+
 // Presses and releases a key in a window (state: modifier masks). Both
 // events are in the window's queue when it returns.
 inline void sendKey(unsigned long window, KeySym sym, unsigned int state = 0)
 {
+    waitForKeyboard(window);
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return;
@@ -671,6 +698,7 @@ inline void pressReturn(unsigned long window) { sendKey(window, XK_Return); }
 // sent, so the keys arrive in order and need no pause between them.
 inline void typeText(unsigned long window, const QString &text)
 {
+    waitForKeyboard(window);
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return;
