@@ -10,10 +10,11 @@
 // GL (make bench runs it under Xvfb).
 //
 // Start-up to an empty window: the real qbbuild, started with no world,
-// against view3dscene (another VRML viewer, skipped with a message when it
-// is not installed), each in a process of its own, alternately: the time
-// from the start of the process until its main window (not the splash) is
-// shown and painted, min and median of each side. Argument 1 keeps every other core busy meanwhile.
+// against view3dscene (another VRML viewer; without it the case times ours
+// alone and says so), each in a process of its own, in turns: the time from
+// the start of the process until its main window (not the splash) is shown
+// and painted, min and median of each side over QB_BENCH_REPS rounds (at
+// least 5). Argument busy:1 keeps every other core busy meanwhile.
 //
 // QB_BENCH_SMALL=1 makes the world 4 Transforms (a quick run for CI).
 #include "app/QbBuildApp.h"
@@ -47,8 +48,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <functional>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,7 +252,10 @@ double untilWindowDrawn(QProcess &program, const std::function<bool()> &start)
         },
         qbtest::kHangGuardMs, 5);
     const double s = seconds(t0, Clock::now());
-    qbprogram::killIfRunning(program);
+    // Ended as a user would end it, so that it leaves nothing behind.
+    program.terminate();
+    if (!program.waitForFinished(qbtest::kHangGuardMs))
+        qbprogram::killIfRunning(program);
     return shown ? s : -1;
 }
 
@@ -293,8 +297,9 @@ void BM_StartupToEmptyWindow(benchmark::State &state)
     }
     state.counters["ours_min_s"] = minOf(ours);
     state.counters["ours_median_s"] = medianOf(ours);
-    if (peer.isEmpty()) {
-        state.SetLabel("view3dscene is not installed: ours alone");
+    if (peer.isEmpty() || theirs.empty()) {
+        state.SetLabel(peer.isEmpty() ? "view3dscene is not installed: ours alone"
+                                      : "view3dscene showed no window: ours alone");
         return;
     }
     state.counters["view3dscene_min_s"] = minOf(theirs);
