@@ -21,18 +21,22 @@ DEB_PACKAGES := build-essential cmake ninja-build ccache pkg-config bison \
 	libswscale-dev libswresample-dev libavutil-dev libgtest-dev libgmock-dev \
 	libbenchmark-dev libmujs-dev duktape-dev libxtst-dev libxfixes-dev xvfb xauth fonts-liberation mesa-utils libgl1-mesa-dri
 
-.PHONY: all deps build build-asan build-fuzz test test-asan fuzz run bench clean
+.PHONY: all deps bench-deps build build-asan build-fuzz test test-asan fuzz run bench clean
 
 # The fuzz targets: clang and its libFuzzer runtime.
 DEB_PACKAGES += clang libclang-rt-14-dev
 
 all: build
 
-# Installs every Debian package the build and the tests need. Idempotent: does
-# nothing when all are present; refreshes the package lists when they are
-# missing or older than a day.
-deps:
-	@missing=$$(for p in $(DEB_PACKAGES); do \
+# What the benchmarks alone use: another VRML viewer that the start-up case
+# is timed against.
+BENCH_PACKAGES := view3dscene
+
+# Installs the Debian packages named in $(1) that are missing. Idempotent:
+# does nothing when all are present; refreshes the package lists when they
+# are missing or older than a day.
+define install_missing
+	@missing=$$(for p in $(1); do \
 	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
@@ -41,6 +45,14 @@ deps:
 	    $$SUDO apt-get update; fi; \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
+
+# Installs every Debian package the build and the tests need.
+deps:
+	$(call install_missing,$(DEB_PACKAGES))
+
+bench-deps:
+	$(call install_missing,$(BENCH_PACKAGES))
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
@@ -92,7 +104,7 @@ run: deps
 	@if [ -x $(BUILD)/app/qbbuild ]; then exec $(BUILD)/app/qbbuild $(WORLD); \
 	else echo "The editor is not built yet: only the scene engine and its tests exist so far."; fi
 
-bench: deps
+bench: deps bench-deps
 	$(MAKE) --no-print-directory build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] || continue; \
 	  echo "== $$b"; QB_BENCH_SMALL=1 ALSOFT_DRIVERS=null xvfb-run -a "$$b" --benchmark_min_time=0.01 || exit 1; done

@@ -99,9 +99,6 @@ QbBuildApp::QbBuildApp()
     textureLibrary = new TextureLibrary;
     materialLibrary = new MaterialLibrary;
     objectLibrary = new ObjectLibrary;
-    textureSelectDlg = new LibSelectDlg(2, textureLibrary, nullptr);
-    materialSelectDlg = new LibSelectDlg(0, materialLibrary, nullptr);
-    objectSelectDlg = new LibSelectDlg(1, objectLibrary, nullptr);
     QbBuildDoc::InstallLibraryServices();
     // The material of paint mode: the program's own Material when it is registered.
     const SoType t = MwRuntime::typeFromVrmlName("Material");
@@ -129,6 +126,23 @@ QbBuildApp::~QbBuildApp()
     CommandRouter::instance().setChainProvider(nullptr);
     if (g_app == this)
         g_app = nullptr;
+}
+
+LibSelectDlg *QbBuildApp::selectDialog(int category)
+{
+    // Hidden until a library command shows it: the window without a world
+    // does without the three.
+    const auto make = [category](LibSelectDlg *&dlg, Library *library) {
+        if (!dlg && library)
+            dlg = new LibSelectDlg(short(category), library, nullptr);
+        return dlg;
+    };
+    switch (category) {
+    case LibCatMaterial: return make(materialSelectDlg, materialLibrary);
+    case LibCatObject: return make(objectSelectDlg, objectLibrary);
+    case LibCatTexture: return make(textureSelectDlg, textureLibrary);
+    default: return nullptr;
+    }
 }
 
 bool QbBuildApp::InitInstance(const StartOptions &options)

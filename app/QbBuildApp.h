@@ -90,9 +90,14 @@ public:
     TextureLibrary *textureLibrary = nullptr;
     MaterialLibrary *materialLibrary = nullptr;
     ObjectLibrary *objectLibrary = nullptr;
+    // The Select Library Item palettes, each made the first time it is asked
+    // for (selectDialog): nullptr until then.
     LibSelectDlg *textureSelectDlg = nullptr;
     LibSelectDlg *materialSelectDlg = nullptr;
     LibSelectDlg *objectSelectDlg = nullptr;
+    // The palette of a library category (LibCatMaterial, LibCatObject or
+    // LibCatTexture); nullptr for another or once the libraries are shut down.
+    LibSelectDlg *selectDialog(int category);
     SoNode *paintMaterial = nullptr;     // referenced
 
     static int shareLists;

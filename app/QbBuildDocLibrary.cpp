@@ -42,9 +42,9 @@ Palette paletteOf(int id)
     if (!app)
         return {};
     switch (id) {
-    case CmdMaterialLibrary: return {app->materialSelectDlg, app->materialLibrary, LibCatMaterial};
-    case CmdObjectLibrary: return {app->objectSelectDlg, app->objectLibrary, LibCatObject};
-    case CmdTextureLibrary: return {app->textureSelectDlg, app->textureLibrary, LibCatTexture};
+    case CmdMaterialLibrary: return {app->selectDialog(LibCatMaterial), app->materialLibrary, LibCatMaterial};
+    case CmdObjectLibrary: return {app->selectDialog(LibCatObject), app->objectLibrary, LibCatObject};
+    case CmdTextureLibrary: return {app->selectDialog(LibCatTexture), app->textureLibrary, LibCatTexture};
     default: return {};
     }
 }

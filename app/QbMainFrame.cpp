@@ -348,6 +348,15 @@ void QbMainFrame::createToolBars()
 {
     CommandRouter &r = CommandRouter::instance();
     const QVector<ToolBarDef> &defs = qbToolBars();
+    // The buttons' pictures, all drawn at once.
+    QVector<int> drawn;
+    for (int i = 0; i < defs.size() && i < 7; ++i)
+        for (int id : defs[i].buttons)
+            if (id && r.action(id)->icon().isNull() && !drawn.contains(id))
+                drawn.push_back(id);
+    const QVector<QIcon> icons = qbCommandIcons(drawn);
+    for (int i = 0; i < drawn.size(); ++i)
+        r.action(drawn[i])->setIcon(icons[i]);
     for (int i = 0; i < defs.size() && i < 7; ++i) {
         const ToolBarDef &d = defs[i];
         auto *bar = new QToolBar(QString::fromLatin1(d.title), this);
@@ -360,8 +369,6 @@ void QbMainFrame::createToolBars()
                 continue;
             }
             QAction *a = r.action(id);
-            if (a->icon().isNull())
-                a->setIcon(qbCommandIcon(id));
             bar->addAction(a);
             if (QWidget *w = bar->widgetForAction(a))
                 w->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "app/SplashWindow.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -23,6 +24,9 @@ SplashWindow::SplashWindow(QWidget *parent, const QPixmap &picture)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(picture.size());
     setCursor(Qt::ArrowCursor);
+    // A picture without a frame or a task-bar entry carries no icon: the
+    // program's many sizes are not handed to the window system for it.
+    setWindowIcon(QIcon());
     g_splash = this;
 }
 

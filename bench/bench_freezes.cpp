@@ -9,6 +9,13 @@
 // OK'd) and notes the longest gap from the edit on. Needs a display with
 // GL (make bench runs it under Xvfb).
 //
+// Start-up to an empty window: the real qbbuild, started with no world,
+// against view3dscene (another VRML viewer; without it the case times ours
+// alone and says so), each in a process of its own, in turns: the time from
+// the start of the process until its main window (not the splash) is shown
+// and painted, min and median of each side over QB_BENCH_REPS rounds (at
+// least 5). Argument busy:1 keeps every other core busy meanwhile.
+//
 // QB_BENCH_SMALL=1 makes the world 4 Transforms (a quick run for CI).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
@@ -34,15 +41,24 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: it brings in the X server's headers.
+#include "tests/support/ProgramDriver.h"
 
 namespace {
 
@@ -182,8 +198,119 @@ void BM_FieldDialogOkOnABigWorld(benchmark::State &state)
     state.counters["ok_median_ms"] = medianOf(ok) * 1000;
 }
 
+// Every core but one kept busy by a spinning child process of its own, for
+// as long as the object lives.
+struct BusyCores {
+    std::vector<pid_t> children;
+    explicit BusyCores(bool on)
+    {
+        const unsigned n = on ? std::max(1u, std::thread::hardware_concurrency()) - 1 : 0;
+        for (unsigned i = 0; i < n; i++) {
+            const pid_t pid = fork();
+            if (pid == 0)
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            if (pid > 0)
+                children.push_back(pid);
+        }
+    }
+    ~BusyCores()
+    {
+        for (pid_t pid : children) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// TRUE for a window of the program's own: not a pop-up, nor a window kept
+// above another (a splash screen, a dialog).
+bool isMainWindow(unsigned long window)
+{
+    return qbprogram::askAbout(window, false, [window](Display *d) {
+        XWindowAttributes a;
+        Window over = 0;
+        return XGetWindowAttributes(d, window, &a) && !a.override_redirect && !XGetTransientForHint(d, window, &over);
+    });
+}
+
+// Seconds from starting `program` until a main window of it is shown and
+// painted; negative when none came.
+double untilWindowDrawn(QProcess &program, const std::function<bool()> &start)
+{
+    const Clock::time_point t0 = Clock::now();
+    if (!start())
+        return -1;
+    const qint64 pid = program.processId();
+    const bool shown = qbprogram::waitWhileRunning(
+        program,
+        [pid] {
+            for (unsigned long w : qbprogram::windowsOfProcess(pid))
+                if (isMainWindow(w) && !qbprogram::drawnPicture(w).isNull())
+                    return true;
+            return false;
+        },
+        qbtest::kHangGuardMs, 5);
+    const double s = seconds(t0, Clock::now());
+    // Ended as a user would end it, so that it leaves nothing behind.
+    program.terminate();
+    if (!program.waitForFinished(qbtest::kHangGuardMs))
+        qbprogram::killIfRunning(program);
+    return shown ? s : -1;
+}
+
+void BM_StartupToEmptyWindow(benchmark::State &state)
+{
+    const QString peer = QStandardPaths::findExecutable(QStringLiteral("view3dscene"));
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        BusyCores busy(state.range(0) != 0);
+        for (int r = 0; r < rounds(); r++) {
+            // A folder of its own each run: no settings an earlier run wrote.
+            QTemporaryDir dir;
+            QProcess program;
+            const double s = untilWindowDrawn(program, [&] {
+                return qbprogram::startProgram(program, dir.path(), {});
+            });
+            if (s < 0) {
+                state.SkipWithError("qbbuild showed no window");
+                return;
+            }
+            ours.push_back(s);
+            if (peer.isEmpty())
+                continue;
+            QProcess viewer;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
+            viewer.setProcessEnvironment(env);
+            viewer.setWorkingDirectory(dir.path());
+            viewer.setStandardOutputFile(QProcess::nullDevice());
+            viewer.setStandardErrorFile(QProcess::nullDevice());
+            const double v = untilWindowDrawn(viewer, [&] {
+                viewer.start(peer, {});
+                return viewer.waitForStarted(qbtest::kHangGuardMs);
+            });
+            if (v >= 0)
+                theirs.push_back(v);
+        }
+        state.SetIterationTime(medianOf(ours));
+    }
+    state.counters["ours_min_s"] = minOf(ours);
+    state.counters["ours_median_s"] = medianOf(ours);
+    if (peer.isEmpty() || theirs.empty()) {
+        state.SetLabel(peer.isEmpty() ? "view3dscene is not installed: ours alone"
+                                      : "view3dscene showed no window: ours alone");
+        return;
+    }
+    state.counters["view3dscene_min_s"] = minOf(theirs);
+    state.counters["view3dscene_median_s"] = medianOf(theirs);
+    state.counters["median_ratio"] = medianOf(theirs) > 0 ? medianOf(ours) / medianOf(theirs) : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_StartupToEmptyWindow)->ArgName("busy")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(BM_FreezesOnABigWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldDialogOkOnABigWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

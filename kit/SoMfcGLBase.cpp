@@ -3,6 +3,7 @@
 #include <Inventor/elements/SoGLCacheContextElement.h>
 #include <Inventor/misc/SoContextHandler.h>
 
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QResizeEvent>
 #include <QOpenGLContext>
@@ -12,6 +13,11 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -37,12 +43,32 @@ QOffscreenSurface *cleanupSurface(const QSurfaceFormat &format)
     return surface;
 }
 
+// The context all GL windows share their objects with, made when the first
+// of them is: a program that shows none (its main window without a world)
+// never loads the GL driver. The toolkit would make it when the application
+// object is built, had the sharing been asked for before that.
+void makeShareContext()
+{
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) || qt_gl_global_share_context())
+        return;
+    auto *ctx = new QOpenGLContext;
+    ctx->setFormat(QSurfaceFormat::defaultFormat());
+    ctx->create();
+    qt_gl_set_global_share_context(ctx);
+    qAddPostRoutine([] {
+        QOpenGLContext *shared = qt_gl_global_share_context();
+        qt_gl_set_global_share_context(nullptr);
+        delete shared;
+    });
+}
+
 }  // namespace
 
 // --- SoMfcGLWidget ----------------------------------------------------------
 
 SoMfcGLWidget::SoMfcGLWidget(QWidget *parent, SoMfcGLBase *client) : QOpenGLWidget(parent), m_client(client)
 {
+    makeShareContext();
     setFormat(defaultFormat());
     connect(this, &QOpenGLWidget::resized, this, [this] { m_framebufferSize = size() * devicePixelRatioF(); });
 }

@@ -9,6 +9,10 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <atomic>
+#include <initializer_list>
+#include <thread>
+#include <vector>
 
 #include "res/Strings.h"
 
@@ -101,12 +105,15 @@ QVector<ArtEntry> buildTable()
     return t;
 }
 
-QImage render(const ArtEntry &e, QSize pixels, double dpr)
+// Where an entry's drawing lies among the program's resources.
+QString artPath(const ArtEntry &e)
 {
     initArtResources();
-    QSvgRenderer svg(QStringLiteral(":/art/%1/%2.svg").arg(QLatin1String(folderOf(e.kind))).arg(e.id));
-    if (!svg.isValid())
-        return QImage();
+    return QStringLiteral(":/art/%1/%2.svg").arg(QLatin1String(folderOf(e.kind))).arg(e.id);
+}
+
+QImage render(QSvgRenderer &svg, QSize pixels, double dpr)
+{
     QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -116,16 +123,30 @@ QImage render(const ArtEntry &e, QSize pixels, double dpr)
     return img;
 }
 
-QImage renderAt(ArtKind kind, int id, double scale)
+// The art's pictures at each scale, in order, its drawing read once for all;
+// empty when it has none.
+QVector<QImage> renderScales(ArtKind kind, int id, std::initializer_list<double> scales)
 {
     const ArtEntry *e = qbArtEntry(kind, id);
     if (!e)
-        return QImage();
-    return render(*e, (QSizeF(e->size) * scale).toSize(), scale);
+        return {};
+    QSvgRenderer svg(artPath(*e));
+    if (!svg.isValid())
+        return {};
+    QVector<QImage> images;
+    for (double scale : scales)
+        images.push_back(render(svg, (QSizeF(e->size) * scale).toSize(), scale));
+    return images;
+}
+
+QImage renderAt(ArtKind kind, int id, double scale)
+{
+    const QVector<QImage> images = renderScales(kind, id, {scale});
+    return images.isEmpty() ? QImage() : images.front();
 }
 
 // The checked state: the picture on a light plate with a strong border.
-QPixmap onPlate(const QImage &picture)
+QImage onPlate(const QImage &picture)
 {
     const double dpr = picture.devicePixelRatio();
     QImage plain = picture;
@@ -143,22 +164,37 @@ QPixmap onPlate(const QImage &picture)
     p.drawRoundedRect(plate, 2 * dpr, 2 * dpr);
     p.end();
     img.setDevicePixelRatio(dpr);
-    return QPixmap::fromImage(img);
+    return img;
 }
 
-QIcon iconOf(ArtKind kind, int id, bool checkedState)
+// The pictures of an icon, drawn into images only (any thread may draw
+// them): at 1x and 2x, and each on its plate for the checked state.
+struct IconImages {
+    QVector<QImage> plain, plated;
+};
+
+IconImages drawIcon(ArtKind kind, int id, bool checkedState)
+{
+    IconImages images;
+    images.plain = renderScales(kind, id, {1.0, 2.0});
+    if (checkedState)
+        for (const QImage &img : images.plain)
+            images.plated.push_back(onPlate(img));
+    return images;
+}
+
+QIcon iconFrom(const IconImages &images)
 {
     QIcon icon;
-    for (double scale : {1.0, 2.0}) {
-        const QImage img = renderAt(kind, id, scale);
-        if (img.isNull())
-            return QIcon();
-        icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal, QIcon::Off);
-        if (checkedState)
-            icon.addPixmap(onPlate(img), QIcon::Normal, QIcon::On);
+    for (int i = 0; i < images.plain.size(); ++i) {
+        icon.addPixmap(QPixmap::fromImage(images.plain[i]), QIcon::Normal, QIcon::Off);
+        if (i < images.plated.size())
+            icon.addPixmap(QPixmap::fromImage(images.plated[i]), QIcon::Normal, QIcon::On);
     }
     return icon;
 }
+
+QIcon iconOf(ArtKind kind, int id, bool checkedState) { return iconFrom(drawIcon(kind, id, checkedState)); }
 
 } // namespace
 
@@ -179,6 +215,31 @@ const ArtEntry *qbArtEntry(ArtKind kind, int id)
 QImage qbRenderArt(ArtKind kind, int id, double scale) { return renderAt(kind, id, scale); }
 
 QIcon qbCommandIcon(int commandId) { return iconOf(ArtKind::Command, commandId, true); }
+
+QVector<QIcon> qbCommandIcons(const QVector<int> &commandIds)
+{
+    // The drawing is shared out over the cores; the icons themselves (their
+    // pixmaps) are made on this thread.
+    initArtResources();
+    qbArtTable();
+    QVector<IconImages> images(commandIds.size());
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i = next++; i < commandIds.size(); i = next++)
+            images[i] = drawIcon(ArtKind::Command, commandIds[i], true);
+    };
+    const int helpers = std::min<int>(std::max(1u, std::thread::hardware_concurrency()) - 1, commandIds.size() / 4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &t : threads)
+        t.join();
+    QVector<QIcon> icons;
+    for (const IconImages &i : images)
+        icons.push_back(iconFrom(i));
+    return icons;
+}
 
 QIcon qbTreeIcon(int typeCode)
 {
@@ -218,11 +279,14 @@ QCursor qbCursor(int id)
 
 QIcon qbAppIcon()
 {
-    QIcon icon;
-    for (int px : {16, 24, 32, 48, 64, 128, 256}) {
-        QImage img = renderAt(ArtKind::Icon, 128, px / 32.0);
-        img.setDevicePixelRatio(1);
-        icon.addPixmap(QPixmap::fromImage(img));
-    }
+    // Drawn once: every window of the program carries it.
+    static const QIcon icon = [] {
+        QIcon all;
+        for (QImage img : renderScales(ArtKind::Icon, 128, {0.5, 0.75, 1.0, 1.5, 2.0, 4.0, 8.0})) {
+            img.setDevicePixelRatio(1);
+            all.addPixmap(QPixmap::fromImage(img));
+        }
+        return all;
+    }();
     return icon;
 }

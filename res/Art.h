@@ -35,6 +35,8 @@ QImage qbRenderArt(ArtKind kind, int id, double scale = 1.0);
 // on a plate so that a checked button or menu item stands out; Qt derives the
 // disabled look from the same picture. A null icon for a command without art.
 QIcon qbCommandIcon(int commandId);
+// The same for many commands at once, drawn on all cores, in their order.
+QVector<QIcon> qbCommandIcons(const QVector<int> &commandIds);
 // The image of a tree item type code (0-80; 77 the hidden item).
 QIcon qbTreeIcon(int typeCode);
 // A bitmap or icon by resource number: 105 and 277 the splash pictures

@@ -37,8 +37,11 @@ int main(int argc, char **argv)
         if (!dir.isEmpty())
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
     }
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
+    // Every GL window shares its objects with the others; the context they
+    // share through is made with the first of them (the kit's GL base), not
+    // here: the empty main window needs no GL.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication::setApplicationName(QStringLiteral("Quorbel Builder"));
 
     // A termination request closes the main window as the user would; one
