@@ -106,8 +106,23 @@ bool mwReadNumberList(SoMField *field, SoInput *in)
     const char *p = text + start;
     const char *end = text + input->bufferSize();
 
-    std::vector<float> floats;
-    std::vector<int32_t> ints;
+    // The numbers wait here before they go into the field: the room stays
+    // from list to list on this thread (up to a size), so that a big world's
+    // lists do not each take fresh memory only to copy it once.
+    thread_local std::vector<float> floats;
+    thread_local std::vector<int32_t> ints;
+    floats.clear();
+    ints.clear();
+    const struct Trim {
+        ~Trim()
+        {
+            constexpr size_t kKept = 1 << 20;
+            if (floats.capacity() * sizeof(float) > kKept)
+                std::vector<float>().swap(floats);
+            if (ints.capacity() * sizeof(int32_t) > kKept)
+                std::vector<int32_t>().swap(ints);
+        }
+    } trim;
     int lineBreaks = 0;
     for (;;) {
         while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) {
