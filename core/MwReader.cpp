@@ -938,12 +938,12 @@ private:
     // a reader looks at the character before it).
     static constexpr size_t kMargin = 256 * 1024;
     // Dropped at once, at least.
-    static constexpr size_t kDrop = 1 << 20;
+    static constexpr size_t kDrop = 512 * 1024;
     // What the library reads ahead and the piece that ends past kAhead.
-    static constexpr size_t kSlack = 1 << 20;
+    static constexpr size_t kSlack = 768 * 1024;
     // Ahead of the parser (a list of numbers is read at once when it ends
     // within it).
-    static constexpr size_t kAhead = 1 << 20;
+    static constexpr size_t kAhead = 512 * 1024;
 
     // The next piece of text at the end. A reader may hold a place in the
     // text as it stands: when the text moves, the old copy stays until the
