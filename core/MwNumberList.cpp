@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -103,6 +104,15 @@ bool mwReadNumberList(SoMField *field, SoInput *in)
     const size_t start = input->getNumBytesRead();
     if (start == 0 || start > input->bufferSize() || text[start - 1] != '[')
         return false;
+    // The list is read at once when its end is in the text: a window over
+    // a file's text takes more of it until the end is there.
+    size_t looked = start;
+    while (!std::memchr(text + looked, ']', input->bufferSize() - looked)) {
+        looked = input->bufferSize();
+        if (!input->moreText())
+            return false;
+        text = input->heldText();
+    }
     const char *p = text + start;
     const char *end = text + input->bufferSize();
 

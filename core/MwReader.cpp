@@ -933,18 +933,6 @@ public:
         }
     }
 
-private:
-    // Kept behind the parser (a message looks back for the name of a type;
-    // a reader looks at the character before it).
-    static constexpr size_t kMargin = 256 * 1024;
-    // Dropped at once, at least.
-    static constexpr size_t kDrop = 512 * 1024;
-    // What the library reads ahead and the piece that ends past kAhead.
-    static constexpr size_t kSlack = 768 * 1024;
-    // Ahead of the parser (a list of numbers is read at once when it ends
-    // within it).
-    static constexpr size_t kAhead = 512 * 1024;
-
     // The next piece of text at the end. A reader may hold a place in the
     // text as it stands: when the text moves, the old copy stays until the
     // next settle. FALSE when no more comes.
@@ -972,6 +960,18 @@ private:
         input_->windowMoved();
         return true;
     }
+
+private:
+    // Kept behind the parser (a message looks back for the name of a type;
+    // a reader looks at the character before it).
+    static constexpr size_t kMargin = 256 * 1024;
+    // Dropped at once, at least.
+    static constexpr size_t kDrop = 512 * 1024;
+    // What the library reads ahead and the piece that ends past kAhead.
+    static constexpr size_t kSlack = 768 * 1024;
+    // Ahead of the parser: the readers that look ahead see this much (a
+    // list of numbers asks for more until its end is there).
+    static constexpr size_t kAhead = 512 * 1024;
 
     static ssize_t readCookie(void *cookie, char *to, size_t size)
     {
@@ -1502,6 +1502,8 @@ void MwInput::settleWindow()
 }
 
 bool MwInput::refused() const { return window_ && window_->refused(); }
+
+bool MwInput::moreText() { return window_ && window_->grow(); }
 
 void MwInput::releaseHeld()
 {

@@ -203,6 +203,10 @@ public:
     size_t bufferSize() const { return bufferSize_; }
     // The window's text has grown or moved.
     void windowMoved();
+    // Takes more of the window's text ahead of what bufferSize() gives,
+    // letting go of none (what heldText() gave stays as it was): FALSE when
+    // no more comes.
+    bool moreText();
     // Between top-level statements: the window lets go of what lies behind.
     void settleWindow();
     // The window's file was refused part of the way in (told as a refusal).
