@@ -800,7 +800,6 @@ public:
     }
 
     const std::string &output() const { return out_; }
-    bool ended() const { return ended_; }
     const std::string &refusal() const { return refusal_; }
     const std::string &path() const { return path_; }
     // The size of the text, as far as it is known beforehand.
