@@ -652,8 +652,9 @@ TEST_F(Reader, BigWorldsReadAsTheirTextIsRewritten)
                     << qbtest::messages()[0].text;
                 // A refused text tells of nothing after its refusal.
                 const std::string log = qbtest::readFile(folder + "/error.log");
-                if (c.message[0] == ':')
+                if (c.message[0] == ':') {
                     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log.substr(0, 400);
+                }
                 continue;
             }
             ASSERT_NE(root, nullptr);
