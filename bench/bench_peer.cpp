@@ -17,8 +17,10 @@
 // a release grows from the first to the twelfth). The editor's release of
 // a closed world is timed against the library's unref.
 //
-// QB_BENCH_SMALL=1 makes every world small (a quick run for CI). Arguments
-// are ignored (make bench passes Google Benchmark's).
+// QB_BENCH_SMALL=1 makes every world small (a quick run for CI);
+// QB_BENCH_BUSY=1 keeps every other core busy while it runs (a loaded
+// machine, where each fresh page a read touches costs more). Arguments are
+// ignored (make bench passes Google Benchmark's).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
@@ -50,8 +52,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <csignal>
 #include <malloc.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -314,7 +318,7 @@ std::string g_programs;   // the folder of this program and the readers
 // What one run of a reader program printed (see bench_read_process.cpp).
 struct ReaderRun {
     double start = -1, peak = -1;
-    std::vector<double> read, release, after;
+    std::vector<double> read, release, after, faults;
     bool ok() const { return start >= 0 && peak >= 0 && !read.empty(); }
 };
 
@@ -328,15 +332,16 @@ ReaderRun runReader(const char *side, const std::string &path, int reads)
         return run;
     char line[256];
     while (std::fgets(line, sizeof line, p)) {
-        double a, b, c;
+        double a, b, c, d;
         if (std::sscanf(line, "start %lf", &a) == 1)
             run.start = a;
         else if (std::sscanf(line, "peak %lf", &a) == 1)
             run.peak = a;
-        else if (std::sscanf(line, "read %lf release %lf after %lf", &a, &b, &c) == 3) {
+        else if (std::sscanf(line, "read %lf release %lf after %lf faults %lf", &a, &b, &c, &d) == 4) {
             run.read.push_back(a);
             run.release.push_back(b);
             run.after.push_back(c);
+            run.faults.push_back(d);
         }
     }
     if (pclose(p) != 0 || int(run.read.size()) != reads)
@@ -375,6 +380,8 @@ void printProcessHeader()
 {
     std::printf("%-30s %9s %9s %7s | %9s %9s %9s %9s | %7s %7s\n", "reader process", "ours MB", "peer MB", "ratio",
                 "ours rel", "peer rel", "ours min", "peer min", "ours+MB", "peer+MB");
+    std::printf("%-30s %9s %9s %9s %9s %7s | %9s %9s\n", "  its read", "ours min", "ours med", "peer min",
+                "peer med", "ratio", "ours flt", "peer flt");
 }
 
 // Whole-process peak (median), release time (median, minimum) and the
@@ -395,6 +402,14 @@ void compareProcesses(const char *name, const std::string &path)
     std::printf("%-30s %9.1f %9.1f %7.2f | %8.3fs %8.3fs %8.3fs %8.3fs | %7.1f %7.1f\n", name, om, pm,
                 pm > 0 ? om / pm : 0.0, median(each(o, release)), median(each(p, release)), minimum(each(o, release)),
                 minimum(each(p, release)), median(each(o, left)), median(each(p, left)));
+    // The read itself: its time and the page faults it takes (each a fresh
+    // page it touches), median.
+    auto read = [](const ReaderRun &r) { return r.read[0]; };
+    auto faults = [](const ReaderRun &r) { return r.faults.empty() ? 0.0 : r.faults[0]; };
+    const double orm = median(each(o, read)), prm = median(each(p, read));
+    std::printf("%-30s %8.3fs %8.3fs %8.3fs %8.3fs %7.2f | %9.0f %9.0f\n", "", minimum(each(o, read)), orm,
+                minimum(each(p, read)), prm, prm > 0 ? orm / prm : 0.0, median(each(o, faults)),
+                median(each(p, faults)));
     std::fflush(stdout);
 }
 
@@ -479,6 +494,34 @@ Gaps openGaps(QbBuildApp &app, const QString &path)
 
 }  // namespace
 
+// Busy processes on every core but one, ended with the program.
+struct BusyCores {
+    std::vector<pid_t> pids;
+    BusyCores()
+    {
+        if (!std::getenv("QB_BENCH_BUSY"))
+            return;
+        const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long i = 1; i < cores; i++) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlives the benchmark
+                for (volatile unsigned long n = 0;; n++) {
+                }
+            }
+            if (pid > 0)
+                pids.push_back(pid);
+        }
+    }
+    ~BusyCores()
+    {
+        for (pid_t pid : pids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : pids)
+            waitpid(pid, nullptr, 0);
+    }
+};
+
 int main(int argc, char **argv)
 {
     {
@@ -494,6 +537,9 @@ int main(int argc, char **argv)
     g_folder = mkdtemp(tmpl);
 
     const bool tiny = small();
+    const BusyCores busy;
+    if (!busy.pids.empty())
+        std::printf("%zu other cores kept busy.\n", busy.pids.size());
     std::printf("Ours against the scene library's own VRML 2.0 reader and writer; %d runs each, alternating%s.\n",
                 repetitions(), tiny ? " (small worlds)" : "");
     std::printf("Times in seconds; memory is the peak resident memory a run adds, in MB (median).\n");
@@ -527,6 +573,7 @@ int main(int argc, char **argv)
                 "memory left after the release above the start (MB).\n");
     printProcessHeader();
     compareProcesses(tiny ? "face sets" : "45 MB face sets", big);
+    compareProcesses(tiny ? "face sets gzip" : "45 MB face sets gzip", bigGz);
     compareProcesses(tiny ? "half the face sets" : "22 MB face sets", half);
     compareProcesses(tiny ? "3,000 nodes" : "120,000 nodes", document);
     compareProcesses(tiny ? "animation chains" : "10,000 anim. chains", chains);

@@ -2,8 +2,9 @@
 // library's: `bench_read_ours <world> [reads]` and `bench_read_peer <world>
 // [reads]` (the same source built twice; the peer links only the library).
 // Each read is followed by the release of what it made. Prints a line per
-// read, "read <seconds> release <seconds> after <MB>" (resident memory after
-// the release), and last "peak <MB>", the process's peak resident memory.
+// read, "read <seconds> release <seconds> after <MB> faults <count>" (resident
+// memory after the release; page faults during the read, each a fresh page
+// the read touched), and last "peak <MB>", the process's peak resident memory.
 // Before the first read, "start <MB>": the resident memory of the process
 // with its classes set up. bench_peer runs both alternately.
 #ifdef QB_READ_OURS
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <string>
 
 namespace {
@@ -40,6 +42,13 @@ double statusMb(const char *key)
         if (line.compare(0, n, key) == 0)
             return std::atol(line.c_str() + n + 1) / 1024.0;
     return -1;
+}
+
+long pageFaults()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 SoNode *readWorld(const char *path)
@@ -75,16 +84,19 @@ int main(int argc, char **argv)
 #endif
     std::printf("start %.1f\n", statusMb("VmRSS:"));
     for (int i = 0; i < reads; i++) {
+        const long faults0 = pageFaults();
         const Clock::time_point t0 = Clock::now();
         SoNode *world = readWorld(argv[1]);
         const double readSeconds = secondsSince(t0);
+        const long faults = pageFaults() - faults0;
         if (!world)
             return 1;
         const Clock::time_point t1 = Clock::now();
         world->unref();
         const double releaseSeconds = secondsSince(t1);
         malloc_trim(0);
-        std::printf("read %.4f release %.4f after %.1f\n", readSeconds, releaseSeconds, statusMb("VmRSS:"));
+        std::printf("read %.4f release %.4f after %.1f faults %ld\n", readSeconds, releaseSeconds, statusMb("VmRSS:"),
+                    faults);
     }
     std::printf("peak %.1f\n", statusMb("VmHWM:"));
     return 0;

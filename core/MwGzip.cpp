@@ -185,49 +185,95 @@ bool mwGunzip(const char *data, size_t size, std::string &out, std::string *erro
     return ok;
 }
 
-bool mwGunzipEach(const char *data, size_t size, const std::function<bool(const char *, size_t)> &sink,
-                  std::string *error)
+struct MwGunzipStream::Member {
+    z_stream zs{};
+    std::vector<char> chunk = std::vector<char>(1 << 16);
+    ~Member() { inflateEnd(&zs); }
+};
+
+MwGunzipStream::MwGunzipStream() = default;
+MwGunzipStream::~MwGunzipStream() = default;
+
+bool MwGunzipStream::feed(const char *data, size_t size, const Sink &sink)
 {
-    size_t pos = 0;
-    std::vector<char> chunk(1 << 16);
-    while (pos < size && mwIsGzipData(data + pos, size - pos)) {
-        z_stream zs{};
-        if (inflateInit2(&zs, 15 + 16) != Z_OK) {
-            if (error)
-                *error = "cannot start expansion";
-            return false;
-        }
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + pos));
-        zs.avail_in = static_cast<uInt>(size - pos);
-        int rc = Z_OK;
-        while (rc == Z_OK) {
-            zs.next_out = reinterpret_cast<Bytef *>(chunk.data());
-            zs.avail_out = static_cast<uInt>(chunk.size());
-            rc = inflate(&zs, Z_NO_FLUSH);
-            if (!sink(chunk.data(), chunk.size() - zs.avail_out)) {
-                inflateEnd(&zs);
-                if (error)
-                    error->clear();
+    while (size > 0 && !trailing_) {
+        if (!member_) {
+            // A member begins with the magic bytes; anything else after the
+            // last member is left alone.
+            while (magic_.size() < 2 && size > 0) {
+                magic_ += *data++;
+                size--;
+            }
+            if (magic_.size() < 2)
+                return true;
+            if (!mwIsGzipData(magic_.data(), magic_.size())) {
+                trailing_ = true;
+                return true;
+            }
+            member_ = std::make_unique<Member>();
+            if (inflateInit2(&member_->zs, 15 + 16) != Z_OK) {
+                member_.reset();
+                error_ = "cannot start expansion";
                 return false;
             }
-            if (rc == Z_BUF_ERROR && zs.avail_in == 0)
+            anyMember_ = true;
+            const std::string magic = std::move(magic_);
+            magic_.clear();
+            if (!feed(magic.data(), magic.size(), sink))
+                return false;
+            continue;
+        }
+        z_stream &zs = member_->zs;
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        zs.avail_in = static_cast<uInt>(size);
+        int rc = Z_OK;
+        for (;;) {
+            zs.next_out = reinterpret_cast<Bytef *>(member_->chunk.data());
+            zs.avail_out = static_cast<uInt>(member_->chunk.size());
+            rc = inflate(&zs, Z_NO_FLUSH);
+            const size_t produced = member_->chunk.size() - zs.avail_out;
+            if (produced > 0 && !sink(member_->chunk.data(), produced)) {
+                error_.clear();
+                return false;
+            }
+            if (rc == Z_STREAM_END)
                 break;
+            if ((rc == Z_OK || rc == Z_BUF_ERROR) && zs.avail_in == 0 && zs.avail_out != 0)
+                return true;   // the member goes on in the next piece
+            if (rc != Z_OK) {
+                error_ = "invalid compressed data";
+                return false;
+            }
         }
-        const size_t used = (size - pos) - zs.avail_in;
-        inflateEnd(&zs);
-        if (rc != Z_STREAM_END) {
-            if (error)
-                *error = rc == Z_BUF_ERROR ? "unexpected end of compressed data" : "invalid compressed data";
-            return false;
-        }
-        pos += used;
+        const size_t used = size - zs.avail_in;
+        member_.reset();
+        data += used;
+        size -= used;
     }
-    if (pos == 0) {
-        if (error)
-            *error = "not in gzip format";
+    return true;
+}
+
+bool MwGunzipStream::finish()
+{
+    if (member_) {
+        error_ = "unexpected end of compressed data";
+        return false;
+    }
+    if (!anyMember_) {
+        error_ = "not in gzip format";
         return false;
     }
     return true;
+}
+
+bool mwGunzipEach(const char *data, size_t size, const std::function<bool(const char *, size_t)> &sink,
+                  std::string *error)
+{
+    MwGunzipStream stream;
+    const bool ok = stream.feed(data, size, sink) && stream.finish();
+    if (!ok && error)
+        *error = stream.error();
+    return ok;
 }
 
 int gzip_file(const char *inputPath, char *outputPath, int expand, const char *storedName)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The most text a world may hold, plain or expanded: the largest real worlds
@@ -36,3 +37,30 @@ bool mwGunzip(const char *data, size_t size, std::string &out, std::string *erro
 // reports as a failure without a reason.
 bool mwGunzipEach(const char *data, size_t size, const std::function<bool(const char *, size_t)> &sink,
                   std::string *error = nullptr);
+
+// Expands gzip data fed in pieces (every member, as mwGunzipEach), so that
+// neither the compressed data nor its expansion need be held whole.
+class MwGunzipStream {
+public:
+    using Sink = std::function<bool(const char *, size_t)>;
+    MwGunzipStream();
+    ~MwGunzipStream();
+    MwGunzipStream(const MwGunzipStream &) = delete;
+    MwGunzipStream &operator=(const MwGunzipStream &) = delete;
+    // Expands the next `size` bytes, handing the expansion to `sink`. FALSE
+    // on corrupt data (error() says why) and when `sink` returns false
+    // (error() is empty).
+    bool feed(const char *data, size_t size, const Sink &sink);
+    // After the last piece: FALSE when the data ends inside a member or held
+    // no gzip data at all (error() says why).
+    bool finish();
+    const std::string &error() const { return error_; }
+
+private:
+    struct Member;
+    std::unique_ptr<Member> member_;   // the member being expanded, if any
+    std::string magic_;                // the first bytes of the next member
+    bool anyMember_ = false;
+    bool trailing_ = false;            // data after the last member, ignored
+    std::string error_;
+};

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -103,11 +104,35 @@ bool mwReadNumberList(SoMField *field, SoInput *in)
     const size_t start = input->getNumBytesRead();
     if (start == 0 || start > input->bufferSize() || text[start - 1] != '[')
         return false;
+    // The list is read at once when its end is in the text: a window over
+    // a file's text takes more of it until the end is there.
+    size_t looked = start;
+    while (!std::memchr(text + looked, ']', input->bufferSize() - looked)) {
+        looked = input->bufferSize();
+        if (!input->moreText())
+            return false;
+        text = input->heldText();
+    }
     const char *p = text + start;
     const char *end = text + input->bufferSize();
 
-    std::vector<float> floats;
-    std::vector<int32_t> ints;
+    // The numbers wait here before they go into the field: the room stays
+    // from list to list on this thread (up to a size), so that a big world's
+    // lists do not each take fresh memory only to copy it once.
+    thread_local std::vector<float> floats;
+    thread_local std::vector<int32_t> ints;
+    floats.clear();
+    ints.clear();
+    const struct Trim {
+        ~Trim()
+        {
+            constexpr size_t kKept = 1 << 20;
+            if (floats.capacity() * sizeof(float) > kKept)
+                std::vector<float>().swap(floats);
+            if (ints.capacity() * sizeof(int32_t) > kKept)
+                std::vector<int32_t>().swap(ints);
+        }
+    } trim;
     int lineBreaks = 0;
     for (;;) {
         while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) {

@@ -268,6 +268,15 @@ public:
     // Returns the count of bytes consumed; after a failure, error() says why.
     size_t feed(const char *text, size_t length, bool final);
     const std::string &error() const { return error_; }
+    // The caller has taken the output written so far (after a feed that
+    // did not fail): the next feed writes into an empty output.
+    void outputTaken()
+    {
+        linesTaken_ += static_cast<size_t>(std::count(out_.data(), out_.data() + out_.size(), '\n'));
+        out_.clear();
+        scanned_ = 0;
+        protoBraces_.clear();
+    }
 
 private:
     size_t header(const char *text, size_t length);
@@ -298,6 +307,7 @@ private:
     std::string error_;
     // The scan of the output for tokens too long for the library.
     size_t scanned_ = 0;
+    size_t linesTaken_ = 0;   // line breaks of the output taken before
     size_t run_ = 0;
     size_t depth_ = 0;   // open bodies
     size_t numberRun_ = 0;
@@ -361,7 +371,7 @@ bool Rewriter::checkTokens()
     // Refuses the text at t[i]: "line L: <what>".
     auto failAt = [&](size_t i, const std::string &what) {
         keep();
-        const int line = static_cast<int>(std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
+        const int line = static_cast<int>(linesTaken_ + std::count(t, t + i, '\n')) + 1 - (headerLineAdded_ ? 1 : 0);
         return fail("line " + std::to_string(line) + ": " + what);
     };
     for (size_t i = scanned_; i < n; i++) {
@@ -627,6 +637,11 @@ void refuseFile(const std::string &path, const std::string &why)
 
 }  // namespace
 
+namespace {
+// The input of the innermost parse running on this thread.
+thread_local MwInput *t_parseInput = nullptr;
+}  // namespace
+
 void MwReader::reportProblem(const std::string &logLine, const std::string &boxLine)
 {
     reportProblem(logLine, boxLine, std::string::npos);
@@ -634,6 +649,10 @@ void MwReader::reportProblem(const std::string &logLine, const std::string &boxL
 
 void MwReader::reportProblem(const std::string &logLine, const std::string &boxLine, size_t contextAt)
 {
+    // A text refused part of the way in is told as refused: what the
+    // library says of its cut-off end is no news.
+    if (t_parseInput && t_parseInput->refused())
+        return;
     MwRuntime::appendToErrorLog(logLine);
     if (!t_report) {
         MwReadReport once;
@@ -657,10 +676,6 @@ void MwReader::addProblemContext(const std::string &context)
 
 bool MwReader::collectingProblems() { return t_report != nullptr; }
 
-namespace {
-// The input of the innermost parse running on this thread.
-thread_local MwInput *t_parseInput = nullptr;
-}  // namespace
 
 bool MwReader::parsing() { return t_parseInput != nullptr; }
 
@@ -672,17 +687,19 @@ MwReader::CopyScope::~CopyScope() { t_parseInput = outer_; }
 int MwReader::lineOfTypeName(const std::string &typeName, int reportedLine)
 {
     const MwInput *in = t_parseInput;
-    if (!in || !in->bufferText() || typeName.empty())
+    if (!in || !in->heldText() || typeName.empty())
         return reportedLine;
-    const char *text = in->bufferText();
-    const size_t at = std::min(static_cast<size_t>(std::max<long>(0, in->getNumBytesRead())), in->bufferSize());
+    const char *text = in->heldText();
+    const size_t from = in->bufferStart();
+    const size_t at =
+        std::max(from, std::min(static_cast<size_t>(std::max<long>(0, in->getNumBytesRead())), in->bufferSize()));
     // The name as a whole word, the last one before the library's position.
     const size_t m = typeName.size();
     size_t found = std::string::npos;
-    for (size_t k = at >= m ? at - m + 1 : 0; k-- > 0;) {
+    for (size_t k = at >= from + m ? at - m + 1 : from; k-- > from;) {
         if (std::memcmp(text + k, typeName.data(), m) != 0)
             continue;
-        const bool startsWord = k == 0 || isBlank(text[k - 1]) || std::strchr("[]{}", text[k - 1]);
+        const bool startsWord = k == from || isBlank(text[k - 1]) || std::strchr("[]{}", text[k - 1]);
         const bool endsWord = k + m >= at || isBlank(text[k + m]) || text[k + m] == '{';
         if (startsWord && endsWord) {
             found = k;
@@ -711,132 +728,285 @@ size_t readSome(int fd, char *to, size_t n)
     return got;
 }
 
-// The file (or its expansion) goes through the rewrite piece by piece:
-// only the rewritten text is held whole.
-class WorldTextFeed {
-public:
-    WorldTextFeed(std::string &out, size_t textLimit) : out_(out), rewriter_(out, true), limit_(textLimit) {}
+// A world file, plain or gzip-compressed, through the rewrite a piece at a
+// time: neither the file nor its rewritten text need be held whole.
+}  // namespace
 
-    bool feed(const char *piece, size_t n, bool final)
+class MwWorldSource {
+public:
+    MwWorldSource(std::string path, size_t textLimit)
+        : path_(std::move(path)), limit_(textLimit), rewriter_(out_, true),
+          tooLarge_("holds more than " + mwSizeText(textLimit) + " of text, the most a world may hold")
     {
-        if (n > limit_ - total_) {
-            overLimit_ = true;
-            return false;
+    }
+    ~MwWorldSource()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    MwWorldSource(const MwWorldSource &) = delete;
+    MwWorldSource &operator=(const MwWorldSource &) = delete;
+
+    // Opens the file and rewrites its first piece (its header is checked).
+    // FALSE when it is refused (refusal() says why).
+    bool open()
+    {
+        struct stat st;
+        if (::stat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return refuse("is a folder, not a world file");
+        std::string why;
+        fd_ = MwLocalFile::open(path_, &why);
+        if (fd_ < 0)
+            return refuse(why);
+        if (::fstat(fd_, &st) != 0 || st.st_size <= 0)
+            return refuse("the file is empty");
+        size_ = static_cast<size_t>(st.st_size);
+        if (size_ > limit_)
+            return refuse(tooLarge_);
+        piece_.resize(std::min(size_, kPiece));
+        const size_t got = readSome(fd_, &piece_[0], piece_.size());
+        gzip_ = mwIsGzipData(piece_.data(), got);
+        expected_ = size_;
+        if (gzip_) {
+            gunzip_ = std::make_unique<MwGunzipStream>();
+            // The last member's size gives the expanded size of the usual
+            // single-member file (believed up to a ratio that text reaches,
+            // as the field may say anything).
+            unsigned char tail[4];
+            expected_ = 0;
+            if (size_ >= 18 && ::pread(fd_, tail, 4, static_cast<off_t>(size_ - 4)) == 4)
+                expected_ = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
+            expected_ = std::min({expected_, size_ * 32, limit_});
         }
-        pending_.append(piece, n);
+        const bool ok = take(piece_.data(), got) && (got > 0 || finish());
+        // Compressed data comes in smaller pieces: each expands to a few.
+        if (gzip_)
+            piece_.resize(kPiece / 4);
+        return ok;
+    }
+
+    // Rewrites the next piece of the file: its text is in output() until
+    // the next call. FALSE when nothing more comes: at the end, or on a
+    // failure (refusal() says why).
+    bool next()
+    {
+        rewriter_.outputTaken();
+        if (ended_ || !refusal_.empty())
+            return false;
+        const size_t got = readSome(fd_, &piece_[0], piece_.size());
+        if (got == 0)
+            return finish() && !out_.empty();
+        return take(piece_.data(), got);
+    }
+
+    const std::string &output() const { return out_; }
+    const std::string &refusal() const { return refusal_; }
+    const std::string &path() const { return path_; }
+    // The size of the text, as far as it is known beforehand.
+    size_t expectedSize() const { return expected_; }
+    size_t total() const { return total_; }
+
+private:
+    static constexpr size_t kPiece = 256 * 1024;
+
+    bool refuse(const std::string &why)
+    {
+        if (refusal_.empty())
+            refusal_ = why;
+        return false;
+    }
+    // Bytes of the file: the text, or the compressed data that expands to it.
+    bool take(const char *bytes, size_t n)
+    {
+        if (!gzip_)
+            return rewrite(bytes, n, false);
+        if (!gunzip_->feed(bytes, n, [this](const char *p, size_t m) { return rewrite(p, m, false); }))
+            return refuse(gunzip_->error().empty() ? std::string() : damaged(gunzip_->error()));
+        return true;
+    }
+    bool finish()
+    {
+        ended_ = true;
+        if (gzip_ && !gunzip_->finish())
+            return refuse(damaged(gunzip_->error()));
+        if (total_ == 0)
+            return refuse("the file is empty");
+        return rewrite(nullptr, 0, true);
+    }
+    static std::string damaged(const std::string &why) { return "the compressed data is damaged (" + why + ")"; }
+    bool rewrite(const char *text, size_t n, bool final)
+    {
+        if (n > limit_ - total_)
+            return refuse(tooLarge_);
         total_ += n;
+        pending_.append(text, n);
+        // The rewrite keeps back a lookahead: past the first piece (whose
+        // header it checks at once), it is fed a piece beyond that at a
+        // time (expanded data comes in small pieces).
+        if (!final && total_ > kPiece && pending_.size() < kLookahead + kPiece)
+            return true;
         const size_t used = rewriter_.feed(pending_.data(), pending_.size(), final);
         if (!rewriter_.error().empty())
-            return false;
+            return refuse(rewriter_.error());
         pending_.erase(0, used);
         return true;
     }
-    void reserve(size_t expected) { out_.reserve(expected + expected / 16 + 64); }
-    size_t limit() const { return limit_; }
-    size_t total() const { return total_; }
-    bool overLimit() const { return overLimit_; }
-    const std::string &error() const { return rewriter_.error(); }
 
-private:
-    std::string &out_;
-    Rewriter rewriter_;
-    std::string pending_;
+    std::string path_;
     size_t limit_;
-    size_t total_ = 0;
-    bool overLimit_ = false;
+    int fd_ = -1;
+    size_t size_ = 0, expected_ = 0, total_ = 0;
+    bool gzip_ = false, ended_ = false;
+    std::unique_ptr<MwGunzipStream> gunzip_;
+    std::string piece_, pending_, out_;
+    Rewriter rewriter_;
+    std::string tooLarge_;
+    std::string refusal_;
 };
-
-// Feeds a gzip file of `size` bytes whose first `got` are in `head`. The
-// compressed data is held whole; the last member's size gives the expanded
-// size of the usual single-member file (believed up to a ratio that text
-// reaches, as the field may say anything). False when the feed stopped;
-// `refusal` then says what is wrong with the file itself, if anything.
-bool feedGzip(int fd, size_t size, const std::string &head, size_t got, WorldTextFeed &feed, std::string &refusal)
-{
-    std::string data(size, '\0');
-    std::memcpy(&data[0], head.data(), got);
-    if (readSome(fd, &data[got], size - got) != size - got) {
-        refusal = "cannot be read";
-        return false;
-    }
-    size_t expanded = 0;
-    if (size >= 18) {
-        const unsigned char *tail = reinterpret_cast<const unsigned char *>(data.data()) + size - 4;
-        expanded = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
-    }
-    feed.reserve(std::min({expanded, size * 32, feed.limit()}));
-    std::string why;
-    const bool ok = mwGunzipEach(
-        data.data(), size, [&](const char *p, size_t n) { return feed.feed(p, n, false); }, &why);
-    if (!ok && feed.error().empty() && !feed.overLimit())
-        refusal = "the compressed data is damaged (" + why + ")";
-    else if (ok && feed.total() == 0)
-        refusal = "the file is empty";
-    return ok;
-}
-}  // namespace
 
 MwWorldText MwReader::loadWorldText(const std::string &path, size_t textLimit)
 {
     ReportScope report(path);
     MwWorldText result;
     result.path = path;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        refuseFile(path, "is a folder, not a world file");
-        return result;
-    }
-    std::string why;
-    const int fd = MwLocalFile::open(path, &why);
-    if (fd < 0) {
-        refuseFile(path, why);
-        return result;
-    }
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
-        refuseFile(path, "the file is empty");
-        return result;
-    }
-    const size_t size = static_cast<size_t>(st.st_size);
-    const std::string tooLarge = "holds more than " + mwSizeText(textLimit) + " of text, the most a world may hold";
-    if (size > textLimit) {
-        refuseFile(path, tooLarge);
-        return result;
-    }
-
-    WorldTextFeed feed(result.text, textLimit);
-    constexpr size_t kPiece = 1 << 20;
-    std::string piece(std::min(size, kPiece), '\0');
-    size_t got = readSome(fd, &piece[0], piece.size());
-    bool ok = true;
-    if (mwIsGzipData(piece.data(), got)) {
-        std::string refusal;
-        ok = feedGzip(fd, size, piece, got, feed, refusal);
-        if (!refusal.empty()) {
-            refuseFile(path, refusal);
-            return result;
-        }
-    } else {
-        feed.reserve(size);
-        while (ok && got > 0) {
-            ok = feed.feed(piece.data(), got, false);
-            got = readSome(fd, &piece[0], piece.size());
-        }
-    }
-    if (ok)
-        ok = feed.feed(nullptr, 0, true);
-    if (!ok) {
-        refuseFile(path, feed.overLimit() ? tooLarge : feed.error());
+    MwWorldSource source(path, textLimit);
+    bool more = source.open();
+    if (more)
+        result.text.reserve(source.expectedSize() + source.expectedSize() / 16 + 64);
+    for (; more; more = source.next())
+        result.text += source.output();
+    if (!source.refusal().empty()) {
+        refuseFile(path, source.refusal());
         std::string().swap(result.text);
         return result;
     }
-    MwRuntime::fileLength = static_cast<int>(feed.total() > 0x7fffffff ? 0x7fffffff : feed.total());
+    MwRuntime::fileLength = static_cast<int>(std::min<size_t>(source.total(), 0x7fffffff));
     result.ok = true;
     return result;
 }
+
+// The rewritten text of a world file as its parse reads it: from a little
+// before where the parser stands to some way ahead of it, so that neither
+// the file nor its text is ever held whole. The library reads the text
+// through a stream of its own; the input's readers that look ahead read it
+// here (MwInput::bufferText).
+class MwTextWindow {
+public:
+    MwTextWindow(std::unique_ptr<MwWorldSource> source, bool prepareNames, MwInput *input)
+        : source_(std::move(source)), prepareNames_(prepareNames), input_(input)
+    {
+        text_.reserve(kMargin + kDrop + kAhead + kSlack);
+        cookie_io_functions_t io{};
+        io.read = &MwTextWindow::readCookie;
+        io.seek = &MwTextWindow::seekCookie;
+        file_ = fopencookie(this, "r", io);
+        if (file_)
+            std::setvbuf(file_, nullptr, _IOFBF, 64 * 1024);
+    }
+    ~MwTextWindow()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    MwTextWindow(const MwTextWindow &) = delete;
+    MwTextWindow &operator=(const MwTextWindow &) = delete;
+
+    FILE *file() const { return file_; }
+    const char *base() const { return text_.data() - base_; }
+    size_t start() const { return base_; }
+    size_t end() const { return base_ + text_.size(); }
+    bool refused() const { return refused_; }
+
+    // Where no reader holds a place in the text: the text well behind
+    // `keepFrom` (at most the parser's place `at`) goes, and enough ahead of
+    // the parser is there.
+    void settle(size_t at, size_t keepFrom)
+    {
+        retired_.clear();
+        if (keepFrom >= base_ + kMargin + kDrop) {
+            const size_t drop = keepFrom - kMargin - base_;
+            text_.erase(0, drop);
+            base_ += drop;
+        }
+        while (end() < at + kAhead && grow()) {
+        }
+    }
+
+    // The next piece of text at the end. A reader may hold a place in the
+    // text as it stands: when the text moves, the old copy stays until the
+    // next settle. FALSE when no more comes.
+    bool grow()
+    {
+        if (!fresh_ && !source_->next()) {
+            if (!source_->refusal().empty() && !refused_) {
+                refuseFile(source_->path(), source_->refusal());
+                refused_ = true;
+            }
+            return false;
+        }
+        fresh_ = false;
+        const std::string &piece = source_->output();
+        if (text_.size() + piece.size() > text_.capacity()) {
+            std::string bigger;
+            bigger.reserve(std::max(2 * text_.capacity(), text_.size() + piece.size() + kAhead));
+            bigger.append(text_);
+            retired_.push_back(std::move(text_));
+            text_ = std::move(bigger);
+        }
+        text_.append(piece);
+        if (prepareNames_)
+            MwRuntime::prepareNames(piece.data(), piece.size());
+        input_->windowMoved();
+        return true;
+    }
+
+private:
+    // Kept behind the parser (a message looks back for the name of a type;
+    // a reader looks at the character before it).
+    static constexpr size_t kMargin = 256 * 1024;
+    // Dropped at once, at least.
+    static constexpr size_t kDrop = 512 * 1024;
+    // What the library reads ahead and the piece that ends past kAhead.
+    static constexpr size_t kSlack = 768 * 1024;
+    // Ahead of the parser: the readers that look ahead see this much (a
+    // list of numbers asks for more until its end is there).
+    static constexpr size_t kAhead = 512 * 1024;
+
+    static ssize_t readCookie(void *cookie, char *to, size_t size)
+    {
+        MwTextWindow *w = static_cast<MwTextWindow *>(cookie);
+        while (w->served_ >= w->end())
+            if (!w->grow())
+                return 0;
+        const size_t n = std::min(size, w->end() - w->served_);
+        std::memcpy(to, w->text_.data() + (w->served_ - w->base_), n);
+        w->served_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    static int seekCookie(void *cookie, off64_t *offset, int whence)
+    {
+        MwTextWindow *w = static_cast<MwTextWindow *>(cookie);
+        const long long to = whence == SEEK_SET   ? *offset
+                             : whence == SEEK_CUR ? static_cast<long long>(w->served_) + *offset
+                                                  : -1;
+        if (to < static_cast<long long>(w->base_) || to > static_cast<long long>(w->end()))
+            return -1;
+        w->served_ = static_cast<size_t>(to);
+        *offset = to;
+        return 0;
+    }
+
+    std::unique_ptr<MwWorldSource> source_;
+    bool prepareNames_;
+    MwInput *input_;
+    FILE *file_ = nullptr;
+    std::string text_;                  // the text from base_ on
+    size_t base_ = 0;
+    size_t served_ = 0;                 // what the library has been given
+    std::vector<std::string> retired_;  // copies the text has moved out of
+    bool fresh_ = true;                 // the source's output is not yet taken
+    bool refused_ = false;
+};
 
 namespace {
 // Reads of files in progress on this thread (an Inline reads its world
@@ -844,20 +1014,42 @@ namespace {
 thread_local int t_fileReads = 0;
 }  // namespace
 
-SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
+namespace {
+// Runs a parse to its end. The outermost file read runs the library's delay
+// queue between slices: the sensors that reading wakes pile up in it
+// otherwise, and adding to a long queue costs more the longer it gets.
+// Nested and memory reads leave it alone (they run inside a node that is
+// still being read).
+SoNode *parseWhole(MwWorldParse &parse, bool drain)
 {
-    if (t_fileReads == 1 && !worldPath.empty())
-        MwRuntime::prepareNames(text.data(), text.size());
-    MwWorldParse parse(std::move(text), worldPath);
-    // The outermost file read runs the library's delay queue between slices:
-    // the sensors that reading wakes pile up in it otherwise, and adding to a
-    // long queue costs more the longer it gets. Nested and memory reads
-    // leave it alone (they run inside a node that is still being read).
-    const bool drain = t_fileReads == 1 && !worldPath.empty();
     while (parse.step(drain ? 25.0 : 1e12) == MwWorldParse::Running)
         if (drain)
             SoDB::getSensorManager()->processDelayQueue(FALSE);
     return parse.finish();
+}
+}  // namespace
+
+SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
+{
+    const bool outermost = t_fileReads == 1 && !worldPath.empty();
+    if (outermost)
+        MwRuntime::prepareNames(text.data(), text.size());
+    MwWorldParse parse(std::move(text), worldPath);
+    return parseWhole(parse, outermost);
+}
+
+SoNode *MwReader::readWorldFile(const std::string &path)
+{
+    ReportScope report(path);
+    auto source = std::make_unique<MwWorldSource>(path, kMwMaxWorldText);
+    if (!source->open()) {
+        refuseFile(path, source->refusal());
+        return nullptr;
+    }
+    MwRuntime::fileLength = static_cast<int>(std::min<size_t>(source->expectedSize(), 0x7fffffff));
+    const bool outermost = t_fileReads == 1;
+    MwWorldParse parse(std::move(source), outermost);
+    return parseWhole(parse, outermost);
 }
 
 SoGroup *MwReader::readRewrittenNodes(std::string text)
@@ -1008,6 +1200,8 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
 
 const char *MwInput::textAfterBlanks(const char *&start, int &lineBreaks)
 {
+    if (window_)
+        settleWindow();
     if (!buffer_)
         return nullptr;
     const size_t at = getNumBytesRead();
@@ -1038,17 +1232,21 @@ bool MwInput::readIdentifier(SbName &n)
                                              (SbName::isIdentChar(static_cast<char>(c)) ? kRest : 0));
         }
     } ident;
-    const char *start = nullptr, *end = buffer_ + bufferSize_;
+    const char *start = nullptr;
     int lineBreaks = 0;
     const char *p = textAfterBlanks(start, lineBreaks);
+    const char *end = buffer_ + bufferSize_;   // (the look may have moved the window)
     if (!p || p >= end || !(ident.of[static_cast<unsigned char>(*p)] & kStart))
         return false;
     const char *q = p + 1;
     while (q < end && (ident.of[static_cast<unsigned char>(*q)] & kRest))
         q++;
+    // (Taking the run may move the window's text: the place is kept as an offset.)
+    const size_t nameAt = static_cast<size_t>(p - buffer_);
     // The character after the name stays, and must be the buffer's.
     if (!takeShortRun(static_cast<size_t>(q - start), lineBreaks))
         return false;
+    nameAt_ = nameAt;
     char name[kShortRun];
     std::memcpy(name, p, static_cast<size_t>(q - p));
     name[q - p] = 0;
@@ -1061,9 +1259,10 @@ SbBool MwInput::read(float &f)
     // A number that ends at a blank or a bracket: the library reads the
     // same characters to the same value. The blanks after
     // it are taken too. Anything else is read by the library.
-    const char *start = nullptr, *end = buffer_ + bufferSize_;
+    const char *start = nullptr;
     int lineBreaks = 0;
     const char *p = textAfterBlanks(start, lineBreaks);
+    const char *end = buffer_ + bufferSize_;   // (the look may have moved the window)
     float value = 0;
     if (p && mwScanFloat(p, end, value) &&
         (p == end || *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == ']' || *p == '}')) {
@@ -1106,12 +1305,18 @@ void MwInput::getLocationString(SbString &string) const
         const size_t at = text.find("<memory>");
         if (at != std::string::npos)
             text.replace(at, 8, MwRuntime::logText(path_));
+        else if (window_ && text.size() >= 4 && text.compare(text.size() - 4, 4, " in ") == 0)
+            text += MwRuntime::logText(path_);   // the window's stream has no name
     }
     string = text.c_str();
 }
 
 void MwInput::setBuffer(const void *buffer, size_t size)
 {
+    delete window_;
+    window_ = nullptr;
+    bufferStart_ = 0;
+    nameAt_ = 0;
     buffer_ = static_cast<const char *>(buffer);
     bufferSize_ = size;
     skippedLines_ = 0;
@@ -1256,7 +1461,48 @@ bool MwReader::NodeBody::isOpen(const SoBase *node)
 
 SoNode *MwReader::NodeBody::innermost() { return t_openBodies.empty() ? nullptr : t_openBodies.back(); }
 
-MwInput::~MwInput() { releaseHeld(); }
+MwInput::~MwInput()
+{
+    releaseHeld();
+    delete window_;
+}
+
+void MwInput::setWindow(MwTextWindow *window)
+{
+    delete window_;
+    window_ = window;
+    nameAt_ = 0;
+    skippedLines_ = 0;
+    plainText_ = false;
+    plainNames_ = false;
+    // The text begins with its header before the library looks at it.
+    window_->settle(0, 0);
+    windowMoved();
+    SoInput::setFilePointer(window_->file());
+}
+
+void MwInput::windowMoved()
+{
+    buffer_ = window_->base();
+    bufferStart_ = window_->start();
+    bufferSize_ = window_->end();
+}
+
+void MwInput::settleWindow()
+{
+    if (!window_)
+        return;
+    // The text from the last name read on stays: a message on the node it
+    // names looks back for it (within reason).
+    constexpr size_t kKeptName = 16 << 20;
+    const size_t at = getNumBytesRead();
+    window_->settle(at, nameAt_ <= at && at - nameAt_ < kKeptName ? nameAt_ : at);
+    windowMoved();
+}
+
+bool MwInput::refused() const { return window_ && window_->refused(); }
+
+bool MwInput::moreText() { return window_ && window_->grow(); }
 
 void MwInput::releaseHeld()
 {
@@ -1411,6 +1657,15 @@ MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath, boo
     root_->ref();
 }
 
+MwWorldParse::MwWorldParse(std::unique_ptr<MwWorldSource> source, bool outermost) : path_(source->path())
+{
+    report_.path = path_;
+    in_ = new MwInput(path_);
+    in_->setWindow(new MwTextWindow(std::move(source), outermost, in_));
+    root_ = new SoSeparator;
+    root_->ref();
+}
+
 MwWorldParse::~MwWorldParse()
 {
     delete in_;
@@ -1448,6 +1703,9 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         root_->addChild(node);
         releaseParsedText();
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
+    // Text that stopped short of its end leaves no world, whatever was read.
+    if (state_ != Running && in_->refused())
+        state_ = Failed;
     t_parseInput = outerInput;
     if (collect)
         t_report = nullptr;
@@ -1465,6 +1723,10 @@ void MwWorldParse::releaseParsedText()
     // for a type name) is never given back; the margin covers the few
     // characters the library puts back. Small steps keep little of the
     // text at the end of the parse, where the scene is at its largest.
+    if (text_.empty()) {
+        in_->settleWindow();
+        return;
+    }
     static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     constexpr size_t kMargin = 64 * 1024, kStep = 256 * 1024;
     const size_t parsed = static_cast<size_t>(std::max<long>(0, static_cast<long>(in_->getNumBytesRead())));
@@ -1569,9 +1831,7 @@ SoNode *MwRuntime::readFile(const char *path, SbBool convertImported)
             result->unrefNoDelete();
         }
     } else if (path) {
-        MwWorldText text = MwReader::loadWorldText(path);
-        if (text.ok)
-            result = MwReader::readRewritten(std::move(text.text), text.path);
+        result = MwReader::readWorldFile(path);
     }
     int one = 1;
     if (!result) {

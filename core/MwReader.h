@@ -4,12 +4,15 @@
 // Reading runs in three phases so that the scene library stays on the main
 // thread: (a) load, expand and rewrite the text — any thread, no library
 // object touched; (b) parse it one top-level statement at a time — main
-// thread; (c) finish: lights to the front, ROUTEs connected.
+// thread; (c) finish: lights to the front, ROUTEs connected. A file read at
+// once (readWorldFile) runs (a) as (b) reads: the text is rewritten a window
+// at a time, never held whole.
 #pragma once
 
 #include "core/MwGzip.h"
 
 #include <functional>
+#include <memory>
 
 #include <Inventor/SbBasic.h>
 #include <Inventor/SoInput.h>
@@ -23,6 +26,8 @@ class SoInput;
 class SoNode;
 class SoSeparator;
 class MwInput;
+class MwTextWindow;
+class MwWorldSource;
 
 // Phase (a): the rewritten text of a world file.
 struct MwWorldText {
@@ -143,6 +148,10 @@ public:
 
     // Phases (b) and (c) at once, on already rewritten text.
     static SoNode *readRewritten(std::string text, const std::string &worldPath);
+    // All three phases at once on a world file, the parse reading the text
+    // as it is rewritten; nullptr when the file is refused (told as by
+    // loadWorldText) or its parse fails.
+    static SoNode *readWorldFile(const std::string &path);
     // Text the program wrote itself, read into a plain group of its
     // top-level nodes (routes connected, nothing reordered), referenced;
     // nullptr when it fails. PROTO instances copy their bodies this way.
@@ -177,10 +186,33 @@ public:
     using SoInput::read;
     void getLocationString(SbString &string) const override;
     void setBuffer(const void *buffer, size_t size) override;
-    // The text given to setBuffer (nullptr for a file), for readers that
-    // scan ahead in it from getNumBytesRead().
-    const char *bufferText() const { return buffer_; }
+    // Reads the text of a world file as it comes (the input owns `window`).
+    void setWindow(MwTextWindow *window);
+    // The text given to setBuffer or the window's (nullptr for any other
+    // file), for readers that scan ahead in it from getNumBytesRead(): the
+    // characters from bufferStart() (0 for a buffer) up to bufferSize()
+    // stand at their offsets from bufferText(). Each call is a new look:
+    // what an earlier call gave may no longer be there.
+    const char *bufferText()
+    {
+        if (window_)
+            settleWindow();
+        return buffer_;
+    }
+    // The same without a new look (what the last one gave).
+    const char *heldText() const { return buffer_; }
+    size_t bufferStart() const { return bufferStart_; }
     size_t bufferSize() const { return bufferSize_; }
+    // The window's text has grown or moved.
+    void windowMoved();
+    // Takes more of the window's text ahead of what bufferSize() gives,
+    // letting go of none (what heldText() gave stays as it was): FALSE when
+    // no more comes.
+    bool moreText();
+    // Between top-level statements: the window lets go of what lies behind.
+    void settleWindow();
+    // The window's file was refused part of the way in (told as a refusal).
+    bool refused() const;
     // Takes the next `count` bytes of the buffer, which hold `lineBreaks`
     // line breaks: the caller has read them from bufferText() at
     // getNumBytesRead(). FALSE, with nothing taken, when the input does not
@@ -227,7 +259,10 @@ private:
     std::vector<SoBase *> held_;
     std::vector<SoNode *> standIns_;   // see MwReader::keepStandIn
     const char *buffer_ = nullptr;
+    size_t bufferStart_ = 0;
     size_t bufferSize_ = 0;
+    MwTextWindow *window_ = nullptr;
+    size_t nameAt_ = 0;   // where the last name read by readIdentifier stands
     int skippedLines_ = 0;   // line breaks taken by skipScanned, which the library does not count
     bool ownText_ = false;
     bool plainText_ = false;   // the buffer's header has been read and is not a binary one
@@ -252,6 +287,9 @@ public:
     // `plainGroup`: the nodes go into a plain group that finish() hands back
     // as it is (no separator around them, no lights moved).
     MwWorldParse(std::string rewrittenText, std::string worldPath, bool plainGroup);
+    // A world file opened for reading: its text is rewritten as the parse
+    // reads it. `outermost`: no file read is around this one.
+    MwWorldParse(std::unique_ptr<MwWorldSource> source, bool outermost);
     ~MwWorldParse();
     MwWorldParse(const MwWorldParse &) = delete;
     MwWorldParse &operator=(const MwWorldParse &) = delete;

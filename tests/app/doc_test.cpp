@@ -193,16 +193,16 @@ TEST_F(DocTest, AFileTooLargeIsRefusedNamingTheLimit)
         << ui->messages[0].text.toStdString();
 }
 
-// A read that runs out of memory gives up with a critical error: a
-// compressed world is held whole while it is expanded, here in more memory
+// A read that runs out of memory gives up with a critical error: the
+// editor's read holds a world's rewritten text whole, here in more memory
 // than the process may take.
 TEST_F(DocTest, AReadThatRunsOutOfMemoryIsReportedOnceAndLeavesNoDocument)
 {
     QTemporaryDir shm(QStringLiteral("/dev/shm/qbtest-XXXXXX"));
     ASSERT_TRUE(shm.isValid());
-    const QString path = shm.filePath(QStringLiteral("packed.wrl"));
+    const QString path = shm.filePath(QStringLiteral("big.wrl"));
     // Under the limit on world text.
-    ASSERT_TRUE(writeSparse(path, QByteArray("\x1f\x8b\x08", 3), qint64(1000) << 20));
+    ASSERT_TRUE(writeSparse(path, QByteArray("#VRML V2.0 utf8\n"), qint64(1000) << 20));
     const QString other = write(QStringLiteral("other.wrl"), kBoxWorld);
     app->docManager.addToRecentFileList(other);
     struct rlimit before {};

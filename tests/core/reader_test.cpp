@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <pthread.h>
@@ -591,6 +592,85 @@ std::vector<double> numbersOf(SoNode *node, const char *fieldName)
 }
 
 }  // namespace
+
+// A world file is parsed as its text is rewritten, a window at a time:
+// nodes, lists longer than the window ahead, the lines that messages name
+// and the refusal of text the library must not see hold as for a small
+// world, plain or compressed, wherever in the file they stand.
+TEST_F(Reader, BigWorldsReadAsTheirTextIsRewritten)
+{
+    std::string head = "#VRML V2.0 utf8\nPROTO P [ field SFInt32 n 0 ] { WorldInfo { } }\n";
+    int lines = 2;
+    const std::string info(2000, 'i');
+    for (int n = 0; head.size() < 4 * 1024 * 1024; n++) {
+        const std::string id = std::to_string(n);
+        head += "DEF T" + id + " Transform { translation " + id + ", 0, 0 }\nP { n " + id + " }\n";
+        head += "ROUTE T" + id + ".translation_changed\nTO T0.set_translation\n";
+        head += "WorldInfo { info [ \"" + info + "\" ] }\n";
+        lines += 5;
+    }
+    // A coordinate list of two megabytes, then an unknown node type whose
+    // body is longer than what the window keeps behind the parser.
+    std::string list = "Coordinate { point [\n";
+    for (int i = 0; list.size() < 2 * 1024 * 1024; i++)
+        list += std::to_string(i) + " 0.5 -1,\n";
+    list += "] }\n";
+    const int listLines = static_cast<int>(std::count(list.begin(), list.end(), '\n'));
+    const std::string good = head + list;
+    const std::string unknown = "Group { children Bogus { children [ Group { }\n" +
+                                std::string(512 * 1024, ' ') + "\nWorldInfo { } ] } }\n";
+    const std::string hostile = "WorldInfo { title " + std::string(MwReader::kMaxToken, 'q') + " }\n";
+    const int end = lines + listLines + 1;   // the line after the list
+    SoSeparator *whole = qbtest::parse(good);
+    ASSERT_NE(whole, nullptr);
+    const std::string expected = qbtest::writeChildren(whole);
+    whole->unref();
+    struct Case {
+        std::string text;
+        std::string message;   // empty: the world reads
+    };
+    const Case cases[] = {
+        {good, ""},
+        {good + unknown, ", line " + std::to_string(end) + ": Node type ``Bogus'' not recognized."},
+        {good + "WorldInfo {\n  bogus 1 }\n", ", line " + std::to_string(end + 1) + ": Unknown field \"bogus\""},
+        {good + hostile,
+         ": line " + std::to_string(end) + ": a name or value of 65000 characters or more."},
+    };
+    for (const Case &c : cases) {
+        for (bool packed : {false, true}) {
+            SCOPED_TRACE(c.message + (packed ? " (gzip)" : ""));
+            const std::string path = folder + (packed ? "/big.wrl.gz" : "/big.wrl");
+            writeFile(path, packed ? gzipText(folder, c.text) : c.text);
+            ::unlink((folder + "/error.log").c_str());
+            qbtest::clearMessages();
+            MwRuntime::errorShown = 0;
+            SoNode *root = read(path);
+            if (!c.message.empty()) {
+                EXPECT_EQ(root, nullptr);
+                ASSERT_EQ(qbtest::messages().size(), 1u);
+                EXPECT_NE(qbtest::messages()[0].text.find(path + c.message), std::string::npos)
+                    << qbtest::messages()[0].text;
+                // A refused text tells of nothing after its refusal.
+                const std::string log = qbtest::readFile(folder + "/error.log");
+                if (c.message[0] == ':') {
+                    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log.substr(0, 400);
+                }
+                continue;
+            }
+            ASSERT_NE(root, nullptr);
+            EXPECT_TRUE(qbtest::messages().empty());
+            // As the same text read from memory, whole.
+            EXPECT_TRUE(qbtest::writeChildren(root) == expected);
+            SoGroup *group = static_cast<SoGroup *>(root);
+            const std::vector<double> points = numbersOf(group->getChild(group->getNumChildren() - 1), "point");
+            ASSERT_EQ(points.size(), size_t(3 * (listLines - 2)));
+            EXPECT_EQ(points[points.size() - 3], listLines - 3);
+            EXPECT_EQ(points[points.size() - 2], 0.5);
+            root->unref();
+        }
+    }
+}
+
 
 // Long lists of plain numbers are taken straight from the text; they must
 // hold exactly what the value-by-value reading of short lists gives, and a
