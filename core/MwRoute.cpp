@@ -311,6 +311,7 @@ SbBool MwRoute::setRoute(const char *fromText, const char *toText)
 }
 
 int MwRoute::unconnectedCount = 0;
+unsigned MwRoute::namesChangeCount = 0;
 
 void MwRoute::setUnconnected(bool on)
 {
@@ -322,6 +323,7 @@ void MwRoute::setUnconnected(bool on)
 SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char *fromField_, const char *toField_)
 {
     setUnconnected(!fromNode && !toNode);
+    namesChangeCount++;
     fromNodeName = mwName(fromNode_);
     toNodeName = mwName(toNode_);
     fromFieldName = mwName(fromField_);
@@ -332,6 +334,7 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
 void MwRoute::takeNames(const MwRoute &source)
 {
     setUnconnected(!fromNode && !toNode);
+    namesChangeCount++;
     fromNodeName = source.fromNodeName;
     toNodeName = source.toNodeName;
     fromFieldName = source.fromFieldName;
@@ -466,6 +469,11 @@ SbBool MwRoute::resolve(const MwRouteIndex &index)
     SoNode *f = index.find(fromNodeName, this);
     if (!t || !f)
         return FALSE;
+    return resolveFound(f, t);
+}
+
+SbBool MwRoute::resolveFound(SoNode *f, SoNode *t)
+{
     if (joinedTo(f, t)) {
         // Joined already: the ends' lists stay as they are (connecting again
         // would take the route out and put it back); the hooks hear of the

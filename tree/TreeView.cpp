@@ -4,10 +4,12 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <QElapsedTimer>
 
 #include "core/MwProtoInstance.h"
+#include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "platform/DialogChecks.h"
 #include "platform/AppGlobals.h"
@@ -514,13 +516,55 @@ static bool indexed(const NodeItem *item) { return !IsFieldTypeCode(item->typeCo
 
 void TreeView::IndexItem(NodeItem *item, SoNode *node)
 {
-    if (node && indexed(item))
+    if (node && indexed(item)) {
         m_nodes.addItem(node, item);
+        if (MwRuntime::isRoute(node))
+            m_routeItemChanges++;
+    }
 }
 
 void TreeView::UnindexItem(NodeItem *item, SoNode *node)
 {
     // A view being destroyed drops its table whole.
-    if (node && alive && indexed(item))
+    if (node && alive && indexed(item)) {
         m_nodes.removeItem(node, item);
+        if (MwRuntime::isRoute(node))
+            m_routeItemChanges++;
+    }
+}
+
+struct TreeView::RouteNames {
+    unsigned itemChanges = 0, namesChanged = 0;
+    // By the names' own strings (the library keeps one of each name).
+    std::unordered_map<const char *, std::vector<NodeItem *>> byName;
+};
+
+const std::vector<NodeItem *> *TreeView::RoutesNaming(const SbName &name)
+{
+    if (!m_root)
+        return nullptr;
+    if (!m_routeNames || m_routeNames->itemChanges != m_routeItemChanges ||
+        m_routeNames->namesChanged != MwRoute::namesChanged()) {
+        m_routeNames = std::make_unique<RouteNames>();
+        m_routeNames->itemChanges = m_routeItemChanges;
+        m_routeNames->namesChanged = MwRoute::namesChanged();
+        // The items the pass over the whole tree would connect again.
+        std::vector<TreeItem *> todo{m_root};
+        while (!todo.empty()) {
+            TreeItem *i = todo.back();
+            todo.pop_back();
+            todo.insert(todo.end(), i->children.begin(), i->children.end());
+            auto *n = dynamic_cast<NodeItem *>(i);
+            if (!n || !n->node || n->sharesNode || !MwRuntime::isRoute(n->node))
+                continue;
+            auto *route = static_cast<MwRoute *>(n->node);
+            const char *from = route->getFromNodeName().getString();
+            const char *to = route->getToNodeName().getString();
+            m_routeNames->byName[from].push_back(n);
+            if (to != from)
+                m_routeNames->byName[to].push_back(n);
+        }
+    }
+    const auto found = m_routeNames->byName.find(name.getString());
+    return found == m_routeNames->byName.end() ? nullptr : &found->second;
 }
