@@ -116,6 +116,33 @@ void MwRoute::initClass(const char *privateName, const char *vrmlName)
 
 std::atomic<int> MwRoute::aliveCount{0};
 
+namespace {
+std::vector<MwRoute *> &looseList()
+{
+    static auto *list = new std::vector<MwRoute *>;
+    return *list;
+}
+}  // namespace
+
+const std::vector<MwRoute *> &MwRoute::loose() { return looseList(); }
+
+void MwRoute::keepLooseInStep() { setLoose(!(fromNode && toNode && fromField && toField)); }
+
+void MwRoute::setLoose(bool on)
+{
+    std::vector<MwRoute *> &list = looseList();
+    if (on && loosePlace < 0) {
+        loosePlace = static_cast<int>(list.size());
+        list.push_back(this);
+    } else if (!on && loosePlace >= 0) {
+        // The last takes the freed place.
+        list[size_t(loosePlace)] = list.back();
+        list[size_t(loosePlace)]->loosePlace = loosePlace;
+        list.pop_back();
+        loosePlace = -1;
+    }
+}
+
 int MwRoute::alive() { return aliveCount.load(std::memory_order_relaxed); }
 
 MwRoute::MwRoute()
@@ -131,6 +158,7 @@ MwRoute::MwRoute()
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(testModeName));
     if (testMode)
         followTestMode(this, true);
+    keepLooseInStep();
 }
 
 // The two sensors only work in test mode: a world of many routes makes them
@@ -150,6 +178,7 @@ MwRoute::~MwRoute()
     disconnect(FALSE);
     followTestMode(this, false);
     setUnconnected(false);
+    setLoose(false);
     delete toSensor;
     delete valueSensor;
     aliveCount.fetch_sub(1, std::memory_order_relaxed);
@@ -604,6 +633,7 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
             }
         }
     }
+    keepLooseInStep();
     unrefNoDelete();
     return ok;
 }
@@ -628,6 +658,7 @@ void MwRoute::dropEnd(SoFieldSensor *sensor, SoNode *&node, SoField *&field, SbB
     SoField *endField = field;
     node = nullptr;
     field = nullptr;
+    keepLooseInStep();
     if (detach && endNode && endField)
         if (MwDataLink *link = MwRuntime::getDataLink(endNode)) {
             ref();
@@ -648,6 +679,7 @@ SbBool MwRoute::setFromNode(SoNode *node)
     if (fromNode)
         disconnectFrom(fromNode != node);
     fromNode = node;
+    keepLooseInStep();
     return TRUE;
 }
 
@@ -656,6 +688,7 @@ SbBool MwRoute::setToNode(SoNode *node)
     if (toNode)
         disconnectTo(toNode != node);
     toNode = node;
+    keepLooseInStep();
     return TRUE;
 }
 
@@ -707,6 +740,7 @@ void MwRoute::toDeletedCB(void *data, SoSensor *)
     MwRoute *r = static_cast<MwRoute *>(data);
     r->toNode = nullptr;
     r->toField = nullptr;
+    r->keepLooseInStep();
 }
 
 void MwRoute::fromDeletedCB(void *data, SoSensor *)
@@ -714,4 +748,5 @@ void MwRoute::fromDeletedCB(void *data, SoSensor *)
     MwRoute *r = static_cast<MwRoute *>(data);
     r->fromNode = nullptr;
     r->fromField = nullptr;
+    r->keepLooseInStep();
 }

@@ -92,6 +92,10 @@ public:
     // Counts every change of any route's names: a table of routes by name
     // made at one count holds at that count.
     static unsigned namesChanged() { return namesChangeCount; }
+    // The routes not joined at both ends (an end dropped, a failed or no
+    // connection yet): a search of the routes to connect again starts with
+    // these. Removed as a route dies.
+    static const std::vector<MwRoute *> &loose();
     SbBool connectByName(SoNode *fromNode, SoNode *toNode, const char *fromField, const char *toField);
     SbBool connect(SoNode *fromNode, SoNode *toNode, SoField *fromField, SoField *toField);
     SbBool reconnect();
@@ -139,6 +143,10 @@ private:
     // without any needs no search for route ends.
     void setUnconnected(bool on);
     bool unconnected = false;
+    // Keeps the route's place in loose() in step with its ends.
+    void keepLooseInStep();
+    void setLoose(bool on);
+    int loosePlace = -1;
     static int unconnectedCount;
     static unsigned namesChangeCount;
     static std::atomic<int> aliveCount;

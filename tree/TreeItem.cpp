@@ -856,6 +856,16 @@ void NodeItem::ReconnectRoutesAround(const std::vector<SoNode *> &nodes)
         }
     for (int i = 0; i < below.getLength(); i++)
         takeNode(static_cast<SoNode *>(below[i]));
+    // Nodes that earlier edits put in, took out or renamed.
+    for (const char *name : view->TakeChangedNames())
+        if (seen.insert(name).second)
+            if (const std::vector<NodeItem *> *naming = view->RoutesNaming(SbName(name)))
+                for (NodeItem *item : *naming)
+                    addRoute(item);
+    // Routes not joined at both ends: one that names a node may join now.
+    for (MwRoute *route : MwRoute::loose())
+        if (route->getFromNodeName().getLength() > 0 && route->getToNodeName().getLength() > 0)
+            addRouteNode(route);
     // An interpolator's channel keeps the last ROUTE met at it, and a TO
     // field fed by an interpolator the last such ROUTE: the ROUTEs that
     // share such an end with one connected again are met again too.

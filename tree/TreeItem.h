@@ -178,8 +178,9 @@ public:
     // On the root item, after an edit that put `nodes` into the world or
     // took them out (with everything below them): what ReconnectRoutes
     // would change, connecting again only the ROUTEs that name a node of
-    // theirs or reach one, and those that share an animated end with such
-    // a ROUTE, in tree order.
+    // theirs or reach one, that name a node earlier edits changed, that
+    // are not joined at both ends, and those that share an animated end
+    // with such a ROUTE, in tree order.
     void ReconnectRoutesAround(const std::vector<SoNode *> &nodes);
     // A ROUTE item connects its route again (ROUTE items refine it); a pass
     // over many items hands them its lookup of the world's nodes.

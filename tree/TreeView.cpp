@@ -58,6 +58,7 @@ void TreeView::SetRootNode(SoNode *rootGroup)
     m_attachRoutes.reset();
     m_root->DeleteAllChildren();
     m_nodes.clear();
+    m_changedNames.clear();
     m_root->SetNode(rootGroup);
 }
 
@@ -120,6 +121,7 @@ bool TreeView::ContinueAttach(double budgetMs)
     }
     m_pending = false;
     m_attachRoutes.reset();
+    m_changedNames.clear();
     m_root->Expand(0);
     m_root->SetLabel(m_pendingLabel);
     suppressSelection = false;
@@ -295,7 +297,9 @@ bool TreeView::EndLabelEdit(TreeItem *item, const QString &text)
                                     .arg(text));
         return false;
     }
+    noteChangedName(node);
     node->setName(SbName(name.toUtf8().constData()));
+    noteChangedName(node);
     if (item->IsType(TypeProtoInstance))
         item->SetLabel(name + QStringLiteral(" <") + protoNameOf(node) + QStringLiteral("> "));
     else
@@ -520,6 +524,7 @@ void TreeView::IndexItem(NodeItem *item, SoNode *node)
         m_nodes.addItem(node, item);
         if (MwRuntime::isRoute(node))
             m_routeItemChanges++;
+        noteChangedName(node);
     }
 }
 
@@ -530,7 +535,33 @@ void TreeView::UnindexItem(NodeItem *item, SoNode *node)
         m_nodes.removeItem(node, item);
         if (MwRuntime::isRoute(node))
             m_routeItemChanges++;
+        noteChangedName(node);
     }
+}
+
+void TreeView::noteChangedName(SoNode *node)
+{
+    // The build of a world connects its ROUTEs itself.
+    if (m_pending)
+        return;
+    const SbName name = node->getName();
+    if (name.getLength() == 0)
+        return;
+    m_changedNames.push_back(name.getString());
+    // Many edits between two asks name the same nodes again and again.
+    if (m_changedNames.size() > 1024 && m_changedNames.size() > 2 * m_changedUnique) {
+        std::sort(m_changedNames.begin(), m_changedNames.end());
+        m_changedNames.erase(std::unique(m_changedNames.begin(), m_changedNames.end()), m_changedNames.end());
+        m_changedUnique = m_changedNames.size();
+    }
+}
+
+std::vector<const char *> TreeView::TakeChangedNames()
+{
+    std::vector<const char *> names;
+    names.swap(m_changedNames);
+    m_changedUnique = 0;
+    return names;
 }
 
 struct TreeView::RouteNames {

@@ -117,6 +117,11 @@ public:
     // came or went or any route's names changed; an item in it may have
     // left the tree since, but none is missing.
     const std::vector<NodeItem *> *RoutesNaming(const SbName &name);
+    // The names of the nodes whose items came or went, and the old and new
+    // names of renamed nodes, since the world was built or this was last
+    // asked; emptied by the asking. ROUTEs of those names may now find
+    // other nodes.
+    std::vector<const char *> TakeChangedNames();
 
     bool alive = true;
     bool suppressSelection = false;
@@ -143,4 +148,7 @@ private:
     std::unique_ptr<RouteNames> m_routeNames;
     // Counts the ROUTE items put in and taken out of the node index.
     unsigned m_routeItemChanges = 0;
+    std::vector<const char *> m_changedNames;
+    size_t m_changedUnique = 0;
+    void noteChangedName(SoNode *node);
 };
