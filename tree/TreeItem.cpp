@@ -136,6 +136,15 @@ int TreeItem::GetIndex() const
     return parent ? findFromHint(parent->children, this, indexHint) : -1;
 }
 
+std::vector<int> TreeItem::PlaceInTree() const
+{
+    std::vector<int> path;
+    for (const TreeItem *item = this; item->parent; item = item->parent)
+        path.push_back(item->GetIndex());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
 TreeItem *TreeItem::GetChild(int index) const
 {
     return index >= 0 && index < int(children.size()) ? children[size_t(index)] : nullptr;
@@ -790,16 +799,6 @@ void forEachListedRoute(SoNode *n, Fn fn)
                     fn((*list)[i]);
 }
 
-// Child indices from the root item down to the item.
-std::vector<int> treePlace(const TreeItem *item)
-{
-    std::vector<int> path;
-    for (; item && item->parent; item = item->parent)
-        path.push_back(item->GetIndex());
-    std::reverse(path.begin(), path.end());
-    return path;
-}
-
 }  // namespace
 
 void NodeItem::ReconnectRoutesAround(const std::vector<SoNode *> &nodes)
@@ -817,7 +816,6 @@ void NodeItem::ReconnectRoutesAround(const std::vector<SoNode *> &nodes)
     // would reach (not sharing their node, below the root).
     std::vector<NodeItem *> routes;
     std::unordered_set<const void *> seen;
-    std::vector<SoNode *> todo;
     const auto addRoute = [&](NodeItem *item) {
         if (!item || !item->node || item->sharesNode || item->treeView != view || !seen.insert(item).second)
             return;
@@ -873,17 +871,15 @@ void NodeItem::ReconnectRoutesAround(const std::vector<SoNode *> &nodes)
         auto *route = static_cast<MwRoute *>(routes[r]->node);
         SoNode *from, *to;
         lookup.endsOf(route, from, to);
+        const bool fromInterpolator = isInterpolator(from) || isInterpolator(route->getFromNode());
         for (SoNode *end : {from, to, route->getFromNode(), route->getToNode()})
-            todo.push_back(end);
-        for (SoNode *end : todo)
-            if (isInterpolator(end) || (end && (isInterpolator(from) || isInterpolator(route->getFromNode()))))
+            if (end && (fromInterpolator || isInterpolator(end)))
                 takeNode(end);
-        todo.clear();
     }
     std::vector<std::pair<std::vector<int>, NodeItem *>> ordered;
     ordered.reserve(routes.size());
     for (NodeItem *item : routes)
-        ordered.emplace_back(treePlace(item), item);
+        ordered.emplace_back(item->PlaceInTree(), item);
     std::sort(ordered.begin(), ordered.end());
     for (auto &o : ordered)
         o.second->ReconnectRoute(&lookup);

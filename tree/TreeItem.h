@@ -91,6 +91,9 @@ public:
     TreeItem *GetRoot() const;
     // The item's place among its parent's children, -1 without a parent.
     int GetIndex() const;
+    // Child indices from the root item's child down to this item (empty for
+    // the root item).
+    std::vector<int> PlaceInTree() const;
     TreeItem *GetChild(int index) const;
     int ChildCount() const { return int(children.size()); }
     TreeItem *GetNextSibling(TreeItem *item) const;

@@ -61,16 +61,6 @@ bool UndoRecord::TouchedNodes(std::vector<SoNode *> &nodes) const
     return m_touchedKnown;
 }
 
-// Child indices from the root item's child down to the item.
-static std::vector<int> pathOf(TreeItem *item)
-{
-    std::vector<int> path;
-    for (TreeItem *p = item; p && p->parent; p = p->parent)
-        path.push_back(p->GetIndex());
-    std::reverse(path.begin(), path.end());
-    return path;
-}
-
 static TreeItem *itemAtPath(TreeView *view, const std::vector<int> &path, size_t steps)
 {
     TreeItem *item = view ? view->root() : nullptr;
@@ -79,14 +69,14 @@ static TreeItem *itemAtPath(TreeView *view, const std::vector<int> &path, size_t
     return item;
 }
 
-void UndoRecord::RecordPath(TreeItem *item) { path = pathOf(item); }
+void UndoRecord::RecordPath(TreeItem *item) { path = item ? item->PlaceInTree() : std::vector<int>(); }
 
 void UndoRecord::NoteRemovedUse(TreeItem *useItem, SoNode *scene, bool detached)
 {
     if (!useItem || !useItem->parent)
         return;
     RemovedUse u;
-    u.path = pathOf(useItem);
+    u.path = useItem->PlaceInTree();
     u.ref = useItem->GetNode();
     u.scene = scene;
     u.detached = detached;
