@@ -194,7 +194,12 @@ void QbBuildDoc::OnEditPaste()
     pasted->unref();
     OnSceneEdited();
     SetModifiedFlag();
-    tree->root()->ReconnectRoutes();
+    // The ROUTEs near the pasted nodes connect (those of the pasted text among them).
+    std::vector<SoNode *> nodes;
+    for (TreeItem *item : made)
+        if (item->GetNode())
+            nodes.push_back(item->GetNode());
+    tree->root()->ReconnectRoutesAround(nodes);
     RequestIdleProcessing();
 }
 

@@ -2,9 +2,10 @@
 // PositionInterpolator and a Transform joined by two ROUTEs each. The open
 // (read, attach and the object tree's build), then per round: Delete of one
 // Transform and its Undo, then Copy of a Transform, Paste at the top of the
-// world and the Undo of the Paste. Each Undo and Paste looks at every ROUTE
-// of the world, so their time should grow with the ROUTE count and no
-// faster. Reported as min and median of their CPU time over the rounds
+// world and the Undo of the Paste. Undo and Paste connect again only the
+// ROUTEs near the nodes they put in or take out, so their time should grow
+// far less than the ROUTE count (Delete still looks through the world).
+// Reported as min and median of their CPU time over the rounds
 // (QB_BENCH_REPS, at least 5), for 1 000, 4 000, 16 000 and 20 000 ROUTEs;
 // last, the exponent of each median's growth from 1 000 to 16 000 ROUTEs
 // (1: linear).

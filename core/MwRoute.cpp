@@ -116,6 +116,33 @@ void MwRoute::initClass(const char *privateName, const char *vrmlName)
 
 std::atomic<int> MwRoute::aliveCount{0};
 
+namespace {
+std::vector<MwRoute *> &looseList()
+{
+    static auto *list = new std::vector<MwRoute *>;
+    return *list;
+}
+}  // namespace
+
+const std::vector<MwRoute *> &MwRoute::loose() { return looseList(); }
+
+void MwRoute::keepLooseInStep() { setLoose(!(fromNode && toNode && fromField && toField)); }
+
+void MwRoute::setLoose(bool on)
+{
+    std::vector<MwRoute *> &list = looseList();
+    if (on && loosePlace < 0) {
+        loosePlace = static_cast<int>(list.size());
+        list.push_back(this);
+    } else if (!on && loosePlace >= 0) {
+        // The last takes the freed place.
+        list[size_t(loosePlace)] = list.back();
+        list[size_t(loosePlace)]->loosePlace = loosePlace;
+        list.pop_back();
+        loosePlace = -1;
+    }
+}
+
 int MwRoute::alive() { return aliveCount.load(std::memory_order_relaxed); }
 
 MwRoute::MwRoute()
@@ -131,6 +158,7 @@ MwRoute::MwRoute()
     testMode = static_cast<SoSFBool *>(SoDB::getGlobalField(testModeName));
     if (testMode)
         followTestMode(this, true);
+    keepLooseInStep();
 }
 
 // The two sensors only work in test mode: a world of many routes makes them
@@ -150,6 +178,7 @@ MwRoute::~MwRoute()
     disconnect(FALSE);
     followTestMode(this, false);
     setUnconnected(false);
+    setLoose(false);
     delete toSensor;
     delete valueSensor;
     aliveCount.fetch_sub(1, std::memory_order_relaxed);
@@ -311,6 +340,7 @@ SbBool MwRoute::setRoute(const char *fromText, const char *toText)
 }
 
 int MwRoute::unconnectedCount = 0;
+unsigned MwRoute::namesChangeCount = 0;
 
 void MwRoute::setUnconnected(bool on)
 {
@@ -322,6 +352,7 @@ void MwRoute::setUnconnected(bool on)
 SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char *fromField_, const char *toField_)
 {
     setUnconnected(!fromNode && !toNode);
+    namesChangeCount++;
     fromNodeName = mwName(fromNode_);
     toNodeName = mwName(toNode_);
     fromFieldName = mwName(fromField_);
@@ -332,6 +363,7 @@ SbBool MwRoute::setNames(const char *fromNode_, const char *toNode_, const char 
 void MwRoute::takeNames(const MwRoute &source)
 {
     setUnconnected(!fromNode && !toNode);
+    namesChangeCount++;
     fromNodeName = source.fromNodeName;
     toNodeName = source.toNodeName;
     fromFieldName = source.fromFieldName;
@@ -466,6 +498,11 @@ SbBool MwRoute::resolve(const MwRouteIndex &index)
     SoNode *f = index.find(fromNodeName, this);
     if (!t || !f)
         return FALSE;
+    return resolveFound(f, t);
+}
+
+SbBool MwRoute::resolveFound(SoNode *f, SoNode *t)
+{
     if (joinedTo(f, t)) {
         // Joined already: the ends' lists stay as they are (connecting again
         // would take the route out and put it back); the hooks hear of the
@@ -596,6 +633,7 @@ SbBool MwRoute::connectEnds(SoNode *f, SoNode *t, const char *fromName, const ch
             }
         }
     }
+    keepLooseInStep();
     unrefNoDelete();
     return ok;
 }
@@ -620,6 +658,7 @@ void MwRoute::dropEnd(SoFieldSensor *sensor, SoNode *&node, SoField *&field, SbB
     SoField *endField = field;
     node = nullptr;
     field = nullptr;
+    keepLooseInStep();
     if (detach && endNode && endField)
         if (MwDataLink *link = MwRuntime::getDataLink(endNode)) {
             ref();
@@ -640,6 +679,7 @@ SbBool MwRoute::setFromNode(SoNode *node)
     if (fromNode)
         disconnectFrom(fromNode != node);
     fromNode = node;
+    keepLooseInStep();
     return TRUE;
 }
 
@@ -648,6 +688,7 @@ SbBool MwRoute::setToNode(SoNode *node)
     if (toNode)
         disconnectTo(toNode != node);
     toNode = node;
+    keepLooseInStep();
     return TRUE;
 }
 
@@ -699,6 +740,7 @@ void MwRoute::toDeletedCB(void *data, SoSensor *)
     MwRoute *r = static_cast<MwRoute *>(data);
     r->toNode = nullptr;
     r->toField = nullptr;
+    r->keepLooseInStep();
 }
 
 void MwRoute::fromDeletedCB(void *data, SoSensor *)
@@ -706,4 +748,5 @@ void MwRoute::fromDeletedCB(void *data, SoSensor *)
     MwRoute *r = static_cast<MwRoute *>(data);
     r->fromNode = nullptr;
     r->fromField = nullptr;
+    r->keepLooseInStep();
 }

@@ -79,6 +79,9 @@ public:
     // Connects the route's named fields of the two nodes found for its ends
     // and tells the hooks (the resolved route, or the ends of a failed one).
     SbBool resolveBetween(SoNode *fromNode, SoNode *toNode);
+    // What resolve does once the two end nodes are found: nothing when they
+    // are already joined but telling the hooks, else resolveBetween.
+    SbBool resolveFound(SoNode *fromNode, SoNode *toNode);
     // Resolves every route of `nodes` that has neither end yet, in order,
     // through one index of the list.
     static void resolveAll(SbPList &nodes);
@@ -86,6 +89,13 @@ public:
     // ROUTE nodes alive in the process: none means there is nothing to
     // connect again anywhere.
     static int alive();
+    // Counts every change of any route's names: a table of routes by name
+    // made at one count holds at that count.
+    static unsigned namesChanged() { return namesChangeCount; }
+    // The routes not joined at both ends (an end dropped, a failed or no
+    // connection yet): a search of the routes to connect again starts with
+    // these. Removed as a route dies.
+    static const std::vector<MwRoute *> &loose();
     SbBool connectByName(SoNode *fromNode, SoNode *toNode, const char *fromField, const char *toField);
     SbBool connect(SoNode *fromNode, SoNode *toNode, SoField *fromField, SoField *toField);
     SbBool reconnect();
@@ -133,7 +143,12 @@ private:
     // without any needs no search for route ends.
     void setUnconnected(bool on);
     bool unconnected = false;
+    // Keeps the route's place in loose() in step with its ends.
+    void keepLooseInStep();
+    void setLoose(bool on);
+    int loosePlace = -1;
     static int unconnectedCount;
+    static unsigned namesChangeCount;
     static std::atomic<int> aliveCount;
     // Starts or stops following the global field "MwTestMode".
     static void followTestMode(MwRoute *route, bool on);

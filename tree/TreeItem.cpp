@@ -7,14 +7,18 @@
 
 #include <Inventor/lists/SbPList.h>
 
+#include <Inventor/lists/SoBaseList.h>
+
 #include <algorithm>
 #include <memory>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/MwDataLink.h"
 #include "core/MwProtoInstance.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
+#include "nodes/MwInterpolator.h"
 #include "tree/BlockPool.h"
 #include "tree/PlaceSearch.h"
 #include "tree/TreeBuilder.h"
@@ -130,6 +134,15 @@ TreeItem *TreeItem::GetRoot() const
 int TreeItem::GetIndex() const
 {
     return parent ? findFromHint(parent->children, this, indexHint) : -1;
+}
+
+std::vector<int> TreeItem::PlaceInTree() const
+{
+    std::vector<int> path;
+    for (const TreeItem *item = this; item->parent; item = item->parent)
+        path.push_back(item->GetIndex());
+    std::reverse(path.begin(), path.end());
+    return path;
 }
 
 TreeItem *TreeItem::GetChild(int index) const
@@ -675,10 +688,8 @@ RouteLookup::RouteLookup(TreeItem *anyItem, bool followChanges_) : followChanges
 
 RouteLookup::~RouteLookup() { delete index; }
 
-bool RouteLookup::resolve(MwRoute *route)
+MwRouteIndex &RouteLookup::byName()
 {
-    if (!route || !root)
-        return false;
     if (index && followChanges && index->rootId != root->getNodeId()) {
         delete index;
         index = nullptr;
@@ -689,7 +700,189 @@ bool RouteLookup::resolve(MwRoute *route)
         index->byName = std::make_unique<MwRouteIndex>(index->nodes);
         index->rootId = root->getNodeId();
     }
-    return route->resolve(*index->byName);
+    return *index->byName;
+}
+
+int RouteLookup::placeInWorld(SoNode *n)
+{
+    // The world's nodes are the world group's children with an interface
+    // table and, through their tables, the nodes their node fields hold and
+    // PROTO bodies; the finished tree has an item at each such place.
+    if (!MwRuntime::getDataLink(n))
+        return -1;
+    auto *world = static_cast<SoGroup *>(root);
+    const NodeItemList *items = nearView->ItemsOfNode(n);
+    if (!items || items->empty())
+        return world->findChild(n) < 0 ? -1 : -2;
+    // One item, directly below the root: the node stands there alone.
+    if (items->size() != 1 || items->front()->parent != nearView->root() || items->front()->sharesNode)
+        return -2;
+    const int at = items->front()->GetIndex();
+    if (at < world->getNumChildren() && world->getChild(at) == n)
+        return at;
+    const int found = world->findChild(n);
+    return found < 0 ? -2 : found;
+}
+
+bool RouteLookup::findNear(const SbName &name, MwRoute *route, SoNode *&found)
+{
+    found = nullptr;
+    if (name.getLength() == 0)
+        return true;
+    const int self = placeInWorld(route);
+    if (self == -2)
+        return false;
+    if (self == -1)
+        return true;
+    // As MwRouteIndex: the nearest before the route, else the last.
+    SoBaseList named;
+    named.addReferences(FALSE);
+    if (SoBase::getNamedBases(name, named, SoNode::getClassTypeId()) > 16)
+        return false;
+    int before = -1, last = -1;
+    SoNode *beforeNode = nullptr, *lastNode = nullptr;
+    for (int i = 0; i < named.getLength(); i++) {
+        auto *n = static_cast<SoNode *>(named[i]);
+        const int at = placeInWorld(n);
+        if (at == -2)
+            return false;
+        if (at < 0)
+            continue;
+        if (at < self && at > before) {
+            before = at;
+            beforeNode = n;
+        }
+        if (at > last) {
+            last = at;
+            lastNode = n;
+        }
+    }
+    found = beforeNode ? beforeNode : lastNode;
+    return true;
+}
+
+void RouteLookup::endsOf(MwRoute *route, SoNode *&from, SoNode *&to)
+{
+    from = to = nullptr;
+    if (!route || !root)
+        return;
+    if (nearView && !MwRuntime::getDataLink(root) && root->isOfType(SoGroup::getClassTypeId()) &&
+        findNear(route->getToNodeName(), route, to) && findNear(route->getFromNodeName(), route, from))
+        return;
+    to = byName().find(route->getToNodeName(), route);
+    from = byName().find(route->getFromNodeName(), route);
+}
+
+bool RouteLookup::resolve(MwRoute *route)
+{
+    if (!route || !root)
+        return false;
+    if (!nearView)
+        return route->resolve(byName());
+    SoNode *from, *to;
+    endsOf(route, from, to);
+    return from && to && route->resolveFound(from, to);
+}
+
+namespace {
+
+bool isInterpolator(const SoNode *n) { return n && n->isOfType(MwInterpolator::getClassTypeId()); }
+
+// The ROUTEs listed in the node's interface table.
+template <class Fn>
+void forEachListedRoute(SoNode *n, Fn fn)
+{
+    if (MwDataLink *link = n ? MwRuntime::getDataLink(n) : nullptr)
+        for (const MwFieldLink *e : link->entries)
+            for (const MwRouteList *list : {&e->outgoing(), &e->incoming()})
+                for (int i = 0; i < list->getNum(); i++)
+                    fn((*list)[i]);
+}
+
+}  // namespace
+
+void NodeItem::ReconnectRoutesAround(const std::vector<SoNode *> &nodes)
+{
+    if (MwRoute::alive() == 0)
+        return;
+    if (parent || !treeView || !node || MwRuntime::getDataLink(node) || !node->isOfType(SoGroup::getClassTypeId())) {
+        ReconnectRoutes();
+        return;
+    }
+    TreeView *view = treeView;
+    RouteLookup lookup(this);
+    lookup.preferWorldGroup(view);
+    // The ROUTE items of this tree to connect again: those the whole pass
+    // would reach (not sharing their node, below the root).
+    std::vector<NodeItem *> routes;
+    std::unordered_set<const void *> seen;
+    const auto addRoute = [&](NodeItem *item) {
+        if (!item || !item->node || item->sharesNode || item->treeView != view || !seen.insert(item).second)
+            return;
+        const TreeItem *top = item;
+        while (top->parent)
+            top = top->parent;
+        if (top == this)
+            routes.push_back(item);
+    };
+    const auto addRouteNode = [&](SoNode *route) {
+        if (MwDataLink *link = route ? MwRuntime::getDataLink(route) : nullptr)
+            if (link->treeItem && MwRuntime::isRoute(route))
+                addRoute(static_cast<NodeItem *>(static_cast<TreeItem *>(link->treeItem)));
+        if (const NodeItemList *items = route ? view->ItemsOfNode(route) : nullptr)
+            for (NodeItem *item : *items)
+                addRoute(item);
+    };
+    // The ROUTEs of a node: listed at it, or naming it.
+    const auto takeNode = [&](SoNode *n) {
+        if (!n || !seen.insert(n).second)
+            return;
+        if (MwRuntime::isRoute(n))
+            addRouteNode(n);
+        forEachListedRoute(n, addRouteNode);
+        const SbName name = n->getName();
+        if (name.getLength() > 0 && seen.insert(name.getString()).second)
+            if (const std::vector<NodeItem *> *naming = view->RoutesNaming(name))
+                for (NodeItem *item : *naming)
+                    addRoute(item);
+    };
+    SbPList below;
+    for (SoNode *n : nodes)
+        if (n) {
+            below.append(n);
+            MwDataLink::collectNodesUnder(n, below);
+        }
+    for (int i = 0; i < below.getLength(); i++)
+        takeNode(static_cast<SoNode *>(below[i]));
+    // Nodes that earlier edits put in, took out or renamed.
+    for (const char *name : view->TakeChangedNames())
+        if (seen.insert(name).second)
+            if (const std::vector<NodeItem *> *naming = view->RoutesNaming(SbName(name)))
+                for (NodeItem *item : *naming)
+                    addRoute(item);
+    // Routes not joined at both ends: one that names a node may join now.
+    for (MwRoute *route : MwRoute::loose())
+        if (route->getFromNodeName().getLength() > 0 && route->getToNodeName().getLength() > 0)
+            addRouteNode(route);
+    // An interpolator's channel keeps the last ROUTE met at it, and a TO
+    // field fed by an interpolator the last such ROUTE: the ROUTEs that
+    // share such an end with one connected again are met again too.
+    for (size_t r = 0; r < routes.size(); r++) {
+        auto *route = static_cast<MwRoute *>(routes[r]->node);
+        SoNode *from, *to;
+        lookup.endsOf(route, from, to);
+        const bool fromInterpolator = isInterpolator(from) || isInterpolator(route->getFromNode());
+        for (SoNode *end : {from, to, route->getFromNode(), route->getToNode()})
+            if (end && (fromInterpolator || isInterpolator(end)))
+                takeNode(end);
+    }
+    std::vector<std::pair<std::vector<int>, NodeItem *>> ordered;
+    ordered.reserve(routes.size());
+    for (NodeItem *item : routes)
+        ordered.emplace_back(item->PlaceInTree(), item);
+    std::sort(ordered.begin(), ordered.end());
+    for (auto &o : ordered)
+        o.second->ReconnectRoute(&lookup);
 }
 
 // --- hiding -----------------------------------------------------------------------------------

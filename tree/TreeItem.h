@@ -13,6 +13,7 @@
 #include "tree/TreeControl.h"
 
 class MwRoute;
+class MwRouteIndex;
 class SbName;
 class RouteLookup;
 class SoField;
@@ -90,6 +91,9 @@ public:
     TreeItem *GetRoot() const;
     // The item's place among its parent's children, -1 without a parent.
     int GetIndex() const;
+    // Child indices from the root item's child down to this item (empty for
+    // the root item).
+    std::vector<int> PlaceInTree() const;
     TreeItem *GetChild(int index) const;
     int ChildCount() const { return int(children.size()); }
     TreeItem *GetNextSibling(TreeItem *item) const;
@@ -174,6 +178,13 @@ public:
     // the whole pass, not once for each ROUTE.
     void RefreshLabels();
     void ReconnectRoutes();
+    // On the root item, after an edit that put `nodes` into the world or
+    // took them out (with everything below them): what ReconnectRoutes
+    // would change, connecting again only the ROUTEs that name a node of
+    // theirs or reach one, that name a node earlier edits changed, that
+    // are not joined at both ends, and those that share an animated end
+    // with such a ROUTE, in tree order.
+    void ReconnectRoutesAround(const std::vector<SoNode *> &nodes);
     // A ROUTE item connects its route again (ROUTE items refine it); a pass
     // over many items hands them its lookup of the world's nodes.
     virtual void ReconnectRoute(RouteLookup *lookup = nullptr);
@@ -236,6 +247,12 @@ public:
     RouteLookup &operator=(const RouteLookup &) = delete;
     // As MwRoute::resolveUnder on the root item's node.
     bool resolve(MwRoute *route);
+    // The nodes resolve would join `route` to (nullptr for a name not
+    // found).
+    void endsOf(MwRoute *route, SoNode *&from, SoNode *&to);
+    // Looks the ends up among the world group's own children first (see
+    // findNear), gathering the world's nodes only where that cannot tell.
+    void preferWorldGroup(TreeView *view) { nearView = view; }
 
     // The lookup of the tree builders at work (the outermost one makes it),
     // or nullptr.
@@ -246,6 +263,15 @@ private:
     SoNode *root = nullptr;
     bool followChanges = false;
     Index *index = nullptr;
+    TreeView *nearView = nullptr;
+    MwRouteIndex &byName();
+    // The node named `name` that the lookup in the world's nodes gives for
+    // `route`, found from where each node of that name stands; false when
+    // that cannot tell (a node of the name below another, or the route).
+    bool findNear(const SbName &name, MwRoute *route, SoNode *&found);
+    // The place of `node` among the world group's children: -1 when it is
+    // nowhere in the world, -2 when it may stand elsewhere in it.
+    int placeInWorld(SoNode *node);
 };
 
 // Calls BindNode of the document whose tree holds the node's item; nodes

@@ -4,10 +4,12 @@
 #include <Inventor/nodes/SoNode.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <QElapsedTimer>
 
 #include "core/MwProtoInstance.h"
+#include "core/MwRoute.h"
 #include "core/MwRuntime.h"
 #include "platform/DialogChecks.h"
 #include "platform/AppGlobals.h"
@@ -56,6 +58,7 @@ void TreeView::SetRootNode(SoNode *rootGroup)
     m_attachRoutes.reset();
     m_root->DeleteAllChildren();
     m_nodes.clear();
+    m_changedNames.clear();
     m_root->SetNode(rootGroup);
 }
 
@@ -118,6 +121,7 @@ bool TreeView::ContinueAttach(double budgetMs)
     }
     m_pending = false;
     m_attachRoutes.reset();
+    m_changedNames.clear();
     m_root->Expand(0);
     m_root->SetLabel(m_pendingLabel);
     suppressSelection = false;
@@ -293,7 +297,9 @@ bool TreeView::EndLabelEdit(TreeItem *item, const QString &text)
                                     .arg(text));
         return false;
     }
+    noteChangedName(node);
     node->setName(SbName(name.toUtf8().constData()));
+    noteChangedName(node);
     if (item->IsType(TypeProtoInstance))
         item->SetLabel(name + QStringLiteral(" <") + protoNameOf(node) + QStringLiteral("> "));
     else
@@ -514,13 +520,82 @@ static bool indexed(const NodeItem *item) { return !IsFieldTypeCode(item->typeCo
 
 void TreeView::IndexItem(NodeItem *item, SoNode *node)
 {
-    if (node && indexed(item))
+    if (node && indexed(item)) {
         m_nodes.addItem(node, item);
+        if (MwRuntime::isRoute(node))
+            m_routeItemChanges++;
+        noteChangedName(node);
+    }
 }
 
 void TreeView::UnindexItem(NodeItem *item, SoNode *node)
 {
     // A view being destroyed drops its table whole.
-    if (node && alive && indexed(item))
+    if (node && alive && indexed(item)) {
         m_nodes.removeItem(node, item);
+        if (MwRuntime::isRoute(node))
+            m_routeItemChanges++;
+        noteChangedName(node);
+    }
+}
+
+void TreeView::noteChangedName(SoNode *node)
+{
+    // The build of a world connects its ROUTEs itself.
+    if (m_pending)
+        return;
+    const SbName name = node->getName();
+    if (name.getLength() == 0)
+        return;
+    m_changedNames.push_back(name.getString());
+    // Many edits between two asks name the same nodes again and again.
+    if (m_changedNames.size() > 1024 && m_changedNames.size() > 2 * m_changedUnique) {
+        std::sort(m_changedNames.begin(), m_changedNames.end());
+        m_changedNames.erase(std::unique(m_changedNames.begin(), m_changedNames.end()), m_changedNames.end());
+        m_changedUnique = m_changedNames.size();
+    }
+}
+
+std::vector<const char *> TreeView::TakeChangedNames()
+{
+    std::vector<const char *> names;
+    names.swap(m_changedNames);
+    m_changedUnique = 0;
+    return names;
+}
+
+struct TreeView::RouteNames {
+    unsigned itemChanges = 0, namesChanged = 0;
+    // By the names' own strings (the library keeps one of each name).
+    std::unordered_map<const char *, std::vector<NodeItem *>> byName;
+};
+
+const std::vector<NodeItem *> *TreeView::RoutesNaming(const SbName &name)
+{
+    if (!m_root)
+        return nullptr;
+    if (!m_routeNames || m_routeNames->itemChanges != m_routeItemChanges ||
+        m_routeNames->namesChanged != MwRoute::namesChanged()) {
+        m_routeNames = std::make_unique<RouteNames>();
+        m_routeNames->itemChanges = m_routeItemChanges;
+        m_routeNames->namesChanged = MwRoute::namesChanged();
+        // The items the pass over the whole tree would connect again.
+        std::vector<TreeItem *> todo{m_root};
+        while (!todo.empty()) {
+            TreeItem *i = todo.back();
+            todo.pop_back();
+            todo.insert(todo.end(), i->children.begin(), i->children.end());
+            auto *n = dynamic_cast<NodeItem *>(i);
+            if (!n || !n->node || n->sharesNode || !MwRuntime::isRoute(n->node))
+                continue;
+            auto *route = static_cast<MwRoute *>(n->node);
+            const char *from = route->getFromNodeName().getString();
+            const char *to = route->getToNodeName().getString();
+            m_routeNames->byName[from].push_back(n);
+            if (to != from)
+                m_routeNames->byName[to].push_back(n);
+        }
+    }
+    const auto found = m_routeNames->byName.find(name.getString());
+    return found == m_routeNames->byName.end() ? nullptr : &found->second;
 }

@@ -15,6 +15,7 @@
 
 class NodeItem;
 class RouteLookup;
+class SbName;
 class SoNode;
 class SoSeparator;
 class TreeHost;
@@ -111,6 +112,16 @@ public:
     void IndexItem(NodeItem *item, SoNode *node);
     void UnindexItem(NodeItem *item, SoNode *node);
     const NodeItemList *ItemsOfNode(SoNode *node) const { return m_nodes.items(node); }
+    // The ROUTE items whose FROM or TO node name is `name`, or nullptr. The
+    // table is gathered from the tree when first asked for after ROUTE items
+    // came or went or any route's names changed; an item in it may have
+    // left the tree since, but none is missing.
+    const std::vector<NodeItem *> *RoutesNaming(const SbName &name);
+    // The names of the nodes whose items came or went, and the old and new
+    // names of renamed nodes, since the world was built or this was last
+    // asked; emptied by the asking. ROUTEs of those names may now find
+    // other nodes.
+    std::vector<const char *> TakeChangedNames();
 
     bool alive = true;
     bool suppressSelection = false;
@@ -133,4 +144,11 @@ private:
     // The world's nodes by name for the ROUTE items of an attach, kept from
     // one step of it to the next.
     std::unique_ptr<RouteLookup> m_attachRoutes;
+    struct RouteNames;
+    std::unique_ptr<RouteNames> m_routeNames;
+    // Counts the ROUTE items put in and taken out of the node index.
+    unsigned m_routeItemChanges = 0;
+    std::vector<const char *> m_changedNames;
+    size_t m_changedUnique = 0;
+    void noteChangedName(SoNode *node);
 };

@@ -43,16 +43,22 @@ UndoRecord::~UndoRecord()
         m_owner->unref();
     for (SoNode *n : m_unlistedUses)
         n->unref();
+    for (SoNode *n : m_touched)
+        n->unref();
 }
 
-// Child indices from the root item's child down to the item.
-static std::vector<int> pathOf(TreeItem *item)
+void UndoRecord::touch(SoNode *node)
 {
-    std::vector<int> path;
-    for (TreeItem *p = item; p && p->parent; p = p->parent)
-        path.push_back(p->GetIndex());
-    std::reverse(path.begin(), path.end());
-    return path;
+    if (!node)
+        return;
+    node->ref();
+    m_touched.push_back(node);
+}
+
+bool UndoRecord::TouchedNodes(std::vector<SoNode *> &nodes) const
+{
+    nodes.insert(nodes.end(), m_touched.begin(), m_touched.end());
+    return m_touchedKnown;
 }
 
 static TreeItem *itemAtPath(TreeView *view, const std::vector<int> &path, size_t steps)
@@ -63,14 +69,14 @@ static TreeItem *itemAtPath(TreeView *view, const std::vector<int> &path, size_t
     return item;
 }
 
-void UndoRecord::RecordPath(TreeItem *item) { path = pathOf(item); }
+void UndoRecord::RecordPath(TreeItem *item) { path = item ? item->PlaceInTree() : std::vector<int>(); }
 
 void UndoRecord::NoteRemovedUse(TreeItem *useItem, SoNode *scene, bool detached)
 {
     if (!useItem || !useItem->parent)
         return;
     RemovedUse u;
-    u.path = pathOf(useItem);
+    u.path = useItem->PlaceInTree();
     u.ref = useItem->GetNode();
     u.scene = scene;
     u.detached = detached;
@@ -235,6 +241,8 @@ void UndoRecord::restoreRemovedUses(TreeView *view)
                 delete item;
             continue;
         }
+        touch(u->ref);
+        touch(u->scene);
         if (u->detached) {
             item->Repoint(u->ref, u->scene);
         } else {
@@ -360,13 +368,14 @@ void UndoRecord::RebindNode(TreeView *view, SoNode *node)
 
 bool UndoRecord::Undo(TreeView *view)
 {
+    m_touchedKnown = true;
     switch (kind) {
     case UndoKindPaste:
     case UndoKindInsert: UndoInsert(view); return true;
     case UndoKindDelete:
     case UndoKindCut: UndoDelete(view); return true;
     case UndoKindTransform: UndoTransformValues(view); return true;
-    default: return false;
+    default: m_touchedKnown = false; return false;
     }
 }
 
@@ -397,6 +406,7 @@ void UndoRecord::UndoInsert(TreeView *view)
             // Removing a node also takes the USE items of it, which came
             // with the insert: they count as removed.
             const int before = owner->ChildCount();
+            touch(item->GetNode());
             if (auto *p = dynamic_cast<NodeItem *>(owner))
                 p->RemoveChildNode(item->GetNode(), true);
             left -= std::max(1, before - owner->ChildCount());
@@ -411,6 +421,7 @@ void UndoRecord::UndoInsert(TreeView *view)
         }
         if (field && saved->getNumChildren() > 0) {
             TreeBuilder builder(view->root());
+            touch(saved->getChild(0));
             NodeItem *back = builder.CreateItem(saved->getChild(0));
             if (back) {
                 field->InsertChildItem(back, first);
@@ -443,8 +454,11 @@ void UndoRecord::UndoDelete(TreeView *view)
             if (view->nodeList().append(n))
                 listed.push_back(n);
         TreeBuilder builder(view->root());
+        for (SoNode *n : m_unlistedUses)
+            touch(n);
         for (int i = 0; i < saved->getNumChildren(); i++) {
             SoNode *node = saved->getChild(i);
+            touch(node);
             // A removed USE item comes back as one, whether or not the node's
             // own item is listed (the items of a Shape's parts are not).
             NodeItem *item = m_wasUse ? new UseItem(node) : builder.CreateItem(node);
@@ -504,8 +518,19 @@ bool RunUndo(TreeView *view, QList<UndoRecord *> &stack)
     if (host)
         host->RequestIdleProcessing();
     record->Undo(view);
+    // The ROUTEs near what the undo changed connect again; the nodes it took
+    // out are held until then.
+    std::vector<SoNode *> touched;
+    const bool known = record->TouchedNodes(touched);
+    for (SoNode *n : touched)
+        n->ref();
     delete record;
-    view->root()->ReconnectRoutes();
+    if (known)
+        view->root()->ReconnectRoutesAround(touched);
+    else
+        view->root()->ReconnectRoutes();
+    for (SoNode *n : touched)
+        n->unref();
     if (host)
         host->RequestIdleProcessing();
     return true;

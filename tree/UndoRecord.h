@@ -52,6 +52,9 @@ public:
     void RecordPath(TreeItem *item);
     TreeItem *FindItem(TreeView *view, int keep);
     static void RebindNode(TreeView *view, SoNode *node);
+    // The nodes the last Undo put into the world or took out of it; false
+    // when the record cannot tell (a record that reverses itself).
+    bool TouchedNodes(std::vector<SoNode *> &nodes) const;
 
     int kind;
     std::vector<int> path;
@@ -86,6 +89,9 @@ private:
     std::vector<SoNode *> m_unlistedUses;
     void expect(SoNode *node);
     SoNode *m_expected = nullptr;   // referenced
+    std::vector<SoNode *> m_touched;   // referenced
+    bool m_touchedKnown = false;
+    void touch(SoNode *node);
     void UndoInsert(TreeView *view);
     void UndoDelete(TreeView *view);
     void UndoTransformValues(TreeView *view);

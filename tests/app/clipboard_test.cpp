@@ -407,10 +407,10 @@ void expectListedOnce(const std::vector<RouteEnds> &ends)
 
 }  // namespace
 
-// Undo and Paste connect every ROUTE of the world again: each keeps its own
-// ends (a Paste of a node of the same name leaves them with the nearest one
-// before them), a deleted node's ROUTEs reach the node Undo puts back, and
-// no route is listed twice.
+// After Undo and Paste every ROUTE of the world has the ends a search of the
+// whole world gives: each keeps its own ends (a Paste of a node of the same
+// name leaves them with the nearest one before them), a deleted node's
+// ROUTEs reach the node Undo puts back, and no route is listed twice.
 TEST_F(WorldEditTest, UndoAndPasteGiveEveryRouteItsOwnEndsBack)
 {
     const int chains = 150;
@@ -470,6 +470,34 @@ TEST_F(WorldEditTest, UndoAndPasteGiveEveryRouteItsOwnEndsBack)
     doc->OnEditUndo();
     ASSERT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("C0"));
     expectSameEnds("undone");
+
+    // A copy pasted right after T3 stands between T3 and its route, which
+    // takes the copy, and T3 again after the Undo. Deleting such a copy cuts
+    // the route; the next Paste, of another node, joins it to T3 again.
+    const int t3 = 3 * 3 + 2, t3Route = 2 * 3 + 1;
+    SoNode *oldT3 = itemAt(doc, {t3})->GetNode();
+    for (bool undoPaste : {true, false}) {
+        select(itemAt(doc, {t3}));
+        run(doc, CmdEditPaste);
+        ASSERT_EQ(nameOf(itemAt(doc, {t3 + 1})), QStringLiteral("T3"));
+        SoNode *copy = itemAt(doc, {t3 + 1})->GetNode();
+        ASSERT_NE(copy, oldT3);
+        EXPECT_EQ(routeEnds(doc)[t3Route].to, copy) << undoPaste;
+        if (undoPaste) {
+            doc->OnEditUndo();
+        } else {
+            select(itemAt(doc, {t3 + 1}));
+            doc->DeleteSelection();
+            EXPECT_FALSE(routeEnds(doc)[t3Route].to);
+            select(itemAt(doc, {0}));
+            run(doc, CmdEditCopy);
+            select(rootItem(doc));
+            run(doc, CmdEditPaste);
+            ASSERT_EQ(nameOf(itemAt(doc, {0})), QStringLiteral("C0"));
+        }
+        EXPECT_EQ(routeEnds(doc)[t3Route].to, oldT3) << undoPaste;
+        expectListedOnce(routeEnds(doc));
+    }
 }
 
 // A pasted ROUTE whose ends are not in the pasted text connects to the
