@@ -781,7 +781,7 @@ TEST_F(AppTest, InputIsHeldBackWhileADocumentClosesAndTheSplashSwallowsAKey)
     // The splash also closes by itself.
     SplashWindow::ShowSplash(frame(), 4);
     ASSERT_TRUE(SplashWindow::current());
-    EXPECT_TRUE(pumpUntil([] { return !SplashWindow::current(); }, 5000));
+    EXPECT_TRUE(pumpUntil([] { return !SplashWindow::current(); }));
     SplashWindow::EnableSplash(false);
 }
 

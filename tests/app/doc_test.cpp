@@ -1114,7 +1114,7 @@ TEST_F(DocTest, AMessageDuringAGoodReadIsShownWhenTheReadEnds)
     ASSERT_TRUE(doc->loading);
     EXPECT_TRUE(ui->messages.isEmpty());
     ASSERT_TRUE(pumpUntil([doc] { return !doc->loading; }));
-    ASSERT_TRUE(pumpUntil([&] { return !ui->messages.isEmpty(); }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return !ui->messages.isEmpty(); }));
     pump();
     ASSERT_EQ(ui->messages.size(), 1);
     EXPECT_EQ(ui->messages[0].text, QStringLiteral("A note from the scene"));

@@ -118,7 +118,7 @@ TEST_F(Desktop, WorldsFromTheDesktopJoinTheRunningEditorAndTheWindowMenuArranges
                               dir.filePath(QStringLiteral("missing.wrl")), dir.filePath(QStringLiteral("gone.wrl"))}));
     ASSERT_TRUE(qbprogram::ended(second)) << "a second editor kept running";
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
-    ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 30000))
+    ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
         << "the running editor never showed the second world";
     // One message names the two missing files; it goes with Return.
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 2; })) << "no message about the rest";
@@ -135,16 +135,16 @@ TEST_F(Desktop, WorldsFromTheDesktopJoinTheRunningEditorAndTheWindowMenuArranges
                           : (r.bottom() < g.top() || g.bottom() < r.top());
     };
     menuKeys(XK_w, {XK_t});
-    EXPECT_TRUE(waitFor([&] { return apart(false); }, 10000)) << "Tile Horizontally did not stack the worlds";
+    EXPECT_TRUE(waitFor([&] { return apart(false); })) << "Tile Horizontally did not stack the worlds";
     menuKeys(XK_w, {XK_v});
-    EXPECT_TRUE(waitFor([&] { return apart(true); }, 10000)) << "Tile Vertically did not set them side by side";
+    EXPECT_TRUE(waitFor([&] { return apart(true); })) << "Tile Vertically did not set them side by side";
 
     // Cascade: the active world on top in a window nearly the size of the area.
     menuKeys(XK_w, {XK_c});
     EXPECT_TRUE(waitFor([&] {
         const QRect g = pixelsInWindowOf(pid, isGreen);
         return !g.isEmpty() && g.width() > main.width() / 3 && g.height() > main.height() / 4;
-    }, 10000)) << "Cascade left the world window small: " << pixelsInWindowOf(pid, isGreen).width();
+    })) << "Cascade left the world window small: " << pixelsInWindowOf(pid, isGreen).width();
     closeCleanly();
 }
 
@@ -302,7 +302,7 @@ TEST_F(Desktop, PrintPreviewShowsThePaneOnAPageInAFullSizeWindow)
     EXPECT_GE(r.height(), 400) << r.height();
     EXPECT_GE(r.width(), 400) << r.width();
     // The page holds the pane's red box.
-    EXPECT_TRUE(waitFor([&] { return !pixelsInWindow(preview, isRed).isEmpty(); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return !pixelsInWindow(preview, isRed).isEmpty(); }))
         << "the preview shows no page with the pane on it";
     qbprogram::sendKey(preview, XK_Escape);
     EXPECT_TRUE(windowGone(preview));
@@ -369,7 +369,7 @@ TEST_F(Desktop, SaveDialogsNameWorldsByTheirTypes)
     };
 
     menuKeys(XK_f, {XK_a});
-    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Save As dialog";
+    ASSERT_TRUE(waitFor(dialogOpen)) << "no Save As dialog";
     dialogFocused();
     const unsigned long dialog = windowsOfProcess(pid)[1];
     // The proposed name selected: typing replaces it.
@@ -377,20 +377,20 @@ TEST_F(Desktop, SaveDialogsNameWorldsByTheirTypes)
     typeText(dialog, QStringLiteral("plain"));
     fakeKeys(beside, 0, {XK_Return});
     const QString plain = dir.filePath(QStringLiteral("plain.wrl"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(plain).size() > 0; }, 10000)) << "no plain.wrl written";
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(plain).size() > 0; })) << "no plain.wrl written";
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }));
     expectBothReadersTake(plain);
 
     menuKeys(XK_f, {XK_g});
-    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Save As Gzip dialog";
+    ASSERT_TRUE(waitFor(dialogOpen)) << "no Save As Gzip dialog";
     dialogFocused();
     fakeKeys(beside, 0, {XK_Return});
     const QString gz = dir.filePath(QStringLiteral("plain.wrl.gz"));
     ASSERT_TRUE(waitFor([&] {
         QFile f(gz);
         return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
-    }, 10000)) << "no gzip world written";
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }, 10000));
+    })) << "no gzip world written";
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() == 1; }));
     QFile f(gz);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray head = f.read(64);
@@ -526,13 +526,13 @@ TEST_F(Desktop, NoSoundDeviceIsToldOnceAndTheTerminalStaysQuiet)
     ASSERT_FALSE(red.isEmpty()) << p.readAllStandardError().constData();
     // View, Test (its last item).
     menuKeys(XK_v, {XK_Up, XK_Return});
-    ASSERT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); }, 15000)) << "no test mode";
-    ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() >= 2; }, 15000))
+    ASSERT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isYellow).isEmpty(); })) << "no test mode";
+    ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() >= 2; }))
         << "the editor never said there is no sound";
     // A key reaches the box only once it has the keyboard.
     dialogFocused();
     pressReturn(windowsOfProcess(pid).back());
-    ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() == 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return windowsOfProcess(pid).size() == 1; }));
     closeCleanly();
     const QString terminal = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_FALSE(terminal.contains(QLatin1String("ALSA lib"))) << terminal.toStdString();

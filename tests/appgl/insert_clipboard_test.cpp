@@ -109,7 +109,7 @@ protected:
     void activate(QbBuildDoc *doc)
     {
         app->mainFrame()->mdiArea()->setActiveSubWindow(doc->childFrame);
-        ASSERT_TRUE(pumpUntil([&] { return app->mainFrame()->currentDoc() == doc; }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return app->mainFrame()->currentDoc() == doc; }));
     }
     // A click on the item's row in the tree pane.
     void clickTreeItem(QbBuildDoc *doc, TreeItem *item)
@@ -120,7 +120,7 @@ protected:
         tree->scrollTo(found);
         const QRect row = tree->visualRect(found);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
-        ASSERT_TRUE(pumpUntil([&] { return doc->objectTree()->GetSelectedItem() == item; }, 3000));
+        ASSERT_TRUE(pumpUntil([&] { return doc->objectTree()->GetSelectedItem() == item; }));
     }
 };
 

@@ -223,7 +223,7 @@ protected:
         const QRect rect = tree->visualRect(row);
         ASSERT_FALSE(rect.isEmpty()) << item->label.toStdString();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
-        ASSERT_TRUE(pumpUntil([&] { return doc->objectTree()->GetSelectedItem() == item; }, 3000))
+        ASSERT_TRUE(pumpUntil([&] { return doc->objectTree()->GetSelectedItem() == item; }))
             << item->label.toStdString();
     }
     // The command's action as the menu and tool bars hold it; FALSE when

@@ -20,7 +20,7 @@ protected:
             previous = box;
             box = pixelsInWindowOf(p.processId(), match);
             return !box.isEmpty() && box == previous;
-        }, 30000);
+        });
         return box;
     }
     // Home (the root item), Down `downs` times, then Enter, once the main
@@ -58,7 +58,7 @@ protected:
         return waitFor([&] {
             QFile f(path);
             return f.open(QIODevice::ReadOnly) && f.readAll().contains(expected);
-        }, 10000);
+        });
     }
     QString errors() { return QString::fromUtf8(p.readAllStandardError()); }
     static QImage grab(unsigned long window)
@@ -113,7 +113,7 @@ TEST_F(InterfaceEditors, ScriptWrittenInTheEditorPaintsTheClickedBoxAndIsSaved)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(clickOnce(waitForShape(isRed).center()));
-    EXPECT_TRUE(waitFor(boxGreen, 10000)) << "the box never turned green";
+    EXPECT_TRUE(waitFor(boxGreen)) << "the box never turned green";
     closeCleanly();
 
     // Opened again, the saved world still paints the box.
@@ -124,7 +124,7 @@ TEST_F(InterfaceEditors, ScriptWrittenInTheEditorPaintsTheClickedBoxAndIsSaved)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(clickOnce(waitForShape(isRed).center()));
-    EXPECT_TRUE(waitFor(boxGreen, 10000)) << "the reopened box never turned green";
+    EXPECT_TRUE(waitFor(boxGreen)) << "the reopened box never turned green";
     closeCleanly();
 }
 
@@ -175,7 +175,7 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
         before = greenHalves(pid);
         return before.left > 50 && before.right > 50 && before.left == previous.left &&
                before.right == previous.right;
-    }, 30000)) << "left " << before.left << ", right " << before.right << "\n" << errors().toStdString();
+    })) << "left " << before.left << ", right " << before.right << "\n" << errors().toStdString();
 
     // The PROTO is the first item: Enter opens the Prototype Editor with its
     // only entry chosen; Alt+S edits its default in the number dialog.
@@ -197,7 +197,7 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
     };
     const QImage unapplied = entryList();
     sendKey(editor, XK_a, Mod1Mask);
-    EXPECT_TRUE(waitFor([&] { return entryList() != unapplied; }, 5000)) << "Apply changed nothing in the entry list";
+    EXPECT_TRUE(waitFor([&] { return entryList() != unapplied; })) << "Apply changed nothing in the entry list";
     sendKey(editor, XK_Return);
     ASSERT_TRUE(windowGone(editor)) << "the Prototype Editor stayed open";
 
@@ -206,7 +206,7 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
     EXPECT_TRUE(waitFor([&] {
         after = greenHalves(pid);
         return after.left > 3 * before.left && after.right > 3 * before.right;
-    }, 10000)) << "left " << before.left << " -> " << after.left << ", right " << before.right << " -> "
+    })) << "left " << before.left << " -> " << after.left << ", right " << before.right << " -> "
                << after.right;
     ASSERT_TRUE(save(path, "SFFloat r 1.2")) << "the new default was not saved";
     closeCleanly();
@@ -217,7 +217,7 @@ TEST_F(InterfaceEditors, ProtoDefaultChangedInTheEditorChangesEveryInstanceAndIs
     EXPECT_TRUE(waitFor([&] {
         reopened = greenHalves(p.processId());
         return reopened.left > 3 * before.left && reopened.right > 3 * before.right;
-    }, 10000)) << "reopened: left " << reopened.left << ", right " << reopened.right;
+    })) << "reopened: left " << reopened.left << ", right " << reopened.right;
     closeCleanly();
 }
 

@@ -48,7 +48,7 @@ protected:
     {
         QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"), kRedBox));
         if (doc)
-            pumpUntil([doc] { return doc->sceneViews[0] && doc->sceneViews[0]->drawCount() > 0; }, 5000);
+            pumpUntil([doc] { return doc->sceneViews[0] && doc->sceneViews[0]->drawCount() > 0; });
         return doc;
     }
     static MwShape *shapeOf(QbBuildDoc *doc)
@@ -241,7 +241,7 @@ TEST_F(LibraryDrops, ADroppedTextureIsDrawn)
     theLibraryDrag.Set(texture, LibDragTexture, 1);
     view->DropLibraryItemAt(view->rect().center() + QPoint(10, 10));
     ASSERT_TRUE(appearanceOf(doc)->texture.getValue());
-    EXPECT_TRUE(pumpUntil([&] { return greenIn(gl->grabFramebuffer()) > 200; }, 5000))
+    EXPECT_TRUE(pumpUntil([&] { return greenIn(gl->grabFramebuffer()) > 200; }))
         << greenIn(gl->grabFramebuffer()) << " green pixels";
     texture->unref();
 }

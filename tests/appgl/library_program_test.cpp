@@ -357,11 +357,11 @@ TEST_F(LibraryProgram, ADroppedTextureShowsOnceThePaneDrawsTextures)
     // The main pane's context menu: "&Rendering", "&Still", "&Default".
     const QPoint beside(red.right() + 20, red.center().y());
     ASSERT_TRUE(clickOnce(beside, 3));
-    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() >= 2; }, 10000)) << "no context menu";
+    ASSERT_TRUE(waitFor([&] { return windowAreasOf(pid).size() >= 2; })) << "no context menu";
     ASSERT_TRUE(keyOpensSubmenu(XK_r));
     ASSERT_TRUE(keyOpensSubmenu(XK_s));
     ASSERT_TRUE(chooseFromMenu({XK_d}));
-    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isGreen, red).width() > red.width() / 2; }, 10000))
+    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isGreen, red).width() > red.width() / 2; }))
         << "the box does not show the texture";
     closeSavingChanges();
     EXPECT_TRUE(savedWorld().contains("ImageTexture")) << savedWorld().constData();

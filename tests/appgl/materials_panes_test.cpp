@@ -76,7 +76,7 @@ protected:
     bool mainPaneShows(QbBuildDoc *doc, Seen seen)
     {
         QOpenGLWidget *gl = mainGl(doc);
-        return gl && pumpUntil([&] { return seen(gl->grabFramebuffer()); }, 5000);
+        return gl && pumpUntil([&] { return seen(gl->grabFramebuffer()); });
     }
     TreeItem *itemOf(QbBuildDoc *doc, const char *name) const
     {
@@ -148,7 +148,7 @@ TEST_F(MaterialPanes, MaterialEditorOkRecoloursTheShapeAndCancelLeavesIt)
         if (previewRed < 0) {
             // The preview: a red sphere, drawn in its own window.
             auto *preview = editor->renderWindow();
-            pumpUntil([&] { return count(preview->grabFramebuffer(), isRed) > 100; }, 5000);
+            pumpUntil([&] { return count(preview->grabFramebuffer(), isRed) > 100; });
             previewRed = count(preview->grabFramebuffer(), isRed);
         }
         QWidget *swatch = d->findChild<QWidget *>(QStringLiteral("1492"));

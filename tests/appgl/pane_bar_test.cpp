@@ -60,7 +60,7 @@ protected:
             return QImage();
         const int draws = v->drawCount();
         gl->update();
-        pumpUntil([&] { return v->drawCount() > draws; }, 3000);
+        pumpUntil([&] { return v->drawCount() > draws; });
         return gl->grabFramebuffer();
     }
 };

@@ -65,7 +65,7 @@ protected:
         auto *gl = qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
         if (!gl)
             return QImage();
-        pumpUntil([main] { return main->drawCount() > 0; }, 3000);
+        pumpUntil([main] { return main->drawCount() > 0; });
         return gl->grabFramebuffer();
     }
 };

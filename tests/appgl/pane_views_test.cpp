@@ -50,7 +50,7 @@ protected:
             auto *gl = qobject_cast<QOpenGLWidget *>(v ? v->glWindow() : nullptr);
             if (!gl)
                 return false;
-            pumpUntil([v] { return v->drawCount() > 0; }, 3000);
+            pumpUntil([v] { return v->drawCount() > 0; });
             panes[i] = gl->grabFramebuffer();
         }
         return true;
@@ -129,7 +129,7 @@ TEST_F(PaneViews, AClearShapeDoesNotBlankTheSkyOfLaterFrames)
     auto *gl = qobject_cast<QOpenGLWidget *>(main->glWindow());
     const int draws = main->drawCount();
     gl->update();
-    pumpUntil([&] { return main->drawCount() > draws; }, 3000);
+    pumpUntil([&] { return main->drawCount() > draws; });
     const QImage later = gl->grabFramebuffer();
     EXPECT_EQ(qbgl::countPixels(later, Qt::black, 20), 0);
     EXPECT_GT(qbgl::countPixels(later, QColor(204, 204, 204), 30), later.width() * later.height() / 4);

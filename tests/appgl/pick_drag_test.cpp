@@ -58,7 +58,7 @@ TEST_F(PickDrag, AClickedBoxGetsTheManipulatorAndADragMovesItUntilUndo)
     QbBuildView *main = doc->GetMainView();
     auto *gl = qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
     ASSERT_TRUE(gl);
-    ASSERT_TRUE(pumpUntil([main] { return main->drawCount() > 0; }, 5000));
+    ASSERT_TRUE(pumpUntil([main] { return main->drawCount() > 0; }));
     ASSERT_EQ(doc->viewerMode, ModePick);
     doc->objectTree()->FinishAttach();
     const QPoint centre = frontFacePoint(main, gl, SbVec3f(0, 0, 1));
@@ -79,7 +79,7 @@ TEST_F(PickDrag, AClickedBoxGetsTheManipulatorAndADragMovesItUntilUndo)
     // away from the face's middle (where a press turns it).
     const QPoint from = frontFacePoint(main, gl, SbVec3f(-0.5f, 0.5f, 1));
     const int draws = main->drawCount();
-    ASSERT_TRUE(pumpUntil([&] { return main->drawCount() > draws; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return main->drawCount() > draws; }));
     const QPoint to(from.x() + gl->width() / 8, from.y());
     mouse(gl, QEvent::MouseButtonPress, from, Qt::LeftButton);
     for (int i = 1; i <= 10; ++i) {

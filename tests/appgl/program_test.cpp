@@ -23,7 +23,7 @@ TEST_F(Program, OpensAndDrawsPlainAndGzipWorldsAndClosesCleanly)
         SCOPED_TRACE(world.toStdString());
         start(world);
         const qint64 pid = p.processId();
-        EXPECT_TRUE(waitFor([pid] { return redInWindowOf(pid) > 200; }, 30000))
+        EXPECT_TRUE(waitFor([pid] { return redInWindowOf(pid) > 200; }))
             << "state " << p.state() << ", exit " << p.exitCode() << ":\n"
             << p.readAllStandardError().constData();
         closeCleanly();
@@ -35,9 +35,9 @@ TEST_F(Program, AWorldThatDoesNotParseIsAnsweredAndTheProgramRuns)
     start(write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 }\n"));
     const qint64 pid = p.processId();
     // The main window and the message box.
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 30000));
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }));
     pressReturn(windowsOfProcess(pid).back());
-    EXPECT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000));
+    EXPECT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }));
     EXPECT_EQ(p.state(), QProcess::Running);
     closeCleanly();
 }
@@ -101,7 +101,7 @@ TEST_F(Program, ClickingABoxInTestModeRunsItsAnimation)
     const QRect red = settledRedBox();
     ASSERT_FALSE(red.isEmpty());
     ASSERT_TRUE(clickOnce(red.center()));
-    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return !pixelsInWindowOf(pid, isGreen).isEmpty(); }))
         << "the box never turned green";
     closeCleanly();
 }
@@ -122,10 +122,10 @@ TEST_F(Program, ClickingABoxInPickModeWrapsItForTheManipulator)
     // The pick shows the manipulator; then Save.
     const QImage before = drawnPicture(mainWindow());
     ASSERT_TRUE(clickOnce(red.center()));
-    ASSERT_TRUE(waitFor([&] { return drawnPicture(mainWindow()) != before; }, 10000)) << "the click picked nothing";
+    ASSERT_TRUE(waitFor([&] { return drawnPicture(mainWindow()) != before; })) << "the click picked nothing";
     ASSERT_TRUE(focusMain());
     typeKeys(XK_Control_L, {XK_s});
-    EXPECT_TRUE(waitFor(wrapped, 10000)) << "the clicked box was never saved inside a Transform";
+    EXPECT_TRUE(waitFor(wrapped)) << "the clicked box was never saved inside a Transform";
     closeCleanly();
 }
 
@@ -142,14 +142,14 @@ TEST_F(Program, SaveAsGzipIsReachedFromTheFileMenu)
     ASSERT_TRUE(waitFor([pid] {
         const std::vector<long> areas = windowAreasOf(pid);
         return areas.size() >= 2 && areas[1] > 300 * 200;
-    }, 10000)) << "no save dialog";
+    })) << "no save dialog";
     ASSERT_TRUE(focusDialog()) << "the save dialog never took the keyboard";
     typeKeys(0, {XK_Return});
     const QString saved = dir.filePath(QStringLiteral("red.wrl.gz"));
     EXPECT_TRUE(waitFor([&] {
         QFile f(saved);
         return f.open(QIODevice::ReadOnly) && f.read(2) == QByteArray("\x1f\x8b", 2);
-    }, 10000)) << "no gzip world written";
+    })) << "no gzip world written";
     closeCleanly();
 }
 
@@ -174,12 +174,12 @@ TEST_F(Program, ViewpointsGoToChangesTheMainPanesPicture)
     typeKeys(0, {XK_m, XK_m});
     ASSERT_TRUE(keyOpensSubmenu(XK_m)) << "no Main Pane menu";
     ASSERT_TRUE(chooseFromMenu({XK_c})) << "the menus stayed open";
-    ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Viewpoints dialog";
+    ASSERT_TRUE(waitFor(dialogOpen)) << "no Viewpoints dialog";
     ASSERT_TRUE(focusDialog()) << "the dialog never took the keyboard";
     // With two lines, Down again stays on the second.
     typeKeys(0, {XK_Down, XK_Return});
     ASSERT_TRUE(onlyMainWindowLeft()) << "the dialog stayed open";
-    EXPECT_TRUE(waitFor(greenOnly, 10000)) << "the main pane never showed the second viewpoint";
+    EXPECT_TRUE(waitFor(greenOnly)) << "the main pane never showed the second viewpoint";
     closeCleanly();
 }
 
@@ -201,7 +201,7 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
     const QRect window = windowRectOf(pid);
     const QRect treeSide(0, 0, window.width() / 4, window.height());
     QRect rootLine;
-    ASSERT_TRUE(waitFor([&] { return !(rootLine = pixelsInWindowOf(pid, isSelection, treeSide)).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !(rootLine = pixelsInWindowOf(pid, isSelection, treeSide)).isEmpty(); }));
     const auto dialogOpen = [&] {
         const std::vector<long> areas = windowAreasOf(pid);
         return areas.size() >= 2 && areas[1] > 200 * 200;
@@ -214,7 +214,7 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
     const auto editWith = [&](unsigned long endKey) {
         ASSERT_TRUE(focusMain());
         typeKeys(0, {XK_Home, XK_Down, XK_Return});
-        ASSERT_TRUE(waitFor(dialogOpen, 10000)) << "no Material Editor";
+        ASSERT_TRUE(waitFor(dialogOpen)) << "no Material Editor";
         ASSERT_TRUE(focusDialog()) << "the editor never took the keyboard";
         typeKeys(0, {XK_Tab, XK_Tab, XK_1, endKey});
         ASSERT_TRUE(onlyMainWindowLeft()) << "the editor stayed open";
@@ -223,10 +223,10 @@ TEST_F(Program, MaterialEditorOkChangesTheShapeAndCancelLeavesIt)
     ASSERT_TRUE(takesInput(mainWindow()));
     EXPECT_TRUE(redOnly()) << "Cancel changed the shape";
     editWith(XK_Return);
-    EXPECT_TRUE(waitFor(greenOnly, 10000)) << "OK left the shape as it was";
+    EXPECT_TRUE(waitFor(greenOnly)) << "OK left the shape as it was";
     // The changed world asks to be saved when the program closes: Return saves it.
     ::kill(pid_t(pid), SIGTERM);
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000)) << "no save prompt";
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; })) << "no save prompt";
     pressReturn(windowsOfProcess(pid).back());
     ASSERT_TRUE(qbprogram::ended(p));
     EXPECT_EQ(p.exitCode(), 0);
@@ -273,9 +273,9 @@ TEST_F(Program, PaneBarsShowAndHideAndShowMakeATransformVanishAndComeBack)
     };
     // (The tree's hidden-item pictures have a little red of their own.)
     runEditCommand(XK_h);
-    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isRed).isEmpty(); }, 10000)) << "the Transform never vanished";
+    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isRed).isEmpty(); })) << "the Transform never vanished";
     runEditCommand(XK_s);
-    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isRed).contains(red.center()); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return pixelsInWindowOf(pid, isRed).contains(red.center()); }))
         << "the Transform never came back";
     closeCleanly();
 }

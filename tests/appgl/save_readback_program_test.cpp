@@ -38,7 +38,7 @@ protected:
         path = write(name, QByteArray("#VRML V2.0 utf8\n") + body);
         start(path);
         const qint64 pid = p.processId();
-        ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }, 30000))
+        ASSERT_TRUE(waitFor([pid] { return !pixelsInWindowOf(pid, isRed).isEmpty(); }))
             << errors().toStdString();
         original = readSaved();
     }
@@ -85,7 +85,7 @@ protected:
         return waitFor([&] {
             const QByteArray now = readSaved();
             return now != original && now.contains(expected);
-        }, 10000);
+        });
     }
 
     // File > Close from the keyboard: the question it asks (0 when none).

@@ -171,7 +171,7 @@ struct KitGl : ::testing::Test {
                 if (!v->window()->isVisible() || v->window()->width() < 10)
                     return false;
             return true;
-        }, 5000);
+        });
     }
 
     std::unique_ptr<QWidget> top;
@@ -284,14 +284,14 @@ TEST_F(KitGl, ResizeInStepsDrawsOnceAtTheLastSize)
     showCube(1, 0, 0, 4);   // in four panes
     CountingViewer *v = viewers[0];
     QWidget *w = v->window();
-    ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }));
     QApplication::processEvents();
     const QRect place = w->geometry();
     v->draws = 0;
     w->setGeometry(QRect(place.topLeft(), QSize(place.width() + 40, place.height() - 30)));
     w->setGeometry(QRect(place.topLeft(), QSize(place.width() - 30, place.height() - 20)));
     EXPECT_EQ(v->draws, 0);   // not inside the resizes
-    ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }));
     QApplication::processEvents();
     EXPECT_EQ(v->draws, 1);
     EXPECT_EQ(v->drawnWidth, qRound((place.width() - 30) * w->devicePixelRatioF()));
@@ -325,7 +325,7 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
     auto red = [](const QImage &image) { return qbgl::countPixels(image, Qt::red, 40); };
     auto green = [](const QImage &image) { return qbgl::countPixels(image, Qt::green, 40); };
     auto blue = [](const QImage &image) { return qbgl::countPixels(image, Qt::blue, 40); };
-    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && red(shownIn(v)) > 200; }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && red(shownIn(v)) > 200; }));
 
     // Green: until that frame is whole, the window goes on showing red.
     v->draws = 0;
@@ -339,7 +339,7 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
                 redMidway++;
         }
         return v->draws > 0 && v->FrameComplete();
-    }, 5000));
+    }));
     EXPECT_GT(v->draws, 2);   // parts, not one paint
     EXPECT_GT(looks, 0);
     EXPECT_EQ(redMidway, looks);
@@ -347,13 +347,13 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
 
     // Blue while a frame is under way: that frame ends, then a blue one.
     colour->rgb.setValue(1, 0, 0);
-    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }));
     colour->rgb.setValue(0, 0, 1);
-    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && blue(shownIn(v)) > 200; }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && blue(shownIn(v)) > 200; }));
 
     // A grab in the middle of a frame draws the whole picture at once.
     colour->rgb.setValue(0, 1, 0);
-    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return !v->FrameComplete(); }));
     EXPECT_GT(green(grab(v)), 200);
 }
 
@@ -367,10 +367,10 @@ TEST_F(KitGl, SceneChangedOnEveryTurnStillShowsCurrentFrames)
     CountingViewer *v = slowCubePane(&colour, false);
     auto tick = [v] { v->OnTimer(0); };
     auto count = [v](const QColor &c) { return qbgl::countPixels(shownIn(v), c, 40); };
-    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::red) > 200; }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::red) > 200; }));
     v->draws = 0;
     colour->rgb.setValue(0, 0, 1);
-    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::blue) > 200; }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && count(Qt::blue) > 200; }));
     const int partsPerFrame = v->draws;
     ASSERT_GT(partsPerFrame, 2);
 

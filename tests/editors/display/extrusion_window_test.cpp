@@ -80,7 +80,7 @@ TEST_F(ExtrusionEditorTest, CircleFromTheTreeShowsInAllPanesAndSurvivesCloseBoxS
     for (int i = 0; i < 4; i++) {
         QbBuildView *v = doc->sceneView(i);
         ASSERT_TRUE(v);
-        ASSERT_TRUE(qbtest::pumpUntil([v] { return v->drawCount() > 0; }, 5000)) << "pane " << i;
+        ASSERT_TRUE(qbtest::pumpUntil([v] { return v->drawCount() > 0; })) << "pane " << i;
     }
     // Each pane's picture once it holds: the same in two grabs in a row.
     QImage before[4];
@@ -90,7 +90,7 @@ TEST_F(ExtrusionEditorTest, CircleFromTheTreeShowsInAllPanesAndSurvivesCloseBoxS
             last = before[i];
             before[i] = grab(doc->sceneView(i));
             return !last.isNull() && before[i] == last;
-        }, 5000)) << "pane " << i;
+        })) << "pane " << i;
         ASSERT_GT(reddish(before[i]), 100) << "pane " << i;
     }
 
@@ -111,7 +111,7 @@ TEST_F(ExtrusionEditorTest, CircleFromTheTreeShowsInAllPanesAndSurvivesCloseBoxS
     // The Cross Section page's window draws the square's outline.
     ExtrusionWindow *window = sheet->crossSectionPage()->window();
     ASSERT_TRUE(window && window->scene()->built());
-    ASSERT_TRUE(qbtest::pumpUntil([window] { return reddish(window->grabFramebuffer()) > 20; }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([window] { return reddish(window->grabFramebuffer()) > 20; }));
 
     // "Creates a circle", clicked on its tool-bar button.
     EditorToolBarCtrl *bar = sheet->crossSectionPage()->toolBar();
@@ -121,13 +121,12 @@ TEST_F(ExtrusionEditorTest, CircleFromTheTreeShowsInAllPanesAndSurvivesCloseBoxS
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(node->crossSection.getNum(), 17);
     for (int i = 0; i < 4; i++)
-        EXPECT_TRUE(qbtest::pumpUntil([&] { return differingPixels(before[i], grab(doc->sceneView(i))) > 50; },
-                                      5000))
+        EXPECT_TRUE(qbtest::pumpUntil([&] { return differingPixels(before[i], grab(doc->sceneView(i))) > 50; }))
             << "pane " << i << " did not change";
 
     // The close box keeps the edit.
     sheet->close();
-    ASSERT_TRUE(qbtest::pumpUntil([&] { return sheet.isNull(); }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([&] { return sheet.isNull(); }));
     EXPECT_EQ(CPSExtrusion::openSheet, nullptr);
     EXPECT_EQ(ExtrusionItem::EditedItem(), nullptr);
     ASSERT_EQ(node->crossSection.getNum(), 17);
@@ -227,7 +226,7 @@ TEST_F(ExtrusionEditorTest, VertexCommandsEditTheCurvesAndUndoChangesBringsThemB
         EditorToolBarCtrl *bar = step.page->toolBar();
         auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->action(step.command)));
         ASSERT_TRUE(button);
-        ASSERT_TRUE(qbtest::pumpUntil([button] { return button->isVisible(); }, 5000));
+        ASSERT_TRUE(qbtest::pumpUntil([button] { return button->isVisible(); }));
         QTest::mouseClick(button, Qt::LeftButton);
         const bool spine = step.page == sheet->spinePage();
         EXPECT_TRUE(samePoints(pointsOf(node, spine), step.after)) << text(pointsOf(node, spine));
@@ -238,7 +237,7 @@ TEST_F(ExtrusionEditorTest, VertexCommandsEditTheCurvesAndUndoChangesBringsThemB
     ASSERT_EQ(node->orientation.getNum(), 2);
     EXPECT_TRUE(SbRotation(node->orientation[1]).equals(SbRotation(SbVec3f(0, 1, 0), 1), 1e-5f));
     sheet->close();
-    ASSERT_TRUE(qbtest::pumpUntil([&] { return sheet.isNull(); }, 5000));
+    ASSERT_TRUE(qbtest::pumpUntil([&] { return sheet.isNull(); }));
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ protected:
             last = picture;
             picture = pictureOf(window);
             return !last.isNull() && picture == last;
-        }, 10000);
+        });
         return picture;
     }
 
@@ -120,7 +120,7 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
     // the last one. Enter edits it.
     qbprogram::sendKey(main, XK_End);
     qbprogram::sendKey(main, XK_Return);
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }, 10000))
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() >= 2; }))
         << "the Extrusion Editor did not open\n" << errors();
     const unsigned long sheet = windowsOfProcess(pid).back();
     EXPECT_EQ(windowsOfProcess(pid).front(), main) << "the main window stays";
@@ -137,13 +137,13 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
         return redChanged(square, round) > 300;
     };
     ASSERT_TRUE(clickOnce(sheet, QPoint(119, 59)));
-    EXPECT_TRUE(waitFor(changed, 10000)) << "the panes did not change: " << redChanged(square, round) << " pixels";
+    EXPECT_TRUE(waitFor(changed)) << "the panes did not change: " << redChanged(square, round) << " pixels";
     round = steadyPicture(main);
     EXPECT_LT(redIn(round), redIn(square));
 
     // The close box keeps the edit.
     closeBox(sheet);
-    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }, 10000)) << "the sheet stayed open";
+    ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; })) << "the sheet stayed open";
     EXPECT_LT(redChanged(round, steadyPicture(main)), 100) << "the close box undid the edit";
 
     // Ctrl+S writes the round cross section into the world: 17 points and
@@ -154,7 +154,7 @@ TEST_F(ExtrusionProgram, CircleFromTheSheetShowsAtOnceAndSurvivesCloseBoxSaveAnd
         QFile f(world);
         return f.open(QIODevice::ReadOnly) ? crossSectionValues(QString::fromUtf8(f.readAll())) : -1;
     };
-    EXPECT_TRUE(waitFor([&] { return saved() == 36; }, 10000)) << "crossSection values saved: " << saved() << "\n"
+    EXPECT_TRUE(waitFor([&] { return saved() == 36; })) << "crossSection values saved: " << saved() << "\n"
                                                                 << [&] {
                                                                        QFile f(world);
                                                                        f.open(QIODevice::ReadOnly);

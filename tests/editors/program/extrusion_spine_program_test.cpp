@@ -86,7 +86,7 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     typeKeys(XK_Alt_L, {XK_x});
     typeKeys(XK_Control_L, {XK_a});
     typeKeys(0, {XK_1, XK_period, XK_5});
-    ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }))
         << "the cross section did not change";
 
     // The left end's marker in the spine window.
@@ -107,7 +107,7 @@ TEST_F(ExtrusionSpineProgram, ASemicircleSpineAndItsScalesAreSavedPointForPoint)
     typeKeys(XK_Alt_L, {XK_y});
     typeKeys(XK_Control_L, {XK_a});
     typeKeys(0, {XK_3});
-    ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return picture().copy(kPreviewWindow) != preview.copy(kPreviewWindow); }))
         << "the cross section did not change";
 
     auto *extrusion = okSaveQuitAndRead<SoVRMLExtrusion>(main, sheet, kOk, world);

@@ -102,7 +102,7 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
     ASSERT_TRUE(waitFor([&] {
         return find(picture(), kWindow, isLitRed).count < redOne * 9 / 10 && find(picture(), kWindow, isLitRed).count > 0 &&
                find(picture(), kWindow, isGrey).count > 800;
-    }, 10000)) << "the model did not turn";
+    })) << "the model did not turn";
     ASSERT_TRUE(clickOnce(sheet, kPaintFaceTool));
     const int redBefore = find(picture(), kWindow, isLitRed).count;
     const Found side = find(picture(), kWindow, isGrey);
@@ -128,7 +128,7 @@ TEST_F(FaceSetProgram, TwoPaintedFacesAndAMovedCornerOfTheBoxAreSaved)
                 }
             }
     pointer::drag(originOf(sheet) + corner, originOf(sheet) + corner + QPoint(25, -25));
-    ASSERT_TRUE(waitFor([&] { return picture() != beforeDrag; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return picture() != beforeDrag; }));
 
     // OK, then Save.
     auto *faces = okSaveQuitAndRead<SoVRMLIndexedFaceSet>(main, sheet, kOk, world);

@@ -52,7 +52,7 @@ TEST_F(GridProgram, GrowingXDimensionKeepsEveryHeightAtItsRowAndColumn)
     typeKeys(XK_Control_L, {XK_a});
     typeKeys(0, {XK_1, XK_2});
     // The grid grows in the editing window.
-    ASSERT_TRUE(waitFor([&] { return pictureOf(sheet) != shown; }, 10000)) << "the grid did not change";
+    ASSERT_TRUE(waitFor([&] { return pictureOf(sheet) != shown; })) << "the grid did not change";
 
     auto *grid = okSaveQuitAndRead<SoVRMLElevationGrid>(main, sheet, kOk, world);
     if (HasFatalFailure())

@@ -215,7 +215,7 @@ TEST_P(GridViewProgram, OpensLookingDownOnTheGridAndADraggedVertexRises)
     // The select tool, then the vertex dragged upwards.
     ASSERT_TRUE(clickOnce(sheet, kSelectTool));
     pointer::drag(originOf(sheet) + at, originOf(sheet) + at + QPoint(0, -40));
-    ASSERT_TRUE(waitFor([&] { return picture() != shown; }, 10000)) << "nothing moved";
+    ASSERT_TRUE(waitFor([&] { return picture() != shown; })) << "nothing moved";
 
     auto *grid = okSaveQuitAndRead<SoVRMLElevationGrid>(main, sheet, kOk, world);
     if (HasFatalFailure())

@@ -162,8 +162,7 @@ protected:
         typeKeys(0, {XK_Return});
         // The Time Bar's white field list where the pane was.
         return onlyMainWindowLeft() &&
-               waitFor([&] { return pictureOf(mainWindow()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); },
-                       10000);
+               waitFor([&] { return pictureOf(mainWindow()).pixel(win.width() * 3 / 5, win.height() - 60) == qRgb(255, 255, 255); });
     }
     // File > Save (Ctrl+S): the world's new text once it holds `mark`
     // (empty when it was not written).
@@ -181,7 +180,7 @@ protected:
         const bool done = waitFor([&] {
             saved = text();
             return saved != before && saved.contains(mark);
-        }, 10000);
+        });
         return done ? saved : QByteArray();
     }
     // The key value editor's window, once it is another than `before`.
@@ -192,7 +191,7 @@ protected:
             const std::vector<unsigned long> w = windowsOfProcess(pid());
             found = w.size() >= 2 && w[1] != before ? w[1] : 0;
             return found != 0 && rootRectOf(found).width() > 100;
-        }, 10000);
+        });
         return found;
     }
     // The main pane (its black sky) and the centre of the green Box in it,
@@ -223,7 +222,7 @@ protected:
     // Clicks a key dot of the Time Bar and waits until it shows selected.
     bool clickDot(QPoint local)
     {
-        return clickOnce(inMain(local)) && waitFor([&] { return pictureOf(mainWindow()).pixel(local) == qRgb(255, 0, 0); }, 10000);
+        return clickOnce(inMain(local)) && waitFor([&] { return pictureOf(mainWindow()).pixel(local) == qRgb(255, 0, 0); });
     }
     // Animates the tree's field item `row` rows below the world's root item
     // (Return is a double-click's keyboard twin in key-frame mode). The main
@@ -257,7 +256,7 @@ protected:
     void startInKeyFrameMode(const QString &world)
     {
         start(world);
-        ASSERT_TRUE(waitFor([&] { return boxShows(pictureOf(mainWindow()), 380) && treeShowsWorld(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return boxShows(pictureOf(mainWindow()), 380) && treeShowsWorld(); }));
         ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
         ASSERT_TRUE(clickOnce(inMain(QPoint(150, 122))));
         ASSERT_TRUE(focusMain());
@@ -286,14 +285,14 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
     ASSERT_TRUE(editor) << "no Color Editor";
 
     Dots dots;
-    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 4; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 4; }))
         << dots.rows.size() << " rows of dots";
     const int axisY = dots.rows[0];
     const int moveY = dots.rows[1], turnY = dots.rows[2], paintY = dots.rows[3];
 
     // A frame at 0.5 on the time axis: every row gets a key there.
     ASSERT_TRUE(clickOnce(inMain(QPoint(dots.x(0.5f), axisY))));
-    ASSERT_TRUE(waitFor([&] { return isDot(pictureOf(mainWindow()).pixel(dots.x(0.5f), paintY)); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return isDot(pictureOf(mainWindow()).pixel(dots.x(0.5f), paintY)); }));
 
     // Translation: x 1.5 at 0.5 and -1 at 1 (the Position Editor's X edit).
     ASSERT_TRUE(clickDot(QPoint(dots.x(0.5f), moveY)));
@@ -337,7 +336,7 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         const bool settled = home == last;
         last = home;
         return settled && !home.isNull() && home.x() > b.pane.center().x() + 30;
-    }, 5000)) << "the first frame did not show";
+    })) << "the first frame did not show";
     // The frame buttons move the Box with the cursor: Next Frame (0.5, the
     // Box 1.5 left of home; frame 1 would put it 4 left), then First Frame;
     // Play (looping) moves the cursor and the Box, Stop brings it back.
@@ -348,17 +347,17 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
             const BoxInPane b = boxInPane();
             return std::abs(cursorX(pictureOf(mainWindow()), axisY) - dots.x(0.5f)) <= 3 && !b.centre.isNull() &&
                    std::abs(home.x() - b.centre.x() - 1.5 * unit) < 0.4 * unit;
-        }, 10000)) << "Next Frame did not show the frame at 0.5";
+        })) << "Next Frame did not show the frame at 0.5";
         pointer::click(inMain(QPoint(middle - 79, barY)));
-        EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
+        EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }))
             << "First Frame did not bring the Box back";
         pointer::click(inMain(QPoint(middle - 29, barY)));    // Play/Stop
         EXPECT_TRUE(waitFor([&] {
             const QPoint now = boxInPane().centre;
             return cursorX(pictureOf(mainWindow()), axisY) > dots.x(0.2f) && !now.isNull() && now.x() < home.x() - 15;
-        }, 15000)) << "Play moved neither the cursor nor the Box";
+        })) << "Play moved neither the cursor nor the Box";
         pointer::click(inMain(QPoint(middle - 29, barY)));    // Stop
-        EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }, 10000))
+        EXPECT_TRUE(waitFor([&] { return boxInPane().centre == home; }))
             << "the Box did not go back to the current frame";
     };
     pointer::click(inMain(QPoint(middle + 135, barY)));   // Continuous Play
@@ -416,7 +415,7 @@ TEST_F(KeyFrameProgram, KeyFramedBoxPlaysSavesAndPlaysElsewhere)
         const bool settled = now == before;
         before = now;
         return settled && !(again = now).isNull() && treeShowsWorld();
-    }, 30000));
+    }));
     switchTestModeOn([&] {
         const QPoint now = boxInPane().centre;
         return !now.isNull() && now.x() < again.x() - 15;
@@ -432,7 +431,7 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
 {
     const QString world = write(QStringLiteral("dragged.wrl"), kWorld);
     start(world);
-    ASSERT_TRUE(waitFor([&] { return boxShows(pictureOf(mainWindow()), 380); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return boxShows(pictureOf(mainWindow()), 380); }));
     ASSERT_TRUE(enterKeyFrameMode()) << "key-frame mode never started";
 
     // The pane (its black sky) and the Box's face toward it, bright green
@@ -442,17 +441,17 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
         const std::vector<QRect> panes = shot().panes(colourNear(Qt::black, 12));
         pane = panes.empty() ? QRect() : panes.front();
         return !pane.isEmpty();
-    }, 10000));
+    }));
     auto face = [&] { return shot().shape(colourNear(QColor(0, 255, 0), 60), pane, 400); };
     Blob from;
-    ASSERT_TRUE(waitFor([&] { return (from = face()).found(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return (from = face()).found(); }));
     ASSERT_GT(from.centre.x(), pane.center().x() + 30) << "the Box should be right of the pane's middle";
 
     // Picked, the Box's Transform gets its channels (translation, rotation
     // and scale) and each a key at 0 and at 1.
     Dots dots;
     ASSERT_TRUE(clickOnce(from.point()));
-    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 4; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 4; }))
         << "picking the Box gave " << dots.rows.size() << " rows of dots";
     const int axisY = dots.rows[0];
 
@@ -464,12 +463,12 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
             if (!isDot(img.pixel(dots.x(0.5f), dots.rows[row])))
                 return false;
         return true;
-    }, 10000)) << "no frame at 0.5";
+    })) << "no frame at 0.5";
 
     // Pressed off the face's middle (a press there turns the manipulator),
     // then 100 px toward the pane's middle: the face (2 units high) follows
     // the pointer, the drag runs in its plane.
-    ASSERT_TRUE(waitFor([&] { return (from = face()).found(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return (from = face()).found(); }));
     const QPoint press = from.point() + QPoint(from.box.width() / 5, from.box.height() / 5);
     const QPoint step(-100, 0);
     pointer::drag(press, press + step, 20);
@@ -478,7 +477,7 @@ TEST_F(KeyFrameProgram, DragInPaneRecordsKey)
         now = face();
         return now.found() && std::fabs(now.centre.x() - (from.centre.x() + step.x())) <= 6 &&
                std::fabs(now.centre.y() - from.centre.y()) <= 3;
-    }, 5000)) << "dragged 100 px, the Box went from " << from.centre.x() << "," << from.centre.y() << " to "
+    })) << "dragged 100 px, the Box went from " << from.centre.x() << "," << from.centre.y() << " to "
               << now.centre.x() << "," << now.centre.y();
     // The translation's key at 0.5 stays on the Time Bar.
     EXPECT_TRUE(isDot(pictureOf(mainWindow()).pixel(dots.x(0.5f), dots.rows[1])));
@@ -529,14 +528,14 @@ TEST_F(KeyFrameProgram, TimeBarCloseBoxClosesTheKeyEditor)
     keyFrameTreeRow(6);   // translation
     ASSERT_TRUE(editorWindow()) << "no Position Editor";
     Dots dots;
-    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 2; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 2; }))
         << dots.rows.size() << " rows of dots";
     // The close box: the rightmost of the two buttons at the right end of the
     // bar's caption, above its tool bar.
     const QPoint box = closeBoxOf(pictureOf(mainWindow()), dots.rows[0]);
     ASSERT_FALSE(box.isNull()) << "no close box on the Time Bar";
     ASSERT_TRUE(clickOnce(inMain(box)));
-    EXPECT_TRUE(waitFor([&] { return findDots(pictureOf(mainWindow())).rows.empty(); }, 10000))
+    EXPECT_TRUE(waitFor([&] { return findDots(pictureOf(mainWindow())).rows.empty(); }))
         << "the Time Bar stayed";
     EXPECT_TRUE(onlyMainWindowLeft()) << "the Position Editor stayed open";
     closeCleanly();
@@ -554,10 +553,10 @@ TEST_F(KeyFrameProgram, ExitEndsTheProgramWithTheColorEditorOpen)
     ASSERT_TRUE(editor) << "no Color Editor";
     // A frame at 0.5 on the time axis changes the world.
     Dots dots;
-    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 2; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return (dots = findDots(pictureOf(mainWindow()))).rows.size() == 2; }))
         << dots.rows.size() << " rows of dots";
     ASSERT_TRUE(clickOnce(inMain(QPoint(dots.x(0.5f), dots.rows[0]))));
-    ASSERT_TRUE(waitFor([&] { return isDot(pictureOf(mainWindow()).pixel(dots.x(0.5f), dots.rows[1])); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return isDot(pictureOf(mainWindow()).pixel(dots.x(0.5f), dots.rows[1])); }));
     // File > Exit (Alt+F, X).
     ASSERT_TRUE(openMenu(XK_f)) << "the File menu never opened";
     const std::vector<unsigned long> withMenu = windowsOfProcess(pid());
