@@ -35,9 +35,11 @@
 #include "tree/QtTreeControl.h"
 #include "tree/TreeView.h"
 #include "tests/app/WorldEditFixture.h"
-#include "tests/tree/app/PumpUntil.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
+
+using qbtest::pumpUntil;
 
 // The view's rows as shown: each label after a space per level.
 QStringList shownRows(QTreeView *w)

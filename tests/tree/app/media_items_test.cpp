@@ -29,9 +29,11 @@
 #include "res/CommandIds.h"
 #include "tests/media/MediaTestUtil.h"
 #include "tree/TreeView.h"
-#include "tests/tree/app/PumpUntil.h"
+#include "tests/support/EventLoop.h"
 
 namespace {
+
+using qbtest::pumpUntil;
 
 const char kWorld[] = "#VRML V2.0 utf8\n"
                       "DEF Clock TimeSensor { cycleInterval 1 loop TRUE }\n"
