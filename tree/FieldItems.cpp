@@ -933,7 +933,8 @@ void MFNodeItem::InsertChildItem(TreeItem *item, int index)
 {
     if (!mfield() || !item || !item->GetNode())
         return;
-    if (fieldName == QLatin1String("children") && isLightNode(item->GetNode()))
+    if (fieldName == QLatin1String("children") && isLightNode(item->GetNode()) &&
+        !(treeView && treeView->restoringPlaces))
         index = 0;
     recordNode(item->GetNode());
     InsertChild(item, index);

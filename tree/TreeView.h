@@ -128,6 +128,9 @@ public:
     // The record of a removal under way: the USE items that go with the
     // removed node are noted in it.
     UndoRecord *removalRecord = nullptr;
+    // Set while Undo puts items back where they stood: the places inserts
+    // choose (lights first in a group) do not apply.
+    bool restoringPlaces = false;
     std::vector<TreeItem *> selection;
     TreeHandle rootHandle = 0;
     // Set while a key-frame double click is handled; label editing is refused.

@@ -464,7 +464,9 @@ void UndoRecord::UndoDelete(TreeView *view)
             NodeItem *item = m_wasUse ? new UseItem(node) : builder.CreateItem(node);
             if (!item)
                 continue;
+            view->restoringPlaces = true;
             parent->InsertChildItem(item, index);
+            view->restoringPlaces = false;
             if (!item->parent) {
                 delete item;
                 continue;

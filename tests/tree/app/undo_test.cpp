@@ -468,12 +468,42 @@ TEST_F(UndoTest, DeletingADefNodeThenUndoBringsBackEveryUse)
     }
 }
 
+// ROUTEs in every form a world may hold them: names DEFined twice, ROUTEs
+// inside a Transform and a PROTO body, ROUTEs naming a missing node or
+// field, two ROUTEs into one interpolator.
+const char kRouteWorld[] =
+    "PROTO Spin [ exposedField SFTime cycle 2 ] { DEF X Transform { children [ DEF T TimeSensor { cycleInterval IS cycle }"
+    " DEF I OrientationInterpolator { key [ 0 1 ] keyValue [ 0 1 0 0, 0 1 0 3 ] } ]"
+    " ROUTE T.fraction_changed TO I.set_fraction ROUTE I.value_changed TO X.set_rotation } }\n"
+    "DEF Clock TimeSensor { loop TRUE }\n"
+    "DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 1 0 0 ] }\n"
+    "DEF Eye Transform { children [ DEF Mover PositionInterpolator { key [ 0 1 ] keyValue [ 0 0 0, 2 0 0 ] }"
+    " DEF Inner Transform { children [ DEF Ball Shape { geometry Sphere { } } ] }"
+    " ROUTE Clock.fraction_changed TO Mover.set_fraction ROUTE Mover.value_changed TO Inner.set_translation ] }\n"
+    "DEF Eye Transform { children [ USE Ball ] }\n"
+    "DEF Clock2 TimeSensor { }\n"
+    "Spin { cycle 3 }\n"
+    "ROUTE Clock.fraction_changed TO Mover.set_fraction\n"
+    "ROUTE Clock2.fraction_changed TO Mover.set_fraction\n"
+    "ROUTE Mover.value_changed TO Eye.set_translation\n"
+    "ROUTE Mover.value_changed TO Inner.set_translation\n"
+    "DEF Late Transform { }\n"
+    "ROUTE Mover.value_changed TO Late.set_translation\n"
+    "ROUTE Missing.value_changed TO Eye.set_translation\n"
+    "ROUTE Clock.nothing TO Mover.set_fraction\n"
+    "DEF Clock TimeSensor { }\n"
+    "ROUTE Clock.fraction_changed TO Clock2.set_startTime\n";
+
 TEST_F(UndoTest, SeededRunsOfTwentyEditsUndoneGiveBackEachWorldBefore)
 {
     // Seed 60 once left a USE item behind whose node had no item of its own;
     // seed 77 deletes a PROTO pasted into a PROTO body.
-    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 60u, 77u}) {
-        QbBuildDoc *d = openWorld(kSharedWorld);
+    const std::vector<std::pair<const char *, unsigned>> runs = {
+        {kSharedWorld, 1}, {kSharedWorld, 2}, {kSharedWorld, 3},  {kSharedWorld, 4},  {kSharedWorld, 5},
+        {kSharedWorld, 6}, {kSharedWorld, 7}, {kSharedWorld, 8},  {kSharedWorld, 9},  {kSharedWorld, 10},
+        {kSharedWorld, 11}, {kSharedWorld, 12}, {kSharedWorld, 60}, {kSharedWorld, 77}, {kRouteWorld, 91}};
+    for (const auto &[world, seed] : runs) {
+        QbBuildDoc *d = openWorld(world);
         ASSERT_TRUE(d);
         std::mt19937 random(seed);
         std::vector<QByteArray> worlds, shapes;
