@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -58,7 +59,9 @@ void writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
 std::string tempDir()
 {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("qbmedia-") + (info ? info->test_suite_name() : "x") + "-" +
+    // The process id keeps two runs of the tests at once (two checkouts,
+    // or a run beside a developer's) out of each other's files.
+    std::string name = "qbmedia-" + std::to_string(getpid()) + "-" + (info ? info->test_suite_name() : "x") + "-" +
                        (info ? info->name() : "y");
     for (char &c : name)
         if (c == '/')
