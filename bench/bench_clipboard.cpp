@@ -6,7 +6,8 @@
 // VRML classes) run alternately with copy and paste as the peer. What the
 // event loop does right after Paste and Undo (the tree pane's relayout) is
 // timed apart as paste_events and undo_events. Reported as min and median
-// over the rounds (QB_BENCH_REPS, at least 5).
+// over the rounds (QB_BENCH_REPS, at least 5), and the first round's Paste
+// and library read apart (paste_first, peer_read_first).
 //
 // QB_BENCH_SMALL=1 makes the subtree 1 000 nodes (a quick run for CI).
 #include "app/QbBuildApp.h"
@@ -148,6 +149,12 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
     state.counters["paste_median_ms"] = medianOf(paste) * 1000;
     state.counters["peer_read_min_ms"] = minOf(peerPaste) * 1000;
     state.counters["peer_read_median_ms"] = medianOf(peerPaste) * 1000;
+    // The first round apart: the first Paste of a session meets every
+    // table and pool cold.
+    if (!paste.empty() && !peerPaste.empty()) {
+        state.counters["paste_first_ms"] = paste.front() * 1000;
+        state.counters["peer_read_first_ms"] = peerPaste.front() * 1000;
+    }
     state.counters["paste_events_min_ms"] = minOf(pasteAfter) * 1000;
     state.counters["paste_events_median_ms"] = medianOf(pasteAfter) * 1000;
     state.counters["undo_events_min_ms"] = minOf(undoAfter) * 1000;
