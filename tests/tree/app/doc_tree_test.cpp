@@ -287,8 +287,8 @@ TEST_F(DocTreeTest, DoubleClickDoesNotStartRenaming)
                 return true;
         return false;
     };
-    EXPECT_FALSE(pumpUntil(renaming,
-                           3 * QApplication::doubleClickInterval()));
+    qbtest::pump(3 * QApplication::doubleClickInterval());
+    EXPECT_FALSE(renaming());
     EXPECT_STREQ(shape->GetNode()->getName().getString(), "");
     // A click on the selected row, on its own, still renames it.
     click();
