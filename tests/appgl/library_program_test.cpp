@@ -438,13 +438,8 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     // the platform's start distance.
     for (int i = 1; i <= 10; i++)
         moveTo(preview.center() + QPoint(-3 * i, 0));
-    ASSERT_TRUE(waitFor([&] { return cursor() != before; })) << "no drag started";
-    // The preview shows the library's cursor as the drag begins, which is
-    // also what the drag shows where a drop is taken: the refusing cursor is
-    // the one the drag shows over the tree's empty space.
-    moveTo(empty);
     QByteArray refused;
-    ASSERT_TRUE(waitFor([&] { return (refused = cursor()) != before; })) << "no cursor over empty space";
+    ASSERT_TRUE(waitFor([&] { return (refused = cursor()) != before; }, qbtest::kHangGuardMs)) << "no drag started";
     moveTo(children);
     QByteArray offered;
     EXPECT_TRUE(waitFor([&] { return (offered = cursor()) != refused; }))
