@@ -1,6 +1,7 @@
 // The libraries in the real program: a material dragged from its palette
 // onto a shape in the main pane, and an object added to the library from
 // the tree that, after a new start, is dragged back into the tree.
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,7 +17,10 @@
 #include "library/Library.h"
 #include "library/LibraryCategories.h"
 #include "library/LibraryPaths.h"
+#include "library/ui/LibDragSources.h"
+#include "platform/AppGlobals.h"
 #include "platform/Profile.h"
+#include "res/Art.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/library/LibraryFill.h"
 
@@ -405,32 +409,34 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isGreen)).isEmpty() &&
                                      preview.left() >= paletteCorner().x(); }));
 
-    // A drag held over the tree: over the children item the library's
-    // cursor offers the drop; over empty space the cursor refuses it, as it
-    // does over the palette itself, and letting go there adds nothing.
+    // A drag held over the tree: over the children item the cursor is the
+    // object library's, which offers the drop; over empty space it is not,
+    // and letting go there adds nothing.
     Display *x = XOpenDisplay(nullptr);
     ASSERT_TRUE(x);
     int fixesEvent = 0, fixesError = 0;
     ASSERT_TRUE(XFixesQueryExtension(x, &fixesEvent, &fixesError));
+    // The cursor the X server shows, in the server's premultiplied ARGB.
     const auto cursor = [x] {
-        QByteArray pixels;
+        QImage image;
         if (XFixesCursorImage *c = XFixesGetCursorImage(x)) {
-            for (int i = 0; i < c->width * c->height; i++) {
-                const quint32 v = quint32(c->pixels[i]);
-                pixels.append(reinterpret_cast<const char *>(&v), 4);
-            }
+            image = QImage(c->width, c->height, QImage::Format_ARGB32_Premultiplied);
+            for (int i = 0; i < c->width * c->height; i++)
+                image.setPixel(i % c->width, i / c->width, uint(c->pixels[i]));
             XFree(c);
         }
-        return pixels;
+        return image;
     };
     const auto moveTo = [x](QPoint at) {
         XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
         XFlush(x);
     };
+    const QImage library = qbCursor(LibDragCursorId(LibDragObject)).pixmap().toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
     // The cursor over the palette before the drag (the pointer may have
     // come from a pane with a cursor of its own).
     moveTo(preview.center());
-    const QByteArray before = cursor();
+    const QImage before = cursor();
     const std::vector<unsigned long> windowsBefore = windowsOfProcess(pid);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XFlush(x);
@@ -438,14 +444,19 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     // the platform's start distance.
     for (int i = 1; i <= 10; i++)
         moveTo(preview.center() + QPoint(-3 * i, 0));
-    QByteArray refused;
-    ASSERT_TRUE(waitFor([&] { return (refused = cursor()) != before; }, qbtest::kHangGuardMs)) << "no drag started";
+    // The preview shows the library's cursor as the drag begins: the
+    // cursor has changed once the drag has taken the button.
+    ASSERT_TRUE(waitFor([&] { return cursor() != before; }, qbtest::kHangGuardMs)) << "no drag started";
+    // That cursor stays until the drag has been somewhere: the drag's own
+    // cursor over the children item is set once the tree draws the item
+    // selected, which the drag does where it can drop.
     moveTo(children);
-    QByteArray offered;
-    EXPECT_TRUE(waitFor([&] { return (offered = cursor()) != refused; }))
+    EXPECT_TRUE(waitFor([&] { return selectedTreeRow(red.left()).contains(children); }))
         << "the children item does not take the drop";
+    EXPECT_TRUE(waitFor([&] { return cursor() == library; }))
+        << "over the children item the cursor is not the library's";
     moveTo(empty);
-    EXPECT_TRUE(waitFor([&] { return cursor() == refused; }))
+    EXPECT_TRUE(waitFor([&] { return cursor() != library; }))
         << "over empty space the cursor offers a drop that does nothing";
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XFlush(x);
