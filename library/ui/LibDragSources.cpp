@@ -3,6 +3,8 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 
 #include "library/Library.h"
@@ -53,14 +55,31 @@ bool SetLibraryDrag(int kind, Library *library)
     return true;
 }
 
+namespace {
+QPixmap LibDragCursorPixmap(int dragKind)
+{
+    // A drag's cursor has its hot spot in the middle of its picture: the
+    // picture is set in a larger clear one whose middle is the arrow's tip,
+    // so that the drop lands where the arrow points.
+    const QCursor cursor = qbCursor(LibDragCursorId(dragKind));
+    const QPixmap picture = cursor.pixmap();
+    const QPoint tip = cursor.hotSpot();
+    const int w = 2 * std::max(tip.x(), picture.width() - tip.x());
+    const int h = 2 * std::max(tip.y(), picture.height() - tip.y());
+    QPixmap centred(w, h);
+    centred.fill(Qt::transparent);
+    QPainter(&centred).drawPixmap(w / 2 - tip.x(), h / 2 - tip.y(), picture);
+    return centred;
+}
+}  // namespace
+
 void RunLibraryDrag(QWidget *source)
 {
     auto *drag = new QDrag(source);
     auto *data = new QMimeData;
     data->setData(QLatin1String(kLibraryDragMimeType), QByteArray::number(theLibraryDrag.kind));
     drag->setMimeData(data);
-    const QCursor cursor = qbCursor(LibDragCursorId(theLibraryDrag.kind));
-    drag->setDragCursor(cursor.pixmap(), Qt::CopyAction);
+    drag->setDragCursor(LibDragCursorPixmap(theLibraryDrag.kind), Qt::CopyAction);
     drag->exec(Qt::CopyAction);
     if (theLibraryDrag.active)
         theLibraryDrag.Clear();
@@ -130,11 +149,8 @@ void LibPreviewWnd::mousePressEvent(QMouseEvent *event)
 
 void LibPreviewWnd::mouseMoveEvent(QMouseEvent *event)
 {
-    if ((event->buttons() & Qt::LeftButton) && gesture.starts(this, event->position().toPoint())) {
-        setCursor(qbCursor(LibDragCursorId(theLibraryDrag.kind)));
+    if ((event->buttons() & Qt::LeftButton) && gesture.starts(this, event->position().toPoint()))
         RunLibraryDrag(this);
-        unsetCursor();
-    }
     SoMfcRenderWnd::mouseMoveEvent(event);
 }
 

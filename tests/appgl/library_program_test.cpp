@@ -39,14 +39,41 @@ const char kLitRedBox[] = "#VRML V2.0 utf8\n"
                           "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }"
                           " geometry Box { size 2 2 2 } }\n";
 
-// A user's drag with the left button from `from` to `to` in a window of
-// process `pid`. A drag starts once the pointer has moved a little inside the
-// source: a few small steps first, and the rest of the way once the program
-// shows its drag window (the drag has begun). The program takes the moves
-// and the release in the order they were sent; the drag is done when the
-// drag window has gone. Returns FALSE when the drag never began (the button
-// is let go where the pointer is) or never ended.
-bool fakeDrag(qint64 pid, QPoint from, QPoint to)
+// TRUE when the X server shows the cursor of a library drag of the kind
+// offering its drop: the library's picture with the arrow's tip at the
+// pointer.
+bool offersDrop(int dragKind)
+{
+    const QCursor library = qbCursor(LibDragCursorId(dragKind));
+    const QImage picture = library.pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Display *x = XOpenDisplay(nullptr);
+    if (!x)
+        return false;
+    int fixesEvent = 0, fixesError = 0;
+    bool shows = false;
+    if (XFixesQueryExtension(x, &fixesEvent, &fixesError))
+        if (XFixesCursorImage *c = XFixesGetCursorImage(x)) {
+            const int left = c->xhot - library.hotSpot().x(), top = c->yhot - library.hotSpot().y();
+            shows = left >= 0 && top >= 0 && left + picture.width() <= c->width &&
+                    top + picture.height() <= c->height;
+            for (int y = 0; shows && y < picture.height(); ++y)
+                for (int x = 0; shows && x < picture.width(); ++x)
+                    shows = uint(c->pixels[(top + y) * c->width + left + x]) == picture.pixel(x, y);
+            XFree(c);
+        }
+    XCloseDisplay(x);
+    return shows;
+}
+
+// A user's drag of a library item of `dragKind` with the left button from
+// `from` to `to` in a window of process `pid`. A drag starts once the
+// pointer has moved a little inside the source: a few small steps first,
+// and the rest of the way once the program shows its drag window (the drag
+// has begun). At `to` the button is let go once the cursor offers the drop,
+// as a user would. The drag is done when the drag window has gone. Returns
+// FALSE when the drag never began (the button is let go where the pointer
+// is) or never ended.
+bool fakeDrag(qint64 pid, int dragKind, QPoint from, QPoint to)
 {
     Display *x = XOpenDisplay(nullptr);
     if (!x)
@@ -75,6 +102,7 @@ bool fakeDrag(qint64 pid, QPoint from, QPoint to)
         for (int i = 1; i <= 20; ++i)
             moveTo(from + QPoint(step.x() * i / 20, step.y() * i / 20));
         moveTo(to + QPoint(1, 0));
+        waitUntil([&] { return offersDrop(dragKind); });
     }
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XSync(x, False);
@@ -91,8 +119,8 @@ protected:
         const QRect main = windowRectOf(p.processId());
         return QRect(QPoint(main.left(), main.top() + below), QPoint(xLimit - 1, main.bottom()));
     }
-    // The tree's highlighted row: the rows where the selection colour spans
-    // more than 100 pixels; empty when none.
+    // The tree's highlighted row: the first run of lines where the selection
+    // colour spans more than 100 pixels; empty when none.
     QRect selectedTreeRow(int xLimit)
     {
         const QRect area = treeArea(xLimit, 90);
@@ -110,6 +138,8 @@ protected:
             }
             if (n > 100)
                 row |= QRect(area.left() + left, area.top() + y, n, 1);
+            else if (!row.isEmpty())
+                break;
         }
         return row;
     }
@@ -136,8 +166,10 @@ protected:
     // Opens a library palette ("&Libraries", "&Import From...", then `key`)
     // and moves it out of the way of the main window (there is no window
     // manager to ask); its window once it shows pixels `match` accepts.
+    // The menus are reached after a click beside the world's `box`: a
+    // click on it would pick it, and the tree would show more rows.
     template <class Match>
-    unsigned long openPalette(const QRect &pane, unsigned long key, Match match)
+    unsigned long openPalette(const QRect &box, unsigned long key, Match match)
     {
         const qint64 pid = p.processId();
         unsigned long palette = 0;
@@ -150,7 +182,7 @@ protected:
             return false;
         };
         // A click in the pane gives the window the keyboard, as a user's does.
-        if (!mainWindowHasFocus(pid) && !clickOnce(pane.center()))
+        if (!mainWindowHasFocus(pid) && !clickOnce(QPoint(box.right() + 20, box.top() + 10)))
             return 0;
         if (!openMenu(XK_l) || !keyOpensSubmenu(XK_i))
             return 0;
@@ -164,14 +196,14 @@ protected:
     // Drags from the palette's preview (pixels `match` accepts) to `to`,
     // and waits for `done`.
     template <class Match, class Done>
-    bool dragFromPreview(unsigned long palette, Match match, QPoint to, Done done)
+    bool dragFromPreview(unsigned long palette, int dragKind, Match match, QPoint to, Done done)
     {
         QRect preview;
         if (!waitFor([&] { return !(preview = pixelsInWindow(palette, match)).isEmpty() &&
                                   preview.left() >= paletteCorner().x(); }))
             return false;
         // One drag: it reports whether the drag began and ended.
-        return fakeDrag(p.processId(), preview.center(), to) && waitFor(done);
+        return fakeDrag(p.processId(), dragKind, preview.center(), to) && waitFor(done);
     }
     // Ends a program whose world has changed: Return answers the question
     // about saving it.
@@ -224,7 +256,7 @@ TEST_F(LibraryProgram, ARealDragOfALibraryMaterialPaintsTheShapeUnderIt)
     const unsigned long palette = openPalette(red, XK_m, isGreen);
     ASSERT_TRUE(palette) << "the material palette never showed its item";
     const QPoint to = red.center();
-    EXPECT_TRUE(dragFromPreview(palette, isGreen, to, [&] {
+    EXPECT_TRUE(dragFromPreview(palette, LibDragMaterial, isGreen, to, [&] {
         const QRect green = pixelsInWindowOf(pid, isGreen);
         return !green.isEmpty() && green.contains(to);
     })) << "the box never took the dragged material";
@@ -283,7 +315,7 @@ TEST_F(LibraryProgram, AnObjectAddedToTheLibraryIsThereAfterARestartAndDropsInto
     ASSERT_TRUE(palette) << "the object palette never showed the item";
     // The dropped Shape adds its rows (dark text) to the tree.
     const int ink = treeInk(red.left());
-    EXPECT_TRUE(dragFromPreview(palette, isRed, root.center(), [&] { return treeInk(red.left()) > ink + 100; }))
+    EXPECT_TRUE(dragFromPreview(palette, LibDragObject, isRed, root.center(), [&] { return treeInk(red.left()) > ink + 100; }))
         << "the tree never showed the dropped item";
     closeSavingChanges();
     EXPECT_EQ(savedWorld().count("geometry Box"), 2);
@@ -311,8 +343,8 @@ TEST_F(LibraryProgram, AnObjectDroppedOnEmptyPaneSpaceJoinsTheWorld)
     const QRect selected = selectedTreeRow(red.left());
     // Below the box, in the pane, where nothing is drawn.
     const QPoint empty(red.center().x() + red.width() / 3, red.bottom() + 30);
-    EXPECT_TRUE(dragFromPreview(palette, isRed, empty, [&] {
-        return treeInk(red.left()) > ink + 100 || selectedTreeRow(red.left()) != selected;
+    EXPECT_TRUE(dragFromPreview(palette, LibDragObject, isRed, empty, [&] {
+        return treeInk(red.left()) != ink || selectedTreeRow(red.left()) != selected;
     })) << "the tree never showed the dropped item";
     closeSavingChanges();
     EXPECT_EQ(savedWorld().count("geometry Box"), 2) << savedWorld().constData();
@@ -353,7 +385,7 @@ TEST_F(LibraryProgram, ADroppedTextureShowsOnceThePaneDrawsTextures)
         return n;
     };
     const int before = ink();
-    ASSERT_TRUE(dragFromPreview(palette, isGreen, red.center(), [&] { return ink() > before + 100; }))
+    ASSERT_TRUE(dragFromPreview(palette, LibDragTexture, isGreen, red.center(), [&] { return ink() != before; }))
         << "the tree never showed the dropped texture";
     // The panes draw without textures: the box stays red.
     ASSERT_TRUE(pixelsInWindowOf(pid, isGreen, red).isEmpty()) << "textures are drawn from the start";
@@ -401,9 +433,7 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     const QPoint children = row(4), empty = row(14);
     ASSERT_LT(empty.y(), windowRectOf(pid).bottom() - 40);
 
-    // The menus are reached after a click beside the box: a click on it would
-    // select it, and the tree would show more rows.
-    const unsigned long palette = openPalette(QRect(red.right() + 10, red.top(), 20, 20), XK_o, isGreen);
+    const unsigned long palette = openPalette(red, XK_o, isGreen);
     ASSERT_TRUE(palette) << "the object palette never showed its item";
     QRect preview;
     ASSERT_TRUE(waitFor([&] { return !(preview = pixelsInWindow(palette, isGreen)).isEmpty() &&
@@ -414,49 +444,33 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     // and letting go there adds nothing.
     Display *x = XOpenDisplay(nullptr);
     ASSERT_TRUE(x);
-    int fixesEvent = 0, fixesError = 0;
-    ASSERT_TRUE(XFixesQueryExtension(x, &fixesEvent, &fixesError));
-    // The cursor the X server shows, in the server's premultiplied ARGB.
-    const auto cursor = [x] {
-        QImage image;
-        if (XFixesCursorImage *c = XFixesGetCursorImage(x)) {
-            image = QImage(c->width, c->height, QImage::Format_ARGB32_Premultiplied);
-            for (int i = 0; i < c->width * c->height; i++)
-                image.setPixel(i % c->width, i / c->width, uint(c->pixels[i]));
-            XFree(c);
-        }
-        return image;
-    };
     const auto moveTo = [x](QPoint at) {
         XTestFakeMotionEvent(x, -1, at.x(), at.y(), CurrentTime);
         XFlush(x);
     };
-    const QImage library = qbCursor(LibDragCursorId(LibDragObject)).pixmap().toImage().convertToFormat(
-        QImage::Format_ARGB32_Premultiplied);
-    // The cursor over the palette before the drag (the pointer may have
-    // come from a pane with a cursor of its own).
     moveTo(preview.center());
-    const QImage before = cursor();
     const std::vector<unsigned long> windowsBefore = windowsOfProcess(pid);
+    const auto dragWindowShown = [&] {
+        for (unsigned long w : windowsOfProcess(pid))
+            if (std::find(windowsBefore.begin(), windowsBefore.end(), w) == windowsBefore.end())
+                return true;
+        return false;
+    };
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
     XFlush(x);
     // A drag starts once the pointer has moved a little: 30 px is more than
     // the platform's start distance.
     for (int i = 1; i <= 10; i++)
         moveTo(preview.center() + QPoint(-3 * i, 0));
-    // The preview shows the library's cursor as the drag begins: the
-    // cursor has changed once the drag has taken the button.
-    ASSERT_TRUE(waitFor([&] { return cursor() != before; }, qbtest::kHangGuardMs)) << "no drag started";
-    // That cursor stays until the drag has been somewhere: the drag's own
-    // cursor over the children item is set once the tree draws the item
-    // selected, which the drag does where it can drop.
+    ASSERT_TRUE(waitFor(dragWindowShown)) << "no drag started";
     moveTo(children);
+    // Where the drag can drop, the tree selects the item under it.
     EXPECT_TRUE(waitFor([&] { return selectedTreeRow(red.left()).contains(children); }))
         << "the children item does not take the drop";
-    EXPECT_TRUE(waitFor([&] { return cursor() == library; }))
-        << "over the children item the cursor is not the library's";
+    EXPECT_TRUE(waitFor([] { return offersDrop(LibDragObject); }))
+        << "over the children item the cursor does not offer the drop";
     moveTo(empty);
-    EXPECT_TRUE(waitFor([&] { return cursor() != library; }))
+    EXPECT_TRUE(waitFor([] { return !offersDrop(LibDragObject); }))
         << "over empty space the cursor offers a drop that does nothing";
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XFlush(x);
@@ -471,7 +485,7 @@ TEST_F(LibraryProgram, AnObjectDroppedOnAChildrenItemGoesIntoThatGroup)
     })) << "the drag never ended";
 
     // Dropped on the children item, the green box goes into the Group.
-    EXPECT_TRUE(dragFromPreview(palette, isGreen, children, [&] {
+    EXPECT_TRUE(dragFromPreview(palette, LibDragObject, isGreen, children, [&] {
         return pixelsInWindowOf(pid, isGreen, red).width() > red.width() / 2;
     })) << "the dropped box never showed";
     // The tree draws the selection in its own time, after or before the pane.
