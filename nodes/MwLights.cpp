@@ -2,7 +2,15 @@
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoOutput.h>
+#include <Inventor/actions/SoAudioRenderAction.h>
+#include <Inventor/actions/SoCallbackAction.h>
 #include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoGetMatrixAction.h>
+#include <Inventor/actions/SoGetPrimitiveCountAction.h>
+#include <Inventor/actions/SoHandleEventAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/actions/SoWriteAction.h>
 #include <Inventor/elements/SoGLLightIdElement.h>
 #include <Inventor/manips/SoDirectionalLightManip.h>
@@ -76,7 +84,9 @@ void chooseChild(Node *node)
     const bool shown = static_cast<SoSFBool *>(f)->getValue();
     if (shown)
         node->getManip();
-    node->whichChild.setValue(shown ? 1 : 0);
+    // The same value again would only notify.
+    if (node->whichChild.getValue() != (shown ? 1 : 0))
+        node->whichChild.setValue(shown ? 1 : 0);
 }
 
 // The ring of lights (its head is no light), and the one sensor on
@@ -135,7 +145,7 @@ template <class Light>
 void registerLight(SoType type)
 {
     MwRuntime::registerLightType(type);
-    MwRuntime::registerClearReferences(type, [](SoNode *n) { static_cast<Light *>(n)->SoGroup::removeAllChildren(); });
+    MwRuntime::registerClearReferences(type, [](SoNode *n) { static_cast<Light *>(n)->clearChildren(); });
     // A copy makes its own children and takes the VRML values: the library's
     // copy would copy the children as well, and draw a light that the copy's
     // fields never reach.
@@ -156,7 +166,7 @@ void registerLight(SoType type)
 
 // The plain light keeps copies of the VRML fields it follows: a change of
 // one reaches the light node's notify, which copies it (field connections
-// would cost several times the light itself).
+// would cost several times the light itself). Only while the light exists.
 struct Follow {
     const SoField *vrml;
     SoField *light;
@@ -164,8 +174,6 @@ struct Follow {
 
 void follow(SoNode *light, std::initializer_list<Follow> pairs, const SoField *changed)
 {
-    if (!light)
-        return;
     // The plain light's own notification would only repeat the node's.
     const SbBool was = light->enableNotify(FALSE);
     for (const Follow &p : pairs)
@@ -176,16 +184,19 @@ void follow(SoNode *light, std::initializer_list<Follow> pairs, const SoField *c
 
 const SoField *changedField(SoNotList *list) { return list ? list->getLastField() : nullptr; }
 
-// The first child of a light node, the plain light. It does not show until
-// chooseChild picks a child.
+// The first child of a light node, the plain light, with the VRML values.
+// It is made when a traversal or a look at the children first needs it, so
+// nothing drawn or cached has seen the node without it: adding it notifies
+// no one (a traversal under way would take it for a change of the world).
 template <class Node, class Light>
 void addLight(Node *node, Light *&light)
 {
-    MwRuntime::countLight(1);
     light = new Light;
     light->ref();
-    node->whichChild.setValue(-1);
-    node->SoGroup::addChild(light);
+    node->followFields(nullptr);
+    const SbBool was = node->SoNode::enableNotify(FALSE);
+    node->SoGroup::insertChild(light, 0);
+    node->SoNode::enableNotify(was);
 }
 
 // The second child, the manipulator, with the fields it simply follows. A
@@ -203,14 +214,17 @@ Manip *addManip(Node *node)
     return manip;
 }
 
-// The children go with the node (after its sensors).
+// The children go with the node (after its sensors). Without a plain light
+// there are none (asking for them would make one).
 void releaseChildren(SoSwitch *node, SoNode *light, SoNode *manip)
 {
+    MwRuntime::countLight(-1);
+    if (!light)
+        return;
     node->SoGroup::removeAllChildren();
     light->unref();
     if (manip)
         manip->unref();
-    MwRuntime::countLight(-1);
 }
 
 }  // namespace
@@ -278,6 +292,8 @@ public:
     MwLightTie(const MwLightTie &) = delete;
     MwLightTie &operator=(const MwLightTie &) = delete;
 
+    MwLightTie *next = nullptr;   // the light's next tie
+
     // Gives the manipulator the VRML value now (after reading).
     void pushToManip() { pushNow(this); }
 
@@ -318,8 +334,7 @@ void MwLightNode<D, L, M>::initClass(const char *privateName, const char *vrmlNa
 template <class D, class L, class M>
 void MwLightNode<D, L, M>::finishLight()
 {
-    addLight(this, light);
-    self()->followFields(nullptr);
+    MwRuntime::countLight(1);
     this->choose = &chooseShown;
     joinShownLights(this);
     chooseChild(self());
@@ -329,9 +344,10 @@ void MwLightNode<D, L, M>::finishLight()
 template <class D, class L, class M>
 void MwLightNode<D, L, M>::releaseLight()
 {
-    for (MwLightTie *t : ties)
+    while (MwLightTie *t = ties) {
+        ties = t->next;
         delete t;
-    ties.clear();
+    }
     leaveShownLights(this);
     releaseChildren(this, light, manip);
 }
@@ -341,7 +357,29 @@ template <class Field>
 void MwLightNode<D, L, M>::tie(Field &vrmlField, Field &manipField)
 {
     manipField.setValue(vrmlField.getValue());
-    ties.push_back(new MwLightTie(vrmlField, manipField));
+    MwLightTie *t = new MwLightTie(vrmlField, manipField);
+    t->next = ties;
+    ties = t;
+}
+
+// A cleared light is being released: it leaves the ring and makes no
+// children any more.
+template <class D, class L, class M>
+void MwLightNode<D, L, M>::clearChildren()
+{
+    leaveShownLights(this);
+    this->choose = nullptr;
+    if (light)
+        SoSwitch::removeAllChildren();
+}
+
+template <class D, class L, class M>
+L *MwLightNode<D, L, M>::getLight() const
+{
+    MwLightNode *node = const_cast<MwLightNode *>(this);
+    if (!light && this->choose)
+        addLight(node->self(), node->light);
+    return light;
 }
 
 template <class D, class L, class M>
@@ -349,6 +387,7 @@ M *MwLightNode<D, L, M>::getManip()
 {
     if (manip)
         return manip;
+    getLight();
     manip = addManip<D, M>(self());
     self()->tieManip();
     return manip;
@@ -363,7 +402,8 @@ void MwLightNode<D, L, M>::chooseShown(MwShownLight *light)
 template <class D, class L, class M>
 void MwLightNode<D, L, M>::notify(SoNotList *list)
 {
-    if (const SoField *f = changedField(list))
+    const SoField *f = changedField(list);
+    if (f && light)
         self()->followFields(f);
     SoSwitch::notify(list);
 }
@@ -372,8 +412,9 @@ template <class D, class L, class M>
 SbBool MwLightNode<D, L, M>::readInstance(SoInput *in, unsigned short flags)
 {
     const SbBool ok = MwNode<D, SoSwitch>::readInstance(in, flags);
-    self()->followFields(nullptr);
-    for (MwLightTie *t : ties)
+    if (light)
+        self()->followFields(nullptr);
+    for (MwLightTie *t = ties; t; t = t->next)
         t->pushToManip();
     chooseChild(self());
     return ok;
@@ -384,6 +425,65 @@ void MwLightNode<D, L, M>::write(SoWriteAction *action)
 {
     writeLight(this, this, action);
 }
+
+template <class D, class L, class M>
+SoChildList *MwLightNode<D, L, M>::getChildren() const
+{
+    getLight();
+    return SoSwitch::getChildren();
+}
+
+template <class D, class L, class M>
+int MwLightNode<D, L, M>::getNumChildren() const
+{
+    getLight();
+    return SoSwitch::getNumChildren();
+}
+
+template <class D, class L, class M>
+SoNode *MwLightNode<D, L, M>::getChild(int index) const
+{
+    getLight();
+    return SoSwitch::getChild(index);
+}
+
+template <class D, class L, class M>
+int MwLightNode<D, L, M>::findChild(const SoNode *node) const
+{
+    getLight();
+    return SoSwitch::findChild(node);
+}
+
+template <class D, class L, class M>
+SbBool MwLightNode<D, L, M>::affectsState() const
+{
+    getLight();
+    return SoSwitch::affectsState();
+}
+
+// Every traversal goes through the plain light or the manipulator.
+#define MW_LIGHT_TRAVERSAL(method, Action)                   \
+    template <class D, class L, class M>                     \
+    void MwLightNode<D, L, M>::method(Action *action)       \
+    {                                                        \
+        getLight();                                          \
+        SoSwitch::method(action);                            \
+    }
+MW_LIGHT_TRAVERSAL(doAction, SoAction)
+MW_LIGHT_TRAVERSAL(callback, SoCallbackAction)
+MW_LIGHT_TRAVERSAL(GLRender, SoGLRenderAction)
+MW_LIGHT_TRAVERSAL(GLRenderBelowPath, SoGLRenderAction)
+MW_LIGHT_TRAVERSAL(GLRenderInPath, SoGLRenderAction)
+MW_LIGHT_TRAVERSAL(GLRenderOffPath, SoGLRenderAction)
+MW_LIGHT_TRAVERSAL(pick, SoPickAction)
+MW_LIGHT_TRAVERSAL(rayPick, SoRayPickAction)
+MW_LIGHT_TRAVERSAL(getBoundingBox, SoGetBoundingBoxAction)
+MW_LIGHT_TRAVERSAL(handleEvent, SoHandleEventAction)
+MW_LIGHT_TRAVERSAL(getMatrix, SoGetMatrixAction)
+MW_LIGHT_TRAVERSAL(search, SoSearchAction)
+MW_LIGHT_TRAVERSAL(getPrimitiveCount, SoGetPrimitiveCountAction)
+MW_LIGHT_TRAVERSAL(audioRender, SoAudioRenderAction)
+#undef MW_LIGHT_TRAVERSAL
 
 // --- MwDirectionalLight ------------------------------------------------------------
 

@@ -1,8 +1,10 @@
 // The VRML light nodes. Each is a switch with two children: a plain library
 // light that follows the VRML fields, and a light manipulator of the same
-// kind. The global field "showLightDragger" chooses which one is shown. The
-// manipulator is made when it is first shown or asked for (getManip); until
-// then the plain light is the only child.
+// kind. The global field "showLightDragger" chooses which one is shown. Both
+// children are made when first needed: the plain light when the node is
+// first traversed or its children are asked for (a world that is only read
+// and written never needs one), the manipulator when it is first shown or
+// asked for (getManip); until then the plain light is the only child.
 #pragma once
 
 #include "core/MwNodeClass.h"
@@ -15,10 +17,18 @@
 #include <Inventor/nodes/SoSubNode.h>
 #include <Inventor/nodes/SoSwitch.h>
 
-#include <vector>
-
+class SoAudioRenderAction;
+class SoCallbackAction;
+class SoChildList;
 class SoDirectionalLightManip;
 class SoFieldSensor;
+class SoGetBoundingBoxAction;
+class SoGetMatrixAction;
+class SoGetPrimitiveCountAction;
+class SoHandleEventAction;
+class SoPickAction;
+class SoRayPickAction;
+class SoSearchAction;
 class SoPointLight;
 class SoPointLightManip;
 class SoSensor;
@@ -54,7 +64,7 @@ struct MwShownLight {
 };
 
 // What the three VRML lights share: the plain light and the manipulator as
-// the switch's two children, the fields the manipulator drags kept equal to
+// the switch's two children, each made when first needed, the fields the manipulator drags kept equal to
 // the VRML ones ("ties"), writing without the children. A light class adds
 // its fields, then calls finishLight; it gives followFields (which VRML
 // fields the plain light copies) and tieManip (which fields the manipulator
@@ -65,9 +75,33 @@ class MwLightNode : public MwNode<Derived, SoSwitch>, private MwShownLight {
 public:
     static void initClass(const char *privateName, const char *vrmlName);
 
-    Light *getLight() const { return light; }
+    // The plain light, made when missing (none once the children are cleared).
+    Light *getLight() const;
     Manip *getManip();
+    // Removes the children that exist and makes none from then on (the
+    // release of a world).
+    void clearChildren();
 
+    // Whatever looks at the children or traverses them finds the plain light.
+    SoChildList *getChildren() const override;
+    int getNumChildren() const override;
+    SoNode *getChild(int index) const override;
+    int findChild(const SoNode *node) const override;
+    SbBool affectsState() const override;
+    void doAction(SoAction *action) override;
+    void callback(SoCallbackAction *action) override;
+    void GLRender(SoGLRenderAction *action) override;
+    void GLRenderBelowPath(SoGLRenderAction *action) override;
+    void GLRenderInPath(SoGLRenderAction *action) override;
+    void GLRenderOffPath(SoGLRenderAction *action) override;
+    void pick(SoPickAction *action) override;
+    void rayPick(SoRayPickAction *action) override;
+    void getBoundingBox(SoGetBoundingBoxAction *action) override;
+    void handleEvent(SoHandleEventAction *action) override;
+    void getMatrix(SoGetMatrixAction *action) override;
+    void search(SoSearchAction *action) override;
+    void getPrimitiveCount(SoGetPrimitiveCountAction *action) override;
+    void audioRender(SoAudioRenderAction *action) override;
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;
@@ -84,13 +118,14 @@ protected:
     template <class Field>
     void tie(Field &vrmlField, Field &manipField);
 
+    // The plain light while it exists (nullptr before it is needed).
     Light *light = nullptr;
     Manip *manip = nullptr;
 
 private:
     Derived *self() { return static_cast<Derived *>(this); }
     static void chooseShown(MwShownLight *light);
-    std::vector<MwLightTie *> ties;
+    MwLightTie *ties = nullptr;   // the manipulator's ties, a list
 };
 
 // ambientIntensity  0

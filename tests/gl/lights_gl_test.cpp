@@ -1,4 +1,5 @@
 #include "nodes/MwLights.h"
+#include "tests/support/QbTest.h"
 #include "tests/support/gl/QbGl.h"
 
 #include <Inventor/SoDB.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,5 +132,32 @@ TEST_F(LightsGl, NoLightNumberLeftSetsNoLight)
     for (const GlLight &l : g_snapshot.lights) {
         EXPECT_NEAR(l.diffuse[0], 0.0f, 1e-5);
         EXPECT_NEAR(l.ambient[0], 0.0f, 1e-5);
+    }
+}
+
+// A light read from a file and drawn at once lights the first frame with
+// its read values, whichever kind it is and whatever was read around it.
+TEST_F(LightsGl, ReadLightsLightTheirFirstFrame)
+{
+    struct Case {
+        const char *text;
+        Rgba diffuse;
+    };
+    const Case cases[] = {
+        {"DirectionalLight { color 1 0 0 intensity 0.5 }", {0.5f, 0, 0, 1}},
+        {"PointLight { color 0 1 0 intensity 0.5 location 0 0 5 }", {0, 0.5f, 0, 1}},
+        {"SpotLight { color 0 0 1 intensity 0.5 location 0 0 5 cutOffAngle 1 }", {0, 0, 0.5f, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        SoNode *light = qbtest::parseOne(std::string("#VRML V2.0 utf8\n") + c.text + "\n");
+        ASSERT_NE(light, nullptr);
+        g_snapshot = Snapshot();
+        SoSeparator *root = sceneWith({light});
+        light->unref();
+        qbgl::render(root);
+        root->unref();
+        ASSERT_EQ(g_snapshot.lightId, 0);
+        expectRgba(g_snapshot.lights[0].diffuse, c.diffuse);
     }
 }
