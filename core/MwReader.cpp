@@ -738,6 +738,10 @@ public:
         : path_(std::move(path)), limit_(textLimit), rewriter_(out_, true),
           tooLarge_("holds more than " + mwSizeText(textLimit) + " of text, the most a world may hold")
     {
+        // Room for the most each buffer holds, taken once: a buffer that
+        // grows by doubling takes fresh memory at each step.
+        pending_.reserve(kLookahead + 2 * kPiece + kFedKept);
+        out_.reserve(2 * kPiece);
     }
     ~MwWorldSource()
     {
@@ -807,7 +811,12 @@ public:
     size_t total() const { return total_; }
 
 private:
-    static constexpr size_t kPiece = 256 * 1024;
+    // Read from the file at a time. Small pieces keep the buffers of the
+    // read small: what they hold beside the scene is fresh memory too.
+    static constexpr size_t kPiece = 64 * 1024;
+    // Text already rewritten stays at the front of pending_ up to this
+    // much, so that what follows moves seldom.
+    static constexpr size_t kFedKept = 128 * 1024;
 
     bool refuse(const std::string &why)
     {
@@ -843,12 +852,16 @@ private:
         // The rewrite keeps back a lookahead: past the first piece (whose
         // header it checks at once), it is fed a piece beyond that at a
         // time (expanded data comes in small pieces).
-        if (!final && total_ > kPiece && pending_.size() < kLookahead + kPiece)
+        if (!final && total_ > kPiece && pending_.size() - fed_ < kLookahead + kPiece)
             return true;
-        const size_t used = rewriter_.feed(pending_.data(), pending_.size(), final);
+        const size_t used = rewriter_.feed(pending_.data() + fed_, pending_.size() - fed_, final);
         if (!rewriter_.error().empty())
             return refuse(rewriter_.error());
-        pending_.erase(0, used);
+        fed_ += used;
+        if (fed_ >= kFedKept) {
+            pending_.erase(0, fed_);
+            fed_ = 0;
+        }
         return true;
     }
 
@@ -856,6 +869,7 @@ private:
     size_t limit_;
     int fd_ = -1;
     size_t size_ = 0, expected_ = 0, total_ = 0;
+    size_t fed_ = 0;   // pending_[0, fed_) has been rewritten
     bool gzip_ = false, ended_ = false;
     std::unique_ptr<MwGunzipStream> gunzip_;
     std::string piece_, pending_, out_;
@@ -892,7 +906,7 @@ MwWorldText MwReader::loadWorldText(const std::string &path, size_t textLimit)
 // here (MwInput::bufferText).
 class MwTextWindow {
 public:
-    MwTextWindow(std::unique_ptr<MwWorldSource> source, bool prepareNames, MwInput *input)
+    MwTextWindow(MwWorldSourcePtr source, bool prepareNames, MwInput *input)
         : source_(std::move(source)), prepareNames_(prepareNames), input_(input)
     {
         text_.reserve(kMargin + kDrop + kAhead + kSlack);
@@ -965,12 +979,13 @@ private:
     // a reader looks at the character before it).
     static constexpr size_t kMargin = 256 * 1024;
     // Dropped at once, at least.
-    static constexpr size_t kDrop = 512 * 1024;
+    static constexpr size_t kDrop = 256 * 1024;
     // What the library reads ahead and the piece that ends past kAhead.
-    static constexpr size_t kSlack = 768 * 1024;
+    static constexpr size_t kSlack = 256 * 1024;
     // Ahead of the parser: the readers that look ahead see this much (a
-    // list of numbers asks for more until its end is there).
-    static constexpr size_t kAhead = 512 * 1024;
+    // list of numbers asks for more until its end is there). Every page
+    // the window spans is fresh memory beside the scene.
+    static constexpr size_t kAhead = 128 * 1024;
 
     static ssize_t readCookie(void *cookie, char *to, size_t size)
     {
@@ -996,7 +1011,7 @@ private:
         return 0;
     }
 
-    std::unique_ptr<MwWorldSource> source_;
+    MwWorldSourcePtr source_;
     bool prepareNames_;
     MwInput *input_;
     FILE *file_ = nullptr;
@@ -1038,15 +1053,26 @@ SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
     return parseWhole(parse, outermost);
 }
 
-SoNode *MwReader::readWorldFile(const std::string &path)
+void MwWorldSourceDelete::operator()(MwWorldSource *source) const { delete source; }
+
+MwWorldSourcePtr MwReader::openWorldFile(const std::string &path)
 {
     ReportScope report(path);
-    auto source = std::make_unique<MwWorldSource>(path, kMwMaxWorldText);
+    MwWorldSourcePtr source(new MwWorldSource(path, kMwMaxWorldText));
     if (!source->open()) {
         refuseFile(path, source->refusal());
         return nullptr;
     }
     MwRuntime::fileLength = static_cast<int>(std::min<size_t>(source->expectedSize(), 0x7fffffff));
+    return source;
+}
+
+SoNode *MwReader::readWorldFile(const std::string &path)
+{
+    ReportScope report(path);
+    MwWorldSourcePtr source = openWorldFile(path);
+    if (!source)
+        return nullptr;
     const bool outermost = t_fileReads == 1;
     MwWorldParse parse(std::move(source), outermost);
     return parseWhole(parse, outermost);
@@ -1339,15 +1365,17 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
     if (c != buffer_[at])
         return false;
     // Taken in pieces, each compared with the buffer; a difference gives
-    // everything taken back.
-    constexpr size_t kPiece = 64 * 1024;
-    std::string piece;
+    // everything taken back. The pieces go through the same few pages of
+    // the stack: a fresh block for each list would be fresh memory each
+    // time, as the allocator hands a freed block at the top of the heap
+    // back to the system.
+    constexpr size_t kPiece = 8 * 1024;
+    char piece[kPiece];
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(kPiece, count - done);
-        piece.resize(n);
-        if (!readBinaryArray(reinterpret_cast<unsigned char *>(&piece[0]), static_cast<int>(n)) ||
-            std::memcmp(piece.data(), buffer_ + at + done, n) != 0) {
-            putBack((std::string(buffer_ + at, done) + piece).c_str());
+        if (!readBinaryArray(reinterpret_cast<unsigned char *>(piece), static_cast<int>(n)) ||
+            std::memcmp(piece, buffer_ + at + done, n) != 0) {
+            putBack((std::string(buffer_ + at, done) + std::string(piece, n)).c_str());
             return false;
         }
         done += n;
@@ -1657,7 +1685,7 @@ MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath, boo
     root_->ref();
 }
 
-MwWorldParse::MwWorldParse(std::unique_ptr<MwWorldSource> source, bool outermost) : path_(source->path())
+MwWorldParse::MwWorldParse(MwWorldSourcePtr source, bool outermost) : path_(source->path())
 {
     report_.path = path_;
     in_ = new MwInput(path_);
@@ -1679,14 +1707,30 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         return state_;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    if (!path_.empty())
-        MwPathResolver::pushBaseFolder(MwPathResolver::BaseFolderScope::folderOf(path_));
-    // A file read collects its problems unless a read around it does.
-    const bool collect = !path_.empty() && !t_report;
-    if (collect)
-        t_report = &report_;
-    MwInput *outerInput = t_parseInput;
-    t_parseInput = in_;
+    // What this slice sets for the reads under it, set back however the
+    // slice ends (running out of memory ends it with an exception).
+    struct Scope {
+        MwWorldParse &parse;
+        MwInput *outerInput = t_parseInput;
+        // A file read collects its problems unless a read around it does.
+        bool collect = !parse.path_.empty() && !t_report;
+        explicit Scope(MwWorldParse &p) : parse(p)
+        {
+            if (!parse.path_.empty())
+                MwPathResolver::pushBaseFolder(MwPathResolver::BaseFolderScope::folderOf(parse.path_));
+            if (collect)
+                t_report = &parse.report_;
+            t_parseInput = parse.in_;
+        }
+        ~Scope()
+        {
+            t_parseInput = outerInput;
+            if (collect)
+                t_report = nullptr;
+            if (!parse.path_.empty())
+                MwPathResolver::popBaseFolder();
+        }
+    } scope(*this);
     do {
         SoNode *node = nullptr;
         if (!SoDB::read(in_, node)) {
@@ -1706,11 +1750,6 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     // Text that stopped short of its end leaves no world, whatever was read.
     if (state_ != Running && in_->refused())
         state_ = Failed;
-    t_parseInput = outerInput;
-    if (collect)
-        t_report = nullptr;
-    if (!path_.empty())
-        MwPathResolver::popBaseFolder();
     return state_;
 }
 

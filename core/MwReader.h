@@ -29,6 +29,12 @@ class MwInput;
 class MwTextWindow;
 class MwWorldSource;
 
+// A world file opened for a read in slices (MwReader::openWorldFile).
+struct MwWorldSourceDelete {
+    void operator()(MwWorldSource *source) const;
+};
+using MwWorldSourcePtr = std::unique_ptr<MwWorldSource, MwWorldSourceDelete>;
+
 // Phase (a): the rewritten text of a world file.
 struct MwWorldText {
     std::string path;   // the file asked for
@@ -42,6 +48,11 @@ public:
     // learn of them (corrupt compressed data). Only a regular file is read,
     // and no more than `textLimit` bytes of text, plain or expanded.
     static MwWorldText loadWorldText(const std::string &path, size_t textLimit = kMwMaxWorldText);
+    // The start of phase (a) alone, on any thread: the file opened and its
+    // first piece rewritten (its header checked), for a parse that rewrites
+    // the rest as it reads it (MwWorldParse). nullptr when the file is
+    // refused (told as by loadWorldText).
+    static MwWorldSourcePtr openWorldFile(const std::string &path);
 
     // The rewrite the scene library needs, touching only syntax: the VRML
     // header gives way to the private one, commas between values become
@@ -289,7 +300,7 @@ public:
     MwWorldParse(std::string rewrittenText, std::string worldPath, bool plainGroup);
     // A world file opened for reading: its text is rewritten as the parse
     // reads it. `outermost`: no file read is around this one.
-    MwWorldParse(std::unique_ptr<MwWorldSource> source, bool outermost);
+    MwWorldParse(MwWorldSourcePtr source, bool outermost);
     ~MwWorldParse();
     MwWorldParse(const MwWorldParse &) = delete;
     MwWorldParse &operator=(const MwWorldParse &) = delete;

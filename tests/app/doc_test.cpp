@@ -194,15 +194,22 @@ TEST_F(DocTest, AFileTooLargeIsRefusedNamingTheLimit)
 }
 
 // A read that runs out of memory gives up with a critical error: the
-// editor's read holds a world's rewritten text whole, here in more memory
-// than the process may take.
+// reader takes a list of numbers whole to read it at once, here a list that
+// never ends, in more memory than the process may take. The editor goes on:
+// another world opens.
 TEST_F(DocTest, AReadThatRunsOutOfMemoryIsReportedOnceAndLeavesNoDocument)
 {
     QTemporaryDir shm(QStringLiteral("/dev/shm/qbtest-XXXXXX"));
     ASSERT_TRUE(shm.isValid());
     const QString path = shm.filePath(QStringLiteral("big.wrl"));
-    // Under the limit on world text.
-    ASSERT_TRUE(writeSparse(path, QByteArray("#VRML V2.0 utf8\n"), qint64(1000) << 20));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write("#VRML V2.0 utf8\nShape { geometry PointSet { coord Coordinate { point [\n"), 0);
+        const QByteArray numbers = QByteArray("0.5 ").repeated(1 << 18);
+        for (int mb = 0; mb < 320; mb++)
+            ASSERT_EQ(f.write(numbers), numbers.size());
+    }
     const QString other = write(QStringLiteral("other.wrl"), kBoxWorld);
     app->docManager.addToRecentFileList(other);
     struct rlimit before {};
@@ -228,6 +235,10 @@ TEST_F(DocTest, AReadThatRunsOutOfMemoryIsReportedOnceAndLeavesNoDocument)
     EXPECT_TRUE(app->docManager.documents().isEmpty());
     EXPECT_EQ(app->docManager.recentFiles().entries(), QStringList{RecentFileList::normalise(other)});
     EXPECT_EQ(MwRuntime::readState.load(), 0);
+    QbBuildDoc *good = open(other);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->root()->getNumChildren(), 2);
+    EXPECT_EQ(ui->messages.size(), 1);
 }
 
 TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
