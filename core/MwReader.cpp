@@ -266,7 +266,9 @@ public:
 
     // Rewrites text[0, length) into the output, all of it when `final`.
     // Returns the count of bytes consumed; after a failure, error() says why.
-    size_t feed(const char *text, size_t length, bool final);
+    // No item is begun at or past `limit`, so that the output of one call
+    // stays small (the rest is fed again).
+    size_t feed(const char *text, size_t length, bool final, size_t limit = static_cast<size_t>(-1));
     const std::string &error() const { return error_; }
     // The caller has taken the output written so far (after a feed that
     // did not fail): the next feed writes into an empty output.
@@ -490,7 +492,7 @@ size_t Rewriter::rewriteWord(const char *text, size_t length, size_t i)
     return end;
 }
 
-size_t Rewriter::feed(const char *text, size_t length, bool final)
+size_t Rewriter::feed(const char *text, size_t length, bool final, size_t limit)
 {
     if (!error_.empty())
         return 0;
@@ -515,7 +517,7 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
         }
     } special;
 
-    while (i < length) {
+    while (i < length && i < limit) {
         if (!final && length - i < kLookahead)
             break;
         if (!special.table[static_cast<unsigned char>(text[i])]) {
@@ -782,11 +784,11 @@ public:
                 expected_ = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
             expected_ = std::min({expected_, size_ * 32, limit_});
         }
-        const bool ok = take(piece_.data(), got) && (got > 0 || finish());
-        // Compressed data comes in smaller pieces: each expands to a few.
-        if (gzip_)
-            piece_.resize(kPiece / 4);
-        return ok;
+        if (!gzip_)
+            return take(piece_.data(), got) && (got > 0 || finish());
+        zipAt_ = 0;
+        zipEnd_ = got;
+        return takeCompressed() && (got > 0 || finish());
     }
 
     // Rewrites the next piece of the file: its text is in output() until
@@ -795,12 +797,20 @@ public:
     bool next()
     {
         rewriter_.outputTaken();
-        if (ended_ || !refusal_.empty())
+        if (!refusal_.empty())
             return false;
+        if (ended_)
+            return fed_ < pending_.size() && rewrite(nullptr, 0, true) && !out_.empty();
+        if (gzip_ && zipAt_ < zipEnd_)
+            return takeCompressed();
         const size_t got = readSome(fd_, &piece_[0], piece_.size());
         if (got == 0)
             return finish() && !out_.empty();
-        return take(piece_.data(), got);
+        if (!gzip_)
+            return take(piece_.data(), got);
+        zipAt_ = 0;
+        zipEnd_ = got;
+        return takeCompressed();
     }
 
     const std::string &output() const { return out_; }
@@ -823,6 +833,24 @@ private:
         if (refusal_.empty())
             refusal_ = why;
         return false;
+    }
+    // The compressed data of piece_ is expanded a slice at a time until some
+    // text has been rewritten (or the piece is used up): a slice expands to
+    // at most about a thousand times its size, and slices are sized by the
+    // ratio met so far, so that what one call adds to the buffers stays
+    // small also for data that expands far.
+    bool takeCompressed()
+    {
+        constexpr size_t kSmallest = 256, kLargest = kPiece / 4, kMostRatio = 1032;
+        while (zipAt_ < zipEnd_ && out_.empty()) {
+            const size_t ratio = zipTaken_ > 0 ? std::max<size_t>(1, total_ / zipTaken_) : kMostRatio;
+            const size_t slice = std::min(std::max(kPiece / ratio, kSmallest), std::min(kLargest, zipEnd_ - zipAt_));
+            if (!take(piece_.data() + zipAt_, slice))
+                return false;
+            zipAt_ += slice;
+            zipTaken_ += slice;
+        }
+        return true;
     }
     // Bytes of the file: the text, or the compressed data that expands to it.
     bool take(const char *bytes, size_t n)
@@ -854,7 +882,9 @@ private:
         // time (expanded data comes in small pieces).
         if (!final && total_ > kPiece && pending_.size() - fed_ < kLookahead + kPiece)
             return true;
-        const size_t used = rewriter_.feed(pending_.data() + fed_, pending_.size() - fed_, final);
+        // The lookahead kept back to the end is rewritten a piece at a time.
+        const size_t used = rewriter_.feed(pending_.data() + fed_, pending_.size() - fed_, final,
+                                           final ? kPiece : static_cast<size_t>(-1));
         if (!rewriter_.error().empty())
             return refuse(rewriter_.error());
         fed_ += used;
@@ -870,6 +900,8 @@ private:
     int fd_ = -1;
     size_t size_ = 0, expected_ = 0, total_ = 0;
     size_t fed_ = 0;   // pending_[0, fed_) has been rewritten
+    size_t zipAt_ = 0, zipEnd_ = 0;   // piece_[zipAt_, zipEnd_): compressed data still to expand
+    size_t zipTaken_ = 0;             // compressed bytes expanded so far
     bool gzip_ = false, ended_ = false;
     std::unique_ptr<MwGunzipStream> gunzip_;
     std::string piece_, pending_, out_;

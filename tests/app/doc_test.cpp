@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -239,6 +240,48 @@ TEST_F(DocTest, AReadThatRunsOutOfMemoryIsReportedOnceAndLeavesNoDocument)
     ASSERT_TRUE(good);
     EXPECT_EQ(good->root()->getNumChildren(), 2);
     EXPECT_EQ(ui->messages.size(), 1);
+}
+
+// Resident memory of this process, in MB: now, or the most since the last
+// resetPeakMemory.
+double residentMb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// Opening a world never holds its text whole, plain or compressed: a world
+// of 40 MB, mostly comments between its nodes, opens in a few MB.
+TEST_F(DocTest, OpeningAWorldDoesNotHoldItsTextWhole)
+{
+    const QByteArray comment = "# " + QByteArray(1022, 'c') + "\n";
+    const QByteArray text = "#VRML V2.0 utf8\n" + (comment.repeated(64) + "WorldInfo { }\n").repeated(640);
+    const QString plain = write(QStringLiteral("comments.wrl"), text);
+    QByteArray packed = QFile::encodeName(dir.filePath(QStringLiteral("comments.wrl.gz")));
+    ASSERT_EQ(gzip_file(QFile::encodeName(plain).constData(), packed.data(), 0), 0);
+    for (const QString &path : {plain, QFile::decodeName(packed)}) {
+        SCOPED_TRACE(path.toStdString());
+        const double before = residentMb("VmRSS:");
+        ASSERT_TRUE(resetPeakMemory());
+        QbBuildDoc *doc = open(path);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->root()->getNumChildren(), 640);
+        EXPECT_LT(residentMb("VmHWM:") - before, 16.0);
+        doc->OnCloseDocument();
+        pumpUntil([] { return !SoMfcDoc::ReleasePending(); });
+    }
+    EXPECT_TRUE(ui->messages.isEmpty());
 }
 
 TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
