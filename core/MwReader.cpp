@@ -1560,6 +1560,16 @@ void MwInput::settleWindow()
     windowMoved();
 }
 
+void MwInput::statementEnded()
+{
+    if (!window_)
+        return;
+    // A name read by the library (after a comment, say) leaves nameAt_
+    // behind: it would keep the text from there on.
+    nameAt_ = getNumBytesRead();
+    settleWindow();
+}
+
 bool MwInput::refused() const { return window_ && window_->refused(); }
 
 bool MwInput::moreText() { return window_ && window_->grow(); }
@@ -1795,7 +1805,7 @@ void MwWorldParse::releaseParsedText()
     // characters the library puts back. Small steps keep little of the
     // text at the end of the parse, where the scene is at its largest.
     if (text_.empty()) {
-        in_->settleWindow();
+        in_->statementEnded();
         return;
     }
     static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));

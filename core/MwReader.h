@@ -220,8 +220,11 @@ public:
     // letting go of none (what heldText() gave stays as it was): FALSE when
     // no more comes.
     bool moreText();
-    // Between top-level statements: the window lets go of what lies behind.
+    // The window lets go of what lies behind (within a statement, not of
+    // the last name read).
     void settleWindow();
+    // Between top-level statements: no name read before is looked back for.
+    void statementEnded();
     // The window's file was refused part of the way in (told as a refusal).
     bool refused() const;
     // Takes the next `count` bytes of the buffer, which hold `lineBreaks`
