@@ -1,8 +1,8 @@
 // The kit document: a world's scene, its threaded load and its save with the
 // world-file header. The file is opened on a worker thread; the scene
 // library is only touched on the main thread, where the parse runs in slices
-// from the child frame's tick, rewriting the text as it reads it. A closed world's scene is released in
-// slices on the main thread as well.
+// from the child frame's tick, rewriting the text as it reads it. A closed
+// world's scene is released in slices on the main thread as well.
 #pragma once
 
 #include <atomic>
@@ -17,10 +17,11 @@
 class SoGroup;
 class SoNode;
 
-// One load: the worker opens the file (the text is rewritten as the parse
-// reads it, never held whole). The state is the only hand-over between the document and the
-// worker thread: the worker's last step and the document's abandon are each
-// one compare-exchange, so exactly one side frees an abandoned job.
+// One load: the worker opens the file (its text is rewritten as the parse
+// reads it, never held whole). The state is the only hand-over between the
+// document and the worker thread: the worker's last step and the document's
+// abandon are each one compare-exchange, so exactly one side frees an
+// abandoned job.
 struct SoMfcReadJob {
     enum State { Idle = 0, Reading = 1, Done = 2, Failed = 3, Abandoned = 4 };
     std::atomic<int> state{Idle};

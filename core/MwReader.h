@@ -4,9 +4,9 @@
 // Reading runs in three phases so that the scene library stays on the main
 // thread: (a) load, expand and rewrite the text — any thread, no library
 // object touched; (b) parse it one top-level statement at a time — main
-// thread; (c) finish: lights to the front, ROUTEs connected. A file read at
-// once (readWorldFile) runs (a) as (b) reads: the text is rewritten a window
-// at a time, never held whole.
+// thread; (c) finish: lights to the front, ROUTEs connected. A world file
+// (readWorldFile, or the editor's open through openWorldFile) runs (a) as
+// (b) reads: the text is rewritten a window at a time, never held whole.
 #pragma once
 
 #include "core/MwGzip.h"
