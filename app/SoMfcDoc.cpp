@@ -297,9 +297,9 @@ void SoMfcDoc::ReaderThread(SoMfcReadJob *job)
 {
     int next = SoMfcReadJob::Done;
     try {
-        job->text = MwReader::loadWorldText(job->path);
+        job->source = MwReader::openWorldFile(job->path);
     } catch (...) {
-        // A file too large to hold in memory, say.
+        // Out of memory, say.
         next = SoMfcReadJob::Failed;
         // Told to the user with the failed open, which names the file.
         job->failure = kCriticalError;
@@ -342,12 +342,11 @@ void SoMfcDoc::ContinueLoad(double budgetMs)
                     return;
                 }
             }
-            if (!job->text.ok) {
+            if (!job->source) {
                 job->state.store(SoMfcReadJob::Failed);
                 return;
             }
-            job->parse = std::make_unique<MwWorldParse>(std::move(job->text.text), job->path);
-            job->text = MwWorldText();
+            job->parse = std::make_unique<MwWorldParse>(std::move(job->source), true);
         }
         const MwWorldParse::State s = job->parse->step(budgetMs);
         // The new nodes' delay sensors run between slices: the library's

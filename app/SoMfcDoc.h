@@ -1,8 +1,8 @@
 // The kit document: a world's scene, its threaded load and its save with the
-// world-file header. The file is loaded and rewritten on a worker thread; the
-// scene library is only touched on the main thread, where the parse runs in
-// slices from the child frame's tick. A closed world's scene is released in
-// slices on the main thread as well.
+// world-file header. The file is opened on a worker thread; the scene
+// library is only touched on the main thread, where the parse runs in slices
+// from the child frame's tick, rewriting the text as it reads it. A closed
+// world's scene is released in slices on the main thread as well.
 #pragma once
 
 #include <atomic>
@@ -17,9 +17,11 @@
 class SoGroup;
 class SoNode;
 
-// One load. The state is the only hand-over between the document and the
-// worker thread: the worker's last step and the document's abandon are each
-// one compare-exchange, so exactly one side frees an abandoned job.
+// One load: the worker opens the file (its text is rewritten as the parse
+// reads it, never held whole). The state is the only hand-over between the
+// document and the worker thread: the worker's last step and the document's
+// abandon are each one compare-exchange, so exactly one side frees an
+// abandoned job.
 struct SoMfcReadJob {
     enum State { Idle = 0, Reading = 1, Done = 2, Failed = 3, Abandoned = 4 };
     std::atomic<int> state{Idle};
@@ -27,7 +29,7 @@ struct SoMfcReadJob {
     // The parsed scene (referenced); set on the main thread while the state
     // is Done. A Done job without a scene still has its parse to run.
     SoNode *scene = nullptr;
-    MwWorldText text;                       // written by the worker before Done
+    MwWorldSourcePtr source;                // written by the worker before Done
     std::unique_ptr<MwWorldParse> parse;    // main thread only
     std::string failure;                    // why the read failed, when it knows; set before Failed
     SoMfcReadJob() { ++live; }

@@ -266,7 +266,9 @@ public:
 
     // Rewrites text[0, length) into the output, all of it when `final`.
     // Returns the count of bytes consumed; after a failure, error() says why.
-    size_t feed(const char *text, size_t length, bool final);
+    // No item is begun at or past `limit`, so that the output of one call
+    // stays small (the rest is fed again).
+    size_t feed(const char *text, size_t length, bool final, size_t limit = static_cast<size_t>(-1));
     const std::string &error() const { return error_; }
     // The caller has taken the output written so far (after a feed that
     // did not fail): the next feed writes into an empty output.
@@ -490,7 +492,7 @@ size_t Rewriter::rewriteWord(const char *text, size_t length, size_t i)
     return end;
 }
 
-size_t Rewriter::feed(const char *text, size_t length, bool final)
+size_t Rewriter::feed(const char *text, size_t length, bool final, size_t limit)
 {
     if (!error_.empty())
         return 0;
@@ -515,7 +517,7 @@ size_t Rewriter::feed(const char *text, size_t length, bool final)
         }
     } special;
 
-    while (i < length) {
+    while (i < length && i < limit) {
         if (!final && length - i < kLookahead)
             break;
         if (!special.table[static_cast<unsigned char>(text[i])]) {
@@ -738,6 +740,10 @@ public:
         : path_(std::move(path)), limit_(textLimit), rewriter_(out_, true),
           tooLarge_("holds more than " + mwSizeText(textLimit) + " of text, the most a world may hold")
     {
+        // Room for the most each buffer holds, taken once: a buffer that
+        // grows by doubling takes fresh memory at each step.
+        pending_.reserve(kLookahead + 2 * kPiece + kFedKept);
+        out_.reserve(2 * kPiece);
     }
     ~MwWorldSource()
     {
@@ -778,11 +784,11 @@ public:
                 expected_ = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<size_t>(tail[3]) << 24;
             expected_ = std::min({expected_, size_ * 32, limit_});
         }
-        const bool ok = take(piece_.data(), got) && (got > 0 || finish());
-        // Compressed data comes in smaller pieces: each expands to a few.
-        if (gzip_)
-            piece_.resize(kPiece / 4);
-        return ok;
+        if (!gzip_)
+            return take(piece_.data(), got) && (got > 0 || finish());
+        zipAt_ = 0;
+        zipEnd_ = got;
+        return takeCompressed() && (got > 0 || finish());
     }
 
     // Rewrites the next piece of the file: its text is in output() until
@@ -791,12 +797,20 @@ public:
     bool next()
     {
         rewriter_.outputTaken();
-        if (ended_ || !refusal_.empty())
+        if (!refusal_.empty())
             return false;
+        if (ended_)
+            return fed_ < pending_.size() && rewrite(nullptr, 0, true) && !out_.empty();
+        if (gzip_ && zipAt_ < zipEnd_)
+            return takeCompressed();
         const size_t got = readSome(fd_, &piece_[0], piece_.size());
         if (got == 0)
             return finish() && !out_.empty();
-        return take(piece_.data(), got);
+        if (!gzip_)
+            return take(piece_.data(), got);
+        zipAt_ = 0;
+        zipEnd_ = got;
+        return takeCompressed();
     }
 
     const std::string &output() const { return out_; }
@@ -807,13 +821,36 @@ public:
     size_t total() const { return total_; }
 
 private:
-    static constexpr size_t kPiece = 256 * 1024;
+    // Read from the file at a time. Small pieces keep the buffers of the
+    // read small: what they hold beside the scene is fresh memory too.
+    static constexpr size_t kPiece = 64 * 1024;
+    // Text already rewritten stays at the front of pending_ up to this
+    // much, so that what follows moves seldom.
+    static constexpr size_t kFedKept = 128 * 1024;
 
     bool refuse(const std::string &why)
     {
         if (refusal_.empty())
             refusal_ = why;
         return false;
+    }
+    // The compressed data of piece_ is expanded a slice at a time until some
+    // text has been rewritten (or the piece is used up): a slice expands to
+    // at most about a thousand times its size, and slices are sized by the
+    // ratio met so far, so that what one call adds to the buffers stays
+    // small also for data that expands far.
+    bool takeCompressed()
+    {
+        constexpr size_t kSmallest = 256, kLargest = kPiece / 4, kMostRatio = 1032;
+        while (zipAt_ < zipEnd_ && out_.empty()) {
+            const size_t ratio = zipTaken_ > 0 ? std::max<size_t>(1, total_ / zipTaken_) : kMostRatio;
+            const size_t slice = std::min(std::max(kPiece / ratio, kSmallest), std::min(kLargest, zipEnd_ - zipAt_));
+            if (!take(piece_.data() + zipAt_, slice))
+                return false;
+            zipAt_ += slice;
+            zipTaken_ += slice;
+        }
+        return true;
     }
     // Bytes of the file: the text, or the compressed data that expands to it.
     bool take(const char *bytes, size_t n)
@@ -843,12 +880,18 @@ private:
         // The rewrite keeps back a lookahead: past the first piece (whose
         // header it checks at once), it is fed a piece beyond that at a
         // time (expanded data comes in small pieces).
-        if (!final && total_ > kPiece && pending_.size() < kLookahead + kPiece)
+        if (!final && total_ > kPiece && pending_.size() - fed_ < kLookahead + kPiece)
             return true;
-        const size_t used = rewriter_.feed(pending_.data(), pending_.size(), final);
+        // The lookahead kept back to the end is rewritten a piece at a time.
+        const size_t used = rewriter_.feed(pending_.data() + fed_, pending_.size() - fed_, final,
+                                           final ? kPiece : static_cast<size_t>(-1));
         if (!rewriter_.error().empty())
             return refuse(rewriter_.error());
-        pending_.erase(0, used);
+        fed_ += used;
+        if (fed_ >= kFedKept) {
+            pending_.erase(0, fed_);
+            fed_ = 0;
+        }
         return true;
     }
 
@@ -856,6 +899,9 @@ private:
     size_t limit_;
     int fd_ = -1;
     size_t size_ = 0, expected_ = 0, total_ = 0;
+    size_t fed_ = 0;   // pending_[0, fed_) has been rewritten
+    size_t zipAt_ = 0, zipEnd_ = 0;   // piece_[zipAt_, zipEnd_): compressed data still to expand
+    size_t zipTaken_ = 0;             // compressed bytes expanded so far
     bool gzip_ = false, ended_ = false;
     std::unique_ptr<MwGunzipStream> gunzip_;
     std::string piece_, pending_, out_;
@@ -892,7 +938,7 @@ MwWorldText MwReader::loadWorldText(const std::string &path, size_t textLimit)
 // here (MwInput::bufferText).
 class MwTextWindow {
 public:
-    MwTextWindow(std::unique_ptr<MwWorldSource> source, bool prepareNames, MwInput *input)
+    MwTextWindow(MwWorldSourcePtr source, bool prepareNames, MwInput *input)
         : source_(std::move(source)), prepareNames_(prepareNames), input_(input)
     {
         text_.reserve(kMargin + kDrop + kAhead + kSlack);
@@ -965,12 +1011,13 @@ private:
     // a reader looks at the character before it).
     static constexpr size_t kMargin = 256 * 1024;
     // Dropped at once, at least.
-    static constexpr size_t kDrop = 512 * 1024;
+    static constexpr size_t kDrop = 256 * 1024;
     // What the library reads ahead and the piece that ends past kAhead.
-    static constexpr size_t kSlack = 768 * 1024;
+    static constexpr size_t kSlack = 256 * 1024;
     // Ahead of the parser: the readers that look ahead see this much (a
-    // list of numbers asks for more until its end is there).
-    static constexpr size_t kAhead = 512 * 1024;
+    // list of numbers asks for more until its end is there). Every page
+    // the window spans is fresh memory beside the scene.
+    static constexpr size_t kAhead = 128 * 1024;
 
     static ssize_t readCookie(void *cookie, char *to, size_t size)
     {
@@ -996,7 +1043,7 @@ private:
         return 0;
     }
 
-    std::unique_ptr<MwWorldSource> source_;
+    MwWorldSourcePtr source_;
     bool prepareNames_;
     MwInput *input_;
     FILE *file_ = nullptr;
@@ -1038,15 +1085,26 @@ SoNode *MwReader::readRewritten(std::string text, const std::string &worldPath)
     return parseWhole(parse, outermost);
 }
 
-SoNode *MwReader::readWorldFile(const std::string &path)
+void MwWorldSourceDelete::operator()(MwWorldSource *source) const { delete source; }
+
+MwWorldSourcePtr MwReader::openWorldFile(const std::string &path)
 {
     ReportScope report(path);
-    auto source = std::make_unique<MwWorldSource>(path, kMwMaxWorldText);
+    MwWorldSourcePtr source(new MwWorldSource(path, kMwMaxWorldText));
     if (!source->open()) {
         refuseFile(path, source->refusal());
         return nullptr;
     }
     MwRuntime::fileLength = static_cast<int>(std::min<size_t>(source->expectedSize(), 0x7fffffff));
+    return source;
+}
+
+SoNode *MwReader::readWorldFile(const std::string &path)
+{
+    ReportScope report(path);
+    MwWorldSourcePtr source = openWorldFile(path);
+    if (!source)
+        return nullptr;
     const bool outermost = t_fileReads == 1;
     MwWorldParse parse(std::move(source), outermost);
     return parseWhole(parse, outermost);
@@ -1339,15 +1397,17 @@ bool MwInput::skipScanned(size_t count, int lineBreaks)
     if (c != buffer_[at])
         return false;
     // Taken in pieces, each compared with the buffer; a difference gives
-    // everything taken back.
-    constexpr size_t kPiece = 64 * 1024;
-    std::string piece;
+    // everything taken back. The pieces go through the same few pages of
+    // the stack: a fresh block for each list would be fresh memory each
+    // time, as the allocator hands a freed block at the top of the heap
+    // back to the system.
+    constexpr size_t kPiece = 8 * 1024;
+    char piece[kPiece];
     for (size_t done = 0; done < count;) {
         const size_t n = std::min(kPiece, count - done);
-        piece.resize(n);
-        if (!readBinaryArray(reinterpret_cast<unsigned char *>(&piece[0]), static_cast<int>(n)) ||
-            std::memcmp(piece.data(), buffer_ + at + done, n) != 0) {
-            putBack((std::string(buffer_ + at, done) + piece).c_str());
+        if (!readBinaryArray(reinterpret_cast<unsigned char *>(piece), static_cast<int>(n)) ||
+            std::memcmp(piece, buffer_ + at + done, n) != 0) {
+            putBack((std::string(buffer_ + at, done) + std::string(piece, n)).c_str());
             return false;
         }
         done += n;
@@ -1498,6 +1558,16 @@ void MwInput::settleWindow()
     const size_t at = getNumBytesRead();
     window_->settle(at, nameAt_ <= at && at - nameAt_ < kKeptName ? nameAt_ : at);
     windowMoved();
+}
+
+void MwInput::statementEnded()
+{
+    if (!window_)
+        return;
+    // A name read by the library (after a comment, say) leaves nameAt_
+    // behind: it would keep the text from there on.
+    nameAt_ = getNumBytesRead();
+    settleWindow();
 }
 
 bool MwInput::refused() const { return window_ && window_->refused(); }
@@ -1657,7 +1727,7 @@ MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath, boo
     root_->ref();
 }
 
-MwWorldParse::MwWorldParse(std::unique_ptr<MwWorldSource> source, bool outermost) : path_(source->path())
+MwWorldParse::MwWorldParse(MwWorldSourcePtr source, bool outermost) : path_(source->path())
 {
     report_.path = path_;
     in_ = new MwInput(path_);
@@ -1679,14 +1749,30 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         return state_;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    if (!path_.empty())
-        MwPathResolver::pushBaseFolder(MwPathResolver::BaseFolderScope::folderOf(path_));
-    // A file read collects its problems unless a read around it does.
-    const bool collect = !path_.empty() && !t_report;
-    if (collect)
-        t_report = &report_;
-    MwInput *outerInput = t_parseInput;
-    t_parseInput = in_;
+    // What this slice sets for the reads under it, set back however the
+    // slice ends (running out of memory ends it with an exception).
+    struct Scope {
+        MwWorldParse &parse;
+        MwInput *outerInput = t_parseInput;
+        // A file read collects its problems unless a read around it does.
+        bool collect = !parse.path_.empty() && !t_report;
+        explicit Scope(MwWorldParse &p) : parse(p)
+        {
+            if (!parse.path_.empty())
+                MwPathResolver::pushBaseFolder(MwPathResolver::BaseFolderScope::folderOf(parse.path_));
+            if (collect)
+                t_report = &parse.report_;
+            t_parseInput = parse.in_;
+        }
+        ~Scope()
+        {
+            t_parseInput = outerInput;
+            if (collect)
+                t_report = nullptr;
+            if (!parse.path_.empty())
+                MwPathResolver::popBaseFolder();
+        }
+    } scope(*this);
     do {
         SoNode *node = nullptr;
         if (!SoDB::read(in_, node)) {
@@ -1706,11 +1792,6 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     // Text that stopped short of its end leaves no world, whatever was read.
     if (state_ != Running && in_->refused())
         state_ = Failed;
-    t_parseInput = outerInput;
-    if (collect)
-        t_report = nullptr;
-    if (!path_.empty())
-        MwPathResolver::popBaseFolder();
     return state_;
 }
 
@@ -1724,7 +1805,7 @@ void MwWorldParse::releaseParsedText()
     // characters the library puts back. Small steps keep little of the
     // text at the end of the parse, where the scene is at its largest.
     if (text_.empty()) {
-        in_->settleWindow();
+        in_->statementEnded();
         return;
     }
     static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));

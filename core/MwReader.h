@@ -4,9 +4,9 @@
 // Reading runs in three phases so that the scene library stays on the main
 // thread: (a) load, expand and rewrite the text — any thread, no library
 // object touched; (b) parse it one top-level statement at a time — main
-// thread; (c) finish: lights to the front, ROUTEs connected. A file read at
-// once (readWorldFile) runs (a) as (b) reads: the text is rewritten a window
-// at a time, never held whole.
+// thread; (c) finish: lights to the front, ROUTEs connected. A world file
+// (readWorldFile, or the editor's open through openWorldFile) runs (a) as
+// (b) reads: the text is rewritten a window at a time, never held whole.
 #pragma once
 
 #include "core/MwGzip.h"
@@ -29,6 +29,12 @@ class MwInput;
 class MwTextWindow;
 class MwWorldSource;
 
+// A world file opened for a read in slices (MwReader::openWorldFile).
+struct MwWorldSourceDelete {
+    void operator()(MwWorldSource *source) const;
+};
+using MwWorldSourcePtr = std::unique_ptr<MwWorldSource, MwWorldSourceDelete>;
+
 // Phase (a): the rewritten text of a world file.
 struct MwWorldText {
     std::string path;   // the file asked for
@@ -42,6 +48,11 @@ public:
     // learn of them (corrupt compressed data). Only a regular file is read,
     // and no more than `textLimit` bytes of text, plain or expanded.
     static MwWorldText loadWorldText(const std::string &path, size_t textLimit = kMwMaxWorldText);
+    // The start of phase (a) alone, on any thread: the file opened and its
+    // first piece rewritten (its header checked), for a parse that rewrites
+    // the rest as it reads it (MwWorldParse). nullptr when the file is
+    // refused (told as by loadWorldText).
+    static MwWorldSourcePtr openWorldFile(const std::string &path);
 
     // The rewrite the scene library needs, touching only syntax: the VRML
     // header gives way to the private one, commas between values become
@@ -209,8 +220,11 @@ public:
     // letting go of none (what heldText() gave stays as it was): FALSE when
     // no more comes.
     bool moreText();
-    // Between top-level statements: the window lets go of what lies behind.
+    // The window lets go of what lies behind (within a statement, not of
+    // the last name read).
     void settleWindow();
+    // Between top-level statements: no name read before is looked back for.
+    void statementEnded();
     // The window's file was refused part of the way in (told as a refusal).
     bool refused() const;
     // Takes the next `count` bytes of the buffer, which hold `lineBreaks`
@@ -289,7 +303,7 @@ public:
     MwWorldParse(std::string rewrittenText, std::string worldPath, bool plainGroup);
     // A world file opened for reading: its text is rewritten as the parse
     // reads it. `outermost`: no file read is around this one.
-    MwWorldParse(std::unique_ptr<MwWorldSource> source, bool outermost);
+    MwWorldParse(MwWorldSourcePtr source, bool outermost);
     ~MwWorldParse();
     MwWorldParse(const MwWorldParse &) = delete;
     MwWorldParse &operator=(const MwWorldParse &) = delete;

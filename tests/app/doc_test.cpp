@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -194,15 +195,22 @@ TEST_F(DocTest, AFileTooLargeIsRefusedNamingTheLimit)
 }
 
 // A read that runs out of memory gives up with a critical error: the
-// editor's read holds a world's rewritten text whole, here in more memory
-// than the process may take.
+// reader takes a list of numbers whole to read it at once, here a list that
+// never ends, in more memory than the process may take. The editor goes on:
+// another world opens.
 TEST_F(DocTest, AReadThatRunsOutOfMemoryIsReportedOnceAndLeavesNoDocument)
 {
     QTemporaryDir shm(QStringLiteral("/dev/shm/qbtest-XXXXXX"));
     ASSERT_TRUE(shm.isValid());
     const QString path = shm.filePath(QStringLiteral("big.wrl"));
-    // Under the limit on world text.
-    ASSERT_TRUE(writeSparse(path, QByteArray("#VRML V2.0 utf8\n"), qint64(1000) << 20));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write("#VRML V2.0 utf8\nShape { geometry PointSet { coord Coordinate { point [\n"), 0);
+        const QByteArray numbers = QByteArray("0.5 ").repeated(1 << 18);
+        for (int mb = 0; mb < 320; mb++)
+            ASSERT_EQ(f.write(numbers), numbers.size());
+    }
     const QString other = write(QStringLiteral("other.wrl"), kBoxWorld);
     app->docManager.addToRecentFileList(other);
     struct rlimit before {};
@@ -228,6 +236,52 @@ TEST_F(DocTest, AReadThatRunsOutOfMemoryIsReportedOnceAndLeavesNoDocument)
     EXPECT_TRUE(app->docManager.documents().isEmpty());
     EXPECT_EQ(app->docManager.recentFiles().entries(), QStringList{RecentFileList::normalise(other)});
     EXPECT_EQ(MwRuntime::readState.load(), 0);
+    QbBuildDoc *good = open(other);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->root()->getNumChildren(), 2);
+    EXPECT_EQ(ui->messages.size(), 1);
+}
+
+// Resident memory of this process, in MB: now, or the most since the last
+// resetPeakMemory.
+double residentMb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// Opening a world never holds its text whole, plain or compressed: a world
+// of 40 MB, mostly comments between its nodes, opens in a few MB.
+TEST_F(DocTest, OpeningAWorldDoesNotHoldItsTextWhole)
+{
+    const QByteArray comment = "# " + QByteArray(1022, 'c') + "\n";
+    const QByteArray text = "#VRML V2.0 utf8\n" + (comment.repeated(64) + "WorldInfo { }\n").repeated(640);
+    const QString plain = write(QStringLiteral("comments.wrl"), text);
+    QByteArray packed = QFile::encodeName(dir.filePath(QStringLiteral("comments.wrl.gz")));
+    ASSERT_EQ(gzip_file(QFile::encodeName(plain).constData(), packed.data(), 0), 0);
+    for (const QString &path : {plain, QFile::decodeName(packed)}) {
+        SCOPED_TRACE(path.toStdString());
+        const double before = residentMb("VmRSS:");
+        ASSERT_TRUE(resetPeakMemory());
+        QbBuildDoc *doc = open(path);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->root()->getNumChildren(), 640);
+        EXPECT_LT(residentMb("VmHWM:") - before, 16.0);
+        doc->OnCloseDocument();
+        pumpUntil([] { return !SoMfcDoc::ReleasePending(); });
+    }
+    EXPECT_TRUE(ui->messages.isEmpty());
 }
 
 TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
