@@ -5,6 +5,7 @@
 
 #include "core/MwOutput.h"
 #include "core/MwProto.h"
+#include "core/MwProtoInstance.h"
 #include "core/MwReader.h"
 
 #include "core/MwRuntime.h"
@@ -456,7 +457,7 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
     instance = inst;
     if (!inst)
         return;
-    MwDataLink *instLink = MwRuntime::getDataLink(reinterpret_cast<SoNode *>(inst));
+    MwDataLink *instLink = MwRuntime::getDataLink(static_cast<SoNode *>(inst));
     if (!instLink)
         return;
     for (MwFieldLink *e : entries) {
@@ -470,14 +471,20 @@ void MwDataLink::connectIsFields(MwProtoInstance *inst)
             target->field->connectFrom(e->field);
             e->field->touch();
         } else {
-            // Connecting takes the instance's value and tells the body node
-            // so; touching the instance field as well would notify every
-            // field bound to it before, through every nested instance.
-            // A Material's list bound to a single value gets a light copier.
-            if (!mwConnectOneToList(e->field, target->field))
-                e->field->connectFrom(target->field);
+            // Taking the instance's value tells the body node so; touching
+            // the instance field as well would notify every field bound to
+            // it before, through every nested instance.
+            if (e->holdsNodes || !inst->followLater(e->field, target->field))
+                connectIsField(e->field, target->field);
         }
     }
+}
+
+void MwDataLink::connectIsField(SoField *field, SoField *target)
+{
+    // A Material's list bound to a single value gets a light copier.
+    if (!mwConnectOneToList(field, target))
+        field->connectFrom(target);
 }
 
 // Calls fn for every value of a node-valued entry (NULL ones included).

@@ -190,7 +190,13 @@ public:
 
     void enableNotify(SbBool on);
     void resolveIsFields();
+    // Binds the entries named by IS to the instance's fields. A field that
+    // follows an instance field takes its value now and is connected at the
+    // first change of that field (MwProtoInstance::followLater); node
+    // values and events out are connected at once.
     void connectIsFields(MwProtoInstance *instance);
+    // `field` follows `target` (a list of one value follows a single value).
+    static void connectIsField(SoField *field, SoField *target);
     void collectNodes(SbPList &nodes);
     // The nodes under `root` through the interface tables: root's own table,
     // or, without one, the tables of root's children in order.

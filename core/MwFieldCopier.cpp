@@ -134,6 +134,34 @@ bool mwConnectOneToList(SoField *to, SoField *from)
     return false;
 }
 
+namespace {
+
+template <class One, class List>
+bool takeOneAsList(SoField *to, const SoField *from)
+{
+    if (from->getTypeId() != One::getClassTypeId() || to->getTypeId() != List::getClassTypeId())
+        return false;
+    List *list = static_cast<List *>(to);
+    const auto &value = static_cast<const One *>(from)->getValue();
+    if (list->getNum() != 1 || (*list)[0] != value)
+        list->setValue(value);
+    return true;
+}
+
+}  // namespace
+
+bool mwTakeValueOf(SoField *to, const SoField *from)
+{
+    if (!to || !from)
+        return false;
+    if (to->getTypeId() == from->getTypeId()) {
+        if (!to->isSame(*from))
+            to->copyFrom(*from);
+        return true;
+    }
+    return takeOneAsList<SoSFColor, SoMFColor>(to, from) || takeOneAsList<SoSFFloat, SoMFFloat>(to, from);
+}
+
 void mwRegisterFieldCopiers()
 {
     registerPair<MwMFVec2f, SoMFVec2f>("MFVec2f");

@@ -15,3 +15,8 @@ void mwRegisterFieldCopiers();
 // when the two are no such pair or the connection failed, with nothing
 // connected.
 bool mwConnectOneToList(SoField *to, SoField *from);
+
+// Gives `to` the value that connecting it to `from` would give it (of one
+// class, or a pair mwConnectOneToList joins), leaving a value already the
+// same untouched. FALSE, with nothing changed, for other pairs.
+bool mwTakeValueOf(SoField *to, const SoField *from);

@@ -1,5 +1,6 @@
 #include "core/MwProtoInstance.h"
 
+#include "core/MwFieldCopier.h"
 #include "core/MwProto.h"
 #include "core/MwRoute.h"
 #include "core/MwRuntime.h"
@@ -9,6 +10,7 @@
 #include <Inventor/actions/SoWriteAction.h>
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
+#include <Inventor/misc/SoNotification.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -125,6 +127,7 @@ void MwProtoInstance::copyNodeValue(const SoField *from, SoField *to)
 
 void MwProtoInstance::clearInterface()
 {
+    laterLinks.clear();
     disconnectRoutes(TRUE);
     for (size_t i = entries.size(); i-- > 0;) {
         delete entries[i]->field;
@@ -176,6 +179,50 @@ MwProto *MwProtoInstance::buildInterface()
     reconnectRoutes();
     clearSavedRoutes();
     return p;
+}
+
+// --- body fields that follow the instance's ---------------------------------------------
+
+bool MwProtoInstance::followLater(SoField *bodyField, SoField *field)
+{
+    if (!mwTakeValueOf(bodyField, field))
+        return false;
+    laterLinks.push_back({bodyField, field});
+    return true;
+}
+
+void MwProtoInstance::connectLater(const SoField *field)
+{
+    // Out of the list before connecting: the connection notifies, which
+    // comes back here.
+    std::vector<LaterLink> now;
+    for (size_t i = 0; i < laterLinks.size();) {
+        if (laterLinks[i].field == field) {
+            now.push_back(laterLinks[i]);
+            laterLinks.erase(laterLinks.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            i++;
+        }
+    }
+    for (const LaterLink &l : now)
+        connectIsField(l.bodyField, l.field);
+}
+
+void MwProtoInstance::passLaterValues()
+{
+    for (const LaterLink &l : laterLinks)
+        mwTakeValueOf(l.bodyField, l.field);
+}
+
+void MwProtoInstance::notify(SoNotList *list)
+{
+    // A change of one of the instance's own fields (a body node's change
+    // comes up with a field of that node).
+    if (!laterLinks.empty() && !readingFields && list)
+        if (const SoField *f = list->getLastField())
+            if (f->getContainer() == this)
+                connectLater(f);
+    MwNode<MwProtoInstance, SoGroup>::notify(list);
 }
 
 // --- routes ----------------------------------------------------------------------------------
@@ -349,6 +396,7 @@ SbBool MwProtoInstance::buildBody()
         return FALSE;
     bodyDeferred = false;
     const SbBool notify = SoNode::enableNotify(FALSE);
+    laterLinks.clear();
     removeAllChildren();
     bodyOk = TRUE;
     bool empty = true;
@@ -420,6 +468,7 @@ void MwProtoInstance::initFrom(MwProtoInstance *source)
             mwCopyDeclaredValue(from, to, false);
         to->setDefault(from->isDefault());
     }
+    passLaterValues();
     SoNode::enableNotify(notify);
 }
 
@@ -440,7 +489,10 @@ SoNode *MwProtoInstance::duplicate()
 
 SbBool MwProtoInstance::readInstance(SoInput *in, unsigned short)
 {
+    readingFields = true;
     const SbBool ok = MwDataLink::readInstance(in);
+    readingFields = false;
+    passLaterValues();
     return ok && bodyOk;
 }
 

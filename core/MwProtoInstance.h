@@ -7,6 +7,8 @@
 
 #include <Inventor/nodes/SoGroup.h>
 
+#include <vector>
+
 class MwProto;
 class SoGroup;
 
@@ -39,6 +41,13 @@ public:
     MwProto *buildInterface();
     SbBool buildBody();
     void bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *proto);
+    // A body field bound by IS to `field`, one of this instance's fields,
+    // takes its value now; the connection that keeps it following is made
+    // at the first change of `field` (most instance fields never change,
+    // and a connection costs both fields some hundred bytes). FALSE, with
+    // nothing done, when the two cannot follow that way: connect them now.
+    bool followLater(SoField *bodyField, SoField *field);
+    void notify(SoNotList *list) override;
     void initFrom(MwProtoInstance *source);
     virtual SoNode *duplicate();
 
@@ -80,4 +89,17 @@ private:
     MwProto *listedIn = nullptr;
     SbBool bodyOk = TRUE;
     bool bodyDeferred = false;
+    // Body fields that follow an instance field not yet connected to them.
+    struct LaterLink {
+        SoField *bodyField;
+        SoField *field;
+    };
+    std::vector<LaterLink> laterLinks;
+    // While the instance's own fields are read: their values reach the body
+    // after the read, and no change connects.
+    bool readingFields = false;
+    // Connects the body fields that follow `field`.
+    void connectLater(const SoField *field);
+    // The body fields not yet connected take their instance fields' values.
+    void passLaterValues();
 };

@@ -148,10 +148,6 @@ int MwRoute::alive() { return aliveCount.load(std::memory_order_relaxed); }
 MwRoute::MwRoute()
 {
     aliveCount.fetch_add(1, std::memory_order_relaxed);
-    to.setValue("");
-    from.setValue("");
-    addMemberField(to, "TO", MW_INTERNAL);
-    addMemberField(from, "FROM", MW_INTERNAL);
     finishConstruction();
 
     static const SbName testModeName("MwTestMode");
@@ -334,8 +330,6 @@ SbBool MwRoute::setRoute(const char *fromText, const char *toText)
     if (!splitEnd(fromText, fn, ff) || !splitEnd(toText, tn, tf))
         return FALSE;
     setNames(fn.c_str(), tn.c_str(), ff.c_str(), tf.c_str());
-    from.setValue(fromText);
-    to.setValue(toText);
     return TRUE;
 }
 
@@ -368,14 +362,6 @@ void MwRoute::takeNames(const MwRoute &source)
     toNodeName = source.toNodeName;
     fromFieldName = source.fromFieldName;
     toFieldName = source.toFieldName;
-    SbString text(fromNodeName.getString());
-    text += ".";
-    text += fromFieldName.getString();
-    from.setValue(text);
-    text = toNodeName.getString();
-    text += ".";
-    text += toFieldName.getString();
-    to.setValue(text);
 }
 
 // --- resolving -------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "core/MwTestModeFollowers.h"
 
 #include <Inventor/SbString.h>
-#include <Inventor/fields/SoSFString.h>
 
 #include <atomic>
 #include <string>
@@ -60,9 +59,6 @@ public:
     // Registers the class and installs the reader's and the interface
     // table's route hooks.
     static void initClass(const char *privateName, const char *vrmlName);
-
-    SoSFString to;
-    SoSFString from;
 
     SbBool readInstance(SoInput *in, unsigned short flags) override;
     void write(SoWriteAction *action) override;

@@ -8,9 +8,12 @@
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/fields/SoMFColor.h>
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFBool.h>
+#include <Inventor/fields/SoSFColor.h>
 #include <Inventor/fields/SoSFInt32.h>
+#include <Inventor/fields/SoSFNode.h>
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -18,6 +21,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -606,4 +610,48 @@ TEST(ProtoTypes, ANameTakenFromTheProgramIsGivenBack)
         const std::string all = flat(mwWriteVrml(reinterpret_cast<SoNode *const *>(&w.root), 1));
         EXPECT_NE(all.find("geometry Box"), std::string::npos) << name << ": " << all;
     }
+}
+
+// A body field bound by IS follows its instance field wherever the value
+// comes from: the instance's text, a copy of the instance, a later change,
+// through a nested instance and into a Material's list from a single colour.
+TEST(ProtoInstance, BodyFieldsFollowTheInstanceFromReadCopyAndChange)
+{
+    World w("PROTO In [ exposedField SFColor c 0 0 0 exposedField SFBool on TRUE ] {\n"
+            "  Shape { appearance Appearance { material Material { diffuseColor IS c } } }\n"
+            "  Collision { collide IS on }\n"
+            "}\n"
+            "PROTO Out [ exposedField SFColor col 1 0 0 exposedField SFBool on TRUE ] { In { c IS col on IS on } }\n"
+            "Out { col 0 1 0 }\nOut { on FALSE }\n");
+    ASSERT_NE(w.root, nullptr);
+    auto field = [](SoNode *node, const char *name) { return MwRuntime::getDataLink(node)->findLinkByName(name)->field; };
+    // The Material's first colour and the Collision's collide under an Out.
+    auto body = [&](SoNode *out) {
+        SoGroup *in = static_cast<SoGroup *>(static_cast<SoGroup *>(out)->getChild(0));
+        SoNode *appearance = static_cast<SoSFNode *>(field(in->getChild(0), "appearance"))->getValue();
+        SoNode *material = static_cast<SoSFNode *>(field(appearance, "material"))->getValue();
+        const SoMFColor *colours = static_cast<SoMFColor *>(field(material, "diffuseColor"));
+        EXPECT_EQ(colours->getNum(), 1);
+        return std::make_pair(colours->getNum() > 0 ? (*colours)[0] : SbColor(-1, -1, -1),
+                              boolOf(in->getChild(1), "collide"));
+    };
+    using Seen = std::pair<SbColor, SbBool>;
+    EXPECT_EQ(body(w.child(2)), Seen(SbColor(0, 1, 0), TRUE));
+    EXPECT_EQ(body(w.child(3)), Seen(SbColor(1, 0, 0), FALSE));
+
+    static_cast<SoSFColor *>(field(w.child(2), "col"))->setValue(0, 0, 1);
+    EXPECT_EQ(body(w.child(2)), Seen(SbColor(0, 0, 1), TRUE));
+    static_cast<SoSFBool *>(field(w.child(2), "on"))->setValue(FALSE);
+    EXPECT_EQ(body(w.child(2)), Seen(SbColor(0, 0, 1), FALSE));
+    EXPECT_EQ(body(w.child(3)), Seen(SbColor(1, 0, 0), FALSE));
+
+    SoNode *copy = MwRuntime::copyNode(w.child(3));
+    ASSERT_NE(copy, nullptr);
+    copy->ref();
+    EXPECT_EQ(body(copy), Seen(SbColor(1, 0, 0), FALSE));
+    static_cast<SoSFBool *>(field(copy, "on"))->setValue(TRUE);
+    static_cast<SoSFColor *>(field(copy, "col"))->setValue(1, 1, 0);
+    EXPECT_EQ(body(copy), Seen(SbColor(1, 1, 0), TRUE));
+    EXPECT_EQ(body(w.child(3)), Seen(SbColor(1, 0, 0), FALSE));
+    copy->unref();
 }

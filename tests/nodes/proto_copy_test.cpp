@@ -386,7 +386,6 @@ TEST(ProtoBodyCopy, MaterialListsFollowSingleInstanceValues)
         EXPECT_EQ((*diffuse(c.instance))[0], c.colour) << c.instance;
         ASSERT_EQ(transparency(c.instance)->getNum(), 1) << c.instance;
         EXPECT_EQ((*transparency(c.instance))[0], c.transparency) << c.instance;
-        EXPECT_TRUE(diffuse(c.instance)->isConnected()) << c.instance;
     }
     int changes = 0;
     SoNodeSensor sensor([](void *data, SoSensor *) { ++*static_cast<int *>(data); }, &changes);
