@@ -130,6 +130,8 @@ private:
     void changed();
     void repaint(const Entry *e);
     void collect(Entry *e, int depth, std::vector<Entry *> &rows);
+    // Sync; the caret waits for a later turn unless caretNow.
+    void relayout(bool caretNow);
     void applyCaret();
 
     QPointer<QTreeView> m_view;
@@ -148,4 +150,5 @@ private:
     bool m_syncPosted = false;
     bool m_settingCaret = false;
     int m_batching = 0;
+    std::size_t m_live = 0;   // entries not removed
 };
