@@ -471,8 +471,15 @@ void QtTreeControl::relayout(bool caretNow)
         applyCaret();
         return;
     }
-    QTimer::singleShot(0, &m_guard, [this] {
-        if (!m_dirty)
-            applyCaret();
-    });
+    // A timer, not a posted call: posted calls all run in one turn.
+    if (!m_caretTimer) {
+        m_caretTimer = new QTimer(&m_guard);
+        m_caretTimer->setSingleShot(true);
+        m_caretTimer->setInterval(0);
+        QObject::connect(m_caretTimer, &QTimer::timeout, &m_guard, [this] {
+            if (!m_dirty)
+                applyCaret();
+        });
+    }
+    m_caretTimer->start();
 }

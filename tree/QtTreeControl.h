@@ -21,6 +21,7 @@
 #include "tree/TreeControl.h"
 
 class QtTreeControl;
+class QTimer;
 
 // The flat row list the view shows.
 class QtTreeModel : public QAbstractItemModel {
@@ -71,6 +72,8 @@ public:
 
     // Gives the view the rows as they are now (a no-op when nothing changed).
     void Sync();
+    // A relayout waits for the event loop's next turn.
+    bool relayoutPosted() const { return m_syncPosted; }
     // The view's row of a handle after a Sync; invalid while its branch is closed.
     QModelIndex indexOf(TreeHandle h);
     // The handle of a row of the view (0 for none or a removed entry).
@@ -137,6 +140,7 @@ private:
     QPointer<QTreeView> m_view;
     QtTreeModel m_model;
     QObject m_guard;   // context of the view connections and the posted sync
+    QTimer *m_caretTimer = nullptr;   // a child of m_guard
     EntryList m_top;
     std::vector<Entry *> m_rows;
     // Removed entries the view may still name: those removed since the last
