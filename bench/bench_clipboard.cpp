@@ -7,7 +7,8 @@
 // event loop does right after Paste and Undo (the tree pane's relayout) is
 // timed apart as paste_events and undo_events. Reported as min and median
 // over the rounds (QB_BENCH_REPS, at least 5), and the first round's Paste
-// and library read apart (paste_first, peer_read_first).
+// and library read apart (paste_first, peer_read_first), with the page
+// faults of the process in them (fresh memory touched: *_faults).
 //
 // QB_BENCH_SMALL=1 makes the subtree 1 000 nodes (a quick run for CI).
 #include "app/QbBuildApp.h"
@@ -31,6 +32,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include "bench/BenchStats.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +47,14 @@
 namespace {
 
 using namespace benchstats;
+
+// The page faults of the process so far (fresh memory touched for the first time).
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 QString writeWorld(const QTemporaryDir &dir, int blocks)
 {
@@ -87,6 +98,7 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
     QbBuildApp app;
     benchloop::startEditor(app);
     std::vector<double> copy, paste, undo, peerCopy, peerPaste, pasteAfter, undoAfter;
+    std::vector<long> pasteFaults, peerFaults;
     for (auto _ : state) {
         QbBuildDoc *doc = benchloop::openWorldOrSkip(state, app, path);
         if (!doc)
@@ -107,9 +119,11 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
             peerCopy.push_back(seconds(t0, t1));
 
             tree->root()->Select();
+            long f0 = minorFaults();
             t0 = Clock::now();
             doc->OnEditPaste();
             t1 = Clock::now();
+            pasteFaults.push_back(minorFaults() - f0);
             paste.push_back(seconds(t0, t1));
             t0 = Clock::now();
             QCoreApplication::processEvents();
@@ -118,9 +132,11 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
 
             SoInput in;
             in.setBuffer(text.data(), text.size());
+            f0 = minorFaults();
             t0 = Clock::now();
             SoSeparator *read = SoDB::readAll(&in);
             t1 = Clock::now();
+            peerFaults.push_back(minorFaults() - f0);
             peerPaste.push_back(seconds(t0, t1));
             if (read) {
                 read->ref();
@@ -154,6 +170,9 @@ void BM_CopyPasteUndoOfALargeSubtree(benchmark::State &state)
     if (!paste.empty() && !peerPaste.empty()) {
         state.counters["paste_first_ms"] = paste.front() * 1000;
         state.counters["peer_read_first_ms"] = peerPaste.front() * 1000;
+        state.counters["paste_first_faults"] = double(pasteFaults.front());
+        state.counters["peer_read_first_faults"] = double(peerFaults.front());
+        state.counters["paste_last_faults"] = double(pasteFaults.back());
     }
     state.counters["paste_events_min_ms"] = minOf(pasteAfter) * 1000;
     state.counters["paste_events_median_ms"] = medianOf(pasteAfter) * 1000;

@@ -1,12 +1,24 @@
 // Memory for the many small objects of the object tree (items and the
 // control's entries): carved in turn from 64 KB blocks instead of one heap
 // allocation each, as a large paste or world makes tens of thousands at
-// once. A block goes back to the heap when the last object in it is freed,
-// so a closed world leaves none behind; only the block being filled stays.
-// Main thread only, like the tree.
+// once. The blocks come from regions of one large page (LargePages). A
+// block is given back when the last object in it is freed, and a region
+// when its last block is, so a closed world leaves none behind; only the
+// block being filled and one empty region stay. Main thread only, like the
+// tree.
 #pragma once
 
 #include <cstddef>
+
+// Memory mapped in large pages where the system offers them: one fault and
+// one address-cache entry for 2 MB instead of 512 small pages, for the
+// tables and blocks of a large world.
+struct LargePages {
+    static constexpr std::size_t kBytes = std::size_t(2) << 20;
+    // `bytes` rounded up to whole large pages, aligned to one.
+    static void *allocate(std::size_t bytes);
+    static void release(void *p, std::size_t bytes);
+};
 
 class BlockPool {
 public:

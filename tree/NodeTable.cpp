@@ -1,35 +1,25 @@
 #include "tree/NodeTable.h"
 
-#include <cstdlib>
 #include <new>
 #include <utility>
 
-#include <sys/mman.h>
+#include "tree/BlockPool.h"
 
 // --- NodeTableMemory --------------------------------------------------------------------------
 
-namespace {
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
-}
-
 void *NodeTableMemory::allocate(std::size_t bytes)
 {
-    if (bytes < kLargePage)
+    if (bytes < LargePages::kBytes)
         return ::operator new(bytes);
-    const std::size_t size = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-    void *p = std::aligned_alloc(kLargePage, size);
-    if (!p)
-        throw std::bad_alloc();
-    madvise(p, size, MADV_HUGEPAGE);
-    return p;
+    return LargePages::allocate(bytes);
 }
 
 void NodeTableMemory::release(void *p, std::size_t bytes)
 {
-    if (bytes < kLargePage)
+    if (bytes < LargePages::kBytes)
         ::operator delete(p);
     else
-        std::free(p);
+        LargePages::release(p, bytes);
 }
 
 // --- NodeItemList -----------------------------------------------------------------------------

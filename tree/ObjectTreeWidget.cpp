@@ -176,9 +176,14 @@ bool ObjectTreeWidget::event(QEvent *event)
 
 bool ObjectTreeWidget::viewportEvent(QEvent *event)
 {
-    // So do clicks, and what is drawn.
+    // So do clicks, and what is drawn, unless a relayout is on its way:
+    // the rows drawn meanwhile are the last ones given, and the relayout
+    // keeps its own turn apart from the view's layout of its rows.
     switch (event->type()) {
     case QEvent::Paint:
+        if (QtTreeControl *c = control(); c && !c->relayoutPosted())
+            c->Sync();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::DragMove:

@@ -151,7 +151,7 @@ void QtTreeControl::changed()
     m_syncPosted = true;
     QTimer::singleShot(0, &m_guard, [this] {
         m_syncPosted = false;
-        Sync();
+        relayout(false);
     });
 }
 
@@ -166,6 +166,7 @@ TreeHandle QtTreeControl::InsertItem(TreeHandle parent, TreeHandle insertAfter, 
 {
     Entry *p = entryOf(parent);
     auto *e = new Entry;
+    m_live++;
     e->parent = p;
     e->text = text;
     e->image = image;
@@ -196,6 +197,7 @@ void QtTreeControl::kill(Entry *e)
         kill(c);
     e->children.clear();
     e->dead = true;
+    m_live--;
     e->data = nullptr;
     if (m_caret == e)
         m_caret = nullptr;
@@ -407,7 +409,9 @@ QModelIndex QtTreeControl::indexOf(TreeHandle h)
     return e && e->row >= 0 ? m_model.createIndex(e->row, 0, e) : QModelIndex();
 }
 
-void QtTreeControl::Sync()
+void QtTreeControl::Sync() { relayout(true); }
+
+void QtTreeControl::relayout(bool caretNow)
 {
     if (!m_view) {
         // No view (the pane went first): no rows to keep.
@@ -428,8 +432,10 @@ void QtTreeControl::Sync()
         return;
     }
     m_dirty = false;
+    // Room for every live entry: the list never grows while it is filled,
+    // and the pages a closed branch does not reach are never touched.
     std::vector<Entry *> rows;
-    rows.reserve(m_rows.size());
+    rows.reserve(m_live);
     // Rows that stay get their new place below; the others none.
     for (Entry *e : m_rows)
         e->row = -1;
@@ -455,8 +461,25 @@ void QtTreeControl::Sync()
         delete e;
     m_dying.swap(m_dead);
     m_dead.clear();
-    // The view's caret follows the control's.
+    // The view's caret follows the control's. Placing it makes the view lay
+    // out every row at once; when the event loop asked for this relayout,
+    // the view lays its rows out on its own turn and the caret follows on
+    // another, so that a large tree does not hold the window for all three.
     if (m_caret)
         m_caretPending = true;
-    applyCaret();
+    if (caretNow || !(m_caretPending || m_scrollTo)) {
+        applyCaret();
+        return;
+    }
+    // A timer, not a posted call: posted calls all run in one turn.
+    if (!m_caretTimer) {
+        m_caretTimer = new QTimer(&m_guard);
+        m_caretTimer->setSingleShot(true);
+        m_caretTimer->setInterval(0);
+        QObject::connect(m_caretTimer, &QTimer::timeout, &m_guard, [this] {
+            if (!m_dirty)
+                applyCaret();
+        });
+    }
+    m_caretTimer->start();
 }

@@ -21,6 +21,7 @@
 #include "tree/TreeControl.h"
 
 class QtTreeControl;
+class QTimer;
 
 // The flat row list the view shows.
 class QtTreeModel : public QAbstractItemModel {
@@ -71,6 +72,8 @@ public:
 
     // Gives the view the rows as they are now (a no-op when nothing changed).
     void Sync();
+    // A relayout waits for the event loop's next turn.
+    bool relayoutPosted() const { return m_syncPosted; }
     // The view's row of a handle after a Sync; invalid while its branch is closed.
     QModelIndex indexOf(TreeHandle h);
     // The handle of a row of the view (0 for none or a removed entry).
@@ -130,11 +133,14 @@ private:
     void changed();
     void repaint(const Entry *e);
     void collect(Entry *e, int depth, std::vector<Entry *> &rows);
+    // Sync; the caret waits for a later turn unless caretNow.
+    void relayout(bool caretNow);
     void applyCaret();
 
     QPointer<QTreeView> m_view;
     QtTreeModel m_model;
     QObject m_guard;   // context of the view connections and the posted sync
+    QTimer *m_caretTimer = nullptr;   // a child of m_guard
     EntryList m_top;
     std::vector<Entry *> m_rows;
     // Removed entries the view may still name: those removed since the last
@@ -148,4 +154,5 @@ private:
     bool m_syncPosted = false;
     bool m_settingCaret = false;
     int m_batching = 0;
+    std::size_t m_live = 0;   // entries not removed
 };

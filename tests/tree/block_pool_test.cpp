@@ -50,3 +50,43 @@ TEST(BlockPool, ObjectsNeverOverlapAcrossBlocksAndReuse)
     for (const Object &o : live)
         BlockPool::release(o.p, o.size);
 }
+
+// Two pools sharing the large regions the blocks come from: tens of
+// megabytes made, most freed in random order (leaving regions part used)
+// or all of them (emptying regions), then as much made again. No object may
+// land on another's bytes, whichever region or returned block it comes from.
+TEST(BlockPool, TwoPoolsReuseTheBlocksOfPartlyFreedRegions)
+{
+    struct Object {
+        std::uint32_t *p;
+        std::uint32_t mark;
+    };
+    constexpr std::size_t kSize = 400;
+    BlockPool pools[2];
+    std::mt19937 random(62);
+    std::vector<Object> live;
+    std::uint32_t mark = 0;
+    auto make = [&](int count) {
+        for (int i = 0; i < count; i++) {
+            auto *p = static_cast<std::uint32_t *>(pools[random() % 2].allocate(kSize));
+            std::fill(p, p + kSize / 4, ++mark);
+            live.push_back({p, mark});
+        }
+    };
+    auto check = [&] {
+        for (const Object &o : live)
+            ASSERT_TRUE(std::all_of(o.p, o.p + kSize / 4, [&](std::uint32_t v) { return v == o.mark; }));
+    };
+    for (int round = 0; round < 4; round++) {
+        make(60000);
+        check();
+        std::shuffle(live.begin(), live.end(), random);
+        while (live.size() > (round == 1 ? 0u : 6000u)) {
+            BlockPool::release(live.back().p, kSize);
+            live.pop_back();
+        }
+        check();
+    }
+    for (const Object &o : live)
+        BlockPool::release(o.p, kSize);
+}
