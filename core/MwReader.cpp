@@ -315,6 +315,9 @@ private:
     size_t numberRun_ = 0;
     std::deque<size_t> protoBraces_;   // where PROTO keywords left a brace in the output
     bool inString_ = false, inComment_ = false, escaped_ = false;
+    // How far past its start the comment or string the last piece ended in
+    // has been scanned (the next piece begins with it).
+    size_t openScanned_ = 0;
 };
 
 // Lookahead kept back from the end of a piece: every item but strings and
@@ -529,22 +532,34 @@ size_t Rewriter::feed(const char *text, size_t length, bool final, size_t limit)
             continue;
         }
         const char c = text[i];
+        // A comment or string whose end is not there yet waits for more
+        // text; its scan goes on next time from where it stopped, so that a
+        // long one is looked at once, not again with every piece.
         if (c == '#') {
-            size_t end = i;
+            size_t end = i + openScanned_;
             while (end < length && text[end] != '\n' && text[end] != '\r')
                 end++;
-            if (end == length && !final)
+            if (end == length && !final) {
+                openScanned_ = end - i;
                 break;
+            }
+            openScanned_ = 0;
             out.append(text + i, end - i);
             i = end;
             continue;
         }
         if (c == '"') {
-            size_t end = i + 1;
-            while (end < length && text[end] != '"')
-                end += text[end] == '\\' && end + 1 < length ? 2 : 1;
-            if (end >= length && !final)
+            size_t end = std::max(i + 1, i + openScanned_);
+            while (end < length && text[end] != '"') {
+                if (text[end] == '\\' && end + 1 == length)
+                    break;   // what it escapes is still to come
+                end += text[end] == '\\' ? 2 : 1;
+            }
+            if (!final && (end >= length || text[end] != '"')) {
+                openScanned_ = end - i;
                 break;
+            }
+            openScanned_ = 0;
             end = std::min(end + 1, length);
             out.append(text + i, end - i);
             i = end;

@@ -508,11 +508,18 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
 TEST_F(Reader, WorldFilesRewriteInPiecesAsAWhole)
 {
     std::string text = "#VRML V2.0 utf8\nPROTO Late [ field SFFloat f 0 ] { Group { } }\n";
-    const std::string longString(300 * 1024, 's');
+    // Long strings and comments end pieces; escapes in them are cut
+    // between one piece and the next.
+    std::string longString(300 * 1024, 's'), escapes, longNote(300 * 1024, 'n');
+    while (escapes.size() < 300 * 1024)
+        escapes += "a\\\"b\\\\c\\";
     int n = 0;
     while (text.size() < 3 * 1024 * 1024) {
         const std::string id = std::to_string(n++);
-        text += "DEF T" + id + " Transform # a note, with \"quotes\"\n{ children [USE T0]}\n";
+        text += "DEF T" + id + " Transform # a note, with \"quotes\"" + (n % 40 == 20 ? longNote : "") + "\n";
+        text += "{ children [USE T0]}\n";
+        if (n % 40 == 10)
+            text += "WorldInfo { title \"" + escapes + "x\" }\n";
         text += "WorldInfo { info [ \"a, \\\"b\\\" \\\\\", \"" + (n % 40 == 0 ? longString : id) + "\" ] }\n";
         text += "ROUTE T" + id + ".translation_changed TO T0.set_translation\nLate { f " + id + " }\n";
     }
