@@ -251,7 +251,9 @@ protected:
     void touchFires(QRect pane)
     {
         const Blob red = find(kRed, pane), green = find(kGreen, pane);
-        ASSERT_TRUE(red.found() || green.found()) << "no touch box";
+        ASSERT_TRUE(red.found() || green.found())
+            << "no touch box in the pane at " << pane.x() << "," << pane.y() << " " << pane.width() << "x"
+            << pane.height() << " (" << panes().size() << " panes now); " << keepScreen("no-touch-box");
         const bool wasRed = red.found();
         const Blob box = wasRed ? red : green;
         pointer::click(box.point());

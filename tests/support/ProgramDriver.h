@@ -4,6 +4,7 @@
 // server, and waits for what it does. Every program test uses this driver.
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -781,6 +783,19 @@ inline QImage grabScreen(QRect area)
         }
     XCloseDisplay(d);
     return out;
+}
+
+// Keeps what the whole screen shows now, for a failure's message: the file
+// it went to (in the system's temporary folder, which outlives the test's
+// own), or why there is none.
+inline std::string keepScreen(const char *what)
+{
+    static int kept = 0;
+    const QString path = QStringLiteral("%1/qbtest-%2-%3-%4.png")
+                             .arg(QDir::tempPath())
+                             .arg(QString::number(::getpid()), QString::number(++kept), QString::fromLatin1(what));
+    const QImage screen = grabScreen(QRect(0, 0, 1 << 15, 1 << 15));
+    return screen.save(path) ? "the screen is kept in " + path.toStdString() : std::string("no picture of the screen");
 }
 
 // A connected area of matching pixels: bounding box and centre of mass, in
