@@ -83,7 +83,22 @@ void MwInline::initClass(const char *privateName, const char *vrmlName)
     MwNode::initClass(privateName, vrmlName);
 }
 
-void MwInline::addBoundingBoxChild(SbVec3f center, SbVec3f size) { SoWWWInline::addBoundingBoxChild(center, size); }
+// The library's box child sets the two fields to what it draws (an unset
+// size, -1 -1 -1, becomes 0 0 0); the fields keep what the world says, and
+// nobody hears of the library's passing values.
+void MwInline::addBoundingBoxChild(SbVec3f center, SbVec3f size)
+{
+    const SbVec3f keptCenter = bboxCenter.getValue(), keptSize = bboxSize.getValue();
+    const SbBool centerDefault = bboxCenter.isDefault(), sizeDefault = bboxSize.isDefault();
+    const SbBool centerNotifies = bboxCenter.enableNotify(FALSE), sizeNotifies = bboxSize.enableNotify(FALSE);
+    SoWWWInline::addBoundingBoxChild(center, size);
+    bboxCenter.setValue(keptCenter);
+    bboxCenter.setDefault(centerDefault);
+    bboxSize.setValue(keptSize);
+    bboxSize.setDefault(sizeDefault);
+    bboxCenter.enableNotify(centerNotifies);
+    bboxSize.enableNotify(sizeNotifies);
+}
 
 // A copy reads its url from the same folder as the original.
 void MwInline::copyContents(const SoFieldContainer *from, SbBool copyConnections)

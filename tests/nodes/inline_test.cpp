@@ -8,6 +8,7 @@
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SoDB.h>
+#include <Inventor/sensors/SoSensorManager.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -156,9 +157,12 @@ TEST_F(InlineTest, WritesUrlAndBoundingBoxOnlyWhenSet)
         put("sub/w.wrl", c.body);
         SoNode *root = read("sub/w.wrl");
         ASSERT_TRUE(root) << c.body;
+        // The fields' watchers have run, as they do whenever the program
+        // is idle, before the world is written.
+        SoDB::getSensorManager()->processDelayQueue(FALSE);
         const std::string out = qbtest::write(firstInline(root));
         EXPECT_NE(out.find(c.present), std::string::npos) << out;
-        EXPECT_EQ(out.find(c.absent), std::string::npos) << out;
+        EXPECT_EQ(out.find(c.absent), std::string::npos) << c.body << "\n" << out;
         EXPECT_EQ(out.find("Shape"), std::string::npos) << out;   // the inlined world is never written
         root->unref();
     }
