@@ -15,9 +15,66 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <functional>
 #include <string>
 
 namespace benchloop {
+
+// A 10 ms tick of the event loop that notes the longest gap between two of
+// its turns, in seconds, with the CPU time the main thread spent in that gap
+// (on a busy machine the gap also holds the time other processes had).
+class GapTick {
+public:
+    struct Gap {
+        double wall = 0, cpu = 0;
+        void note(const Gap &g)
+        {
+            if (g.wall > wall)
+                *this = g;
+        }
+    };
+    // onTick: each gap as it ends (the longest is kept whatever it does).
+    explicit GapTick(std::function<void(const Gap &)> onTick = nullptr) : m_onTick(std::move(onTick))
+    {
+        m_tick.setInterval(10);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const Gap g{since(m_last), cpuNow() - m_lastCpu};
+            restart();
+            longest.note(g);
+            if (m_onTick)
+                m_onTick(g);
+        });
+        restart();
+        m_tick.start();
+    }
+    Gap longest;
+    // The time of the last turn.
+    std::chrono::steady_clock::time_point last() const { return m_last; }
+
+private:
+    static double cpuNow()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    static double since(std::chrono::steady_clock::time_point t)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    }
+    void restart()
+    {
+        m_last = std::chrono::steady_clock::now();
+        m_lastCpu = cpuNow();
+    }
+    QTimer m_tick;
+    std::function<void(const Gap &)> m_onTick;
+    std::chrono::steady_clock::time_point m_last;
+    double m_lastCpu = 0;
+};
 
 // Runs the event loop (deferred deletes included) until done() holds.
 template <class Done>
@@ -49,6 +106,7 @@ inline void startEditor(QbBuildApp &app)
 // Starts `app` with its main window and GL panes on the display.
 inline void startEditorWindow(QbBuildApp &app)
 {
+    QbBuildView::createGLWindows = true;
     StartOptions o;
     o.screenDepth = 24;
     o.showSplash = false;

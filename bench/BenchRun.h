@@ -3,13 +3,36 @@
 #pragma once
 
 #include "bench/BenchEditor.h"
+#include "bench/BenchStats.h"
 #include "nodes/MwRegistration.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 namespace benchloop {
+
+// The longest gaps of the rounds: min and median of their wall times and
+// the CPU time of the longest, as counters `name`_min_ms, _median_ms and
+// _longest_cpu_ms.
+struct GapRounds {
+    std::vector<double> wall;
+    GapTick::Gap worst;
+    void add(const GapTick::Gap &g)
+    {
+        wall.push_back(g.wall);
+        worst.note(g);
+    }
+    void report(benchmark::State &state, const std::string &name) const
+    {
+        state.counters[name + "_min_ms"] = benchstats::minOf(wall) * 1000;
+        state.counters[name + "_median_ms"] = benchstats::medianOf(wall) * 1000;
+        state.counters[name + "_longest_cpu_ms"] = worst.cpu * 1000;
+    }
+};
 
 // As openWorld; a world that did not open ends the benchmark with an error.
 inline QbBuildDoc *openWorldOrSkip(benchmark::State &state, QbBuildApp &app, const QString &path)

@@ -2,9 +2,10 @@
 // world (200 Transforms of 3 600-point grids, 20 of them moved by
 // interpolators) opened with its four GL panes shown. Measured, each as the
 // longest gap between two 10 ms ticks of the event loop (min and median
-// over QB_BENCH_REPS rounds, at least 5): switching test mode on (and the
-// second that follows), switching it off, and Equalize Views after Main
-// View (the three other panes draw the world again). A second case edits
+// over QB_BENCH_REPS rounds, at least 5, and the main thread's CPU time in
+// the longest): switching test mode on (and the second that follows),
+// switching it off, and Equalize Views after Main View (the three other
+// panes draw the world again). A second case edits
 // one number of one node in its dialog (the Material's shininess, typed and
 // OK'd) and notes the longest gap from the edit on. Needs a display with
 // GL (make bench runs it under Xvfb).
@@ -65,24 +66,14 @@ namespace {
 using namespace benchstats;
 
 // The longest gap between two 10 ms ticks while `act` runs and the event
-// loop goes on for `afterMs`, in seconds.
-double longestGap(const std::function<void()> &act, int afterMs)
+// loop goes on for `afterMs`.
+benchloop::GapTick::Gap longestGap(const std::function<void()> &act, int afterMs)
 {
-    double gap = 0;
-    Clock::time_point last = Clock::now();
-    QTimer tick;
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        gap = std::max(gap, seconds(last, now));
-        last = now;
-    });
-    tick.start();
+    benchloop::GapTick tick;
     act();
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(afterMs);
-    benchloop::runUntil([&] { return last > end; });
-    tick.stop();
-    return gap;
+    benchloop::runUntil([&] { return tick.last() > end; });
+    return tick.longest;
 }
 
 // The editor's window with the face-set world written beside it.
@@ -110,7 +101,7 @@ struct BigWorldEditor {
 void BM_FreezesOnABigWorld(benchmark::State &state)
 {
     BigWorldEditor editor;
-    std::vector<double> on, off, equalize;
+    benchloop::GapRounds on, off, equalize;
     CommandRouter &commands = CommandRouter::instance();
     for (auto _ : state) {
         QbBuildDoc *doc = editor.open();
@@ -122,20 +113,17 @@ void BM_FreezesOnABigWorld(benchmark::State &state)
         // running animation as well).
         const int running = benchworlds::small() ? 100 : 1000, settle = benchworlds::small() ? 50 : 300;
         for (int r = 0; r < rounds(); r++) {
-            on.push_back(longestGap([&] { commands.execute(CmdTestMode); }, running));
-            off.push_back(longestGap([&] { commands.execute(CmdTestMode); }, settle));
+            on.add(longestGap([&] { commands.execute(CmdTestMode); }, running));
+            off.add(longestGap([&] { commands.execute(CmdTestMode); }, settle));
             longestGap([&] { commands.execute(CmdMainView); }, settle);
-            equalize.push_back(longestGap([&] { commands.execute(CmdEqualizeViews); }, settle));
+            equalize.add(longestGap([&] { commands.execute(CmdEqualizeViews); }, settle));
         }
-        state.SetIterationTime(medianOf(on) + medianOf(off) + medianOf(equalize));
+        state.SetIterationTime(medianOf(on.wall) + medianOf(off.wall) + medianOf(equalize.wall));
         benchloop::closeWorld(doc);
     }
-    state.counters["test_on_min_ms"] = minOf(on) * 1000;
-    state.counters["test_on_median_ms"] = medianOf(on) * 1000;
-    state.counters["test_off_min_ms"] = minOf(off) * 1000;
-    state.counters["test_off_median_ms"] = medianOf(off) * 1000;
-    state.counters["equalize_min_ms"] = minOf(equalize) * 1000;
-    state.counters["equalize_median_ms"] = medianOf(equalize) * 1000;
+    on.report(state, "test_on");
+    off.report(state, "test_off");
+    equalize.report(state, "equalize");
 }
 
 // The field item named `field` under the item of the node `node`.
@@ -164,7 +152,7 @@ SoNode *nodeIn(SoNode *node, const char *field)
 void BM_FieldDialogOkOnABigWorld(benchmark::State &state)
 {
     BigWorldEditor editor;
-    std::vector<double> ok;
+    benchloop::GapRounds ok;
     for (auto _ : state) {
         QbBuildDoc *doc = editor.open();
         // The Material every Shape shares: its shininess.
@@ -187,15 +175,14 @@ void BM_FieldDialogOkOnABigWorld(benchmark::State &state)
                 });
                 dialog->exec();
             };
-            ok.push_back(longestGap([&] { QTimer::singleShot(0, [&] { doc->objectTree()->OnDoubleClick(item); }); },
-                                    benchworlds::small() ? 50 : 300));
+            ok.add(longestGap([&] { QTimer::singleShot(0, [&] { doc->objectTree()->OnDoubleClick(item); }); },
+                              benchworlds::small() ? 50 : 300));
         }
         editor.ui.modalHandler = nullptr;
-        state.SetIterationTime(medianOf(ok));
+        state.SetIterationTime(medianOf(ok.wall));
         benchloop::closeWorld(doc);
     }
-    state.counters["ok_min_ms"] = minOf(ok) * 1000;
-    state.counters["ok_median_ms"] = medianOf(ok) * 1000;
+    ok.report(state, "ok");
 }
 
 // Every core but one kept busy by a spinning child process of its own, for

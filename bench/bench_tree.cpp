@@ -4,14 +4,17 @@
 // Reported as min and median over the rounds, with the build's share of the
 // read. A second case opens the world in the editor and notes the longest
 // gap between two 10 ms ticks from the open until the tree is built and laid
-// out, and from the end of the read on (min and median over 5 opens), then
-// the same for the Delete of a top-level Transform and its Undo. A third case builds
-// the tree of a mixed world (Transforms, Shapes, materials, textures,
-// interpolators and PROTO instances) with the node types' own item classes.
+// out, and from the end of the parse on (min and median over 5 opens), then
+// the same for the Delete of a top-level Transform and its Undo, each with
+// the main thread's CPU time in the longest gap; gl:1 does it in the
+// editor's window with its four GL panes shown (needs a display with GL;
+// make bench runs it under Xvfb). A third case builds the tree of a mixed
+// world (Transforms, Shapes, materials, textures, interpolators and PROTO
+// instances) with the node types' own item classes.
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
-#include "bench/BenchEditor.h"
+#include "bench/BenchRun.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,7 +47,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace benchstats;
 
 QTemporaryDir *g_dir = nullptr;
 QString g_world;
@@ -106,16 +110,6 @@ public:
     void ShowMessage(const QString &) override {}
 };
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
-
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void measureTreeAgainstRead(benchmark::State &state, const QString &path)
 {
     const int rounds = int(state.range(0));
@@ -165,67 +159,60 @@ using benchloop::runUntil;
 
 void BM_TreeBuildTickGap(benchmark::State &state)
 {
+    const bool gl = state.range(1) != 0;
+    if (gl && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        state.SkipWithError("no display for the GL panes");
+        return;
+    }
     RecordingUi ui;
     Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
     QbBuildApp app;
-    benchloop::startEditor(app);
+    if (gl)
+        benchloop::startEditorWindow(app);
+    else
+        benchloop::startEditor(app);
     // QB_BENCH_SMALL: one open (a quick run for CI).
     const int rounds = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 1 : int(state.range(0));
-    std::vector<double> openGap, buildGap, openTime, deleteGap, undoGap;
+    std::vector<double> openTime;
+    benchloop::GapRounds openGap, buildGap, deleteGap, undoGap;
     // The longest gap between ticks from an edit of the open world to the
     // turn after the pane has laid its rows out again.
     const auto editGap = [](const std::function<void()> &edit) {
-        double gap = 0;
-        Clock::time_point last = Clock::now();
-        QTimer tick;
-        tick.setInterval(10);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const auto now = Clock::now();
-            gap = std::max(gap, seconds(last, now));
-            last = now;
-        });
-        tick.start();
+        benchloop::GapTick tick;
         QTimer::singleShot(0, edit);
         const auto end = Clock::now() + std::chrono::milliseconds(100);
-        runUntil([&] { return last > end; });
-        return gap;
+        runUntil([&] { return tick.last() > end; });
+        return tick.longest;
     };
     for (auto _ : state) {
         for (int r = 0; r < rounds; r++) {
             // Ticks from the open on: the read, the attach and the tree's
-            // build; the build's own share from the end of the read.
-            double gap = 0, gapInBuild = 0;
+            // build; the attach's and build's own share from the end of the
+            // parse.
+            benchloop::GapTick::Gap inBuild;
             bool building = false;
-            Clock::time_point last = Clock::now();
-            QTimer tick;
-            tick.setInterval(10);
             QPointer<QbBuildDoc> doc;
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                const auto now = Clock::now();
-                gap = std::max(gap, seconds(last, now));
+            benchloop::GapTick tick([&](const benchloop::GapTick::Gap &g) {
                 if (building)
-                    gapInBuild = std::max(gapInBuild, seconds(last, now));
-                last = now;
-                building = building || (doc && !doc->IsReading());
+                    inBuild.note(g);
+                building = building || (doc && (doc->attaching() || !doc->loading));
             });
-            tick.start();
             const auto t0 = Clock::now();
             doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(g_world));
             runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
             openTime.push_back(seconds(t0, Clock::now()));
             // The turn after the build, where the pane lays its rows out.
             const auto end = Clock::now() + std::chrono::milliseconds(50);
-            runUntil([&] { return last > end; });
-            tick.stop();
-            openGap.push_back(gap);
-            buildGap.push_back(gapInBuild);
+            runUntil([&] { return tick.last() > end; });
+            openGap.add(tick.longest);
+            buildGap.add(inBuild);
             // Delete of a top-level Transform, then its Undo.
             if (doc && doc->objectTree()->root()->ChildCount() > 10) {
-                deleteGap.push_back(editGap([&] {
+                deleteGap.add(editGap([&] {
                     doc->objectTree()->root()->GetChild(10)->Select();
                     doc->DeleteSelection();
                 }));
-                undoGap.push_back(editGap([&] { doc->OnEditUndo(); }));
+                undoGap.add(editGap([&] { doc->OnEditUndo(); }));
             }
             if (doc) {
                 doc->OnCloseDocument();
@@ -234,15 +221,11 @@ void BM_TreeBuildTickGap(benchmark::State &state)
         }
         state.SetIterationTime(medianOf(openTime));
     }
-    state.counters["open_tick_gap_min_ms"] = minOf(openGap) * 1000;
-    state.counters["open_tick_gap_median_ms"] = medianOf(openGap) * 1000;
-    state.counters["attach_tick_gap_min_ms"] = minOf(buildGap) * 1000;
-    state.counters["attach_tick_gap_median_ms"] = medianOf(buildGap) * 1000;
-    if (!deleteGap.empty()) {
-        state.counters["delete_tick_gap_min_ms"] = minOf(deleteGap) * 1000;
-        state.counters["delete_tick_gap_median_ms"] = medianOf(deleteGap) * 1000;
-        state.counters["undo_tick_gap_min_ms"] = minOf(undoGap) * 1000;
-        state.counters["undo_tick_gap_median_ms"] = medianOf(undoGap) * 1000;
+    openGap.report(state, "open_tick_gap");
+    buildGap.report(state, "attach_tick_gap");
+    if (!deleteGap.wall.empty()) {
+        deleteGap.report(state, "delete_tick_gap");
+        undoGap.report(state, "undo_tick_gap");
     }
     state.counters["open_min_s"] = minOf(openTime);
     state.counters["open_median_s"] = medianOf(openTime);
@@ -252,11 +235,12 @@ void BM_TreeBuildTickGap(benchmark::State &state)
 
 BENCHMARK(BM_TreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedTreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeBuildTickGap)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBuildTickGap)->Args({5, 0})->Args({5, 1})->ArgNames({"rounds", "gl"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Without a display the GL case has nothing to draw on and says so.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MwRegistration::init();
