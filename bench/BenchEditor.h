@@ -24,19 +24,19 @@
 namespace benchloop {
 
 // A 10 ms tick of the event loop that notes the longest gap between two of
-// its turns, in seconds, with the CPU time the main thread spent in that gap
-// (on a busy machine the gap also holds the time other processes had).
+// its turns and the most CPU time the main thread spent in one gap, in
+// seconds (on a busy machine a gap also holds the time other processes had).
 class GapTick {
 public:
     struct Gap {
         double wall = 0, cpu = 0;
         void note(const Gap &g)
         {
-            if (g.wall > wall)
-                *this = g;
+            wall = std::max(wall, g.wall);
+            cpu = std::max(cpu, g.cpu);
         }
     };
-    // onTick: each gap as it ends (the longest is kept whatever it does).
+    // onTick: each gap as it ends.
     explicit GapTick(std::function<void(const Gap &)> onTick = nullptr) : m_onTick(std::move(onTick))
     {
         m_tick.setInterval(10);

@@ -15,22 +15,22 @@
 
 namespace benchloop {
 
-// The longest gaps of the rounds: min and median of their wall times and
-// the CPU time of the longest, as counters `name`_min_ms, _median_ms and
-// _longest_cpu_ms.
+// The longest gaps of the rounds: min and median of their wall times
+// (`name`_min_ms, _median_ms) and of the main thread's CPU time in its
+// busiest gap (_cpu_min_ms, _cpu_median_ms).
 struct GapRounds {
-    std::vector<double> wall;
-    GapTick::Gap worst;
+    std::vector<double> wall, cpu;
     void add(const GapTick::Gap &g)
     {
         wall.push_back(g.wall);
-        worst.note(g);
+        cpu.push_back(g.cpu);
     }
     void report(benchmark::State &state, const std::string &name) const
     {
         state.counters[name + "_min_ms"] = benchstats::minOf(wall) * 1000;
         state.counters[name + "_median_ms"] = benchstats::medianOf(wall) * 1000;
-        state.counters[name + "_longest_cpu_ms"] = worst.cpu * 1000;
+        state.counters[name + "_cpu_min_ms"] = benchstats::minOf(cpu) * 1000;
+        state.counters[name + "_cpu_median_ms"] = benchstats::medianOf(cpu) * 1000;
     }
 };
 

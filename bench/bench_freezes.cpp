@@ -2,13 +2,13 @@
 // world (200 Transforms of 3 600-point grids, 20 of them moved by
 // interpolators) opened with its four GL panes shown. Measured, each as the
 // longest gap between two 10 ms ticks of the event loop (min and median
-// over QB_BENCH_REPS rounds, at least 5, and the main thread's CPU time in
-// the longest): switching test mode on (and the second that follows),
-// switching it off, and Equalize Views after Main View (the three other
-// panes draw the world again). A second case edits
-// one number of one node in its dialog (the Material's shininess, typed and
-// OK'd) and notes the longest gap from the edit on. Needs a display with
-// GL (make bench runs it under Xvfb).
+// over QB_BENCH_REPS rounds, at least 5, and the same of the main thread's
+// CPU time in its busiest gap): switching test mode on (and the second that
+// follows), switching it off, and Equalize Views after Main View (the three
+// other panes draw the world again). A second case edits one number of one
+// node in its dialog (the Material's shininess, typed and OK'd) and notes
+// the longest gap from the edit on. Needs a display with GL (make bench
+// runs it under Xvfb).
 //
 // Start-up to an empty window: the real qbbuild, started with no world,
 // against view3dscene (another VRML viewer; without it the case times ours

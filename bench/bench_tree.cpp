@@ -6,7 +6,7 @@
 // gap between two 10 ms ticks from the open until the tree is built and laid
 // out, and from the end of the parse on (min and median over 5 opens), then
 // the same for the Delete of a top-level Transform and its Undo, each with
-// the main thread's CPU time in the longest gap; gl:1 does it in the
+// the main thread's CPU time in its busiest gap; gl:1 does it in the
 // editor's window with its four GL panes shown (needs a display with GL;
 // make bench runs it under Xvfb). A third case builds the tree of a mixed
 // world (Transforms, Shapes, materials, textures, interpolators and PROTO
