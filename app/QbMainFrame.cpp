@@ -497,7 +497,14 @@ void QbMainFrame::SetStatusMessage(const QString &text)
     }
     if (m_pane0->text() != QLatin1String("Processing: "))
         m_pane0->setText(QStringLiteral("Processing: "));
+    if (m_progressBar->value() == progressPercent)
+        return;
+    // The bar's own change of value draws the whole window at once, the GL
+    // panes with it, inside the read's step: it waits for the window's
+    // next paint instead.
+    m_progressBar->setUpdatesEnabled(false);
     m_progressBar->setValue(progressPercent);
+    m_progressBar->setUpdatesEnabled(true);
 }
 
 void QbMainFrame::SetStatusPrompt(const QString &text)

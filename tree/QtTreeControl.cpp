@@ -463,14 +463,19 @@ void QtTreeControl::relayout(bool caretNow)
     m_dead.clear();
     // The view's caret follows the control's. Placing it makes the view lay
     // out every row at once; when the event loop asked for this relayout,
-    // the view lays its rows out on its own turn and the caret follows on
-    // another, so that a large tree does not hold the window for all three.
+    // the view lays its rows out here, before the window's next paint would
+    // (which draws the GL panes in the same turn), and the caret follows on
+    // another turn, so that a large tree does not hold the window for all
+    // of them.
     if (m_caret)
         m_caretPending = true;
-    if (caretNow || !(m_caretPending || m_scrollTo)) {
+    if (caretNow) {
         applyCaret();
         return;
     }
+    m_view->doItemsLayout();
+    if (!(m_caretPending || m_scrollTo))
+        return;
     // A timer, not a posted call: posted calls all run in one turn.
     if (!m_caretTimer) {
         m_caretTimer = new QTimer(&m_guard);
