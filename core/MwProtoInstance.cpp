@@ -211,8 +211,16 @@ void MwProtoInstance::connectLater(const SoField *field)
 
 void MwProtoInstance::passLaterValues()
 {
-    for (const LaterLink &l : laterLinks)
+    for (const LaterLink &l : laterLinks) {
+        // As when the body was bound: the body node hears of the new value,
+        // its parents, which only pass it on, are not told (nothing has
+        // drawn or measured the fresh copy yet).
+        SoFieldContainer *node = l.bodyField->getContainer();
+        const SbBool notify = node ? node->enableNotify(FALSE) : FALSE;
         mwTakeValueOf(l.bodyField, l.field);
+        if (node)
+            node->enableNotify(notify);
+    }
 }
 
 void MwProtoInstance::notify(SoNotList *list)
