@@ -363,8 +363,10 @@ public:
             stack.push_back({root, -1});
     }
 
-    // `enter(node)` before a node's children (FALSE: not into them),
-    // `leave(node)` after them. TRUE when the walk is over.
+    // `enter(node, parent, index)` before a node's children (FALSE: not
+    // into them; `parent` nullptr for the root, `index` the node's place
+    // among its children), `leave(node)` after them. TRUE when the walk is
+    // over.
     template <class Enter, class Leave>
     bool run(double budgetMs, Enter enter, Leave leave)
     {
@@ -377,7 +379,9 @@ public:
             Frame &f = stack.back();
             if (f.next < 0) {
                 f.next = 0;
-                if (!enter(f.node) || !f.node->isOfType(SoGroup::getClassTypeId())) {
+                const Frame *up = stack.size() > 1 ? &stack[stack.size() - 2] : nullptr;
+                if (!enter(f.node, up ? up->node : nullptr, up ? up->next - 1 : 0)
+                    || !f.node->isOfType(SoGroup::getClassTypeId())) {
                     f.next = INT_MAX;
                     continue;
                 }
@@ -405,14 +409,16 @@ private:
     std::vector<Frame> stack;
 };
 
+bool isLightNode(SoNode *n) { return n->isOfType(SoLight::getClassTypeId()) || MwRuntime::isLight(n); }
+
 // Walks on for about budgetMs looking for a light (`lit` turns TRUE when
 // one is met): TRUE when the walk is over.
 bool findLight(SceneWalk &w, double budgetMs, bool &lit)
 {
     return w.run(
         budgetMs,
-        [&](SoNode *n) {
-            if (n->isOfType(SoLight::getClassTypeId()) || MwRuntime::isLight(n)) {
+        [&](SoNode *n, SoNode *, int) {
+            if (isLightNode(n)) {
                 lit = true;
                 w.stop();
                 return false;
@@ -421,6 +427,44 @@ bool findLight(SceneWalk &w, double budgetMs, bool &lit)
         },
         [](SoNode *) {});
 }
+
+// The attach's one walk over every node of a world: whether it has a light,
+// the bounding boxes of its separators (innermost first, so that the views'
+// first View All finds them cached) and its first Viewpoint, Background and
+// Fog (the search's own walk would be a second one over every node).
+struct AttachWalk {
+    SceneWalk walk;
+    BindableSearch &bindables;
+    bool &lit;
+    int unsearched = 0;   // depth inside a child the bindables' search skips
+
+    AttachWalk(SoNode *root, BindableSearch &found, bool &litFlag) : walk(root), bindables(found), lit(litFlag) {}
+
+    bool run(double budgetMs)
+    {
+        SoGetBoundingBoxAction box{SbViewportRegion(640, 480)};
+        const bool over = walk.run(
+            budgetMs,
+            [this](SoNode *n, SoNode *parent, int index) {
+                if (!lit && isLightNode(n))
+                    lit = true;
+                if (unsearched > 0 || (parent && !BindableSearch::Follows(parent, index)))
+                    unsearched++;
+                else
+                    bindables.Take(n);
+                return true;
+            },
+            [this, &box](SoNode *n) {
+                if (unsearched > 0)
+                    unsearched--;
+                if (n->isOfType(SoSeparator::getClassTypeId()))
+                    box.apply(n);
+            });
+        if (over)
+            bindables.Finish();
+        return over;
+    }
+};
 
 }  // namespace
 
@@ -436,38 +480,18 @@ bool QbBuildDoc::beginAttach()
     lightDraggersShown = false;
     setRootItemText(fileNameOf(pathName()));
 
-    auto walk = [](QbBuildDoc &d) -> SceneWalk & {
-        if (!d.m_attachWalk)
-            d.m_attachWalk = std::make_shared<SceneWalk>(d.m_root);
-        return *static_cast<SceneWalk *>(d.m_attachWalk.get());
-    };
-    auto walkDone = [](QbBuildDoc &d) {
+    // Whether the world has a light of its own (else the views light it),
+    // its separators' bounding boxes and its bindables, in one walk.
+    m_attachLit = false;
+    m_attachStages.push_back([](QbBuildDoc &d, double budgetMs) {
+        if (!d.m_attachWalk) {
+            d.m_attachBindables = std::make_shared<BindableSearch>(d.GetScene());
+            d.m_attachWalk = std::make_shared<AttachWalk>(d.m_root, *d.m_attachBindables, d.m_attachLit);
+        }
+        if (!static_cast<AttachWalk *>(d.m_attachWalk.get())->run(budgetMs))
+            return false;
         d.m_attachWalk.reset();
         return true;
-    };
-    // Whether the world has a light of its own: else the views light it.
-    m_attachLit = false;
-    m_attachStages.push_back([walk, walkDone](QbBuildDoc &d, double budgetMs) {
-        return findLight(walk(d), budgetMs, d.m_attachLit) && walkDone(d);
-    });
-    // The bounding boxes of the world's separators, innermost first, so that
-    // the views' first View All finds them cached.
-    m_attachStages.push_back([walk, walkDone](QbBuildDoc &d, double budgetMs) {
-        SoGetBoundingBoxAction box{SbViewportRegion(640, 480)};
-        const bool over = walk(d).run(
-            budgetMs, [](SoNode *) { return true; },
-            [&box](SoNode *n) {
-                if (n->isOfType(SoSeparator::getClassTypeId()))
-                    box.apply(n);
-            });
-        return over && walkDone(d);
-    });
-    // The world's first Viewpoint, Background and Fog, searched once for
-    // all four panes.
-    m_attachStages.push_back([](QbBuildDoc &d, double budgetMs) {
-        if (!d.m_attachBindables)
-            d.m_attachBindables = std::make_shared<BindableSearch>(d.GetScene());
-        return d.m_attachBindables->Run(budgetMs);
     });
     for (int i = 0; i < 4; ++i)
         m_attachStages.push_back([i](QbBuildDoc &d, double) {
@@ -997,8 +1021,6 @@ bool QbBuildDoc::HasLight(SoNode *node)
 }
 
 namespace {
-
-bool isLightNode(SoNode *n) { return n->isOfType(SoLight::getClassTypeId()) || MwRuntime::isLight(n); }
 
 // The child indices from root down to the first light in the order of
 // HasLight's walk; FALSE when there is none.

@@ -208,13 +208,8 @@ void BindableSearch::visit(SoNode *node)
 {
     if (!node)
         return;
+    Take(node);
     const unsigned char kind = kindOf(node);
-    const unsigned char bindable[3] = {KindViewpoint, KindBackground, KindFog};
-    for (int i = 0; i < 3; i++)
-        if (!m_found[i] && (kind & bindable[i])) {
-            m_found[i] = node;
-            node->ref();
-        }
     if (!(kind & KindGroup))
         return;
     SoGroup *group = static_cast<SoGroup *>(node);
@@ -231,6 +226,27 @@ void BindableSearch::visit(SoNode *node)
     }
     if (first < end)
         m_stack.push_back({group, first, end});
+}
+
+void BindableSearch::Take(SoNode *node)
+{
+    if (!node || complete())
+        return;
+    const unsigned char kind = kindOf(node);
+    const unsigned char bindable[3] = {KindViewpoint, KindBackground, KindFog};
+    for (int i = 0; i < 3; i++)
+        if (!m_found[i] && (kind & bindable[i])) {
+            m_found[i] = node;
+            node->ref();
+        }
+}
+
+bool BindableSearch::Follows(SoNode *parent, int index)
+{
+    if (!parent->isOfType(SoSwitch::getClassTypeId()))
+        return true;
+    const int which = static_cast<SoSwitch *>(parent)->whichChild.getValue();
+    return which == SO_SWITCH_ALL || which == index;
 }
 
 bool BindableSearch::Run(double budgetMs)

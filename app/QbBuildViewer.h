@@ -50,6 +50,14 @@ public:
     // Walks on for about budgetMs (below 0: to the end). TRUE when the
     // search is over.
     bool Run(double budgetMs);
+    // For a walk made elsewhere over the same nodes in the same order: each
+    // node the search looks at (see Follows) is handed to Take, in turn, and
+    // Finish ends the search.
+    void Take(SoNode *node);
+    void Finish() { m_stack.clear(); }
+    // Whether the search looks at child `index` of `parent` (a group):
+    // only a Switch's chosen child.
+    static bool Follows(SoNode *parent, int index);
     bool Done() const { return m_stack.empty() || complete(); }
     SoNode *Root() const { return m_root; }
     SoNode *Viewpoint() const { return m_found[0]; }

@@ -553,8 +553,9 @@ int main(int argc, char **argv)
     const std::string lights = writeWorld("pointlights.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, false));
     compareReads(tiny ? "read PointLights" : "read 5,000 PointLights", lights, tiny ? 100 : 5000);
     compareOpens(tiny ? "open PointLights" : "open 5,000 PointLights", lights);
-    compareOpens(tiny ? "open PROTO instances" : "open 2,000 PROTO instances",
-                 writeWorld("instances.wrl", benchworlds::protoInstancesWorld(tiny ? 200 : 2000)));
+    const std::string instances = writeWorld("instances.wrl", benchworlds::protoInstancesWorld(tiny ? 200 : 2000));
+    compareReads(tiny ? "read PROTO instances" : "read 2,000 PROTO instances", instances);
+    compareOpens(tiny ? "open PROTO instances" : "open 2,000 PROTO instances", instances);
     compareReads(tiny ? "read DirectionalLights" : "read 5,000 DirectionalLights",
                  writeWorld("directional.wrl", benchworlds::lightsWorld(tiny ? 100 : 5000, true)), tiny ? 100 : 5000);
     compareReads(tiny ? "read PointLights in a Group" : "read 20,000 PointLights, 1 Group",

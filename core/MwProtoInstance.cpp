@@ -13,6 +13,7 @@
 #include <Inventor/misc/SoNotification.h>
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -210,8 +211,16 @@ void MwProtoInstance::connectLater(const SoField *field)
 
 void MwProtoInstance::passLaterValues()
 {
-    for (const LaterLink &l : laterLinks)
+    for (const LaterLink &l : laterLinks) {
+        // As when the body was bound: the body node hears of the new value,
+        // its parents, which only pass it on, are not told (nothing has
+        // drawn or measured the fresh copy yet).
+        SoFieldContainer *node = l.bodyField->getContainer();
+        const SbBool notify = node ? node->enableNotify(FALSE) : FALSE;
         mwTakeValueOf(l.bodyField, l.field);
+        if (node)
+            node->enableNotify(notify);
+    }
 }
 
 void MwProtoInstance::notify(SoNotList *list)
@@ -270,19 +279,23 @@ namespace {
 // Walks a body copy beside the body it was read from, node for node through
 // the node-valued fields, each node once.
 struct IsBinder {
+    explicit IsBinder(MwProtoInstance *owner) : instance(owner) {}
+
     MwProtoInstance *instance;
-    // The nodes met: a list while the body is small, a set past that.
-    std::vector<const SoNode *> few;
+    // The nodes met: a list in place while the body is small (no memory
+    // taken for each instance), a set past that.
+    static constexpr size_t kFew = 32;
+    std::array<const SoNode *, kFew> few{};
+    size_t fewCount = 0;
     std::unordered_set<const SoNode *> done;
 
     bool firstVisit(const SoNode *node)
     {
-        constexpr size_t kFew = 32;
         if (done.empty()) {
-            if (std::find(few.begin(), few.end(), node) != few.end())
+            if (std::find(few.begin(), few.begin() + fewCount, node) != few.begin() + fewCount)
                 return false;
-            if (few.size() < kFew) {
-                few.push_back(node);
+            if (fewCount < kFew) {
+                few[fewCount++] = node;
                 return true;
             }
             done.insert(few.begin(), few.end());
@@ -407,10 +420,11 @@ SbBool MwProtoInstance::buildBody()
         // Connecting the IS bindings touches the fields; their default state
         // stays what it was.
         std::vector<SbBool> defaults;
+        defaults.reserve(entries.size());
         for (MwFieldLink *e : entries)
             defaults.push_back(e->field->isDefault());
         SoGroup *g = static_cast<SoGroup *>(root);
-        IsBinder binder{this, {}, {}};
+        IsBinder binder(this);
         for (int i = 0; i < p->body.getLength() && i < g->getNumChildren(); i++) {
             SoNode *copy = g->getChild(i);
             binder.bind(copy, p->body[i]);
@@ -429,7 +443,7 @@ SbBool MwProtoInstance::buildBody()
 
 void MwProtoInstance::bindIsLinks(SoNode *copy, SoNode *bodyNode, MwProto *)
 {
-    IsBinder binder{this, {}, {}};
+    IsBinder binder(this);
     binder.bind(copy, bodyNode);
 }
 

@@ -50,6 +50,9 @@
 #include "core/MwMessageSink.h"
 #include "core/MwRuntime.h"
 #include "nodes/KvsBackGroundSep.h"
+#include "nodes/MwBackground.h"
+#include "nodes/MwFog.h"
+#include "nodes/MwViewpoint.h"
 #include "platform/AppGlobals.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
@@ -336,6 +339,7 @@ TEST_F(DocTest, HeadlightsGoOnOnlyInWorldsWithoutLights)
         {"#VRML V2.0 utf8\nShape { geometry Box { } }\n", true},
         {"#VRML V2.0 utf8\nDirectionalLight { }\nShape { geometry Box { } }\n", false},
         {"#VRML V2.0 utf8\nTransform { children [ Transform { children [ PointLight { } ] } ] }\n", false},
+        {"#VRML V2.0 utf8\nPROTO Lamp [ ] { SpotLight { } } Shape { geometry Box { } } Lamp { }\n", false},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -344,6 +348,61 @@ TEST_F(DocTest, HeadlightsGoOnOnlyInWorldsWithoutLights)
         EXPECT_EQ(QbBuildDoc::HasLight(doc->GetRoot()), !c.headlight) << c.world;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(doc->sceneView(i)->viewer()->IsHeadlight(), c.headlight) << c.world << " pane " << i;
+    }
+}
+
+// The panes bind the first Viewpoint, Background and Fog in traversal order
+// (a Switch only in its chosen child, a PROTO instance in its body), also
+// when the attach is cut into the smallest slices.
+TEST_F(DocTest, AttachBindsTheFirstBindablesInTraversalOrder)
+{
+    QByteArray filler;
+    for (int i = 0; i < 300; i++)
+        filler += "Group { children Transform { children Shape { geometry Box { } } } }\n";
+    struct Case {
+        const char *world;
+        const char *viewpoint, *background, *fog;   // names, "" none; "P": the instance's own
+    } cases[] = {
+        {"Switch { whichChoice 1 choice [ DEF A Viewpoint {} DEF B Viewpoint {} ] } DEF C Viewpoint {}", "B", "", ""},
+        {"Switch { whichChoice -1 choice [ DEF A Viewpoint {} DEF F Fog {} ] } DEF C Viewpoint {}", "C", "", ""},
+        {"Switch { whichChoice 0 choice [ Group { children DEF A Background {} } DEF F Fog {} ] } DEF G Fog {}", "",
+         "A", "G"},
+        {"Group { children [ Transform { children [ DEF F1 Fog {} DEF B1 Background {} ] } ] }\n"
+         "DEF B2 Background {} DEF F2 Fog {} DEF V Viewpoint {}",
+         "V", "B1", "F1"},
+        {"PROTO View [ ] { Group { children DEF PV Viewpoint { } } } DEF P View { } DEF C Viewpoint {}", "P", "", ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.world);
+        QbBuildDoc *doc =
+            open(write(QStringLiteral("bound%1.wrl").arg(n++), "#VRML V2.0 utf8\n" + filler + c.world + "\n"), false);
+        ASSERT_TRUE(doc);
+        doc->childFrame->StopTimer();
+        ASSERT_TRUE(pumpUntil([doc] {
+            doc->ContinueLoad(5);
+            return doc->loadReady();
+        }));
+        int calls = 0;
+        while (!doc->ContinueAttach(0) && calls < 100000)
+            calls++;
+        EXPECT_GT(calls, 10);
+        ASSERT_FALSE(doc->attaching());
+        auto named = [](const char *name) -> SoNode * {
+            if (std::strcmp(name, "P") == 0) {
+                // The Viewpoint of the instance's body copy.
+                SoNode *instance = SoNode::getByName("P");
+                SoGroup *group = instance ? static_cast<SoGroup *>(static_cast<SoGroup *>(instance)->getChild(0))
+                                          : nullptr;
+                return group ? group->getChild(0) : nullptr;
+            }
+            return *name ? SoNode::getByName(name) : nullptr;
+        };
+        QbBuildViewer *v = doc->GetMainView()->viewer();
+        EXPECT_EQ(static_cast<SoNode *>(v->GetBoundViewpoint()), named(c.viewpoint));
+        EXPECT_EQ(static_cast<SoNode *>(v->GetBackgroundSeparator()->getBackground()), named(c.background));
+        EXPECT_EQ(static_cast<SoNode *>(v->GetBoundFog()), named(c.fog));
+        doc->OnCloseDocument();
     }
 }
 
