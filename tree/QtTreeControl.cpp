@@ -13,17 +13,17 @@
 
 namespace {
 
-// The program's 81 tree images, made once.
+// The program's 81 tree images, each drawn when first shown.
 const QIcon &treeIcon(int typeCode)
 {
-    static const std::vector<QIcon> icons = [] {
-        std::vector<QIcon> list;
-        for (int i = 0; i < TypeImageCount; i++)
-            list.push_back(qbTreeIcon(i));
-        return list;
-    }();
+    static std::vector<QIcon> icons(TypeImageCount);
     static const QIcon none;
-    return typeCode >= 0 && typeCode < TypeImageCount ? icons[size_t(typeCode)] : none;
+    if (typeCode < 0 || typeCode >= TypeImageCount)
+        return none;
+    QIcon &icon = icons[size_t(typeCode)];
+    if (icon.isNull())
+        icon = qbTreeIcon(typeCode);
+    return icon;
 }
 
 BlockPool &entryPool()
