@@ -616,7 +616,7 @@ void MwRuntime::clearNodeReferences(SoNode *node)
     // A field that holds no node already is left alone: clearing it again
     // would only send a notification through a world being released.
     if (MwDataLink *link = getDataLink(node)) {
-        for (MwFieldLink *e : link->entries) {
+        link->forEachLink([](MwFieldLink *e) {
             if (e->holdsNodes == 2) {
                 SoMFNode *list = static_cast<SoMFNode *>(e->field);
                 if (list->getNum() > 0)
@@ -626,7 +626,7 @@ void MwRuntime::clearNodeReferences(SoNode *node)
                 if (one->getValue())
                     one->setValue(nullptr);
             }
-        }
+        });
     }
 }
 
