@@ -266,7 +266,7 @@ int MwDataLink::findClassField(const char *name) const
     if (!described || !name)
         return -1;
     for (size_t i = 0; i < blockUsed_; i++) {
-        const char *spelling = described->fields[i].spelling;
+        const char *spelling = described->fields[i].name.getString();
         if (spelling[0] == name[0] && std::strcmp(spelling, name) == 0)
             return static_cast<int>(i);
     }
