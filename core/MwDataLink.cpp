@@ -875,23 +875,28 @@ __attribute__((noinline)) int readIsOrNull(SoInput *in, MwFieldLink *e, MwDataLi
     return 0;
 }
 
-// The value after the name of class field `classAt` of a node without
-// entries of its own, read through a passing entry: 1 read, -1 the body
-// fails. Out of line, as readBodyToken.
-__attribute__((noinline)) int readClassValue(SoInput *in, MwDataLink *link, int classAt, int got, SbBool &sawIs)
+// What follows the name of entry `e` (a readBodyToken kind in `got`) or,
+// with no `e`, of class field `classAt` of a node without entries of its
+// own, read through a passing entry: 1 read, -1 the body fails. Out of
+// line, as readBodyToken.
+__attribute__((noinline)) int readNamedValue(SoInput *in, MwDataLink *link, MwFieldLink *e, int classAt, int got,
+                                             SbBool &sawIs)
 {
     MwFieldLink passing;
-    passing.pooled = true;
-    link->fillClassLink(passing, *link->classFields(), static_cast<size_t>(classAt));
-    if (got != kTokenPlain) {
-        const int r = readIsOrNull(in, &passing, link, classAt, sawIs);
-        if (r != 0)
-            return r < 0 ? -1 : 1;
+    if (!e) {
+        passing.pooled = true;
+        link->fillClassLink(passing, *link->classFields(), static_cast<size_t>(classAt));
+        e = &passing;
     }
-    const int r = MwRuntime::readVrmlMField(in, &passing);
+    if (got != kTokenPlain) {
+        const int r = readIsOrNull(in, e, link, classAt, sawIs);
+        if (r != 0)
+            return r;
+    }
+    const int r = MwRuntime::readVrmlMField(in, e);
     if (r == 1)
         return 1;
-    if (r == 2 || !MwRuntime::readFieldValue(in, passing.field, passing.name))
+    if (r == 2 || !MwRuntime::readFieldValue(in, e->field, e->name))
         return -1;
     return 1;
 }
@@ -915,31 +920,13 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
             return FALSE;
         if (got == kTokenClosing)
             break;
-        if (!link->entriesMade()) {
-            const int classAt = link->findClassField(token);
-            if (classAt >= 0) {
-                if (readClassValue(in, link, classAt, got, sawIs) < 0)
-                    return FALSE;
-                continue;
-            }
-        }
-        // Without entries of its own a node has no other field, but an
-        // event name ("set_x") may name a class field.
-        MwFieldLink *e = link->entriesMade() || std::strchr(token, '_') ? link->findLinkByName(token) : nullptr;
-        if (e) {
-            if (got != kTokenPlain) {
-                const int r = readIsOrNull(in, e, link, -1, sawIs);
-                if (r < 0)
-                    return FALSE;
-                if (r > 0)
-                    continue;
-            }
-            int r = MwRuntime::readVrmlMField(in, e);
-            if (r == 2)
-                return FALSE;
-            if (r == 1)
-                continue;
-            if (!MwRuntime::readFieldValue(in, e->field, e->name))
+        const int classAt = link->entriesMade() ? -1 : link->findClassField(token);
+        // Without entries of its own a node has no field but its class's,
+        // which an event name ("set_x") may name as well.
+        MwFieldLink *e = classAt < 0 && (link->entriesMade() || std::strchr(token, '_')) ? link->findLinkByName(token)
+                                                                                          : nullptr;
+        if (e || classAt >= 0) {
+            if (readNamedValue(in, link, e, classAt, got, sawIs) < 0)
                 return FALSE;
             continue;
         }
