@@ -256,7 +256,7 @@ void MwDataLink::makeEntries()
     reserveLinks(std::max(described->reserve, taken));
     for (size_t i = 0; i < taken; i++) {
         const MwClassField &f = described->fields[i];
-        addField(reinterpret_cast<SoField *>(reinterpret_cast<char *>(this) + f.offset), f.name, f.kind, TRUE);
+        addField(fieldAt(f), f.name, f.kind, TRUE);
     }
 }
 
@@ -276,7 +276,7 @@ int MwDataLink::findClassField(const char *name) const
 void MwDataLink::fillClassLink(MwFieldLink &link, const MwClassFields &described, size_t i) const
 {
     const MwClassField &f = described.fields[i];
-    link.field = reinterpret_cast<SoField *>(const_cast<char *>(reinterpret_cast<const char *>(this)) + f.offset);
+    link.field = fieldAt(f);
     link.name = f.name;
     link.type = f.type;
     link.kind = f.kind;
@@ -836,9 +836,9 @@ __attribute__((noinline)) int readBodyToken(SoInput *in, const char *&token)
 // After the name of field `e`: its IS binding, or NULL for a single node.
 // 1 when that was all of the field, 0 when its value follows, -1 when the
 // body fails. Out of line, as readBodyToken.
-// `e` is class field `classAt` of a node without entries of its own (-1
-// for an entry of the node's): an IS binding makes the entries.
-__attribute__((noinline)) int readIsOrNull(SoInput *in, MwFieldLink *e, MwDataLink *link, int classAt, SbBool &sawIs)
+// Without `e`, the field is class field `classAt` of a node without
+// entries of its own: an IS binding makes the entries.
+__attribute__((noinline)) int readIsOrNull(SoInput *in, MwDataLink *link, MwFieldLink *e, int classAt, SbBool &sawIs)
 {
     char c1 = 0, c2 = 0;
     const SbBool gotFirst = in->read(c1);
@@ -850,7 +850,7 @@ __attribute__((noinline)) int readIsOrNull(SoInput *in, MwFieldLink *e, MwDataLi
             SbName isName;
             if (!in->read(isName, FALSE))
                 return -1;
-            if (classAt >= 0)
+            if (!e)
                 e = link->entries[static_cast<size_t>(classAt)];
             e->setIsName(isName);
             return 1;
@@ -862,43 +862,18 @@ __attribute__((noinline)) int readIsOrNull(SoInput *in, MwFieldLink *e, MwDataLi
         in->putBack(c1);
     // "NULL" for a single node: the library reads it only in its own VRML
     // mode.
-    if (gotFirst && c1 == 'N' && e->holdsNodes == 1) {
+    const MwClassField *described = e ? nullptr : &link->classFields()->fields[static_cast<size_t>(classAt)];
+    if (gotFirst && c1 == 'N' && (e ? e->holdsNodes : described->holdsNodes) == 1) {
         SbName word(SbName::empty());
         if (in->read(word, TRUE)) {
             if (word == "NULL") {
-                static_cast<SoSFNode *>(e->field)->setValue(nullptr);
+                static_cast<SoSFNode *>(e ? e->field : link->fieldAt(*described))->setValue(nullptr);
                 return 1;
             }
             in->putBack(word.getString());
         }
     }
     return 0;
-}
-
-// What follows the name of entry `e` (a readBodyToken kind in `got`) or,
-// with no `e`, of class field `classAt` of a node without entries of its
-// own, read through a passing entry: 1 read, -1 the body fails. Out of
-// line, as readBodyToken.
-__attribute__((noinline)) int readNamedValue(SoInput *in, MwDataLink *link, MwFieldLink *e, int classAt, int got,
-                                             SbBool &sawIs)
-{
-    MwFieldLink passing;
-    if (!e) {
-        passing.pooled = true;
-        link->fillClassLink(passing, *link->classFields(), static_cast<size_t>(classAt));
-        e = &passing;
-    }
-    if (got != kTokenPlain) {
-        const int r = readIsOrNull(in, e, link, classAt, sawIs);
-        if (r != 0)
-            return r;
-    }
-    const int r = MwRuntime::readVrmlMField(in, e);
-    if (r == 1)
-        return 1;
-    if (r == 2 || !MwRuntime::readFieldValue(in, e->field, e->name))
-        return -1;
-    return 1;
 }
 
 }  // namespace
@@ -926,7 +901,22 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
         MwFieldLink *e = classAt < 0 && (link->entriesMade() || std::strchr(token, '_')) ? link->findLinkByName(token)
                                                                                           : nullptr;
         if (e || classAt >= 0) {
-            if (readNamedValue(in, link, e, classAt, got, sawIs) < 0)
+            if (got != kTokenPlain) {
+                const int r = readIsOrNull(in, link, e, classAt, sawIs);
+                if (r < 0)
+                    return FALSE;
+                if (r > 0)
+                    continue;
+            }
+            const MwClassField *described = e ? nullptr : &link->classFields()->fields[static_cast<size_t>(classAt)];
+            SoField *field = e ? e->field : link->fieldAt(*described);
+            const SbName &name = e ? e->name : described->name;
+            const int r = MwRuntime::readVrmlMField(in, field, e ? e->type : described->type, name);
+            if (r == 2)
+                return FALSE;
+            if (r == 1)
+                continue;
+            if (!MwRuntime::readFieldValue(in, field, name))
                 return FALSE;
             continue;
         }

@@ -255,6 +255,11 @@ public:
     int findClassField(const char *name) const;
     // A passing entry for class field `i` of `described` (see forEachLink).
     void fillClassLink(MwFieldLink &link, const MwClassFields &described, size_t i) const;
+    // The node's field that a described class field is.
+    SoField *fieldAt(const MwClassField &f) const
+    {
+        return reinterpret_cast<SoField *>(const_cast<char *>(reinterpret_cast<const char *>(this)) + f.offset);
+    }
     // The entries made now (see MwEntryList).
     void makeEntries();
     // Deletes an entry taken out of `entries` (not the field).
