@@ -145,15 +145,20 @@ MwDataLink::~MwDataLink()
 {
     if (routed_)
         disconnectRoutes(TRUE);
-    for (MwFieldLink *e : entries) {
+    // The fields' addresses only: the class's own fields are gone already.
+    forEachLink([](MwFieldLink *e) {
         if (holdsRotations(e->type))
             MwRotationText::forget(e->field);
+    });
+    if (classFields())
+        return;
+    for (MwFieldLink *e : entries.list_) {
         if (e->own == 0)
             delete e->field;
         dropLink(e);
     }
     // The list lets go of the block's room before the block goes.
-    Entries().swap(entries);
+    Entries().swap(entries.list_);
     if (linkBlock_) {
         for (size_t i = 0; i < blockSize_; i++)
             linkBlock_[i].~MwFieldLink();
@@ -213,6 +218,72 @@ void MwDataLink::reserveLinks(size_t count)
     t_blockRoom = nullptr;
 }
 
+bool MwDataLink::useClassFields(const MwClassFields *fields)
+{
+    if (linkBlock_ || !entries.list_.empty() || !fields || fields->fields.empty())
+        return false;
+    classFields_ = fields;
+    blockUsed_ = 0;
+    return true;
+}
+
+bool MwDataLink::takeClassField(const SoField *field, const char *spelling, int kind)
+{
+    const MwClassFields *described = classFields();
+    if (!described)
+        return false;
+    const size_t at = blockUsed_;
+    if (at < described->fields.size()) {
+        const MwClassField &f = described->fields[at];
+        if (f.spelling == spelling && f.kind == kind &&
+            f.offset == reinterpret_cast<const char *>(field) - reinterpret_cast<const char *>(this)) {
+            blockUsed_++;
+            return true;
+        }
+    }
+    makeEntries();
+    return false;
+}
+
+void MwDataLink::makeEntries()
+{
+    const MwClassFields *described = classFields();
+    if (!described)
+        return;
+    const size_t taken = blockUsed_;
+    linkBlock_ = nullptr;
+    blockUsed_ = 0;
+    reserveLinks(std::max(described->reserve, taken));
+    for (size_t i = 0; i < taken; i++) {
+        const MwClassField &f = described->fields[i];
+        addField(fieldAt(f), f.name, f.kind, TRUE);
+    }
+}
+
+int MwDataLink::findClassField(const char *name) const
+{
+    const MwClassFields *described = classFields();
+    if (!described || !name)
+        return -1;
+    for (size_t i = 0; i < blockUsed_; i++) {
+        const char *spelling = described->fields[i].name.getString();
+        if (spelling[0] == name[0] && std::strcmp(spelling, name) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void MwDataLink::fillClassLink(MwFieldLink &link, const MwClassFields &described, size_t i) const
+{
+    const MwClassField &f = described.fields[i];
+    link.field = fieldAt(f);
+    link.name = f.name;
+    link.type = f.type;
+    link.kind = f.kind;
+    link.own = 1;
+    link.holdsNodes = f.holdsNodes;
+}
+
 void MwDataLink::dropLink(MwFieldLink *entry)
 {
     if (entry && !entry->pooled)
@@ -244,6 +315,7 @@ void MwDataLink::addField(SoField *field, const SbName &name, int kind, SbBool o
 {
     if (!field)
         return;
+    makeEntries();
     MwFieldLink *e;
     if (blockUsed_ < blockSize_) {
         e = &linkBlock_[blockUsed_++];
@@ -257,7 +329,7 @@ void MwDataLink::addField(SoField *field, const SbName &name, int kind, SbBool o
     e->holdsNodes = holdsNodesOf(e->type);
     e->field = field;
     e->name = name;
-    entries.push_back(e);
+    entries.list_.push_back(e);
 }
 
 namespace {
@@ -423,9 +495,10 @@ void MwDataLink::disconnectRoutes(SbBool detach)
 
 void MwDataLink::enableNotify(SbBool on)
 {
-    for (MwFieldLink *e : entries)
+    forEachLink([on](MwFieldLink *e) {
         if (e->field->isConnected())
             e->field->enableConnection(on);
+    });
 }
 
 void MwDataLink::resolveIsFields()
@@ -504,8 +577,7 @@ static void forEachEntryNode(const MwFieldLink *e, Fn fn)
 template <class Fn>
 static void forEachFieldNode(const MwDataLink *link, Fn fn)
 {
-    for (const MwFieldLink *e : link->entries)
-        forEachEntryNode(e, fn);
+    link->forEachLink([&fn](const MwFieldLink *e) { forEachEntryNode(e, fn); });
 }
 
 // A walk that does not enter a node that is on the current path (a field
@@ -584,7 +656,7 @@ void MwDataLink::releaseFieldNodes(SoNodeList &done)
     // nodes held noted. A field that holds nodes stops notifying: clearing
     // it later tells nobody, the node is going.
     std::vector<SoNode *> held;
-    for (MwFieldLink *e : entries) {
+    forEachLink([&](MwFieldLink *e) {
         SoField *f = e->field;
         if (f->isConnected())
             f->enableConnection(FALSE);
@@ -597,7 +669,7 @@ void MwDataLink::releaseFieldNodes(SoNodeList &done)
                     held.push_back(n);
             });
         }
-    }
+    });
     for (SoNode *n : held)
         if (MwDataLink *c = MwRuntime::getDataLink(n))
             c->prepareRelease(done);
@@ -630,15 +702,13 @@ void MwDataLink::beginBody()
     // A field read tells its node and the node's observers of the change;
     // a new node has no observers yet, and a quiet class catches up with
     // its fields after the body, so its fields keep still while read.
-    for (MwFieldLink *e : entries)
-        e->field->enableNotify(FALSE);
+    forEachLink([](MwFieldLink *e) { e->field->enableNotify(FALSE); });
 }
 
 void MwDataLink::endBody(SoInput *in)
 {
     if (quietBodyRead) {
-        for (MwFieldLink *e : entries)
-            e->field->enableNotify(TRUE);
+        forEachLink([](MwFieldLink *e) { e->field->enableNotify(TRUE); });
         owner->enableNotify(TRUE);
     } else {
         MwRuntime::enableNotify(owner, TRUE);
@@ -766,7 +836,9 @@ __attribute__((noinline)) int readBodyToken(SoInput *in, const char *&token)
 // After the name of field `e`: its IS binding, or NULL for a single node.
 // 1 when that was all of the field, 0 when its value follows, -1 when the
 // body fails. Out of line, as readBodyToken.
-__attribute__((noinline)) int readIsOrNull(SoInput *in, MwFieldLink *e, SbBool &sawIs)
+// Without `e`, the field is class field `classAt` of a node without
+// entries of its own: an IS binding makes the entries.
+__attribute__((noinline)) int readIsOrNull(SoInput *in, MwDataLink *link, MwFieldLink *e, int classAt, SbBool &sawIs)
 {
     char c1 = 0, c2 = 0;
     const SbBool gotFirst = in->read(c1);
@@ -778,6 +850,8 @@ __attribute__((noinline)) int readIsOrNull(SoInput *in, MwFieldLink *e, SbBool &
             SbName isName;
             if (!in->read(isName, FALSE))
                 return -1;
+            if (!e)
+                e = link->entries[static_cast<size_t>(classAt)];
             e->setIsName(isName);
             return 1;
         }
@@ -788,11 +862,12 @@ __attribute__((noinline)) int readIsOrNull(SoInput *in, MwFieldLink *e, SbBool &
         in->putBack(c1);
     // "NULL" for a single node: the library reads it only in its own VRML
     // mode.
-    if (gotFirst && c1 == 'N' && e->holdsNodes == 1) {
+    const MwClassField *described = e ? nullptr : &link->classFields()->fields[static_cast<size_t>(classAt)];
+    if (gotFirst && c1 == 'N' && (e ? e->holdsNodes : described->holdsNodes) == 1) {
         SbName word(SbName::empty());
         if (in->read(word, TRUE)) {
             if (word == "NULL") {
-                static_cast<SoSFNode *>(e->field)->setValue(nullptr);
+                static_cast<SoSFNode *>(e ? e->field : link->fieldAt(*described))->setValue(nullptr);
                 return 1;
             }
             in->putBack(word.getString());
@@ -820,21 +895,28 @@ SbBool MwDataLink::readFields(SoInput *in, MwDataLink *link)
             return FALSE;
         if (got == kTokenClosing)
             break;
-        MwFieldLink *e = link->findLinkByName(token);
-        if (e) {
+        const int classAt = link->entriesMade() ? -1 : link->findClassField(token);
+        // Without entries of its own a node has no field but its class's,
+        // which an event name ("set_x") may name as well.
+        MwFieldLink *e = classAt < 0 && (link->entriesMade() || std::strchr(token, '_')) ? link->findLinkByName(token)
+                                                                                          : nullptr;
+        if (e || classAt >= 0) {
             if (got != kTokenPlain) {
-                const int r = readIsOrNull(in, e, sawIs);
+                const int r = readIsOrNull(in, link, e, classAt, sawIs);
                 if (r < 0)
                     return FALSE;
                 if (r > 0)
                     continue;
             }
-            int r = MwRuntime::readVrmlMField(in, e);
+            const MwClassField *described = e ? nullptr : &link->classFields()->fields[static_cast<size_t>(classAt)];
+            SoField *field = e ? e->field : link->fieldAt(*described);
+            const SbName &name = e ? e->name : described->name;
+            const int r = MwRuntime::readVrmlMField(in, field, e ? e->type : described->type, name);
             if (r == 2)
                 return FALSE;
             if (r == 1)
                 continue;
-            if (!MwRuntime::readFieldValue(in, e->field, e->name))
+            if (!MwRuntime::readFieldValue(in, field, name))
                 return FALSE;
             continue;
         }
@@ -1046,7 +1128,7 @@ int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)
     out->incrementIndent();
     if (nodeSyntax && statements.getNum() > 0)
         MwProto::writeBodyStatements(out, statements);
-    for (MwFieldLink *e : entries) {
+    forEachLink([&](MwFieldLink *e) {
         out->setStage(SoOutput::WRITE);
         out->incrementIndent();
         const bool hasIs = e->isTarget() || e->isName().getLength() > 0;
@@ -1070,7 +1152,7 @@ int MwDataLink::writeFields(SoOutput *out, SbBool nodeSyntax)
             }
         }
         out->decrementIndent();
-    }
+    });
     enableNotify(TRUE);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <Inventor/SbPList.h>
 #include <Inventor/SoType.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -61,7 +62,8 @@ struct MwFieldLinkExtra {
     MwRouteList incoming;   // ROUTEs entering this field
 };
 
-// Every node has one of these for each of its fields, so it stays small:
+// A node whose entries are made has one of these for each of its fields
+// (see MwEntryList), so it stays small:
 // the rare parts live in an extra made when first needed, and the small
 // members come last, so that they share one word.
 class MwFieldLink {
@@ -154,9 +156,69 @@ struct MwEntrySlots {
     bool operator!=(const MwEntrySlots &) const { return false; }
 };
 
+// One class field as every node of the class has it: where it lies in the
+// node (from the node's table), its name as the class spells it and made,
+// its type and kind. Described once per class, by its first construction.
+struct MwClassField {
+    ptrdiff_t offset;
+    const char *spelling;
+    SbName name;
+    SoType type;
+    short kind;
+    signed char holdsNodes;
+};
+
+struct MwClassFields {
+    std::vector<MwClassField> fields;
+    size_t reserve = 0;   // the room a table made from them reserves
+};
+
+class MwDataLink;
+
+// A table's list of entries. A node read and never looked at through its
+// table has no entries of its own: its class fields are told by the class's
+// description, and the entries are made the first time anything asks for
+// the list. The table's own walks that only read go over the description
+// (MwDataLink::forEachLink) and make nothing.
+class MwEntryList {
+public:
+    using Vector = std::vector<MwFieldLink *, MwEntrySlots<MwFieldLink *>>;
+    using value_type = MwFieldLink *;
+    using iterator = Vector::iterator;
+    using const_iterator = Vector::const_iterator;
+
+    MwEntryList(const MwEntryList &) = delete;
+    MwEntryList &operator=(const MwEntryList &) = delete;
+
+    operator const Vector &() const { return made(); }
+    size_t size() const { return made().size(); }
+    bool empty() const { return made().empty(); }
+    size_t capacity() const { return made().capacity(); }
+    MwFieldLink *operator[](size_t i) const { return made()[i]; }
+    MwFieldLink *front() const { return made().front(); }
+    MwFieldLink *back() const { return made().back(); }
+    iterator begin() { return made().begin(); }
+    iterator end() { return made().end(); }
+    const_iterator begin() const { return made().begin(); }
+    const_iterator end() const { return made().end(); }
+    void push_back(MwFieldLink *e) { made().push_back(e); }
+    void pop_back() { made().pop_back(); }
+    iterator insert(const_iterator at, MwFieldLink *e) { return made().insert(at, e); }
+    iterator erase(const_iterator at) { return made().erase(at); }
+    iterator erase(const_iterator first, const_iterator last) { return made().erase(first, last); }
+    void reserve(size_t n) { made().reserve(n); }
+    void clear() { made().clear(); }
+
+private:
+    friend class MwDataLink;
+    MwEntryList() = default;
+    inline Vector &made() const;
+    Vector list_;
+};
+
 class MwDataLink {
 public:
-    using Entries = std::vector<MwFieldLink *, MwEntrySlots<MwFieldLink *>>;
+    using Entries = MwEntryList::Vector;
 
     MwDataLink();
     ~MwDataLink();
@@ -166,7 +228,7 @@ public:
     void *treeItem = nullptr;   // the object tree's item for this node
     SoNode *owner = nullptr;
     MwStatementList statements;   // nodes met in the body that are not field values
-    Entries entries;
+    MwEntryList entries;
     MwProto *proto = nullptr;
     MwProtoInstance *instance = nullptr;
 
@@ -174,6 +236,32 @@ public:
     void addField(SoField *field, const SbName &name, int kind, SbBool own);
     // Room for `count` entries made in one block: a node's class fields.
     void reserveLinks(size_t count);
+    // A new node of a described class takes its class fields from the
+    // description: takeClassField answers whether the field added is the
+    // next one described (FALSE makes the entries, and the field is added
+    // as any other). useClassFields is FALSE when the class has none.
+    bool useClassFields(const MwClassFields *fields);
+    bool takeClassField(const SoField *field, const char *spelling, int kind);
+    // The description the node's class fields are taken from while it has
+    // no entries of its own (nullptr once they are made; see MwEntryList).
+    const MwClassFields *classFields() const { return blockSize_ == 0 ? classFields_ : nullptr; }
+    bool entriesMade() const { return !classFields(); }
+    // Calls fn(MwFieldLink *) for every entry. Without entries of its own the
+    // node's class fields come one after another in one passing entry: fn
+    // reads what it is given and keeps no pointer to it.
+    template <class Fn>
+    void forEachLink(Fn &&fn) const;
+    // The entry of the described class field spelled `name` (-1: none).
+    int findClassField(const char *name) const;
+    // A passing entry for class field `i` of `described` (see forEachLink).
+    void fillClassLink(MwFieldLink &link, const MwClassFields &described, size_t i) const;
+    // The node's field that a described class field is.
+    SoField *fieldAt(const MwClassField &f) const
+    {
+        return reinterpret_cast<SoField *>(const_cast<char *>(reinterpret_cast<const char *>(this)) + f.offset);
+    }
+    // The entries made now (see MwEntryList).
+    void makeEntries();
     // Deletes an entry taken out of `entries` (not the field).
     static void dropLink(MwFieldLink *entry);
     MwFieldLink *findLinkByName(const char *name) const;
@@ -260,6 +348,49 @@ private:
     bool routed_ = false;
     // The sizes first: they share a word with the flags above.
     unsigned short blockSize_ = 0, blockUsed_ = 0;
-    // blockSize_ links, then the room of the list of entries.
-    MwFieldLink *linkBlock_ = nullptr;
+    // blockSize_ links, then the room of the list of entries. Before the
+    // entries are made: no block, and the class's description with
+    // blockUsed_ of its fields taken.
+    union {
+        MwFieldLink *linkBlock_ = nullptr;
+        const MwClassFields *classFields_;
+    };
+    friend class MwEntryList;
+    static MwDataLink *ofEntries(const MwEntryList *list);
 };
+
+inline MwEntryList::Vector &MwEntryList::made() const
+{
+    MwDataLink *link = MwDataLink::ofEntries(this);
+    if (link->classFields())
+        link->makeEntries();
+    return const_cast<Vector &>(list_);
+}
+
+inline MwDataLink *MwDataLink::ofEntries(const MwEntryList *list)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t at = offsetof(MwDataLink, entries);
+#pragma GCC diagnostic pop
+    return reinterpret_cast<MwDataLink *>(const_cast<char *>(reinterpret_cast<const char *>(list)) - at);
+}
+
+template <class Fn>
+void MwDataLink::forEachLink(Fn &&fn) const
+{
+    if (!classFields()) {
+        for (MwFieldLink *e : entries.list_)
+            fn(e);
+        return;
+    }
+    // Taken first: what fn does may make the entries meanwhile.
+    const MwClassFields &described = *classFields();
+    const size_t count = blockUsed_;
+    MwFieldLink passing;
+    passing.pooled = true;
+    for (size_t i = 0; i < count; i++) {
+        fillClassLink(passing, described, i);
+        fn(&passing);
+    }
+}

@@ -118,10 +118,14 @@ protected:
         }
         this->isBuiltIn = FALSE;
         owner = this;
+        // One construction, on one thread, writes the names and the class
+        // fields down; the constructions after it take the fields from there.
+        const int names = namesState.load(std::memory_order_acquire);
+        if (names == kNamesMade && useClassFields(&classFields))
+            return;
         reserveLinks(classEntries.load(std::memory_order_relaxed));
-        // One construction, on one thread, writes the names down.
         int none = kNamesNone;
-        if (namesState.load(std::memory_order_relaxed) == kNamesNone &&
+        if (names == kNamesNone &&
             namesState.compare_exchange_strong(none, kNamesWriting, std::memory_order_acq_rel))
             namesWriter = this;
     }
@@ -145,13 +149,15 @@ protected:
             fieldData->addField(this, name, &field);
         // Taking the container also makes the value the default.
         field.setContainer(this);
-        addField(&field, nameAtPlace(name), kind, TRUE);
+        if (!takeClassField(&field, name, kind))
+            addField(&field, nameAtPlace(name), kind, TRUE);
         owner = this;
     }
     // A field of the library base that only joins the interface table.
     void addBaseField(SoField &field, const char *name, int kind)
     {
-        addField(&field, nameAtPlace(name), kind, TRUE);
+        if (!takeClassField(&field, name, kind))
+            addField(&field, nameAtPlace(name), kind, TRUE);
         owner = this;
     }
     // The name of the entry about to be added. The class's fields come in
@@ -175,11 +181,12 @@ protected:
     void finishConstruction()
     {
         if (namesWriter == this) {
+            describeClassFields();
             namesWriter = nullptr;
             namesState.store(kNamesMade, std::memory_order_release);
         }
         this->isBuiltIn = TRUE;
-        if (entries.size() > classEntries.load(std::memory_order_relaxed))
+        if (entriesMade() && entries.size() > classEntries.load(std::memory_order_relaxed))
             classEntries.store(entries.size(), std::memory_order_relaxed);
     }
 
@@ -196,6 +203,24 @@ protected:
 private:
     static MwDataLink *toDataLink(SoNode *node) { return static_cast<Derived *>(node); }
 
+    // The class's fields as this first construction added them: the leading
+    // entries that are members of the node, in their order.
+    void describeClassFields()
+    {
+        const char *table = reinterpret_cast<const char *>(static_cast<const MwDataLink *>(this));
+        const char *node = reinterpret_cast<const char *>(static_cast<const Derived *>(this));
+        std::vector<MwClassField> &fields = classFields.fields;
+        for (const MwFieldLink *e : entries) {
+            const char *at = reinterpret_cast<const char *>(e->field);
+            const size_t place = fields.size();
+            if (e->own != 1 || at < node || at >= node + sizeof(Derived) || place >= memberNames.size() ||
+                memberNames[place].second != e->name)
+                break;
+            fields.push_back({at - table, memberNames[place].first, e->name, e->type, e->kind, e->holdsNodes});
+        }
+        classFields.reserve = entries.size();
+    }
+
     static SoType classTypeId;
     static SoFieldData *fieldData;
     static const SoFieldData **parentFieldData;
@@ -209,6 +234,7 @@ private:
     // The most interface entries a construction has made, to reserve room
     // for the next one (ctors run on the reader thread too).
     static std::atomic<size_t> classEntries;
+    static MwClassFields classFields;
 };
 
 template <class D, class B>
@@ -221,6 +247,8 @@ template <class D, class B>
 bool MwNode<D, B>::firstInstance = true;
 template <class D, class B>
 std::atomic<size_t> MwNode<D, B>::classEntries{0};
+template <class D, class B>
+MwClassFields MwNode<D, B>::classFields;
 template <class D, class B>
 std::vector<std::pair<const char *, SbName>> MwNode<D, B>::memberNames;
 template <class D, class B>

@@ -616,7 +616,7 @@ void MwRuntime::clearNodeReferences(SoNode *node)
     // A field that holds no node already is left alone: clearing it again
     // would only send a notification through a world being released.
     if (MwDataLink *link = getDataLink(node)) {
-        for (MwFieldLink *e : link->entries) {
+        link->forEachLink([](MwFieldLink *e) {
             if (e->holdsNodes == 2) {
                 SoMFNode *list = static_cast<SoMFNode *>(e->field);
                 if (list->getNum() > 0)
@@ -626,7 +626,7 @@ void MwRuntime::clearNodeReferences(SoNode *node)
                 if (one->getValue())
                     one->setValue(nullptr);
             }
-        }
+        });
     }
 }
 
@@ -775,14 +775,14 @@ SbBool MwRuntime::readFieldValue(SoInput *in, SoField *field, const SbName &name
 
 namespace {
 template <class Lib, class Mw>
-int readInto(SoInput *in, MwFieldLink *entry)
+int readInto(SoInput *in, SoField *field, const SbName &name)
 {
     Mw tmp;
-    if (!MwRuntime::readFieldValue(in, &tmp, entry->name)) {
+    if (!MwRuntime::readFieldValue(in, &tmp, name)) {
         MwRotationText::forget(&tmp);
         return 2;
     }
-    Lib *target = static_cast<Lib *>(entry->field);
+    Lib *target = static_cast<Lib *>(field);
     if (std::is_same<Lib, SoMFRotation>::value)
         MwRotationText::move(&tmp, target);
     if (*target == static_cast<const Lib &>(tmp)) {
@@ -809,12 +809,12 @@ int MwRuntime::readRotation(SoInput *in, SoField *field, const SbName &name)
     return 1;
 }
 
-int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
+int MwRuntime::readVrmlMField(SoInput *in, SoField *field, SoType type, const SbName &name)
 {
     enum Reader : signed char { OWN, FLOATS, STRINGS, VEC3S, COLORS, VEC2S, ROTATIONS, INT32S, ROTATION };
     // Which reader a field type takes, found once per type.
     thread_local std::vector<signed char> known;
-    const signed char reader = mwAnswerOncePerType(known, entry->type, [](SoType t) {
+    const signed char reader = mwAnswerOncePerType(known, type, [](SoType t) {
         return t == SoMFFloat::getClassTypeId()      ? FLOATS
                : t == SoMFString::getClassTypeId()   ? STRINGS
                : t == SoMFVec3f::getClassTypeId()    ? VEC3S
@@ -827,22 +827,22 @@ int MwRuntime::readVrmlMField(SoInput *in, MwFieldLink *entry)
     });
     switch (reader) {
     case FLOATS:
-        return readInto<SoMFFloat, MwMFFloat>(in, entry);
+        return readInto<SoMFFloat, MwMFFloat>(in, field, name);
     case STRINGS:
-        return readInto<SoMFString, MwMFString>(in, entry);
+        return readInto<SoMFString, MwMFString>(in, field, name);
     case VEC3S:
-        return readInto<SoMFVec3f, MwMFVec3f>(in, entry);
+        return readInto<SoMFVec3f, MwMFVec3f>(in, field, name);
     case COLORS:
-        return readInto<SoMFColor, MwMFColor>(in, entry);
+        return readInto<SoMFColor, MwMFColor>(in, field, name);
     case VEC2S:
-        return readInto<SoMFVec2f, MwMFVec2f>(in, entry);
+        return readInto<SoMFVec2f, MwMFVec2f>(in, field, name);
     case ROTATIONS:
-        return readInto<SoMFRotation, MwMFRotation>(in, entry);
+        return readInto<SoMFRotation, MwMFRotation>(in, field, name);
     case INT32S:
-        return readInto<SoMFInt32, MwMFInt32>(in, entry);
+        return readInto<SoMFInt32, MwMFInt32>(in, field, name);
     case ROTATION:
         // Rotations keep the axis and angle they were written with.
-        return readRotation(in, entry->field, entry->name);
+        return readRotation(in, field, name);
     default:
         return 0;
     }

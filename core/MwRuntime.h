@@ -135,7 +135,7 @@ public:
     // --- node bodies ------------------------------------------------------
     static void clearWrittenNodes();
     static SbBool markWritten(SoNode *node);
-    static int readVrmlMField(SoInput *in, MwFieldLink *entry);
+    static int readVrmlMField(SoInput *in, SoField *field, SoType type, const SbName &name);
     // Reads an SFRotation value into `field` (an SoSFRotation), keeping the
     // axis and angle as written for the writer; 1 read, 2 read error.
     static int readRotation(SoInput *in, SoField *field, const SbName &name);

@@ -66,6 +66,67 @@ TEST(InterfaceTable, ListGrowsPastTheClassEntriesAndCopiesStandAlone)
     w->unref();
 }
 
+// A node read from text takes its class fields from its class's description
+// and makes no entries until its list is asked for: reading, writing,
+// collecting and releasing it go over the description. The entries made
+// then are the ones it walked, and it writes the same before and after.
+TEST(InterfaceTable, ReadNodeMakesItsEntriesWhenTheListIsAsked)
+{
+    struct Seen {
+        SbName name;
+        SoField *field;
+        int kind, own, holdsNodes;
+        SoType type;
+        bool operator==(const Seen &o) const
+        {
+            return name == o.name && field == o.field && kind == o.kind && own == o.own &&
+                   holdsNodes == o.holdsNodes && type == o.type;
+        }
+    };
+    auto seen = [](const MwFieldLink *e) { return Seen{e->name, e->field, e->kind, e->own, e->holdsNodes, e->type}; };
+    for (const char *text : {"Transform { translation 1 2 3 rotation 0 1 0 1.5 children [ PointLight { location 1 2 3 "
+                             "} WorldInfo { } ] }",
+                             "PointLight { on FALSE radius 7 }", "WorldInfo { title \"t\" info [ \"a\" \"b\" ] }"}) {
+        SCOPED_TRACE(text);
+        SoNode *first = qbtest::parseOne(text);   // the class is described by now
+        SoNode *node = qbtest::parseOne(text);
+        ASSERT_TRUE(first && node);
+        MwDataLink *link = MwRuntime::getDataLink(node);
+        ASSERT_TRUE(link);
+        ASSERT_FALSE(link->entriesMade());
+        const std::string written = qbtest::write(node);
+        SbPList collected;
+        link->collectNodes(collected);
+        EXPECT_EQ(collected.getLength(), std::string(text).find("children") != std::string::npos ? 3 : 1);
+        MwRuntime::enableNotify(node, FALSE);
+        MwRuntime::enableNotify(node, TRUE);
+        std::vector<Seen> walked;
+        link->forEachLink([&](const MwFieldLink *e) { walked.push_back(seen(e)); });
+        EXPECT_FALSE(link->entriesMade());
+
+        ASSERT_EQ(link->entries.size(), walked.size());
+        EXPECT_TRUE(link->entriesMade());
+        for (size_t i = 0; i < walked.size(); i++) {
+            EXPECT_TRUE(seen(link->entries[i]) == walked[i]) << walked[i].name.getString();
+            EXPECT_EQ(walked[i].own, 1);
+            EXPECT_EQ(walked[i].field->getContainer(), node) << walked[i].name.getString();
+        }
+        EXPECT_EQ(qbtest::write(node), written);
+        EXPECT_EQ(qbtest::write(first), written);
+
+        // A release walks the description as well.
+        SoNode *other = qbtest::parseOne(text);
+        {
+            SoNodeList done;
+            MwRuntime::getDataLink(other)->prepareRelease(done);
+            EXPECT_FALSE(MwRuntime::getDataLink(other)->entriesMade());
+            other->unref();
+        }
+        first->unref();
+        node->unref();
+    }
+}
+
 TEST(InterfaceTable, GetDataLinkOnlyForProgramNodes)
 {
     SoSeparator *sep = new SoSeparator;
