@@ -119,30 +119,8 @@ protected:
         const QRect main = windowRectOf(p.processId());
         return QRect(QPoint(main.left(), main.top() + below), QPoint(xLimit - 1, main.bottom()));
     }
-    // The tree's highlighted row: the first run of lines where the selection
-    // colour spans more than 100 pixels; empty when none.
-    QRect selectedTreeRow(int xLimit)
-    {
-        const QRect area = treeArea(xLimit, 90);
-        const QImage img = grabScreen(area);
-        QRect row;
-        for (int y = 0; y < img.height(); ++y) {
-            int n = 0, left = -1;
-            for (int x = 0; x < img.width(); ++x) {
-                const QRgb c = img.pixel(x, y);
-                if (qBlue(c) > 150 && qRed(c) < 110 && qGreen(c) > 90 && qGreen(c) < 190) {
-                    ++n;
-                    if (left < 0)
-                        left = x;
-                }
-            }
-            if (n > 100)
-                row |= QRect(area.left() + left, area.top() + y, n, 1);
-            else if (!row.isEmpty())
-                break;
-        }
-        return row;
-    }
+    // The tree's highlighted row; empty when none.
+    QRect selectedTreeRow(int xLimit) { return selectedRowIn(treeArea(xLimit, 90)); }
     // The dark (text) pixels of the tree pane, below the bars.
     int treeInk(int xLimit)
     {

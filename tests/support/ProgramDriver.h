@@ -785,6 +785,31 @@ inline QImage grabScreen(QRect area)
     return out;
 }
 
+// The first band of lines in `area` (root-window coordinates) where the
+// selection's colour of an active window spans more than 100 pixels: a
+// list's or tree's selected row, as the screen shows it; empty when none.
+inline QRect selectedRowIn(QRect area)
+{
+    const QImage img = grabScreen(area);
+    QRect row;
+    for (int y = 0; y < img.height(); ++y) {
+        int n = 0, left = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qBlue(c) > 150 && qRed(c) < 110 && qGreen(c) > 90 && qGreen(c) < 190) {
+                ++n;
+                if (left < 0)
+                    left = x;
+            }
+        }
+        if (n > 100)
+            row |= QRect(area.left() + left, area.top() + y, n, 1);
+        else if (!row.isEmpty())
+            break;
+    }
+    return row;
+}
+
 // Keeps what the whole screen shows now, for a failure's message: the file
 // it went to (in the system's temporary folder, which outlives the test's
 // own), or why there is none.

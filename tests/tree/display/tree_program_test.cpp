@@ -65,8 +65,18 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     const unsigned long main = windowsOfProcess(pid).front();
     const int redBefore = colours(pid).red;
 
-    // The tree has the keyboard and the root is selected: the light comes
-    // first, then its fields "ambientIntensity" and "color".
+    // The tree has the keyboard once the window has it, and a user starts
+    // once it shows the root selected: the tree lays out its rows and places
+    // its caret on turns of their own, which can come well after the world
+    // first draws. Then the light comes first, then its fields
+    // "ambientIntensity" and "color".
+    ASSERT_TRUE(focusWindow(main));
+    const auto treeSelection = [pid] {
+        const QRect w = windowRectOf(pid);
+        return selectedRowIn(QRect(w.left(), w.top() + 90, w.width() / 4, w.height() - 90));
+    };
+    ASSERT_TRUE(waitFor([&] { return !treeSelection().isEmpty(); }))
+        << "the tree never showed a selected row\n" << state();
     for (int i = 0; i < 3; i++)
         sendKey(main, XK_Down);
     sendKey(main, XK_Return);
