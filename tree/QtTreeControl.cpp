@@ -341,7 +341,10 @@ void QtTreeControl::applyCaret()
         m_caretPending = false;
         if (m_caret && m_caret->row >= 0) {
             const QModelIndex index = m_model.createIndex(m_caret->row, 0, m_caret);
-            if (m_view->currentIndex() != index) {
+            // The view makes its first row current, unselected, when it
+            // takes the keyboard before the tree is built: the caret's row
+            // is selected as well as current.
+            if (m_view->currentIndex() != index || !m_view->selectionModel()->isSelected(index)) {
                 m_settingCaret = true;
                 m_view->setCurrentIndex(index);
                 m_settingCaret = false;
