@@ -388,5 +388,40 @@ TEST(TreeCursor, MovingOverTheTreeShowsTheWaitCursorWhileItsWorldIsRead)
     w->setTreeView(nullptr);
 }
 
+// A tree given the keyboard before its world is built (a busy machine builds
+// it after the window shows): the view makes its one row current without
+// selecting it. Once built, the root is selected as well as current.
+TEST(TreeCaret, ARootBuiltAfterTheViewTookTheKeyboardShowsSelected)
+{
+    RecordingHost host;
+    QWidget window;
+    auto *w = new ObjectTreeWidget(&window);
+    w->setGeometry(0, 0, 240, 300);
+    QtTreeControl control(w);
+    TreeView view(&host, &control);
+    w->setTreeView(&view);
+    view.SetRootLabel(QStringLiteral("late.wrl"));
+    control.Sync();
+    window.resize(240, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    w->setFocus();
+    ASSERT_TRUE(qbtest::pumpUntil([w] { return w->hasFocus(); }));
+    SoGroup *world = new SoGroup;
+    world->ref();
+    world->addChild(new SoSeparator);
+    view.BeginAttach(world, QStringLiteral("late.wrl"));
+    ASSERT_TRUE(view.ContinueAttach(-1));
+    ASSERT_TRUE(qbtest::pumpUntil([&] {
+        control.Sync();
+        return QtTreeControl::handleOf(w->currentIndex()) == view.GetSelectedItem()->treeHandle;
+    }));
+    EXPECT_TRUE(w->selectionModel()->isSelected(w->currentIndex()));
+    w->setTreeView(nullptr);
+    world->unref();
+}
+
 }  // namespace
 
