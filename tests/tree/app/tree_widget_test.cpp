@@ -359,18 +359,30 @@ TEST_F(TreeWidget, BranchKeysAndButtonOpenAndCloseTheCaretRow)
     EXPECT_EQ(doc->objectTree()->GetSelectedItem(), shape);
 }
 
+// A tree pane alone in a window, with its control, view and host.
+struct BareTree {
+    BareTree()
+    {
+        w->setGeometry(0, 0, 240, 300);
+        w->setTreeView(&view);
+        window.resize(240, 300);
+    }
+    ~BareTree() { w->setTreeView(nullptr); }
+    RecordingHost host;
+    QWidget window;
+    ObjectTreeWidget *w = new ObjectTreeWidget(&window);
+    QtTreeControl control{w};
+    TreeView view{&host, &control};
+};
+
 // The pointer moved over the tree, no button held, shows the wait cursor
 // while the tree's world is read and the arrow once it has been read.
 TEST(TreeCursor, MovingOverTheTreeShowsTheWaitCursorWhileItsWorldIsRead)
 {
-    RecordingHost host;
-    QWidget window;
-    auto *w = new ObjectTreeWidget(&window);
-    w->setGeometry(0, 0, 240, 300);
-    QtTreeControl control(w);
-    TreeView view(&host, &control);
-    w->setTreeView(&view);
-    window.resize(240, 300);
+    BareTree t;
+    RecordingHost &host = t.host;
+    QWidget &window = t.window;
+    ObjectTreeWidget *w = t.w;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QWindow *shown = window.windowHandle();
@@ -385,7 +397,6 @@ TEST(TreeCursor, MovingOverTheTreeShowsTheWaitCursorWhileItsWorldIsRead)
         QTest::mouseMove(shown, at);
         EXPECT_EQ(w->cursor().shape(), m.cursor) << "reading " << m.reading << ", move " << i;
     }
-    w->setTreeView(nullptr);
 }
 
 // A tree given the keyboard before its world is built (a busy machine builds
@@ -393,16 +404,13 @@ TEST(TreeCursor, MovingOverTheTreeShowsTheWaitCursorWhileItsWorldIsRead)
 // selecting it. Once built, the root is selected as well as current.
 TEST(TreeCaret, ARootBuiltAfterTheViewTookTheKeyboardShowsSelected)
 {
-    RecordingHost host;
-    QWidget window;
-    auto *w = new ObjectTreeWidget(&window);
-    w->setGeometry(0, 0, 240, 300);
-    QtTreeControl control(w);
-    TreeView view(&host, &control);
-    w->setTreeView(&view);
+    BareTree t;
+    QWidget &window = t.window;
+    ObjectTreeWidget *w = t.w;
+    QtTreeControl &control = t.control;
+    TreeView &view = t.view;
     view.SetRootLabel(QStringLiteral("late.wrl"));
     control.Sync();
-    window.resize(240, 300);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
@@ -419,7 +427,6 @@ TEST(TreeCaret, ARootBuiltAfterTheViewTookTheKeyboardShowsSelected)
         return QtTreeControl::handleOf(w->currentIndex()) == view.GetSelectedItem()->treeHandle;
     }));
     EXPECT_TRUE(w->selectionModel()->isSelected(w->currentIndex()));
-    w->setTreeView(nullptr);
     world->unref();
 }
 
