@@ -74,9 +74,10 @@ SoField *showLightDraggerField()
     return found;
 }
 
-// The manipulator is made the first time it is shown.
+// The manipulator is made the first time it is shown. A node still being
+// built (`unseen`) has no one to tell of the child it shows.
 template <class Node>
-void chooseChild(Node *node)
+void chooseChild(Node *node, bool unseen = false)
 {
     SoField *f = showLightDraggerField();
     if (!f || !f->isOfType(SoSFBool::getClassTypeId()))
@@ -85,8 +86,12 @@ void chooseChild(Node *node)
     if (shown)
         node->getManip();
     // The same value again would only notify.
-    if (node->whichChild.getValue() != (shown ? 1 : 0))
-        node->whichChild.setValue(shown ? 1 : 0);
+    if (node->whichChild.getValue() == (shown ? 1 : 0))
+        return;
+    const SbBool was = unseen ? node->whichChild.enableNotify(FALSE) : TRUE;
+    node->whichChild.setValue(shown ? 1 : 0);
+    if (unseen)
+        node->whichChild.enableNotify(was);
 }
 
 // The ring of lights (its head is no light), and the one sensor on
@@ -337,7 +342,11 @@ void MwLightNode<D, L, M>::finishLight()
     MwRuntime::countLight(1);
     this->choose = &chooseShown;
     joinShownLights(this);
-    chooseChild(self());
+    // Without a manipulator nothing but the node watches its fields while a
+    // new node's body is read, and the node catches up after the body (see
+    // readInstance); the manipulator's connections need every change.
+    this->quietBodyRead = true;
+    chooseChild(self(), true);
     this->finishConstruction();
 }
 
@@ -390,6 +399,7 @@ M *MwLightNode<D, L, M>::getManip()
     getLight();
     manip = addManip<D, M>(self());
     self()->tieManip();
+    this->quietBodyRead = false;
     return manip;
 }
 

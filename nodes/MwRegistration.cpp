@@ -12,6 +12,7 @@
 #include "core/MwDeclarationFields.h"
 #include "core/MwProto.h"
 #include "core/MwProtoInstance.h"
+#include "core/MwReader.h"
 #include "core/MwScript.h"
 #include "nodes/MwScriptEngine.h"
 #include "nodes/MwInterpolator.h"
@@ -236,5 +237,9 @@ void MwRegistration::initClasses()
     MwRuntime::realTimeField = static_cast<SoSFTime *>(SoDB::getGlobalField(SbName("realTime")));
     SoReadError::setHandlerCallback(&MwRuntime::readErrorCB, &g_runtimeObject);
     SoSeparator::setNumRenderCaches(1);
+    // The reader takes the bounds of this thread's stack once: for the main
+    // thread that reads the process's memory map, better done before a file
+    // is opened.
+    MwReader::stackNearlyFull();
     classesInitialised = 1;
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,6 +151,50 @@ TEST_F(LightsTest, ShowLightDraggerChoosesTheChildOfEveryLight)
     for (SoSwitch *l : lights) {
         EXPECT_EQ(l->whichChild.getValue(), 0);
         l->unref();
+    }
+}
+
+// A light read while the manipulators are shown has its manipulator while
+// its body is read: every value read reaches it, the connected ones as well
+// as the tied ones, and the plain light.
+TEST_F(LightsTest, LightsReadWhileShownGiveTheirManipulatorsTheReadValues)
+{
+    showLightDragger()->setValue(TRUE);
+    qbtest::drainSensors();
+    struct Case {
+        const char *text;
+        std::vector<std::pair<const char *, const char *>> values;
+    };
+    const Case cases[] = {
+        {"PointLight { color 1 0 0 intensity 0.25 on FALSE location 1 2 3 }",
+         {{"color", "1 0 0"}, {"intensity", "0.25"}, {"on", "FALSE"}, {"location", "1 2 3"}}},
+        {"DirectionalLight { color 0 1 0 direction 0 -1 0 }", {{"color", "0 1 0"}, {"direction", "0 -1 0"}}},
+        {"SpotLight { intensity 0.5 cutOffAngle 0.3 location 0 4 0 }",
+         {{"intensity", "0.5"}, {"cutOffAngle", "0.3"}, {"location", "0 4 0"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        SoNode *n = readOne(c.text);
+        ASSERT_NE(n, nullptr);
+        SoSwitch *sw = static_cast<SoSwitch *>(n);
+        ASSERT_EQ(sw->getNumChildren(), 2);
+        EXPECT_EQ(sw->whichChild.getValue(), 1);
+        // Before any sensor has run.
+        for (const auto &v : c.values) {
+            SoField *read = n->getField(SbName(v.first));
+            SoField *want = static_cast<SoField *>(read->getTypeId().createInstance());
+            ASSERT_TRUE(want->set(v.second));
+            for (SoNode *node : {n, sw->getChild(0), sw->getChild(1)}) {
+                SoField *f = node->getField(SbName(v.first));
+                const bool numbers = f->isOfType(SoSFVec3f::getClassTypeId()) || f->isOfType(SoSFFloat::getClassTypeId());
+                if (numbers)
+                    EXPECT_TRUE(sameValue(f, want)) << v.first << " of " << node->getTypeId().getName().getString();
+                else
+                    EXPECT_EQ(fieldText(f), fieldText(want)) << v.first << " of " << node->getTypeId().getName().getString();
+            }
+            delete want;
+        }
+        n->unref();
     }
 }
 
