@@ -314,28 +314,37 @@ struct IsBinder {
         MwDataLink *bodyLink = MwRuntime::getDataLink(bodyNode);
         if (!copyLink || !bodyLink)
             return;
+        bool bound = false;
         for (MwFieldLink *e : bodyLink->entries) {
             if (e->isName().getLength() == 0)
                 continue;
+            bound = true;
             if (MwFieldLink *c = copyLink->findLinkByName(e->name))
                 c->setIsName(e->isName());
         }
-        // The copy is not yet in the scene: connecting tells the node itself
-        // (its class follows its own fields), while the copy's parents,
-        // which only pass it on, are not told.
-        const SbBool notify = copy->enableNotify(FALSE);
-        copyLink->connectIsFields(instance);
-        copy->enableNotify(notify);
+        if (bound) {
+            // The copy is not yet in the scene: connecting tells the node
+            // itself (its class follows its own fields), while the copy's
+            // parents, which only pass it on, are not told.
+            const SbBool notify = copy->enableNotify(FALSE);
+            copyLink->connectIsFields(instance);
+            copy->enableNotify(notify);
+        } else {
+            // Nothing to connect: the copy's entries stay unmade, as a node
+            // read from text keeps them.
+            copyLink->instance = instance;
+        }
         // The nodes of the copy's fields (of a nested instance: its own
         // field values, not its body copy, which is bound to it). A field
         // bound by IS holds the instance's nodes, not the body's.
-        const size_t n = std::min(copyLink->entries.size(), bodyLink->entries.size());
-        for (size_t i = 0; i < n; i++) {
-            const MwFieldLink *c = copyLink->entries[i];
-            const MwFieldLink *b = bodyLink->entries[i];
-            if (c->holdsNodes == 0 || c->holdsNodes != b->holdsNodes || c->name != b->name ||
+        const auto &bodyEntries = bodyLink->entries;
+        size_t i = 0;
+        copyLink->forEachLink([&](const MwFieldLink *c) {
+            const MwFieldLink *b = i < bodyEntries.size() ? bodyEntries[i] : nullptr;
+            i++;
+            if (!b || c->holdsNodes == 0 || c->holdsNodes != b->holdsNodes || c->name != b->name ||
                 c->isName().getLength() > 0)
-                continue;
+                return;
             if (c->holdsNodes == 1) {
                 bind(static_cast<SoSFNode *>(c->field)->getValue(), static_cast<SoSFNode *>(b->field)->getValue());
             } else {
@@ -345,7 +354,7 @@ struct IsBinder {
                     for (int k = 0; k < cm->getNum(); k++)
                         bind((*cm)[k], (*bm)[k]);
             }
-        }
+        });
     }
 };
 
