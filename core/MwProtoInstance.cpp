@@ -152,7 +152,8 @@ MwProto *MwProtoInstance::buildInterface()
     if (p) {
         const SbBool notify = SoNode::enableNotify(FALSE);
         clearInterface();
-        entries.reserve(p->entries.size());
+        // The entries of a first build share one block with their list.
+        reserveLinks(p->entries.size());
         for (MwFieldLink *e : p->entries) {
             SoField *f = static_cast<SoField *>(e->field->getTypeId().createInstance());
             if (!f)
