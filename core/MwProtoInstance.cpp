@@ -239,28 +239,37 @@ void MwProtoInstance::notify(SoNotList *list)
 
 void MwProtoInstance::saveRoutes()
 {
-    savedIncoming.deleteValues(0);
-    savedOutgoing.deleteValues(0);
+    clearSavedRoutes();
     for (MwFieldLink *e : entries) {
+        if (e->outgoing().getNum() == 0 && e->incoming().getNum() == 0)
+            continue;
+        if (!savedRoutes)
+            savedRoutes = std::make_unique<SavedRoutes>();
+        MwChildren &out = savedRoutes->outgoing, &in = savedRoutes->incoming;
         for (int i = 0; i < e->outgoing().getNum(); i++)
-            savedOutgoing.set1Value(savedOutgoing.getNum(), e->outgoing()[i]);
+            out.set1Value(out.getNum(), e->outgoing()[i]);
         for (int i = 0; i < e->incoming().getNum(); i++)
-            savedIncoming.set1Value(savedIncoming.getNum(), e->incoming()[i]);
+            in.set1Value(in.getNum(), e->incoming()[i]);
     }
 }
 
 void MwProtoInstance::reconnectRoutes()
 {
-    for (int i = 0; i < savedIncoming.getNum(); i++) {
-        SoNode *n = savedIncoming[i];
+    // Taken out of the instance: reconnecting cannot change the lists met.
+    const std::unique_ptr<SavedRoutes> saved = std::move(savedRoutes);
+    if (!saved)
+        return;
+    const MwChildren &in = saved->incoming, &out = saved->outgoing;
+    for (int i = 0; i < in.getNum(); i++) {
+        SoNode *n = in[i];
         if (!n || n->getTypeId() != MwRoute::getClassTypeId())
             continue;
         MwRoute *r = static_cast<MwRoute *>(n);
         r->setToNode(this);
         r->reconnect();
     }
-    for (int i = 0; i < savedOutgoing.getNum(); i++) {
-        SoNode *n = savedOutgoing[i];
+    for (int i = 0; i < out.getNum(); i++) {
+        SoNode *n = out[i];
         if (!n || n->getTypeId() != MwRoute::getClassTypeId())
             continue;
         MwRoute *r = static_cast<MwRoute *>(n);
@@ -269,11 +278,7 @@ void MwProtoInstance::reconnectRoutes()
     }
 }
 
-void MwProtoInstance::clearSavedRoutes()
-{
-    savedIncoming.deleteValues(0);
-    savedOutgoing.deleteValues(0);
-}
+void MwProtoInstance::clearSavedRoutes() { savedRoutes.reset(); }
 
 namespace {
 
