@@ -190,11 +190,16 @@ void copyList(const SoMFNode &from, SoMFNode &to, MwChildren &statements, CopyRu
 }
 
 // One field of the copy takes what the text of the source's field `s` would
-// give `d`; FALSE when the copy cannot be made node by node.
+// give `d` (an IS name: `d` is then one of the copy's entries); FALSE
+// when the copy cannot be made node by node.
 bool copyEntry(const MwFieldLink *s, MwFieldLink *d, MwDataLink *link, bool instance, CopyRun &run)
 {
     if (s->name != d->name || s->field->getTypeId() != d->field->getTypeId())
         return false;
+    if (s->isName().getLength() > 0) {
+        d->setIsName(s->isName());
+        return true;
+    }
     // Bound without a name: its text reads back as something else.
     if (s->isTarget())
         return false;
@@ -255,38 +260,21 @@ int bodyFromNode(MwDataLink *link)
     bool sawIs = false;
     for (const MwFieldLink *s : sources)
         sawIs = sawIs || s->isName().getLength() > 0;
-    if (sawIs) {
-        if (sources.size() != link->entries.size()) {
-            run->failed = true;
-            return 0;
-        }
-        for (size_t i = 0; i < sources.size() && !run->failed; i++) {
-            const MwFieldLink *s = sources[i];
-            MwFieldLink *d = link->entries[i];
-            if (s->isName().getLength() > 0) {
-                if (s->name != d->name || s->field->getTypeId() != d->field->getTypeId())
-                    run->failed = true;
-                else
-                    d->setIsName(s->isName());
-                continue;
-            }
-            if (!copyEntry(s, d, link, instance, *run))
-                run->failed = true;
-        }
-    } else {
-        size_t count = 0;
-        link->forEachLink([&count](const MwFieldLink *) { count++; });
-        if (count != sources.size()) {
-            run->failed = true;
-            return 0;
-        }
-        size_t i = 0;
-        link->forEachLink([&](MwFieldLink *d) {
-            if (!run->failed && !copyEntry(sources[i], d, link, instance, *run))
-                run->failed = true;
-            i++;
-        });
+    // An IS name is kept on an entry: only then are the copy's entries made.
+    if (sawIs)
+        link->makeEntries();
+    size_t count = 0;
+    link->forEachLink([&count](const MwFieldLink *) { count++; });
+    if (count != sources.size()) {
+        run->failed = true;
+        return 0;
     }
+    size_t i = 0;
+    link->forEachLink([&](MwFieldLink *d) {
+        if (!run->failed && !copyEntry(sources[i], d, link, instance, *run))
+            run->failed = true;
+        i++;
+    });
     if (run->failed)
         return 0;
     if (sawIs)
