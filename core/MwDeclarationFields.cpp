@@ -80,7 +80,9 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
     SbName typeWord, nameWord;
     if (!in->read(typeWord, FALSE) || !in->read(nameWord, FALSE))
         return FALSE;
-    typeText = typeWord.getString();
+    if (!words)
+        words = std::make_unique<Words>();
+    words->typeText = typeWord.getString();
     std::string declared = nameWord.getString();
 
     const SoType type = mwDeclaredFieldType(typeWord.getString());
@@ -109,7 +111,7 @@ SbBool MwDeclarationField::readDeclaration(SoInput *in, int kind)
         SoReadError::post(in, "Invalid name \"%s\" in a declaration", declared.c_str());
         return FALSE;
     }
-    nameText = declared;
+    words->nameText = declared;
 
     MwDataLink *link = nullptr;
     if (container->getTypeId() == MwScript::getClassTypeId()) {

@@ -7,6 +7,7 @@
 
 #include <Inventor/fields/SoSField.h>
 
+#include <memory>
 #include <string>
 
 class SoFieldContainer;
@@ -18,9 +19,13 @@ public:
     // texts are kept as strings that store short words in place (the
     // library's string carries a buffer of over a hundred bytes).
     std::string value;
-    // Type and name words of the last declaration read through this field.
-    std::string typeText;
-    std::string nameText;
+    // Type and name words of the last declaration read through this field;
+    // made by the first (an instance's copies of the fields read none).
+    struct Words {
+        std::string typeText;
+        std::string nameText;
+    };
+    std::unique_ptr<Words> words;
 
     void copyFrom(const SoField &field) override;
     SbBool isSame(const SoField &field) const override;

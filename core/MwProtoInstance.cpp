@@ -152,7 +152,8 @@ MwProto *MwProtoInstance::buildInterface()
     if (p) {
         const SbBool notify = SoNode::enableNotify(FALSE);
         clearInterface();
-        entries.reserve(p->entries.size());
+        // The entries of a first build share one block with their list.
+        reserveLinks(p->entries.size());
         for (MwFieldLink *e : p->entries) {
             SoField *f = static_cast<SoField *>(e->field->getTypeId().createInstance());
             if (!f)
@@ -238,28 +239,37 @@ void MwProtoInstance::notify(SoNotList *list)
 
 void MwProtoInstance::saveRoutes()
 {
-    savedIncoming.deleteValues(0);
-    savedOutgoing.deleteValues(0);
+    clearSavedRoutes();
     for (MwFieldLink *e : entries) {
+        if (e->outgoing().getNum() == 0 && e->incoming().getNum() == 0)
+            continue;
+        if (!savedRoutes)
+            savedRoutes = std::make_unique<SavedRoutes>();
+        MwChildren &out = savedRoutes->outgoing, &in = savedRoutes->incoming;
         for (int i = 0; i < e->outgoing().getNum(); i++)
-            savedOutgoing.set1Value(savedOutgoing.getNum(), e->outgoing()[i]);
+            out.set1Value(out.getNum(), e->outgoing()[i]);
         for (int i = 0; i < e->incoming().getNum(); i++)
-            savedIncoming.set1Value(savedIncoming.getNum(), e->incoming()[i]);
+            in.set1Value(in.getNum(), e->incoming()[i]);
     }
 }
 
 void MwProtoInstance::reconnectRoutes()
 {
-    for (int i = 0; i < savedIncoming.getNum(); i++) {
-        SoNode *n = savedIncoming[i];
+    // Taken out of the instance: reconnecting cannot change the lists met.
+    const std::unique_ptr<SavedRoutes> saved = std::move(savedRoutes);
+    if (!saved)
+        return;
+    const MwChildren &in = saved->incoming, &out = saved->outgoing;
+    for (int i = 0; i < in.getNum(); i++) {
+        SoNode *n = in[i];
         if (!n || n->getTypeId() != MwRoute::getClassTypeId())
             continue;
         MwRoute *r = static_cast<MwRoute *>(n);
         r->setToNode(this);
         r->reconnect();
     }
-    for (int i = 0; i < savedOutgoing.getNum(); i++) {
-        SoNode *n = savedOutgoing[i];
+    for (int i = 0; i < out.getNum(); i++) {
+        SoNode *n = out[i];
         if (!n || n->getTypeId() != MwRoute::getClassTypeId())
             continue;
         MwRoute *r = static_cast<MwRoute *>(n);
@@ -268,11 +278,7 @@ void MwProtoInstance::reconnectRoutes()
     }
 }
 
-void MwProtoInstance::clearSavedRoutes()
-{
-    savedIncoming.deleteValues(0);
-    savedOutgoing.deleteValues(0);
-}
+void MwProtoInstance::clearSavedRoutes() { savedRoutes.reset(); }
 
 namespace {
 
@@ -314,28 +320,37 @@ struct IsBinder {
         MwDataLink *bodyLink = MwRuntime::getDataLink(bodyNode);
         if (!copyLink || !bodyLink)
             return;
+        bool bound = false;
         for (MwFieldLink *e : bodyLink->entries) {
             if (e->isName().getLength() == 0)
                 continue;
+            bound = true;
             if (MwFieldLink *c = copyLink->findLinkByName(e->name))
                 c->setIsName(e->isName());
         }
-        // The copy is not yet in the scene: connecting tells the node itself
-        // (its class follows its own fields), while the copy's parents,
-        // which only pass it on, are not told.
-        const SbBool notify = copy->enableNotify(FALSE);
-        copyLink->connectIsFields(instance);
-        copy->enableNotify(notify);
+        if (bound) {
+            // The copy is not yet in the scene: connecting tells the node
+            // itself (its class follows its own fields), while the copy's
+            // parents, which only pass it on, are not told.
+            const SbBool notify = copy->enableNotify(FALSE);
+            copyLink->connectIsFields(instance);
+            copy->enableNotify(notify);
+        } else {
+            // Nothing to connect: the copy's entries stay unmade, as a node
+            // read from text keeps them.
+            copyLink->instance = instance;
+        }
         // The nodes of the copy's fields (of a nested instance: its own
         // field values, not its body copy, which is bound to it). A field
         // bound by IS holds the instance's nodes, not the body's.
-        const size_t n = std::min(copyLink->entries.size(), bodyLink->entries.size());
-        for (size_t i = 0; i < n; i++) {
-            const MwFieldLink *c = copyLink->entries[i];
-            const MwFieldLink *b = bodyLink->entries[i];
-            if (c->holdsNodes == 0 || c->holdsNodes != b->holdsNodes || c->name != b->name ||
+        const auto &bodyEntries = bodyLink->entries;
+        size_t i = 0;
+        copyLink->forEachLink([&](const MwFieldLink *c) {
+            const MwFieldLink *b = i < bodyEntries.size() ? bodyEntries[i] : nullptr;
+            i++;
+            if (!b || c->holdsNodes == 0 || c->holdsNodes != b->holdsNodes || c->name != b->name ||
                 c->isName().getLength() > 0)
-                continue;
+                return;
             if (c->holdsNodes == 1) {
                 bind(static_cast<SoSFNode *>(c->field)->getValue(), static_cast<SoSFNode *>(b->field)->getValue());
             } else {
@@ -345,7 +360,7 @@ struct IsBinder {
                     for (int k = 0; k < cm->getNum(); k++)
                         bind((*cm)[k], (*bm)[k]);
             }
-        }
+        });
     }
 };
 

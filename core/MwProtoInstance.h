@@ -7,6 +7,7 @@
 
 #include <Inventor/nodes/SoGroup.h>
 
+#include <memory>
 #include <vector>
 
 class MwProto;
@@ -32,8 +33,13 @@ public:
     static void registerInstanceType(SoType type);
 
     SbName protoName;
-    MwChildren savedIncoming;
-    MwChildren savedOutgoing;
+    // The routes of the interface while it is rebuilt (referenced); made by
+    // the first route met.
+    struct SavedRoutes {
+        MwChildren incoming;
+        MwChildren outgoing;
+    };
+    std::unique_ptr<SavedRoutes> savedRoutes;
 
     void setProto(MwProto *proto);
     MwProto *getProto() const { return proto; }

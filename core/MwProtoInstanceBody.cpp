@@ -189,7 +189,59 @@ void copyList(const SoMFNode &from, SoMFNode &to, MwChildren &statements, CopyRu
         c->unref();
 }
 
-// The body of `link` (being read) from the node it copies.
+// One field of the copy takes what the text of the source's field `s` would
+// give `d` (an IS name: `d` is then one of the copy's entries); FALSE
+// when the copy cannot be made node by node.
+bool copyEntry(const MwFieldLink *s, MwFieldLink *d, MwDataLink *link, bool instance, CopyRun &run)
+{
+    if (s->name != d->name || s->field->getTypeId() != d->field->getTypeId())
+        return false;
+    if (s->isName().getLength() > 0) {
+        d->setIsName(s->isName());
+        return true;
+    }
+    // Bound without a name: its text reads back as something else.
+    if (s->isTarget())
+        return false;
+    if (s->own != 1 || (s->kind != MW_FIELD && s->kind != MW_EXPOSED_FIELD))
+        return true;
+    SoField *sf = s->field;
+    SoField *df = d->field;
+    if (s->holdsNodes == 2) {
+        // An instance leaves out a node list at its PROTO's default.
+        if (instance && sf->isDefault()) {
+            if (static_cast<const SoMFNode *>(df)->getNum() > 0)
+                run.namesUnknown = true;
+            return true;
+        }
+        copyList(*static_cast<const SoMFNode *>(sf), *static_cast<SoMFNode *>(df), link->statements, run);
+    } else if (s->holdsNodes == 1) {
+        if (!sf->shouldWrite()) {
+            if (static_cast<const SoSFNode *>(df)->getValue())
+                run.namesUnknown = true;
+            return true;
+        }
+        SoNode *n = static_cast<SoSFNode *>(sf)->getValue();
+        if (MwOutput::writesNothing(n))
+            n = nullptr;
+        SoNode *copy = n ? copyOf(n) : nullptr;
+        if (n && !copy)
+            return false;
+        static_cast<SoSFNode *>(df)->setValue(copy);
+    } else {
+        if (!sf->shouldWrite())
+            return true;
+        df->copyFrom(*sf);
+        df->setDefault(FALSE);
+        if (isRotation(sf))
+            MwRotationText::copy(sf, df);
+    }
+    return !run.failed;
+}
+
+// The body of `link` (being read) from the node it copies. The copy's
+// entries stay unmade, as a node read from text keeps them, unless an IS
+// name is to be kept on one.
 int bodyFromNode(MwDataLink *link)
 {
     const SoNode *source = t_source;
@@ -198,67 +250,31 @@ int bodyFromNode(MwDataLink *link)
     t_source = nullptr;
     CopyRun *run = t_run;
     MwDataLink *from = MwRuntime::getDataLink(source);
-    if (!run || !from || !link->owner || link->owner->getTypeId() != source->getTypeId() ||
-        from->entries.size() != link->entries.size()) {
+    if (!run || !from || !link->owner || link->owner->getTypeId() != source->getTypeId()) {
         if (run)
             run->failed = true;
         return 0;
     }
     const bool instance = from->isProtoInstance();
+    const auto &sources = from->entries;
     bool sawIs = false;
-    for (size_t i = 0; i < from->entries.size() && !run->failed; i++) {
-        const MwFieldLink *s = from->entries[i];
-        MwFieldLink *d = link->entries[i];
-        if (s->name != d->name || s->field->getTypeId() != d->field->getTypeId()) {
-            run->failed = true;
-            break;
-        }
-        if (s->isName().getLength() > 0) {
-            d->setIsName(s->isName());
-            sawIs = true;
-            continue;
-        }
-        // Bound without a name: its text reads back as something else.
-        if (s->isTarget()) {
-            run->failed = true;
-            break;
-        }
-        if (s->own != 1 || (s->kind != MW_FIELD && s->kind != MW_EXPOSED_FIELD))
-            continue;
-        SoField *sf = s->field;
-        SoField *df = d->field;
-        if (s->holdsNodes == 2) {
-            // An instance leaves out a node list at its PROTO's default.
-            if (instance && sf->isDefault()) {
-                if (static_cast<const SoMFNode *>(df)->getNum() > 0)
-                    run->namesUnknown = true;
-                continue;
-            }
-            copyList(*static_cast<const SoMFNode *>(sf), *static_cast<SoMFNode *>(df), link->statements, *run);
-        } else if (s->holdsNodes == 1) {
-            if (!sf->shouldWrite()) {
-                if (static_cast<const SoSFNode *>(df)->getValue())
-                    run->namesUnknown = true;
-                continue;
-            }
-            SoNode *n = static_cast<SoSFNode *>(sf)->getValue();
-            if (MwOutput::writesNothing(n))
-                n = nullptr;
-            SoNode *copy = n ? copyOf(n) : nullptr;
-            if (n && !copy) {
-                run->failed = true;
-                break;
-            }
-            static_cast<SoSFNode *>(df)->setValue(copy);
-        } else {
-            if (!sf->shouldWrite())
-                continue;
-            df->copyFrom(*sf);
-            df->setDefault(FALSE);
-            if (isRotation(sf))
-                MwRotationText::copy(sf, df);
-        }
+    for (const MwFieldLink *s : sources)
+        sawIs = sawIs || s->isName().getLength() > 0;
+    // An IS name is kept on an entry: only then are the copy's entries made.
+    if (sawIs)
+        link->makeEntries();
+    size_t count = 0;
+    link->forEachLink([&count](const MwFieldLink *) { count++; });
+    if (count != sources.size()) {
+        run->failed = true;
+        return 0;
     }
+    size_t i = 0;
+    link->forEachLink([&](MwFieldLink *d) {
+        if (!run->failed && !copyEntry(sources[i], d, link, instance, *run))
+            run->failed = true;
+        i++;
+    });
     if (run->failed)
         return 0;
     if (sawIs)

@@ -542,5 +542,12 @@ NodeItem *TreeBuilder::CreateEntryItem(SoNode *owner, const MwFieldLink *entry)
 {
     if (!entry->field || (entry->kind != MW_FIELD && entry->kind != MW_EXPOSED_FIELD))
         return nullptr;
-    return CreateFieldItem(owner, entry->field, QString::fromUtf8(entry->name.getString()));
+    // One text for each name (the library keeps a name's characters in one
+    // place for good): the items of a name share it, not a copy each.
+    static std::unordered_map<const char *, QString> texts;
+    const char *name = entry->name.getString();
+    auto it = texts.find(name);
+    if (it == texts.end())
+        it = texts.emplace(name, QString::fromUtf8(name)).first;
+    return CreateFieldItem(owner, entry->field, it->second);
 }
