@@ -116,8 +116,7 @@ protected:
     // pixels below its top: the tree pane, where the tests look for rows.
     QRect treeArea(int xLimit, int below)
     {
-        const QRect main = windowRectOf(p.processId());
-        return QRect(QPoint(main.left(), main.top() + below), QPoint(xLimit - 1, main.bottom()));
+        return treePaneArea(windowRectOf(p.processId()), below, xLimit - 1);
     }
     // The tree's highlighted row; empty when none.
     QRect selectedTreeRow(int xLimit) { return selectedRowIn(treeArea(xLimit, 90)); }

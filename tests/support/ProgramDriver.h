@@ -787,7 +787,8 @@ inline QImage grabScreen(QRect area)
 
 // The first band of lines in `area` (root-window coordinates) where the
 // selection's colour of an active window spans more than 100 pixels: a
-// list's or tree's selected row, as the screen shows it; empty when none.
+// list's or tree's selected row, whole, as the screen shows it; empty when
+// none.
 inline QRect selectedRowIn(QRect area)
 {
     const QImage img = grabScreen(area);
@@ -802,12 +803,22 @@ inline QRect selectedRowIn(QRect area)
                     left = x;
             }
         }
-        if (n > 100)
+        // Once a band has begun, lines through the row's text match less.
+        if (n > 100 || (!row.isEmpty() && n * 4 > row.width()))
             row |= QRect(area.left() + left, area.top() + y, n, 1);
         else if (!row.isEmpty())
             break;
     }
     return row;
+}
+
+// Where the main window's object tree lies, from `below` its top (past the
+// bars) to `right`, in root-window coordinates; the status bar is left out,
+// since its progress bar shows in the selection's colour while a world is
+// read.
+inline QRect treePaneArea(QRect window, int below, int right)
+{
+    return QRect(QPoint(window.left(), window.top() + below), QPoint(right, window.bottom() - 30));
 }
 
 // Keeps what the whole screen shows now, for a failure's message: the file

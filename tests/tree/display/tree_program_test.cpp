@@ -66,17 +66,24 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
     const int redBefore = colours(pid).red;
 
     // The tree has the keyboard once the window has it, and a user starts
-    // once it shows the root selected: the tree lays out its rows and places
-    // its caret on turns of their own, which can come well after the world
-    // first draws. Then the light comes first, then its fields
-    // "ambientIntensity" and "color".
+    // once it shows the root selected with the world listed under it: the
+    // tree is built, lays out its rows and places its caret on turns of their
+    // own, which can come well after the world first draws. Then the light
+    // comes first, then its fields "ambientIntensity" and "color".
     ASSERT_TRUE(focusWindow(main));
-    const auto treeSelection = [pid] {
+    const auto worldListed = [pid] {
         const QRect w = windowRectOf(pid);
-        return selectedRowIn(QRect(w.left(), w.top() + 90, w.width() / 4, w.height() - 90));
+        const QRect root = selectedRowIn(treePaneArea(w, 90, w.left() + w.width() / 4));
+        if (root.isEmpty())
+            return false;
+        const QImage next = grabScreen(root.translated(0, root.height()));
+        int ink = 0;
+        for (int y = 0; y < next.height(); ++y)
+            for (int x = 0; x < next.width(); ++x)
+                ink += qGray(next.pixel(x, y)) < 100;
+        return ink > 20;
     };
-    ASSERT_TRUE(waitFor([&] { return !treeSelection().isEmpty(); }))
-        << "the tree never showed a selected row\n" << state();
+    ASSERT_TRUE(waitFor(worldListed)) << "the tree never listed the world under its selected root\n" << state();
     for (int i = 0; i < 3; i++)
         sendKey(main, XK_Down);
     sendKey(main, XK_Return);
