@@ -6,6 +6,7 @@
 #include "tests/media/MediaTestUtil.h"
 #include "tests/support/QbTest.h"
 #include "tests/support/gl/QbGl.h"
+#include "tests/support/HangGuard.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -83,7 +84,7 @@ TEST(MovieTextureGl, FramesReachTheTextureAtTheFollowingDraw)
     ASSERT_TRUE(movie->isActive.getValue());
 
     auto waitFrame = [&](unsigned colour) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
         while (std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             setNow(now += 0.01);

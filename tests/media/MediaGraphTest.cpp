@@ -228,7 +228,7 @@ TEST_F(MovieTest, PlaysToTheEndAndRewinds)
     EXPECT_NE(graph.AudioCalls().Track(), nullptr);   // made when video was set up
     ASSERT_TRUE(graph.Run());
     int copied = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
     while (graph.State() == CMediaGraph::StateRunning && std::chrono::steady_clock::now() < deadline) {
         graph.PollEvents();
         if (graph.CopyFrame(1))
@@ -261,7 +261,8 @@ TEST_F(MovieTest, ClosingAPlayingMovieReturnsPromptly)
     ASSERT_TRUE(graph.CreateFrameBitmap());
     ASSERT_TRUE(graph.Run());
     // Nothing renders the loopback device: the ring fills and the decoder waits.
-    for (int i = 0; i < 200 && graph.AudioCalls().Delivered() < 150000; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
+    while (graph.AudioCalls().Delivered() < 150000 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(graph.AudioCalls().Started()) << graph.AudioCalls().Delivered();
     ASSERT_TRUE(graph.AudioCalls().Track()->IsPlaying());

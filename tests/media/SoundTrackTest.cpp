@@ -7,6 +7,7 @@
 
 #include "MediaTestUtil.h"
 #include "media/SoundTrack.h"
+#include "tests/support/HangGuard.h"
 
 using namespace mediatest;
 
@@ -341,7 +342,8 @@ TEST(SoundSystemDefaultDevice, PlaysInRealTimeWithTheNullDriver)
     ASSERT_TRUE(t.Play());
     EXPECT_TRUE(t.IsPlaying());
     // A tenth of a second of sound ends by itself.
-    for (int i = 0; i < 200 && t.IsPlaying(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
+    while (t.IsPlaying() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(t.IsPlaying());
     EXPECT_TRUE(system.Shutdown());

@@ -10,6 +10,7 @@
 #include "nodes/MwSound.h"
 #include "tests/media/MediaTestUtil.h"
 #include "tests/support/QbTest.h"
+#include "tests/support/HangGuard.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -397,7 +398,7 @@ TEST_F(AudioClipTest, PlaysOnTheDefaultDeviceToItsEnd)
     setNow(1);
     ASSERT_TRUE(c->isActive.getValue());
     double t = 1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
     while (c->isActive.getValue() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         setNow(t += 0.02);

@@ -8,6 +8,7 @@
 #include "nodes/MwMovieTexture.h"
 #include "tests/media/MediaTestUtil.h"
 #include "tests/support/QbTest.h"
+#include "tests/support/HangGuard.h"
 
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFBool.h>
@@ -68,10 +69,10 @@ protected:
         testModeField()->setValue(on ? TRUE : FALSE);
         qbtest::drainSensors();
     }
-    // Ticks every 10 ms until `done` (at most 3 s of real time).
+    // Ticks every 10 ms until `done` (or the hang guard runs out).
     bool tickUntil(const std::function<bool()> &done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
