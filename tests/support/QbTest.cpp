@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace {
 
@@ -92,14 +96,55 @@ std::string qbtest::readFile(const std::string &path)
     return ss.str();
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders a test process made, removed with everything in them when it
+// ends (a forked child that exits normally leaves them to its parent).
+class MadeFolders {
+public:
+    ~MadeFolders()
+    {
+        if (::getpid() != m_owner)
+            return;
+        for (const std::string &folder : m_folders) {
+            // A test may have taken its own rights away from a folder.
+            std::error_code ec;
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+            for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+                 it.increment(ec))
+                if (it->is_directory(ec) && !it->is_symlink(ec))
+                    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            fs::remove_all(folder, ec);
+        }
+    }
+    void add(const std::string &folder)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_folders.push_back(folder);
+    }
+
+private:
+    const pid_t m_owner = ::getpid();
+    std::mutex m_mutex;
+    std::vector<std::string> m_folders;
+};
+
+}  // namespace
+
 std::string qbtest::makeTempFolder()
 {
+    static MadeFolders made;
     std::string tmpl = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     tmpl += "/qbtest-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     const char *d = mkdtemp(buf.data());
-    return d ? d : "";
+    if (!d)
+        return "";
+    made.add(d);
+    return d;
 }
 
 void qbtest::startEngine()
