@@ -269,9 +269,10 @@ TEST_F(TreeNodeFields, HideAndShowInNodeFieldsAndAPrototypeBody)
         CommandRouter::instance().execute(CmdHideItem);
         EXPECT_FALSE(item->visible);
         EXPECT_FALSE(worldText(doc, QStringLiteral("hidden.wrl")).contains(QByteArray("DEF ") + c.node));
-        if (c.inBody)
+        if (c.inBody) {
             for (MwProtoInstance *instance : static_cast<MwProtoInstance *>(SoNode::getByName("L1"))->proto->instances)
                 EXPECT_FALSE(nodesBelow({instance}).contains(QLatin1String(c.node))) << "an instance still draws it";
+        }
 
         const QString saved = dir.filePath(QStringLiteral("saved.wrl"));
         ASSERT_TRUE(doc->OnSaveDocument(saved));
