@@ -1216,7 +1216,10 @@ SbBool MwInput::read(SbString &s)
         return FALSE;
     if (c != '"') {
         putBack(c);
-        return SoInput::read(s);
+        if (!SoInput::read(s))
+            return FALSE;
+        endTokenAtQuoteOrComment(s);
+        return TRUE;
     }
     // VRML 2.0 escapes \" and \\; any other backslash stands for itself
     // (file names written with backslashes).
@@ -1268,7 +1271,29 @@ SbBool MwInput::read(SbName &n, SbBool validIdent)
     }
     if (validIdent && buffer_ && readIdentifier(n))
         return TRUE;
-    return SoInput::read(n, validIdent);
+    if (!SoInput::read(n, validIdent))
+        return FALSE;
+    if (!validIdent && !isBinary()) {
+        SbString s(n.getString());
+        if (endTokenAtQuoteOrComment(s))
+            n = SbName(s.getString());
+    }
+    return TRUE;
+}
+
+bool MwInput::endTokenAtQuoteOrComment(SbString &token)
+{
+    // The library runs a token without quotes on to the next blank, over
+    // quotes and number signs; the rewrite took a string or a comment to
+    // begin there and left what follows as it was. Read on as the rewrite
+    // did: the rest of the token comes next (it holds no blank).
+    const char *text = token.getString();
+    const char *cut = std::strpbrk(text, "\"#");
+    if (!cut || cut == text)
+        return false;
+    putBack(cut);
+    token = SbString(text, 0, static_cast<int>(cut - text) - 1);
+    return true;
 }
 
 const char *MwInput::textAfterBlanks(const char *&start, int &lineBreaks)

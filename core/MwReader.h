@@ -268,6 +268,9 @@ private:
     // (counted in `lineBreaks`), with `start` where the input stands;
     // nullptr when the input reads no buffer or has read all of it.
     const char *textAfterBlanks(const char *&start, int &lineBreaks);
+    // Ends a token read without quotes where a quote or a number sign
+    // stands in it, putting the rest back; false when it has none.
+    bool endTokenAtQuoteOrComment(SbString &token);
 
     std::string path_;
     std::vector<SoBase *> held_;

@@ -474,7 +474,7 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
         {"Script { field SFInt32 n " + std::string(32000, '9') + " }", "a number of 1024 characters"},
         {"ScalarInterpolator { key [" + std::string(2100, '1') + "] }", "a number of 1024 characters"},
         // A name the saved text could not give back.
-        {"PROTO T [ eventOut SFBool out\" ] { Script { } }", "Invalid name \"out\"\""},
+        {"PROTO T [ eventOut SFBool out' ] { Script { } }", "Invalid name \"out'\""},
         // A PROTO's name ends at the first character no name may hold.
         {"PROTO Mo{{ver [ ] { Group { } }", "PROTO Mo: \"[\" expected after the name"},
         // "=" and "~" are characters of names in VRML, not the marks of a
@@ -500,6 +500,43 @@ TEST(Syntax, HostileTextIsRefusedCleanly)
             << c.text.substr(0, 60) << "\n" << qbtest::readFile(folder + "/error.log").substr(0, 400);
     }
     MwCurrentFolder::set(saved);
+}
+
+// A token without quotes ends where a quote or a comment begins, as the
+// rewrite that mapped the node types takes it: what it took for a string or
+// a comment is read as one too, and what it took for a node type is read as
+// one (a field type's name read as a node's was made as a node).
+TEST(Syntax, StringsAndCommentsBeginInsideATokenAsTheRewriteFoundThem)
+{
+    struct Case {
+        const char *text;
+        std::vector<std::string> info;   // empty: refused
+    };
+    const Case cases[] = {
+        {"WorldInfo { info [ a\" ] } SFImage { } \" ] }", {"a", " ] } SFImage { } "}},
+        {"WorldInfo { info [ 1\" ] } SFImage { } \" ] }", {"1", " ] } SFImage { } "}},
+        {"WorldInfo { info [ a#\" ] } SFImage { } \" ] }\n] }", {"a"}},
+        {"NavigationInfo { type [ \"EX \"WALK\" \"FLY\" ]\n}SFImage { }\n", {}},
+        {"WorldInfo { title a\" } SFImage { } \" }", {}},
+        {"DEF A Group { } Group { children [ USE A\" ] } SFImage { } \" ] }", {}},
+    };
+    for (const Case &c : cases) {
+        SoSeparator *root = qbtest::parse(std::string("#VRML V2.0 utf8\n") + c.text);
+        if (c.info.empty()) {
+            EXPECT_EQ(root, nullptr) << c.text;
+        } else if (root) {
+            ASSERT_EQ(root->getNumChildren(), 1) << c.text;
+            MwWorldInfo *w = static_cast<MwWorldInfo *>(root->getChild(0));
+            std::vector<std::string> info;
+            for (int i = 0; i < w->info.getNum(); i++)
+                info.push_back(w->info[i].getString());
+            EXPECT_EQ(info, c.info) << c.text;
+        } else {
+            ADD_FAILURE() << "not read: " << c.text;
+        }
+        if (root)
+            root->unref();
+    }
 }
 
 // A file is rewritten piece by piece (so that its text is not held twice);
@@ -784,6 +821,8 @@ TEST(Syntax, NamesReadAlikeFromTheTextAndThroughTheInput)
         // Node type and DEF names, glued, at line ends, with digits and '_'.
         "Transform{translation 1 2 3}DEF A_1 Transform\n{ } USE A_1\nGroup { children [ DEF B2 Group { } USE B2\n] }",
         "DEF\nC Group { }\nUSE\r\nC",
+        // A comment right after a name.
+        "Transform { children# note\n[ ] }",
     };
     for (const char *body : reads) {
         const std::string text = std::string("#VRML V2.0 utf8\n") + body;
@@ -798,7 +837,7 @@ TEST(Syntax, NamesReadAlikeFromTheTextAndThroughTheInput)
     }
     const char *failures[] = {
         "Transform { translation", "Transform { translation ", "TextureCoordinate { point IS",
-        "Transform { children# note\n[ ] }", "Transform { bogus 1 }", "Transform { [ ] }",
+        "Transform { bogus 1 }", "Transform { [ ] }",
     };
     for (const char *body : failures) {
         const std::string text = std::string("#VRML V2.0 utf8\n") + body;
