@@ -290,14 +290,18 @@ bool SoMfcRenderArea::drawPart()
 {
     auto *gl = static_cast<SoMfcGLWidget *>(window());
     const QSize size(surfaceWidth(), surfaceHeight());
+    bool madeBuffer = false;
     if (!m_drawing || m_drawing->size() != size) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
         m_drawing = std::make_unique<QOpenGLFramebufferObject>(size, format);
         dropParts();
+        madeBuffer = true;
     }
-    if (!takePartTurn(this)) {
-        // Another area draws in this turn: the last whole frame is shown,
+    // A new buffer costs a software renderer about as much as a part (its
+    // memory is set up page by page): the part waits for a later turn.
+    if (madeBuffer || !takePartTurn(this)) {
+        // A new buffer, or another area draws in this turn: the last whole frame is shown,
         // and the frame this paint would have begun counts as under way
         // (FrameComplete), or a change asked for meanwhile is noted.
         notePartFrame();
