@@ -1,5 +1,6 @@
 #include "app/QbBuildView.h"
 
+#include <Inventor/SbColor.h>
 #include <Inventor/SoDB.h>
 #include <Inventor/SoPath.h>
 #include <Inventor/SoPickedPoint.h>
@@ -11,7 +12,12 @@
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -62,7 +68,59 @@ bool globalBool(const char *name)
     auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField(name));
     return f && f->getValue();
 }
+
+// Panes waiting to show their GL windows. Making a window's context and
+// framebuffer takes tens of milliseconds on a software renderer: a new
+// frame's four panes make theirs one pane a turn of the event loop, each
+// once it has its size, and show the background until then.
+std::vector<QPointer<QbBuildView>> &glQueue()
+{
+    static std::vector<QPointer<QbBuildView>> queue;
+    return queue;
+}
+
+void scheduleGLWindows()
+{
+    static bool scheduled = false;
+    if (scheduled || glQueue().empty())
+        return;
+    scheduled = true;
+    // A timer, not a posted call: posted calls all run in one turn.
+    QTimer::singleShot(0, [] {
+        scheduled = false;
+        QbBuildView::ShowNextGLWindow();
+        scheduleGLWindows();
+    });
+}
 }  // namespace
+
+// One waiting pane a turn; a pane that has been hidden or folded to no size
+// meanwhile queues itself again when it is shown with a size.
+void QbBuildView::ShowNextGLWindow()
+{
+    auto &queue = glQueue();
+    while (!queue.empty()) {
+        QPointer<QbBuildView> view = queue.front();
+        queue.erase(queue.begin());
+        if (view && view->m_gl && view->m_gl->isHidden() && view->isVisible() && !view->size().isEmpty()) {
+            view->m_gl->setGeometry(view->rect());
+            view->m_gl->show();
+            // The scene manager redraws only while the GL window is shown.
+            view->m_viewer->VisibilityChanged();
+            return;
+        }
+    }
+}
+
+void QbBuildView::QueueGLWindow()
+{
+    if (!m_gl || !m_gl->isHidden() || !isVisible() || size().isEmpty())
+        return;
+    auto &queue = glQueue();
+    if (std::find(queue.begin(), queue.end(), this) == queue.end())
+        queue.push_back(this);
+    scheduleGLWindows();
+}
 
 QbBuildView::QbBuildView(QbBuildDoc *doc, QWidget *parent)
     : QWidget(parent), m_doc(doc), m_viewer(std::make_unique<QbBuildViewer>()),
@@ -78,11 +136,19 @@ QbBuildView::QbBuildView(QbBuildDoc *doc, QWidget *parent)
     connect(m_flyTimer, &QTimer::timeout, this, [this] { OnTimer(QbBuildViewer::FlyTimerId); });
     if (createGLWindows) {
         m_gl = new QbBuildViewGL(this, m_viewer.get());
+        // Hidden until its turn (QueueGLWindow); the pane shows the scene's
+        // background meanwhile and takes the input itself.
+        m_gl->hide();
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_gl);
         m_viewer->Create(m_gl);
         m_viewer->SetDrawInParts(true);
+        QPalette background = palette();
+        const SbColor bg = m_viewer->GetSceneManager()->getBackgroundColor();
+        background.setColor(QPalette::Window, QColor::fromRgbF(bg[0], bg[1], bg[2]));
+        setPalette(background);
+        setAutoFillBackground(true);
     }
 }
 
@@ -106,14 +172,20 @@ void QbBuildView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_viewer->VisibilityChanged();
+    QueueGLWindow();
 }
 
 void QbBuildView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int w = event->size().width(), h = event->size().height();
+    if (m_gl && m_gl->isHidden()) {
+        // Picks and events map through the GL window's size before it shows.
+        m_gl->setGeometry(rect());
+        QueueGLWindow();
+    }
     if (w > 0 && h > 0) {
-        if (!m_gl)
+        if (!m_gl || m_gl->isHidden())
             m_viewer->Resize(w, h);
         m_width = w;
         m_height = h;
@@ -336,9 +408,14 @@ SoPath *QbBuildView::PickPath(int x, int y)
 
 void QbBuildView::UpdateCursor()
 {
-    QWidget *target = m_gl ? static_cast<QWidget *>(m_gl) : this;
+    // The pane's own, for the time before its GL window shows, and the GL window's.
+    const auto setCursorOf = [this](const QCursor &cursor) {
+        setCursor(cursor);
+        if (m_gl)
+            m_gl->setCursor(cursor);
+    };
     if (m_doc && m_doc->readState() == 1) {
-        target->setCursor(Qt::WaitCursor);
+        setCursorOf(Qt::WaitCursor);
         return;
     }
     if (theLibraryDrag.active && theLibraryDrag.kind != LibDragNone) {
@@ -346,11 +423,11 @@ void QbBuildView::UpdateCursor()
             m_doc->SuspendManipulator();
         static const int kDragCursors[] = {0, 389, 388, 390};   // texture, material, object
         const int kind = theLibraryDrag.kind;
-        target->setCursor(kind >= LibDragTexture && kind <= LibDragObject ? qbCursor(kDragCursors[kind])
-                                                                          : QCursor(Qt::DragCopyCursor));
+        setCursorOf(kind >= LibDragTexture && kind <= LibDragObject ? qbCursor(kDragCursors[kind])
+                                                                    : QCursor(Qt::DragCopyCursor));
         return;
     }
-    target->setCursor(m_viewer->SetModeCursor());
+    setCursorOf(m_viewer->SetModeCursor());
     if (m_doc && m_doc->viewerMode == ModePick && m_doc->frameActive)
         m_doc->ResumeManipulator();
 }

@@ -67,6 +67,8 @@ public:
     // The drop of the dragged library item at a pane point (y down): what
     // the shape there (or empty space) takes; the drag ends.
     void DropLibraryItemAt(const QPoint &pos);
+    // Shows the GL window of the next pane waiting for one (see QueueGLWindow).
+    static void ShowNextGLWindow();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -84,6 +86,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Puts the pane in line to show its GL window, once it is shown with a size.
+    void QueueGLWindow();
     void sendButton(int button, bool down, const QPointF &pos, Qt::KeyboardModifiers mods);
 
     QPointer<QbBuildDoc> m_doc;

@@ -51,6 +51,8 @@ inline int runBenchmarks(int argc, char **argv, bool offscreen)
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program: the GL windows share their objects.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MwRegistration::init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

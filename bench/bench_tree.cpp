@@ -243,6 +243,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program: the GL windows share their objects.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MwRegistration::init();
     writeWorld();
     writeMixedWorld();

@@ -290,14 +290,21 @@ bool SoMfcRenderArea::drawPart()
 {
     auto *gl = static_cast<SoMfcGLWidget *>(window());
     const QSize size(surfaceWidth(), surfaceHeight());
+    bool firstBuffer = false;
     if (!m_drawing || m_drawing->size() != size) {
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        firstBuffer = !m_shown;
         m_drawing = std::make_unique<QOpenGLFramebufferObject>(size, format);
         dropParts();
     }
-    if (!takePartTurn(this)) {
-        // Another area draws in this turn: the last whole frame is shown,
+    // A new buffer costs a software renderer about as much as a part (its
+    // memory is set up page by page): the first frame of a pane that has
+    // none to show yet begins in a later turn. (A pane that has one draws
+    // at once: its old frame, stretched to a new size, shows no longer
+    // than it must.)
+    if (firstBuffer || !takePartTurn(this)) {
+        // A new buffer, or another area draws in this turn: the last whole frame is shown,
         // and the frame this paint would have begun counts as under way
         // (FrameComplete), or a change asked for meanwhile is noted.
         notePartFrame();

@@ -141,6 +141,7 @@ bool QtTreeControl::shown(const Entry *e)
 void QtTreeControl::changed()
 {
     m_dirty = true;
+    m_gathered = false;
     if (!m_view) {
         Sync();
         return;
@@ -154,6 +155,8 @@ void QtTreeControl::changed()
         relayout(false);
     });
 }
+
+bool QtTreeControl::relayoutPosted() const { return m_syncPosted || (m_layoutTimer && m_layoutTimer->isActive()); }
 
 void QtTreeControl::repaint(const Entry *e)
 {
@@ -198,6 +201,8 @@ void QtTreeControl::kill(Entry *e)
     e->children.clear();
     e->dead = true;
     m_live--;
+    // Rows gathered before may name it.
+    m_gathered = false;
     e->data = nullptr;
     if (m_caret == e)
         m_caret = nullptr;
@@ -397,12 +402,22 @@ void QtTreeControl::EndUpdate()
 
 void QtTreeControl::collect(Entry *e, int depth, std::vector<Entry *> &rows)
 {
-    e->row = int(rows.size());
     e->depth = depth;
     rows.push_back(e);
     if (e->expanded)
         for (Entry *c : e->children)
             collect(c, depth + 1, rows);
+}
+
+void QtTreeControl::gather()
+{
+    // The buffer of the rows before last is used again: a large list is not
+    // allocated (and its pages touched) afresh for each relayout.
+    m_next.clear();
+    m_next.reserve(m_live);
+    for (Entry *e : m_top)
+        collect(e, 0, m_next);
+    m_gathered = true;
 }
 
 QModelIndex QtTreeControl::indexOf(TreeHandle h)
@@ -419,6 +434,7 @@ void QtTreeControl::relayout(bool caretNow)
     if (!m_view) {
         // No view (the pane went first): no rows to keep.
         m_dirty = false;
+        m_gathered = false;
         for (Entry *e : m_rows)
             e->row = -1;
         m_rows.clear();
@@ -434,16 +450,32 @@ void QtTreeControl::relayout(bool caretNow)
         applyCaret();
         return;
     }
+    if (!m_gathered) {
+        gather();
+        // When the event loop asked, the view takes the rows in a later
+        // turn: gathering a large tree's rows and the view's layout of them
+        // would hold one turn for both.
+        if (!caretNow) {
+            if (!m_layoutTimer) {
+                // A timer, not a posted call: posted calls all run in one turn.
+                m_layoutTimer = new QTimer(&m_guard);
+                m_layoutTimer->setSingleShot(true);
+                m_layoutTimer->setInterval(0);
+                QObject::connect(m_layoutTimer, &QTimer::timeout, &m_guard, [this] { relayout(false); });
+            }
+            m_layoutTimer->start();
+            return;
+        }
+    }
     m_dirty = false;
-    // Room for every live entry: the list never grows while it is filled,
-    // and the pages a closed branch does not reach are never touched.
-    std::vector<Entry *> rows;
-    rows.reserve(m_live);
+    m_gathered = false;
+    if (m_layoutTimer)
+        m_layoutTimer->stop();
     // Rows that stay get their new place below; the others none.
     for (Entry *e : m_rows)
         e->row = -1;
-    for (Entry *e : m_top)
-        collect(e, 0, rows);
+    for (size_t i = 0; i < m_next.size(); i++)
+        m_next[i]->row = int(i);
     {
         emit m_model.layoutAboutToBeChanged();
         const QModelIndexList from = m_model.persistentIndexList();
@@ -453,7 +485,7 @@ void QtTreeControl::relayout(bool caretNow)
             auto *e = static_cast<Entry *>(index.internalPointer());
             to.append(!e->dead && e->row >= 0 ? m_model.createIndex(e->row, 0, e) : QModelIndex());
         }
-        m_rows.swap(rows);
+        m_rows.swap(m_next);
         m_model.changePersistentIndexList(from, to);
         emit m_model.layoutChanged();
     }

@@ -72,8 +72,8 @@ public:
 
     // Gives the view the rows as they are now (a no-op when nothing changed).
     void Sync();
-    // A relayout waits for the event loop's next turn.
-    bool relayoutPosted() const { return m_syncPosted; }
+    // A relayout waits for the event loop's next turn (or its rows for the view's).
+    bool relayoutPosted() const;
     // The view's row of a handle after a Sync; invalid while its branch is closed.
     QModelIndex indexOf(TreeHandle h);
     // The handle of a row of the view (0 for none or a removed entry).
@@ -133,6 +133,8 @@ private:
     void changed();
     void repaint(const Entry *e);
     void collect(Entry *e, int depth, std::vector<Entry *> &rows);
+    // The rows of the tree as it is now into m_next.
+    void gather();
     // Sync; the caret waits for a later turn unless caretNow.
     void relayout(bool caretNow);
     void applyCaret();
@@ -143,6 +145,11 @@ private:
     QTimer *m_caretTimer = nullptr;   // a child of m_guard
     EntryList m_top;
     std::vector<Entry *> m_rows;
+    // The rows for the next relayout, gathered while m_gathered holds (the
+    // tree has not changed since).
+    std::vector<Entry *> m_next;
+    bool m_gathered = false;
+    QTimer *m_layoutTimer = nullptr;   // a child of m_guard
     // Removed entries the view may still name: those removed since the last
     // Sync, and those it took out of the rows.
     std::vector<Entry *> m_dead;

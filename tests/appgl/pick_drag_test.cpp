@@ -18,6 +18,7 @@
 #include "app/QbBuildView.h"
 #include "app/QbMainFrame.h"
 #include "nodes/MwTransform.h"
+#include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/appgl/AppWindowTest.h"
 #include "tree/TreeItem.h"
@@ -98,6 +99,36 @@ TEST_F(PickDrag, AClickedBoxGetsTheManipulatorAndADragMovesItUntilUndo)
 
     doc->OnEditUndo();
     EXPECT_EQ(t->translation.getValue(), SbVec3f(0, 0, 0));
+}
+
+// A side pane that Equalize Views has just given room has not shown its GL
+// window yet (the panes show theirs one a turn): a click there picks all the
+// same, and the pane draws the world once its window shows.
+TEST_F(PickDrag, APaneThatHasNotDrawnYetTakesTheClick)
+{
+    QbBuildDoc *doc = openWorld(write(QStringLiteral("box.wrl"),
+                                      "#VRML V2.0 utf8\n"
+                                      "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } }\n"
+                                      "        geometry Box { size 2 2 2 } }\n"));
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(pumpUntil([doc] { return doc->GetMainView()->drawCount() > 0; }));
+    doc->objectTree()->FinishAttach();
+    CommandRouter::instance().execute(CmdEqualizeViews);
+    QbBuildView *top = doc->sceneView(1);
+    ASSERT_TRUE(top && top->glWindow());
+    ASSERT_FALSE(top->glWindow()->isVisible());
+    ASSERT_EQ(top->drawCount(), 0);
+
+    // The top pane looks down on the box's top face.
+    const QPoint centre = frontFacePoint(top, top, SbVec3f(0, 1, 0));
+    mouse(top, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    mouse(top, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    TreeItem *wrapped = doc->objectTree()->root()->GetChild(0);
+    ASSERT_TRUE(wrapped && wrapped->IsType(TypeTransform));
+    EXPECT_EQ(static_cast<MwTransform *>(wrapped->GetNode())->getManipulatorKind(), ManipTransformer);
+
+    ASSERT_TRUE(pumpUntil([top] { return top->drawCount() > 0; }));
+    EXPECT_TRUE(top->glWindow()->isVisible());
 }
 
 }  // namespace

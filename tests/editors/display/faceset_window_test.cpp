@@ -184,10 +184,13 @@ TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
         }
         return red;
     };
-    // Every pane has drawn the world before the first look.
+    // The panes that show (the main pane alone in the Main View layout)
+    // have drawn the world before the first look.
     ASSERT_TRUE(QTest::qWaitFor([doc] {
+        if (!doc->GetMainView())
+            return false;
         for (int i = 0; i < 4; i++)
-            if (!doc->sceneView(i) || doc->sceneView(i)->drawCount() == 0)
+            if (QbBuildView *v = doc->sceneView(i); v && !v->size().isEmpty() && v->drawCount() == 0)
                 return false;
         return true;
     }, qbtest::kHangGuardMs));
