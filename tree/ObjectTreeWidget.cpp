@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimerEvent>
 
@@ -111,6 +112,14 @@ ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : QTreeView(parent)
     // Every move over the rows sets the cursor (the wait cursor while the
     // world is read), not only moves with a button held.
     viewport()->setMouseTracking(true);
+    // A scroll (the bar, its keys or the wheel) reaches every row, those the
+    // control is still handing over in steps included.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+        if (QtTreeControl *c = control(); c && c->rowsPending()) {
+            c->Sync();
+            executeDelayedItemsLayout();
+        }
+    });
 }
 
 QtTreeControl *ObjectTreeWidget::control() const { return QtTreeControl::of(this); }

@@ -26,6 +26,10 @@ const QIcon &treeIcon(int typeCode)
     return icon;
 }
 
+// The rows a view gets in one step of a large list: the pages of its row
+// array that a step sets up are about 1.3 MB.
+constexpr std::size_t kRowStep = 1 << 15;
+
 BlockPool &entryPool()
 {
     // Never destroyed: entries may outlive the statics at exit.
@@ -47,20 +51,19 @@ void QtTreeControl::EntryMemory::release(void *p, std::size_t bytes) { BlockPool
 
 QModelIndex QtTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
-    const auto &rows = m_control->m_rows;
-    if (parent.isValid() || column != 0 || row < 0 || row >= int(rows.size()))
+    if (parent.isValid() || column != 0 || row < 0 || size_t(row) >= m_control->m_shown)
         return QModelIndex();
-    return createIndex(row, 0, rows[size_t(row)]);
+    return createIndex(row, 0, m_control->m_rows[size_t(row)]);
 }
 
 int QtTreeModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_control->m_rows.size());
+    return parent.isValid() ? 0 : int(m_control->m_shown);
 }
 
 bool QtTreeModel::hasChildren(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_control->m_rows.empty();
+    return !parent.isValid() && m_control->m_shown > 0;
 }
 
 Qt::ItemFlags QtTreeModel::flags(const QModelIndex &index) const
@@ -156,7 +159,10 @@ void QtTreeControl::changed()
     });
 }
 
-bool QtTreeControl::relayoutPosted() const { return m_syncPosted || (m_layoutTimer && m_layoutTimer->isActive()); }
+bool QtTreeControl::relayoutPosted() const
+{
+    return m_syncPosted || (m_layoutTimer && m_layoutTimer->isActive()) || rowsPending();
+}
 
 void QtTreeControl::repaint(const Entry *e)
 {
@@ -342,6 +348,10 @@ void QtTreeControl::applyCaret()
         m_scrollTo = nullptr;
         return;
     }
+    // The caret's row, or the one to scroll to, may not be the view's yet.
+    if ((m_caretPending && m_caret && m_caret->row >= 0 && size_t(m_caret->row) >= m_shown)
+        || (m_scrollTo && m_scrollTo->row >= 0 && size_t(m_scrollTo->row) >= m_shown))
+        showRows(m_rows.size() - m_shown);
     if (m_caretPending) {
         m_caretPending = false;
         if (m_caret && m_caret->row >= 0) {
@@ -438,6 +448,7 @@ void QtTreeControl::relayout(bool caretNow)
         for (Entry *e : m_rows)
             e->row = -1;
         m_rows.clear();
+        m_shown = 0;
         for (Entry *e : m_dead)
             delete e;
         m_dead.clear();
@@ -447,6 +458,8 @@ void QtTreeControl::relayout(bool caretNow)
         return;
     }
     if (!m_dirty) {
+        if (caretNow)
+            showRows(m_rows.size() - m_shown);
         applyCaret();
         return;
     }
@@ -481,11 +494,17 @@ void QtTreeControl::relayout(bool caretNow)
         const QModelIndexList from = m_model.persistentIndexList();
         QModelIndexList to;
         to.reserve(from.size());
+        // The view keeps the rows it names (its caret and selection).
+        std::size_t named = 0;
         for (const QModelIndex &index : from) {
             auto *e = static_cast<Entry *>(index.internalPointer());
-            to.append(!e->dead && e->row >= 0 ? m_model.createIndex(e->row, 0, e) : QModelIndex());
+            const bool stays = !e->dead && e->row >= 0;
+            to.append(stays ? m_model.createIndex(e->row, 0, e) : QModelIndex());
+            if (stays)
+                named = std::max(named, std::size_t(e->row) + 1);
         }
         m_rows.swap(m_next);
+        m_shown = rowsToShow(m_rows.size(), named, caretNow);
         m_model.changePersistentIndexList(from, to);
         emit m_model.layoutChanged();
     }
@@ -509,6 +528,25 @@ void QtTreeControl::relayout(bool caretNow)
         return;
     }
     m_view->doItemsLayout();
+    m_laidOut = std::max(m_laidOut, m_shown);
+    if (rowsPending()) {
+        // A timer, not a posted call: posted calls all run in one turn.
+        if (!m_stepTimer) {
+            m_stepTimer = new QTimer(&m_guard);
+            m_stepTimer->setSingleShot(true);
+            m_stepTimer->setInterval(0);
+            QObject::connect(m_stepTimer, &QTimer::timeout, &m_guard, [this] {
+                if (!m_view)
+                    return;
+                showRows(std::min(kRowStep, m_rows.size() - m_shown));
+                m_view->doItemsLayout();
+                m_laidOut = std::max(m_laidOut, m_shown);
+                if (rowsPending())
+                    m_stepTimer->start();
+            });
+        }
+        m_stepTimer->start();
+    }
     if (!(m_caretPending || m_scrollTo))
         return;
     // A timer, not a posted call: posted calls all run in one turn.
@@ -522,4 +560,20 @@ void QtTreeControl::relayout(bool caretNow)
         });
     }
     m_caretTimer->start();
+}
+
+std::size_t QtTreeControl::rowsToShow(std::size_t rows, std::size_t needed, bool caretNow) const
+{
+    if (caretNow || rows <= m_laidOut + kRowStep)
+        return rows;
+    return std::min(rows, std::max(needed, m_laidOut + kRowStep));
+}
+
+void QtTreeControl::showRows(std::size_t count)
+{
+    if (!count)
+        return;
+    m_model.beginInsertRows(QModelIndex(), int(m_shown), int(m_shown + count - 1));
+    m_shown += count;
+    m_model.endInsertRows();
 }

@@ -5,6 +5,11 @@
 // branches itself (ObjectTreeWidget). A change of the tree's shape is shown
 // by one relayout of that list, made when a batch of changes ends or the
 // event loop comes round, so that a large tree is not laid out per item.
+// When the event loop asked for it and the list outgrows by far the most
+// rows the view has laid out, the view gets the list's beginning first and
+// the rest in steps on the following turns (the view's row array is new
+// memory, each page set up as it is first written); anything that acts on
+// the rows (Sync) gives the view all of them at once.
 // Until then the view keeps the rows it was last given: removed entries stay
 // allocated (marked dead) until the view has had a relayout without them.
 #pragma once
@@ -72,8 +77,11 @@ public:
 
     // Gives the view the rows as they are now (a no-op when nothing changed).
     void Sync();
-    // A relayout waits for the event loop's next turn (or its rows for the view's).
+    // A relayout waits for the event loop's next turn (or its rows for the
+    // view's), or the view has yet to get some of its rows.
     bool relayoutPosted() const;
+    // The view has yet to get some of the rows (they follow in steps).
+    bool rowsPending() const { return m_shown < m_rows.size(); }
     // The view's row of a handle after a Sync; invalid while its branch is closed.
     QModelIndex indexOf(TreeHandle h);
     // The handle of a row of the view (0 for none or a removed entry).
@@ -138,6 +146,11 @@ private:
     // Sync; the caret waits for a later turn unless caretNow.
     void relayout(bool caretNow);
     void applyCaret();
+    // The number of rows the view gets now when it is to have `rows` (a
+    // step when the event loop asked), at least up to `needed`.
+    std::size_t rowsToShow(std::size_t rows, std::size_t needed, bool caretNow) const;
+    // Gives the view `count` rows of m_rows, from its last row on.
+    void showRows(std::size_t count);
 
     QPointer<QTreeView> m_view;
     QtTreeModel m_model;
@@ -145,6 +158,11 @@ private:
     QTimer *m_caretTimer = nullptr;   // a child of m_guard
     EntryList m_top;
     std::vector<Entry *> m_rows;
+    // The rows of m_rows the view has (the others wait for m_stepTimer),
+    // and the most it has laid out.
+    std::size_t m_shown = 0;
+    std::size_t m_laidOut = 0;
+    QTimer *m_stepTimer = nullptr;   // a child of m_guard
     // The rows for the next relayout, gathered while m_gathered holds (the
     // tree has not changed since).
     std::vector<Entry *> m_next;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -238,6 +239,62 @@ TEST(QtTreeControlTest, ChangesReachTheViewInOneRelayout)
     QCoreApplication::processEvents();
     EXPECT_EQ(relayouts, 2);
     EXPECT_EQ(view.model()->rowCount(), 152);
+}
+
+// A long list that the event loop lays out reaches the view in steps, each
+// the list's beginning in order; a key, a caret beyond the rows given or a
+// scroll meanwhile gives the view every row at once.
+TEST(QtTreeControlTest, ALongListReachesTheViewInStepsAndWholeWhenUsed)
+{
+    enum class Act { None, EndKey, CaretBeyond, ScrollToEnd };
+    for (const Act act : {Act::None, Act::EndKey, Act::CaretBeyond, Act::ScrollToEnd}) {
+        SCOPED_TRACE(int(act));
+        ObjectTreeWidget view;
+        view.resize(300, 400);
+        QtTreeControl control(&view);
+        const TreeHandle top = control.InsertItem(0, TreeInsertLast, QStringLiteral("top"), 0, nullptr);
+        control.SelectItem(top);
+        control.Sync();
+        const int count = 100000;
+        TreeHandle last = 0;
+        control.BeginUpdate();
+        for (int i = 0; i < count; i++)
+            last = control.InsertItem(top, TreeInsertLast, QString::number(i), 1, nullptr);
+        control.EndUpdate();
+        control.Expand(top, true);
+        QAbstractItemModel *model = view.model();
+        int steps = 0;
+        int shown = model->rowCount();
+        while (control.relayoutPosted()) {
+            QCoreApplication::processEvents();
+            const int rows = model->rowCount();
+            ASSERT_GE(rows, shown);
+            if (rows != shown)
+                steps++;
+            shown = rows;
+            // The rows given are the list's beginning.
+            ASSERT_EQ(model->index(rows - 1, 0).data().toString(), rows == 1 ? QStringLiteral("top")
+                                                                             : QString::number(rows - 2));
+            if (act == Act::None || !control.rowsPending())
+                continue;
+            if (act == Act::EndKey) {
+                QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+                QApplication::sendEvent(&view, &end);
+                EXPECT_EQ(QtTreeControl::handleOf(view.currentIndex()), last);
+            } else if (act == Act::CaretBeyond) {
+                control.SelectItem(last);
+                EXPECT_EQ(QtTreeControl::handleOf(view.currentIndex()), last);
+            } else {
+                view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+            }
+            EXPECT_FALSE(control.relayoutPosted());
+            EXPECT_EQ(model->rowCount(), count + 1);
+        }
+        EXPECT_EQ(model->rowCount(), count + 1);
+        EXPECT_EQ(model->index(count, 0).data().toString(), QString::number(count - 1));
+        if (act == Act::None)
+            EXPECT_GT(steps, 1);
+    }
 }
 
 // A double click runs the item's Edit and nothing else: the click before it
