@@ -30,6 +30,20 @@ const QIcon &treeIcon(int typeCode)
 // array that a step sets up are about 1.3 MB.
 constexpr std::size_t kRowStep = 1 << 15;
 
+// Starts `timer` (made on first use, a child of `guard`) to run `act` in a
+// later turn. A timer, not a posted call: posted calls all run in one turn.
+template <class Act>
+void startLater(QTimer *&timer, QObject *guard, Act act)
+{
+    if (!timer) {
+        timer = new QTimer(guard);
+        timer->setSingleShot(true);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, guard, act);
+    }
+    timer->start();
+}
+
 BlockPool &entryPool()
 {
     // Never destroyed: entries may outlive the statics at exit.
@@ -469,14 +483,7 @@ void QtTreeControl::relayout(bool caretNow)
         // turn: gathering a large tree's rows and the view's layout of them
         // would hold one turn for both.
         if (!caretNow) {
-            if (!m_layoutTimer) {
-                // A timer, not a posted call: posted calls all run in one turn.
-                m_layoutTimer = new QTimer(&m_guard);
-                m_layoutTimer->setSingleShot(true);
-                m_layoutTimer->setInterval(0);
-                QObject::connect(m_layoutTimer, &QTimer::timeout, &m_guard, [this] { relayout(false); });
-            }
-            m_layoutTimer->start();
+            startLater(m_layoutTimer, &m_guard, [this] { relayout(false); });
             return;
         }
     }
@@ -527,39 +534,26 @@ void QtTreeControl::relayout(bool caretNow)
         applyCaret();
         return;
     }
-    m_view->doItemsLayout();
-    m_laidOut = std::max(m_laidOut, m_shown);
-    if (rowsPending()) {
-        // A timer, not a posted call: posted calls all run in one turn.
-        if (!m_stepTimer) {
-            m_stepTimer = new QTimer(&m_guard);
-            m_stepTimer->setSingleShot(true);
-            m_stepTimer->setInterval(0);
-            QObject::connect(m_stepTimer, &QTimer::timeout, &m_guard, [this] {
-                if (!m_view)
-                    return;
-                showRows(std::min(kRowStep, m_rows.size() - m_shown));
-                m_view->doItemsLayout();
-                m_laidOut = std::max(m_laidOut, m_shown);
-                if (rowsPending())
-                    m_stepTimer->start();
-            });
-        }
-        m_stepTimer->start();
-    }
-    if (!(m_caretPending || m_scrollTo))
-        return;
-    // A timer, not a posted call: posted calls all run in one turn.
-    if (!m_caretTimer) {
-        m_caretTimer = new QTimer(&m_guard);
-        m_caretTimer->setSingleShot(true);
-        m_caretTimer->setInterval(0);
-        QObject::connect(m_caretTimer, &QTimer::timeout, &m_guard, [this] {
+    layOutView();
+    if (m_caretPending || m_scrollTo)
+        startLater(m_caretTimer, &m_guard, [this] {
             if (!m_dirty)
                 applyCaret();
         });
-    }
-    m_caretTimer->start();
+}
+
+void QtTreeControl::layOutView()
+{
+    m_view->doItemsLayout();
+    m_laidOut = std::max(m_laidOut, m_shown);
+    // The rows the view has yet to get follow a step a turn.
+    if (rowsPending())
+        startLater(m_stepTimer, &m_guard, [this] {
+            if (!m_view)
+                return;
+            showRows(std::min(kRowStep, m_rows.size() - m_shown));
+            layOutView();
+        });
 }
 
 std::size_t QtTreeControl::rowsToShow(std::size_t rows, std::size_t needed, bool caretNow) const

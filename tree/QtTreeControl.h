@@ -151,6 +151,8 @@ private:
     std::size_t rowsToShow(std::size_t rows, std::size_t needed, bool caretNow) const;
     // Gives the view `count` rows of m_rows, from its last row on.
     void showRows(std::size_t count);
+    // The view lays out its rows now; those it has yet to get follow in steps.
+    void layOutView();
 
     QPointer<QTreeView> m_view;
     QtTreeModel m_model;

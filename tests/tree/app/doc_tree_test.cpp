@@ -292,8 +292,9 @@ TEST(QtTreeControlTest, ALongListReachesTheViewInStepsAndWholeWhenUsed)
         }
         EXPECT_EQ(model->rowCount(), count + 1);
         EXPECT_EQ(model->index(count, 0).data().toString(), QString::number(count - 1));
-        if (act == Act::None)
+        if (act == Act::None) {
             EXPECT_GT(steps, 1);
+        }
     }
 }
 
