@@ -353,14 +353,7 @@ TEST_F(LibraryProgram, ADroppedTextureShowsOnceThePaneDrawsTextures)
     // The tree opens on the new texture: its rows' text shows.
     const QRect main = windowRectOf(pid);
     const QRect tree(main.left() + 40, red.top() - 20, red.left() - main.left() - 60, red.height() + 40);
-    const auto ink = [&] {
-        const QImage img = grabScreen(tree);
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                n += qGray(img.pixel(x, y)) < 90;
-        return n;
-    };
+    const auto ink = [&] { return inkIn(tree); };
     const int before = ink();
     ASSERT_TRUE(dragFromPreview(palette, LibDragTexture, isGreen, red.center(), [&] { return ink() != before; }))
         << "the tree never showed the dropped texture";

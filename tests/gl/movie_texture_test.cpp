@@ -84,20 +84,16 @@ TEST(MovieTextureGl, FramesReachTheTextureAtTheFollowingDraw)
     ASSERT_TRUE(movie->isActive.getValue());
 
     auto waitFrame = [&](unsigned colour) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            setNow(now += 0.01);
+        const auto shows = [&] {
             SbVec2s size;
             int nc = 0;
             const unsigned char *p = movie->image.getValue(size, nc);
-            if (p && size[0] > 0) {
-                const unsigned char *c = p + size_t((size[1] / 2) * size[0] + size[0] / 2) * 3;
-                if ((uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]) == colour)
-                    return true;
-            }
-        }
-        return false;
+            if (!p || size[0] <= 0)
+                return false;
+            const unsigned char *c = p + size_t((size[1] / 2) * size[0] + size[0] / 2) * 3;
+            return (uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]) == colour;
+        };
+        return qbtest::pollUntil(shows, 5, [&] { setNow(now += 0.01); });
     };
     ASSERT_TRUE(waitFrame(0x0000FF));
     QImage first = qbgl::render(root);

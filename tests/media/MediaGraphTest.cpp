@@ -228,13 +228,11 @@ TEST_F(MovieTest, PlaysToTheEndAndRewinds)
     EXPECT_NE(graph.AudioCalls().Track(), nullptr);   // made when video was set up
     ASSERT_TRUE(graph.Run());
     int copied = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
-    while (graph.State() == CMediaGraph::StateRunning && std::chrono::steady_clock::now() < deadline) {
+    qbtest::pollUntil([&] { return graph.State() != CMediaGraph::StateRunning; }, 5, [&] {
         graph.PollEvents();
         if (graph.CopyFrame(1))
             ++copied;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    });
     EXPECT_EQ(graph.State(), CMediaGraph::StateStopped);
     EXPECT_TRUE(graph.EndOfStream());
     ASSERT_GE(copied, 1);
@@ -261,9 +259,7 @@ TEST_F(MovieTest, ClosingAPlayingMovieReturnsPromptly)
     ASSERT_TRUE(graph.CreateFrameBitmap());
     ASSERT_TRUE(graph.Run());
     // Nothing renders the loopback device: the ring fills and the decoder waits.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
-    while (graph.AudioCalls().Delivered() < 150000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    qbtest::pollUntil([&] { return graph.AudioCalls().Delivered() >= 150000; }, 5);
     ASSERT_TRUE(graph.AudioCalls().Started()) << graph.AudioCalls().Delivered();
     ASSERT_TRUE(graph.AudioCalls().Track()->IsPlaying());
     const auto start = std::chrono::steady_clock::now();

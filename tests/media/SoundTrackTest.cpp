@@ -342,9 +342,7 @@ TEST(SoundSystemDefaultDevice, PlaysInRealTimeWithTheNullDriver)
     ASSERT_TRUE(t.Play());
     EXPECT_TRUE(t.IsPlaying());
     // A tenth of a second of sound ends by itself.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
-    while (t.IsPlaying() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    qbtest::pollUntil([&] { return !t.IsPlaying(); }, 10);
     EXPECT_FALSE(t.IsPlaying());
     EXPECT_TRUE(system.Shutdown());
     EXPECT_FALSE(system.IsReady());

@@ -398,11 +398,7 @@ TEST_F(AudioClipTest, PlaysOnTheDefaultDeviceToItsEnd)
     setNow(1);
     ASSERT_TRUE(c->isActive.getValue());
     double t = 1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
-    while (c->isActive.getValue() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        setNow(t += 0.02);
-    }
+    qbtest::pollUntil([&] { return !c->isActive.getValue(); }, 20, [&] { setNow(t += 0.02); });
     EXPECT_FALSE(c->isActive.getValue());
     testMode(false);
     root->removeAllChildren();

@@ -72,14 +72,7 @@ protected:
     // Ticks every 10 ms until `done` (or the hang guard runs out).
     bool tickUntil(const std::function<bool()> &done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qbtest::kHangGuardMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            tick();
-        }
-        return true;
+        return qbtest::pollUntil(done, 10, [this] { tick(); });
     }
     static bool hasImage(MwMovieTexture *t)
     {

@@ -812,6 +812,17 @@ inline QRect selectedRowIn(QRect area)
     return row;
 }
 
+// How many pixels of `area` (root-window coordinates) are as dark as text.
+inline int inkIn(QRect area)
+{
+    const QImage img = grabScreen(area);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qGray(img.pixel(x, y)) < 90;
+    return n;
+}
+
 // Where the main window's object tree lies, from `below` its top (past the
 // bars) to `right`, in root-window coordinates; the status bar is left out,
 // since its progress bar shows in the selection's colour while a world is

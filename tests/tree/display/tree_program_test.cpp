@@ -76,12 +76,7 @@ TEST_F(TreeProgram, ColourEditDeleteAndUndoFromTheTree)
         const QRect root = selectedRowIn(treePaneArea(w, 90, w.left() + w.width() / 4));
         if (root.isEmpty())
             return false;
-        const QImage next = grabScreen(root.translated(0, root.height()));
-        int ink = 0;
-        for (int y = 0; y < next.height(); ++y)
-            for (int x = 0; x < next.width(); ++x)
-                ink += qGray(next.pixel(x, y)) < 100;
-        return ink > 20;
+        return inkIn(root.translated(0, root.height())) > 20;
     };
     ASSERT_TRUE(waitFor(worldListed)) << "the tree never listed the world under its selected root\n" << state();
     for (int i = 0; i < 3; i++)
