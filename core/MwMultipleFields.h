@@ -68,6 +68,21 @@ private:                                                                        
     SbBool read1Value(SoInput *in, int idx) override;                                 \
     void write1Value(SoOutput *out, int idx) const override
 
+// The lists of plain numbers hand their block of values on whole: the block,
+// now the caller's to free as the library class frees its own (nullptr when
+// the field holds none of its own), and the field is left empty.
+#define MW_MFIELD_TAKE_VALUES(valueType)                 \
+public:                                                  \
+    valueType *takeValues()                              \
+    {                                                    \
+        if (userDataIsUsed || !values)                   \
+            return nullptr;                              \
+        valueType *block = values;                       \
+        values = nullptr;                                \
+        num = maxNum = 0;                                \
+        return block;                                    \
+    }
+
 class MwChildren : public SoMFNode {
     MW_MFIELD_CLASS_HEADER(MwChildren, SoMFNode);
 
@@ -84,6 +99,7 @@ private:
 
 class MwMFVec3f : public SoMFVec3f {
     MW_MFIELD_CLASS_HEADER(MwMFVec3f, SoMFVec3f);
+    MW_MFIELD_TAKE_VALUES(SbVec3f);
 
 public:
     void setValue(float x, float y, float z);
@@ -105,6 +121,7 @@ public:
 
 class MwMFFloat : public SoMFFloat {
     MW_MFIELD_CLASS_HEADER(MwMFFloat, SoMFFloat);
+    MW_MFIELD_TAKE_VALUES(float);
 
 public:
     void setValue(float value);
@@ -112,6 +129,7 @@ public:
 
 class MwMFColor : public SoMFColor {
     MW_MFIELD_CLASS_HEADER(MwMFColor, SoMFColor);
+    MW_MFIELD_TAKE_VALUES(SbColor);
 
 public:
     void setValue(float r, float g, float b);
@@ -119,8 +137,10 @@ public:
 
 class MwMFInt32 : public SoMFInt32 {
     MW_MFIELD_CLASS_HEADER(MwMFInt32, SoMFInt32);
+    MW_MFIELD_TAKE_VALUES(int32_t);
 };
 
 class MwMFVec2f : public SoMFVec2f {
     MW_MFIELD_CLASS_HEADER(MwMFVec2f, SoMFVec2f);
+    MW_MFIELD_TAKE_VALUES(SbVec2f);
 };

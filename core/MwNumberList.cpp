@@ -8,6 +8,9 @@
 #include <Inventor/fields/SoMFInt32.h>
 #include <Inventor/fields/SoMFVec2f.h>
 #include <Inventor/fields/SoMFVec3f.h>
+#include <Inventor/SbColor.h>
+#include <Inventor/SbVec2f.h>
+#include <Inventor/SbVec3f.h>
 
 #include <charconv>
 #include <cmath>
@@ -167,26 +170,72 @@ bool mwReadNumberList(SoMField *field, SoInput *in)
         return false;
 
     const int values = static_cast<int>(numbers / perValue);
-    const float *f = floats.data();
+    if (kind == Kind::Ints)
+        mwGiveValues(static_cast<SoMFInt32 *>(field), values, ints.data());
+    else
+        mwGiveValues(field, values, floats.data());
+    return true;
+}
+
+namespace {
+
+// A block of `count` values of `Value` as the field class allocates its own,
+// so that it frees this one as any of its own: the integer and float lists
+// keep raw bytes, the vector and colour lists arrays of their value class.
+template <class Value, bool bytes>
+Value *newBlock(int count)
+{
+    if constexpr (bytes)
+        return reinterpret_cast<Value *>(new unsigned char[sizeof(Value) * static_cast<size_t>(count)]);
+    else
+        return new Value[static_cast<size_t>(count)];
+}
+
+template <class Field, class Value, bool bytes, class Number>
+void give(Field *field, int count, const Number *numbers)
+{
+    static_assert(sizeof(Value) % sizeof(Number) == 0, "whole numbers per value");
+    Value *block = newBlock<Value, bytes>(count);
+    std::memcpy(static_cast<void *>(block), numbers, sizeof(Value) * static_cast<size_t>(count));
+    field->setValuesPointer(count, block);
+    field->enableDeleteValues();
+}
+
+}  // namespace
+
+void mwGiveValues(SoMFInt32 *field, int count, const int32_t *numbers)
+{
+    if (count > 0)
+        give<SoMFInt32, int32_t, true>(field, count, numbers);
+    else
+        field->deleteValues(0);
+}
+
+bool mwGiveValues(SoMField *field, int count, const float *numbers)
+{
+    const Kind kind = kindOf(field);
+    if (kind == Kind::None || kind == Kind::Ints)
+        return false;
+    if (count <= 0) {
+        field->deleteValues(0);
+        return true;
+    }
     switch (kind) {
-    case Kind::Ints:
-        static_cast<SoMFInt32 *>(field)->setValues(0, values, ints.data());
-        break;
     case Kind::Floats:
-        static_cast<SoMFFloat *>(field)->setValues(0, values, f);
+        give<SoMFFloat, float, true>(static_cast<SoMFFloat *>(field), count, numbers);
         break;
     case Kind::Vec2:
-        static_cast<SoMFVec2f *>(field)->setValues(0, values, reinterpret_cast<const float(*)[2]>(f));
+        give<SoMFVec2f, SbVec2f, false>(static_cast<SoMFVec2f *>(field), count, numbers);
         break;
     case Kind::Vec3:
-        static_cast<SoMFVec3f *>(field)->setValues(0, values, reinterpret_cast<const float(*)[3]>(f));
+        give<SoMFVec3f, SbVec3f, false>(static_cast<SoMFVec3f *>(field), count, numbers);
         break;
     case Kind::Colors:
-        static_cast<SoMFColor *>(field)->setValues(0, values, reinterpret_cast<const float(*)[3]>(f));
+        give<SoMFColor, SbColor, false>(static_cast<SoMFColor *>(field), count, numbers);
         break;
+    case Kind::Ints:
     case Kind::None:
-        return false;
+        break;
     }
-    field->setNum(values);
     return true;
 }

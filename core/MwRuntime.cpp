@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <unordered_set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -774,6 +775,11 @@ SbBool MwRuntime::readFieldValue(SoInput *in, SoField *field, const SbName &name
 }
 
 namespace {
+template <class Mw, class = void>
+struct TakesValues : std::false_type {};
+template <class Mw>
+struct TakesValues<Mw, std::void_t<decltype(std::declval<Mw &>().takeValues())>> : std::true_type {};
+
 template <class Lib, class Mw>
 int readInto(SoInput *in, SoField *field, const SbName &name)
 {
@@ -791,9 +797,20 @@ int readInto(SoInput *in, SoField *field, const SbName &name)
         target->setDefault(FALSE);
         return 1;
     }
+    const int count = tmp.getNum();
+    if constexpr (TakesValues<Mw>::value) {
+        // A list of plain numbers moves over whole rather than being copied.
+        if (count > 0) {
+            if (auto *block = tmp.takeValues()) {
+                target->setValuesPointer(count, block);
+                target->enableDeleteValues();
+                return 1;
+            }
+        }
+    }
     target->deleteValues(0);
-    if (tmp.getNum() > 0)
-        target->setValues(0, tmp.getNum(), tmp.getValues(0));
+    if (count > 0)
+        target->setValues(0, count, tmp.getValues(0));
     return 1;
 }
 }  // namespace

@@ -767,8 +767,18 @@ TEST(Syntax, LongNumberListsReadAsValueByValue)
             read += !a.empty();
             for (size_t i = 0; i < b.size(); i++)
                 ASSERT_EQ(b[i], a[i % a.size()]) << shortList << " value " << i;
-            one->unref();
+            // The field owns the values it was given as any of its own: it
+            // grows past them, shrinks back, is copied and goes with its node.
+            auto *field = static_cast<SoMField *>(many->getField(c.field));
+            const int num = field->getNum();
+            field->setNum(2 * num + 1);
+            field->deleteValues(num);
+            SoNode *copy = many->copy();
+            copy->ref();
             many->unref();
+            EXPECT_EQ(numbersOf(copy, c.field), b) << shortList;
+            copy->unref();
+            one->unref();
         }
     }
     EXPECT_GE(read, 12);   // the lists the reader takes
