@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -343,8 +344,20 @@ QString ProtoInstanceItem::LabelFor(const MwProtoInstance *instance)
 {
     if (instance->protoName.getLength() <= 1)
         return QStringLiteral("PROTO Instance");
-    return QString::fromUtf8(instance->getName().getString()) + QStringLiteral(" <") +
-           QString::fromUtf8(instance->protoName.getString()) + QStringLiteral("> ");
+    // The " <PROTO> " part is made once per PROTO name (the library keeps a
+    // name's characters in one place for good): a world of thousands of
+    // instances of a few PROTOs builds it a few times, and its unnamed
+    // instances share the text.
+    static std::unordered_map<const char *, QString> protoParts;
+    const char *protoName = instance->protoName.getString();
+    auto part = protoParts.find(protoName);
+    if (part == protoParts.end())
+        part = protoParts.emplace(protoName, QStringLiteral(" <") + QString::fromUtf8(protoName) + QStringLiteral("> "))
+                   .first;
+    const SbName name = instance->getName();
+    if (name.getLength() == 0)
+        return part->second;
+    return QString::fromUtf8(name.getString(), name.getLength()) + part->second;
 }
 
 void ProtoInstanceItem::AddFieldItems()

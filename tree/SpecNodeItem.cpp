@@ -302,9 +302,11 @@ void AddInterfaceFieldItems(NodeItem *item)
             continue;
         fi->parent = item;
         item->AppendChild(fi);
-        if (e->field->isOfType(SoMFNode::getClassTypeId())) {
+        // The item's class tells the field's (the node-valued items are
+        // made for those two field classes only).
+        if (fi->typeCode == TypeMFNode) {
             builder.AddFieldNodes(static_cast<SoMFNode *>(e->field), fi);
-        } else if (e->field->isOfType(SoSFNode::getClassTypeId())) {
+        } else if (fi->typeCode == TypeSFNode) {
             if (SoNode *value = static_cast<SoSFNode *>(e->field)->getValue())
                 if (NodeItem *child = builder.CreateItem(value)) {
                     fi->AddChild(child);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/QbBuildApp.h"
@@ -109,6 +110,38 @@ TEST_F(DocTreeTest, AttachListsTopLevelNodesAndFieldsUnderTheFileName)
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows.front(), QStringLiteral("world.wrl"));
     EXPECT_EQ(rows.filter(QRegularExpression("^ \\S")), (QStringList{" Sun", " Crate", " Sky"}));
+}
+
+// The open's four levels of expansion reach PROTO instances as any other
+// node: an instance at the top, or two levels down, shows its field rows at
+// once; one deeper stays closed with its button.
+TEST_F(DocTreeTest, OpenShowsTheFieldRowsOfInstancesWithinFourLevels)
+{
+    QbBuildDoc *opened = openWorld("PROTO Spin [ exposedField SFTime cycle 2 exposedField SFColor col 1 0 0 ] { Group { } }\n"
+                                   "DEF Top Spin { }\n"
+                                   "Transform { children DEF Mid Spin { } }\n"
+                                   "Transform { children Transform { children DEF Deep Spin { } } }\n");
+    ASSERT_TRUE(opened);
+    const QStringList rows = shownRows(opened->GetTreeView());
+    const auto follows = [&rows](const QStringList &run) {
+        const qsizetype at = rows.indexOf(run.front());
+        return at >= 0 && rows.mid(at, run.size()) == run;
+    };
+    EXPECT_TRUE(follows({" Top <Spin> ", "  cycle", "  col"})) << rows.join('\n').toStdString();
+    EXPECT_TRUE(follows({"   Mid <Spin> ", "    cycle", "    col"})) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.contains("     Deep <Spin> ")) << rows.join('\n').toStdString();
+    EXPECT_FALSE(rows.contains("      cycle")) << rows.join('\n').toStdString();
+    const std::function<TreeItem *(TreeItem *)> deepIn = [&deepIn](TreeItem *item) -> TreeItem * {
+        if (item->label == QStringLiteral("Deep <Spin> "))
+            return item;
+        for (TreeItem *c : item->children)
+            if (TreeItem *found = deepIn(c))
+                return found;
+        return nullptr;
+    };
+    TreeItem *deep = deepIn(opened->objectTree()->root());
+    ASSERT_NE(deep, nullptr);
+    EXPECT_TRUE(QtTreeControl::of(opened->GetTreeView())->hasChildren(deep->treeHandle));
 }
 
 TEST_F(DocTreeTest, EnterOnAColourItemRunsTheColourEditor)
