@@ -338,8 +338,7 @@ void MwLightNode<D, L, M>::initClass(const char *privateName, const char *vrmlNa
 }
 
 // The library's group makes its list of children in its constructor; a
-// light that is only read and written never needs one (getChildren makes
-// it again).
+// light that is only read never needs one (getChildren makes it again).
 template <class D, class L, class M>
 MwLightNode<D, L, M>::MwLightNode()
 {
