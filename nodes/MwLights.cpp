@@ -16,6 +16,7 @@
 #include <Inventor/manips/SoDirectionalLightManip.h>
 #include <Inventor/manips/SoPointLightManip.h>
 #include <Inventor/manips/SoSpotLightManip.h>
+#include <Inventor/misc/SoChildList.h>
 #include <Inventor/misc/SoNotification.h>
 #include <Inventor/nodes/SoPointLight.h>
 #include <Inventor/nodes/SoSpotLight.h>
@@ -336,6 +337,15 @@ void MwLightNode<D, L, M>::initClass(const char *privateName, const char *vrmlNa
     registerLight<D>(MwNode<D, SoSwitch>::getClassTypeId());
 }
 
+// The library's group makes its list of children in its constructor; a
+// light that is only read never needs one (getChildren makes it again).
+template <class D, class L, class M>
+MwLightNode<D, L, M>::MwLightNode()
+{
+    delete this->children;
+    this->children = nullptr;
+}
+
 template <class D, class L, class M>
 void MwLightNode<D, L, M>::finishLight()
 {
@@ -436,38 +446,40 @@ void MwLightNode<D, L, M>::write(SoWriteAction *action)
     writeLight(this, this, action);
 }
 
+// The list (empty once the children are cleared) and the plain light in it.
 template <class D, class L, class M>
 SoChildList *MwLightNode<D, L, M>::getChildren() const
 {
+    MwLightNode *node = const_cast<MwLightNode *>(this);
+    if (!node->children)
+        node->children = new SoChildList(node);
     getLight();
-    return SoSwitch::getChildren();
+    return node->children;
 }
 
 template <class D, class L, class M>
 int MwLightNode<D, L, M>::getNumChildren() const
 {
-    getLight();
-    return SoSwitch::getNumChildren();
+    return getChildren()->getLength();
 }
 
 template <class D, class L, class M>
 SoNode *MwLightNode<D, L, M>::getChild(int index) const
 {
-    getLight();
+    getChildren();
     return SoSwitch::getChild(index);
 }
 
 template <class D, class L, class M>
 int MwLightNode<D, L, M>::findChild(const SoNode *node) const
 {
-    getLight();
-    return SoSwitch::findChild(node);
+    return getChildren()->find(const_cast<SoNode *>(node));
 }
 
 template <class D, class L, class M>
 SbBool MwLightNode<D, L, M>::affectsState() const
 {
-    getLight();
+    getChildren();
     return SoSwitch::affectsState();
 }
 
@@ -476,7 +488,7 @@ SbBool MwLightNode<D, L, M>::affectsState() const
     template <class D, class L, class M>                     \
     void MwLightNode<D, L, M>::method(Action *action)       \
     {                                                        \
-        getLight();                                          \
+        getChildren();                                       \
         SoSwitch::method(action);                            \
     }
 MW_LIGHT_TRAVERSAL(doAction, SoAction)

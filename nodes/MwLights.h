@@ -3,8 +3,9 @@
 // kind. The global field "showLightDragger" chooses which one is shown. Both
 // children are made when first needed: the plain light when the node is
 // first traversed or its children are asked for (a world that is only read
-// and written never needs one), the manipulator when it is first shown or
-// asked for (getManip); until then the plain light is the only child.
+// never needs one; the writer's paths ask for them), the manipulator when it
+// is first shown or asked for (getManip); until then the plain light is the
+// only child. The switch's list of children is made with the plain light.
 #pragma once
 
 #include "core/MwNodeClass.h"
@@ -83,6 +84,9 @@ public:
     void clearChildren();
 
     // Whatever looks at the children or traverses them finds the plain light.
+    // The library's group reaches its list through getChildren everywhere
+    // but in the switch's traversals (doAction, search), which come here
+    // first.
     SoChildList *getChildren() const override;
     int getNumChildren() const override;
     SoNode *getChild(int index) const override;
@@ -108,7 +112,7 @@ public:
     void notify(SoNotList *list) override;
 
 protected:
-    MwLightNode() = default;
+    MwLightNode();
     ~MwLightNode() override = default;
 
     void finishLight();

@@ -3,9 +3,18 @@
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SoDB.h>
+#include <Inventor/SoPath.h>
+#include <Inventor/actions/SoCallbackAction.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/actions/SoGetMatrixAction.h>
+#include <Inventor/actions/SoGetPrimitiveCountAction.h>
+#include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/manips/SoDirectionalLightManip.h>
 #include <Inventor/manips/SoPointLightManip.h>
 #include <Inventor/manips/SoSpotLightManip.h>
+#include <Inventor/misc/SoChildList.h>
+#include <Inventor/nodes/SoInfo.h>
 #include <Inventor/nodes/SoPointLight.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoSpotLight.h>
@@ -14,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <string>
 #include <utility>
@@ -68,6 +78,25 @@ SoNode *manipOf(SoNode *n)
     if (n->isOfType(MwPointLight::getClassTypeId()))
         return static_cast<MwPointLight *>(n)->getManip();
     return static_cast<MwSpotLight *>(n)->getManip();
+}
+
+// The list of children a group holds (a light makes its own when first needed).
+struct ChildListOf : SoGroup {
+    static SoChildList *of(SoNode *n) { return static_cast<SoGroup *>(n)->*(&ChildListOf::children); }
+};
+
+// The node a search from `root` finds first (the tail of its path), and the
+// length of that path.
+std::string searchFor(SoNode *root, SoType type, bool all)
+{
+    SoSearchAction sa;
+    sa.setType(type);
+    sa.setSearchingAll(all);
+    sa.apply(root);
+    SoPath *p = sa.getPath();
+    if (!p)
+        return "none";
+    return std::string(p->getTail()->getTypeId().getName().getString()) + "/" + std::to_string(p->getLength());
 }
 
 class LightsTest : public ::testing::Test {
@@ -404,4 +433,167 @@ TEST_F(LightsTest, SeveralLightsKeepTheirOwnValuesThroughTwoSaves)
                           "location 7 8 9", "direction 0 0 1", "location 0 1 0", "location 9 9 9", "direction 0 1 0"})
         EXPECT_NE(once.find(w), std::string::npos) << w << " in\n" << once;
     EXPECT_EQ(save(once), once);
+}
+
+// A light read (and changed) holds no list of children; whatever first needs
+// its children then finds the same ones, and gets the same answer, as on a
+// light whose children were made beforehand.
+TEST_F(LightsTest, TheChildrenAreMadeWhenFirstNeededAndAnswerAsBefore)
+{
+    SoInfo *other = new SoInfo;
+    other->ref();
+    struct Op {
+        const char *name;
+        bool makesChildren;
+        std::function<std::string(SoSeparator *root, SoSwitch *light)> run;
+    };
+    const Op ops[] = {
+        {"field change", false,
+         [](SoSeparator *, SoSwitch *l) {
+             l->getField("intensity")->set("0.75");
+             return fieldText(l->getField("intensity"));
+         }},
+        // The writer applies an action to each node it writes, which puts
+        // the node at the head of a path, and a path asks for the children.
+        {"write", true, [](SoSeparator *r, SoSwitch *) { return qbtest::write(r->getChild(0)); }},
+        {"getChildren", true, [](SoSeparator *, SoSwitch *l) { return std::to_string(l->getChildren()->getLength()); }},
+        {"getNumChildren", true, [](SoSeparator *, SoSwitch *l) { return std::to_string(l->getNumChildren()); }},
+        {"getChild", true,
+         [](SoSeparator *, SoSwitch *l) { return std::string(l->getChild(0)->getTypeId().getName().getString()); }},
+        {"findChild", true,
+         [other](SoSeparator *, SoSwitch *l) { return std::to_string(l->findChild(other)); }},
+        {"affectsState", true, [](SoSeparator *, SoSwitch *l) { return std::to_string(l->affectsState()); }},
+        {"search", true,
+         [](SoSeparator *r, SoSwitch *) { return searchFor(r, SoLight::getClassTypeId(), false); }},
+        {"search all", true,
+         [](SoSeparator *r, SoSwitch *) { return searchFor(r, SoLight::getClassTypeId(), true); }},
+        {"callback", true,
+         [](SoSeparator *r, SoSwitch *) {
+             int lights = 0;
+             SoCallbackAction cb;
+             cb.addPreCallback(
+                 SoLight::getClassTypeId(),
+                 [](void *n, SoCallbackAction *, const SoNode *) {
+                     ++*static_cast<int *>(n);
+                     return SoCallbackAction::CONTINUE;
+                 },
+                 &lights);
+             cb.apply(r);
+             return std::to_string(lights);
+         }},
+        {"bounding box", true,
+         [](SoSeparator *r, SoSwitch *) {
+             SoGetBoundingBoxAction bb(SbViewportRegion(100, 100));
+             bb.apply(r);
+             return std::to_string(bb.getBoundingBox().isEmpty());
+         }},
+        {"matrix along a path", true,
+         [](SoSeparator *r, SoSwitch *) {
+             SoSearchAction sa;
+             sa.setType(SoLight::getClassTypeId());
+             sa.apply(r);
+             if (!sa.getPath())
+                 return std::string("no path");
+             SoGetMatrixAction ma(SbViewportRegion(100, 100));
+             ma.apply(sa.getPath());
+             return std::to_string(ma.getMatrix() == SbMatrix::identity());
+         }},
+        {"primitive count", true,
+         [](SoSeparator *r, SoSwitch *) {
+             SoGetPrimitiveCountAction pc;
+             pc.apply(r);
+             return std::to_string(pc.getTriangleCount());
+         }},
+        {"ray pick", true,
+         [](SoSeparator *r, SoSwitch *) {
+             SoRayPickAction rp(SbViewportRegion(100, 100));
+             rp.setRay(SbVec3f(0, 0, 10), SbVec3f(0, 0, -1));
+             rp.apply(r);
+             return std::to_string(rp.getPickedPointList().getLength());
+         }},
+        {"copy", false,
+         [](SoSeparator *, SoSwitch *l) {
+             SoNode *copy = MwRuntime::copyNode(l);
+             copy->ref();
+             const std::string got = std::to_string(ChildListOf::of(copy) == nullptr) + " " + qbtest::write(copy) +
+                                     static_cast<SoSwitch *>(copy)->getChild(0)->getTypeId().getName().getString();
+             copy->unref();
+             return got;
+         }},
+        {"manipulator", true,
+         [](SoSeparator *, SoSwitch *l) {
+             SoNode *m = manipOf(l);
+             return std::to_string(l->findChild(m)) + " " + std::to_string(l->getNumChildren());
+         }},
+        {"addChild", true,
+         [other](SoSeparator *, SoSwitch *l) {
+             l->addChild(other);
+             return std::to_string(l->getNumChildren());
+         }},
+        {"replaceChild", true,
+         [other](SoSeparator *, SoSwitch *l) {
+             l->replaceChild(0, other);
+             return std::to_string(l->findChild(other));
+         }},
+        {"clear", true,
+         [](SoSeparator *, SoSwitch *l) {
+             MwRuntime::clearNodeReferences(l);
+             return std::to_string(l->getNumChildren());
+         }},
+    };
+    for (const char *text : {"DirectionalLight { direction 0 -1 0 }", "PointLight { location 1 2 3 }",
+                             "SpotLight { cutOffAngle 0.3 }"}) {
+        for (const Op &op : ops) {
+            SCOPED_TRACE(std::string(text) + ", " + op.name);
+            std::string answers[2];
+            for (bool madeBefore : {false, true}) {
+                SoSeparator *root =
+                    qbtest::parse("#VRML V2.0 utf8\nGroup { children [ " + std::string(text) + " ] }\n");
+                ASSERT_NE(root, nullptr);
+                ASSERT_EQ(root->getNumChildren(), 1);
+                SoGroup *group = static_cast<SoGroup *>(root->getChild(0));
+                ASSERT_EQ(group->getNumChildren(), 1);
+                SoSwitch *light = static_cast<SoSwitch *>(group->getChild(0));
+                ASSERT_TRUE(MwRuntime::isLight(light));
+                EXPECT_EQ(ChildListOf::of(light), nullptr);
+                if (madeBefore)
+                    EXPECT_EQ(light->getNumChildren(), 1);
+                answers[madeBefore] = op.run(root, light);
+                qbtest::drainSensors();
+                EXPECT_EQ(ChildListOf::of(light) != nullptr, madeBefore || op.makesChildren);
+                root->unref();
+            }
+            EXPECT_EQ(answers[0], answers[1]);
+        }
+    }
+    other->unref();
+}
+
+// With the manipulators shown, a light read shows its manipulator, and a
+// search reaches it through the light.
+TEST_F(LightsTest, APathReachesTheShownManipulatorThroughTheLight)
+{
+    showLightDragger()->setValue(TRUE);
+    qbtest::drainSensors();
+    const std::pair<const char *, SoType> cases[] = {
+        {"DirectionalLight {}", SoDirectionalLightManip::getClassTypeId()},
+        {"PointLight {}", SoPointLightManip::getClassTypeId()},
+        {"SpotLight {}", SoSpotLightManip::getClassTypeId()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        SoSeparator *root = qbtest::parse(std::string("#VRML V2.0 utf8\n") + c.first + "\n");
+        ASSERT_NE(root, nullptr);
+        SoSwitch *light = static_cast<SoSwitch *>(root->getChild(0));
+        EXPECT_EQ(light->whichChild.getValue(), 1);
+        SoSearchAction sa;
+        sa.setType(c.second);
+        sa.apply(root);
+        SoPath *p = sa.getPath();
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->getLength(), 3);
+        EXPECT_EQ(p->getNode(1), light);
+        EXPECT_EQ(p->getIndex(2), 1);
+        root->unref();
+    }
 }
