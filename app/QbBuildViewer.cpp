@@ -607,6 +607,13 @@ void QbBuildViewer::placeAtViewpoint()
 
 void QbBuildViewer::RenderScene()
 {
+    // A later part of a frame is drawn as the first part set it up: one
+    // camera for the whole frame, and the world's box (for the clipping
+    // planes) worked out once.
+    if (ContinuesFrame()) {
+        renderStyled();
+        return;
+    }
     if (m_boundViewpoint && m_camera)
         placeAtViewpoint();
     if (m_autoClipping)

@@ -63,6 +63,10 @@ public:
     void SetDrawnInParts(SoNode *parts, SoNode *firstPartOnly);
     // FALSE while a frame is under way in parts.
     bool FrameComplete() const { return !m_part.underway; }
+    // TRUE in a paint that draws a later part of a frame begun earlier: the
+    // frame's set-up (camera, clipping planes) stays as its first part
+    // drew it.
+    bool ContinuesFrame() const { return m_part.painting && m_part.underway && m_part.next > 0; }
     static constexpr int kPartMs = 10;
 
     bool OnSize(int width, int height) override;

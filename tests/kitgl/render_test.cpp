@@ -12,6 +12,8 @@
 #include <Inventor/SoDB.h>
 #include <Inventor/fields/SoSFTime.h>
 #include <Inventor/actions/SoGLRenderAction.h>
+#include <Inventor/actions/SoGetBoundingBoxAction.h>
+#include <Inventor/elements/SoCacheElement.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCallback.h>
 #include <Inventor/nodes/SoCube.h>
@@ -328,6 +330,20 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
     ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && red(shownIn(v)) > 200; }));
 
     // Green: until that frame is whole, the window goes on showing red.
+    int boxPasses = 0;
+    auto *boxes = new SoCallback;
+    boxes->setCallback(
+        [](void *count, SoAction *action) {
+            if (!action->isOfType(SoGetBoundingBoxAction::getClassTypeId()))
+                return;
+            ++*static_cast<int *>(count);
+            // No cached box: each pass over the world comes here.
+            SoCacheElement::invalidate(action->getState());
+        },
+        &boxPasses);
+    scene->insertChild(boxes, 0);
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete(); }));
+    boxPasses = 0;
     v->draws = 0;
     colour->rgb.setValue(0, 1, 0);
     int redMidway = 0, looks = 0;
@@ -341,6 +357,7 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
         return v->draws > 0 && v->FrameComplete();
     }));
     EXPECT_GT(v->draws, 2);   // parts, not one paint
+    EXPECT_LE(boxPasses, 1);  // the clipping planes: the world's box once a frame
     EXPECT_GT(looks, 0);
     EXPECT_EQ(redMidway, looks);
     EXPECT_GT(green(shownIn(v)), 200);
