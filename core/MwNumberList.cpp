@@ -72,6 +72,30 @@ bool scanInt(const char *&p, const char *end, int32_t &value)
     return true;
 }
 
+// A block of `count` values of `Value` as the field class allocates its own,
+// so that it frees this one as any of its own: the integer and float lists
+// keep raw bytes, the vector and colour lists arrays of their value class.
+template <class Value, bool bytes>
+Value *newBlock(int count)
+{
+    if constexpr (bytes)
+        return reinterpret_cast<Value *>(new unsigned char[sizeof(Value) * static_cast<size_t>(count)]);
+    else
+        return new Value[static_cast<size_t>(count)];
+}
+
+// Gives `field` `count` values from `numbers` in a block of its own; the
+// old values go.
+template <class Value, bool bytes, class Field, class Number>
+void give(Field *field, int count, const Number *numbers)
+{
+    static_assert(sizeof(Value) % sizeof(Number) == 0, "whole numbers per value");
+    Value *block = newBlock<Value, bytes>(count);
+    std::memcpy(static_cast<void *>(block), numbers, sizeof(Value) * static_cast<size_t>(count));
+    field->setValuesPointer(count, block);
+    field->enableDeleteValues();
+}
+
 }  // namespace
 
 bool mwScanFloat(const char *&p, const char *end, float &value)
@@ -169,73 +193,28 @@ bool mwReadNumberList(SoMField *field, SoInput *in)
     if (!input->skipScanned(static_cast<size_t>(p - (text + start)), lineBreaks))
         return false;
 
+    // The numbers go to the field in a block it then owns: one copy, where
+    // setting them would zero a fresh block first and copy value by value.
     const int values = static_cast<int>(numbers / perValue);
-    if (kind == Kind::Ints)
-        mwGiveValues(static_cast<SoMFInt32 *>(field), values, ints.data());
-    else
-        mwGiveValues(field, values, floats.data());
-    return true;
-}
-
-namespace {
-
-// A block of `count` values of `Value` as the field class allocates its own,
-// so that it frees this one as any of its own: the integer and float lists
-// keep raw bytes, the vector and colour lists arrays of their value class.
-template <class Value, bool bytes>
-Value *newBlock(int count)
-{
-    if constexpr (bytes)
-        return reinterpret_cast<Value *>(new unsigned char[sizeof(Value) * static_cast<size_t>(count)]);
-    else
-        return new Value[static_cast<size_t>(count)];
-}
-
-template <class Field, class Value, bool bytes, class Number>
-void give(Field *field, int count, const Number *numbers)
-{
-    static_assert(sizeof(Value) % sizeof(Number) == 0, "whole numbers per value");
-    Value *block = newBlock<Value, bytes>(count);
-    std::memcpy(static_cast<void *>(block), numbers, sizeof(Value) * static_cast<size_t>(count));
-    field->setValuesPointer(count, block);
-    field->enableDeleteValues();
-}
-
-}  // namespace
-
-void mwGiveValues(SoMFInt32 *field, int count, const int32_t *numbers)
-{
-    if (count > 0)
-        give<SoMFInt32, int32_t, true>(field, count, numbers);
-    else
-        field->deleteValues(0);
-}
-
-bool mwGiveValues(SoMField *field, int count, const float *numbers)
-{
-    const Kind kind = kindOf(field);
-    if (kind == Kind::None || kind == Kind::Ints)
-        return false;
-    if (count <= 0) {
-        field->deleteValues(0);
-        return true;
-    }
+    const float *f = floats.data();
     switch (kind) {
+    case Kind::Ints:
+        give<int32_t, true>(static_cast<SoMFInt32 *>(field), values, ints.data());
+        break;
     case Kind::Floats:
-        give<SoMFFloat, float, true>(static_cast<SoMFFloat *>(field), count, numbers);
+        give<float, true>(static_cast<SoMFFloat *>(field), values, f);
         break;
     case Kind::Vec2:
-        give<SoMFVec2f, SbVec2f, false>(static_cast<SoMFVec2f *>(field), count, numbers);
+        give<SbVec2f, false>(static_cast<SoMFVec2f *>(field), values, f);
         break;
     case Kind::Vec3:
-        give<SoMFVec3f, SbVec3f, false>(static_cast<SoMFVec3f *>(field), count, numbers);
+        give<SbVec3f, false>(static_cast<SoMFVec3f *>(field), values, f);
         break;
     case Kind::Colors:
-        give<SoMFColor, SbColor, false>(static_cast<SoMFColor *>(field), count, numbers);
+        give<SbColor, false>(static_cast<SoMFColor *>(field), values, f);
         break;
-    case Kind::Ints:
     case Kind::None:
-        break;
+        return false;
     }
     return true;
 }

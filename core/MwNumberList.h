@@ -2,11 +2,8 @@
 // the library's character-by-character reading.
 #pragma once
 
-#include <cstdint>
-
 class SoInput;
 class SoMField;
-class SoMFInt32;
 
 // Called just after the "[" of a list: when `field` holds floats, vectors,
 // colours or integers and the list up to its "]" is nothing but plain
@@ -21,11 +18,3 @@ bool mwReadNumberList(SoMField *field, SoInput *in);
 // or its value is past the float range.
 // What may follow is the caller's to judge.
 bool mwScanFloat(const char *&p, const char *end, float &value);
-
-// Gives a list field `count` values (`numbers`, as many per value as the
-// field's values hold) in a block of its own: one copy, where setting them
-// would zero a fresh block first and copy value by value. The old values go.
-// The float form takes float, vector and colour lists, and returns false
-// (having done nothing) for any other field.
-void mwGiveValues(SoMFInt32 *field, int count, const int32_t *numbers);
-bool mwGiveValues(SoMField *field, int count, const float *numbers);
