@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -1121,7 +1121,7 @@ QbBuildView *QbMainFrame::printView() const
 
 QImage QbMainFrame::panePicture(QbBuildView *view) const
 {
-    auto *gl = view ? qobject_cast<QOpenGLWidget *>(view->glWindow()) : nullptr;
+    auto *gl = view ? qobject_cast<SoMfcGLWidget *>(view->glWindow()) : nullptr;
     if (!gl)
         return QImage();
     QImage picture = gl->grabFramebuffer();

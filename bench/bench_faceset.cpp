@@ -257,7 +257,7 @@ void BM_DragStepInTheEditor(benchmark::State &state)
                 return;
             benchloop::runUntil([&] { return w->scene() && w->scene()->built(); });
             int frames = 0;
-            QObject::connect(w, &QOpenGLWidget::frameSwapped, [&] { frames++; });
+            QObject::connect(w, &SoMfcGLWidget::frameSwapped, [&] { frames++; });
             const auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButton button) {
                 QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, Qt::LeftButton, Qt::NoModifier);
                 QCoreApplication::sendEvent(w, &e);

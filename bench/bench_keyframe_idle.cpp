@@ -18,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -53,7 +53,7 @@ double cpuSeconds()
 struct PaintCounter : QObject {
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint && qobject_cast<QOpenGLWidget *>(o))
+        if (e->type() == QEvent::Paint && qobject_cast<SoMfcGLWidget *>(o))
             paints++;
         return false;
     }

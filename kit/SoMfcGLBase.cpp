@@ -5,7 +5,8 @@
 
 #include <QCoreApplication>
 #include <QOffscreenSurface>
-#include <QResizeEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
@@ -30,14 +31,14 @@ std::vector<SoMfcGLBase *> &liveContexts()
 int localShareLists = -1;
 int *shareSetting = &localShareLists;
 
-// A surface on which a dying context is made current to free its GL objects
-// when its own window is already gone.
-QOffscreenSurface *cleanupSurface(const QSurfaceFormat &format)
+// The surface every GL widget draws on (into a framebuffer of its own) and
+// on which a dying context is made current to free its GL objects.
+QOffscreenSurface *sharedSurface()
 {
     static QOffscreenSurface *surface = nullptr;
     if (!surface) {
         surface = new QOffscreenSurface;
-        surface->setFormat(format);
+        surface->setFormat(SoMfcGLWidget::defaultFormat());
         surface->create();
     }
     return surface;
@@ -66,42 +67,24 @@ void makeShareContext()
 
 // --- SoMfcGLWidget ----------------------------------------------------------
 
-SoMfcGLWidget::SoMfcGLWidget(QWidget *parent, SoMfcGLBase *client) : QOpenGLWidget(parent), m_client(client)
+SoMfcGLWidget::SoMfcGLWidget(QWidget *parent, SoMfcGLBase *client) : QWidget(parent), m_client(client)
 {
     makeShareContext();
-    setFormat(defaultFormat());
-    connect(this, &QOpenGLWidget::resized, this, [this] { m_framebufferSize = size() * devicePixelRatioF(); });
+    // The picture covers the window.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void SoMfcGLWidget::resizeEvent(QResizeEvent *event)
+SoMfcGLWidget::~SoMfcGLWidget()
 {
-    // A window that a layout folds to no size and then gives back the size
-    // it had would get a new framebuffer of the old size, and the top-level
-    // window would go on showing the released one: a black pane. Its
-    // framebuffer still fits: it is kept, and only the new size is told.
-    if (event->size().isEmpty())
+    if (!m_context)
         return;
-    if (context() && defaultFramebufferObject() && event->size() * devicePixelRatioF() == m_framebufferSize) {
-        makeCurrent();
-        resizeGL(width(), height());
-        update();
-        return;
-    }
-    // The base class draws a frame at once, inside the resize: a layout
-    // that sizes the panes row by row and then column by column would draw
-    // each pane once per step. The frame waits for the window's next paint
-    // instead, which draws each pane once at its final size.
-    m_inResize = true;
-    QOpenGLWidget::resizeEvent(event);
-    m_inResize = false;
-    update();
-}
-
-void SoMfcGLWidget::paintEvent(QPaintEvent *event)
-{
-    m_inPaintEvent = true;
-    QOpenGLWidget::paintEvent(event);
-    m_inPaintEvent = false;
+    // The framebuffer goes while its context is current; the context's end
+    // tells the base.
+    if (m_context->makeCurrent(sharedSurface()))
+        m_fbo.reset();
+    else
+        (void)m_fbo.release();   // gone with the context
+    m_context.reset();
 }
 
 QSurfaceFormat SoMfcGLWidget::defaultFormat()
@@ -110,8 +93,107 @@ QSurfaceFormat SoMfcGLWidget::defaultFormat()
     fmt.setRenderableType(QSurfaceFormat::OpenGL);
     fmt.setProfile(QSurfaceFormat::CompatibilityProfile);
     fmt.setDepthBufferSize(24);
-    fmt.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
     return fmt;
+}
+
+QSize SoMfcGLWidget::framebufferSize() const { return size() * devicePixelRatioF(); }
+
+bool SoMfcGLWidget::isValid() const { return m_context && m_context->isValid(); }
+
+bool SoMfcGLWidget::ensureContext()
+{
+    if (m_context)
+        return m_context->isValid();
+    if (size().isEmpty())
+        return false;
+    auto ctx = std::make_unique<QOpenGLContext>();
+    ctx->setFormat(defaultFormat());
+    ctx->setShareContext(qt_gl_global_share_context());
+    if (!ctx->create() || !ctx->makeCurrent(sharedSurface()))
+        return false;
+    m_context = std::move(ctx);
+    initializeGL();
+    return true;
+}
+
+bool SoMfcGLWidget::ensureFramebuffer()
+{
+    const QSize want = framebufferSize();
+    if (want.isEmpty())
+        return false;
+    if (!m_fbo || m_fbo->size() != want) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        // No alpha: the picture is opaque.
+        format.setInternalTextureFormat(GL_RGB8);
+        m_fbo = std::make_unique<QOpenGLFramebufferObject>(want, format);
+        if (!m_fbo->isValid()) {
+            m_fbo.reset();
+            return false;
+        }
+        m_fbo->bind();
+        resizeGL(width(), height());
+        emit resized();
+    }
+    return m_fbo->bind();
+}
+
+void SoMfcGLWidget::makeCurrent()
+{
+    if (!m_context || !m_context->makeCurrent(sharedSurface()))
+        return;
+    if (m_fbo)
+        m_fbo->bind();
+}
+
+void SoMfcGLWidget::doneCurrent()
+{
+    if (m_context)
+        m_context->doneCurrent();
+}
+
+unsigned SoMfcGLWidget::defaultFramebufferObject() const { return m_fbo ? m_fbo->handle() : 0; }
+
+bool SoMfcGLWidget::drawFrame()
+{
+    if (!ensureContext() || !m_context->makeCurrent(sharedSurface()) || !ensureFramebuffer())
+        return false;
+    paintGL();
+    makeCurrent();
+    // Read back as the window shows it, top row first.
+    const QSize size = m_fbo->size();
+    if (m_picture.size() != size || m_picture.format() != QImage::Format_RGB32)
+        m_picture = QImage(size, QImage::Format_RGB32);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, m_picture.bits());
+    m_picture = std::move(m_picture).mirrored();
+    m_picture.setDevicePixelRatio(devicePixelRatioF());
+    emit frameSwapped();
+    return true;
+}
+
+void SoMfcGLWidget::paintEvent(QPaintEvent *event)
+{
+    // A paint asked for the whole window (an update) draws a frame; one for
+    // a part of it (a widget above it went) shows the last one.
+    const bool whole = (visibleRegion() - event->region()).isEmpty();
+    if (whole || m_picture.isNull() || m_picture.size() != framebufferSize()) {
+        m_inPaintEvent = true;
+        drawFrame();
+        m_inPaintEvent = false;
+    }
+    QPainter painter(this);
+    if (m_picture.isNull())
+        painter.fillRect(event->rect(), palette().window());
+    else
+        painter.drawImage(QPointF(0, 0), m_picture);
+}
+
+QImage SoMfcGLWidget::grabFramebuffer()
+{
+    if (!drawFrame())
+        return QImage();
+    return m_picture;
 }
 
 void SoMfcGLWidget::initializeGL()
@@ -132,8 +214,6 @@ void SoMfcGLWidget::resizeGL(int w, int h)
 
 void SoMfcGLWidget::paintGL()
 {
-    if (m_inResize)
-        return;
     SoMfcGLBase *client = m_client;
     if (client)
         client->m_painting = true;
@@ -197,7 +277,7 @@ bool SoMfcGLBase::CreateMemory(int width, int height)
     return true;
 }
 
-bool SoMfcGLBase::Create(QOpenGLWidget *window)
+bool SoMfcGLBase::Create(SoMfcGLWidget *window)
 {
     if (!window)
         return false;
@@ -270,7 +350,7 @@ void SoMfcGLBase::leaveList(bool contextDying)
             current = QOpenGLContext::currentContext() == ctx;
         }
         if (!current)
-            current = ctx->makeCurrent(cleanupSurface(ctx->format()));
+            current = ctx->makeCurrent(sharedSurface());
     }
     if (current)
         SoContextHandler::destructingContext(id);

@@ -7,7 +7,7 @@
 
 #include <QImage>
 #include <QMetaObject>
-#include <QOpenGLWidget>
+#include <QWidget>
 #include <QPointer>
 
 #include <cstdint>
@@ -15,16 +15,23 @@
 #include <vector>
 
 class QOffscreenSurface;
+class QSurfaceFormat;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
 class SoMfcGLBase;
 
-// The GL widget that hosts a base: compatibility profile, 24-bit depth,
-// double-buffered. Its GL life (initialise, resize, paint) goes to the base
-// given to it; subclasses change what a paint does.
-class SoMfcGLWidget : public QOpenGLWidget {
+// The GL widget that hosts a base: compatibility profile, 24-bit depth. Its
+// frames are drawn into a framebuffer of its own context and shown as a
+// picture, so that the window around it stays a plain one: a window holding
+// GL widgets that the toolkit composes is redrawn and swapped whole at every
+// flush, which on a software renderer costs far more than the panes
+// themselves. Its GL life (initialise, resize, paint) goes to the base given
+// to it; subclasses change what a paint does.
+class SoMfcGLWidget : public QWidget {
+    Q_OBJECT
 public:
     explicit SoMfcGLWidget(QWidget *parent = nullptr, SoMfcGLBase *client = nullptr);
+    ~SoMfcGLWidget() override;
     void setClient(SoMfcGLBase *client) { m_client = client; }
     SoMfcGLBase *client() const { return m_client; }
     // TRUE while the window paints for the screen (a grab of its framebuffer
@@ -33,21 +40,47 @@ public:
     // The surface format every 3-D window asks for.
     static QSurfaceFormat defaultFormat();
 
+    // The context (made when the window is first shown or painted), null
+    // before; TRUE once it is made.
+    QOpenGLContext *context() const { return m_context.get(); }
+    bool isValid() const;
+    // The context current with the window's framebuffer bound.
+    void makeCurrent();
+    void doneCurrent();
+    // The framebuffer frames are drawn into (0 before the first frame).
+    unsigned defaultFramebufferObject() const;
+    // A frame drawn now, as a picture (null when there is no context).
+    QImage grabFramebuffer();
+
+signals:
+    // The framebuffer has a new size.
+    void resized();
+    // A frame was drawn and is what the window shows.
+    void frameSwapped();
+
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void resizeEvent(QResizeEvent *event) override;
+    virtual void initializeGL();
+    virtual void resizeGL(int w, int h);
     void paintEvent(QPaintEvent *event) override;
     // Marks the client as painting and runs paintFrame.
-    void paintGL() final;
+    virtual void paintGL() final;
     // One paint with the context current: the client's Render by default.
     virtual void paintFrame();
 
 private:
+    // Makes the context (and tells initializeGL) when the window has a size.
+    bool ensureContext();
+    // The framebuffer of the window's size, made anew (and told to
+    // resizeGL) when the size changed.
+    bool ensureFramebuffer();
+    // Draws a frame into the framebuffer and reads it back as the picture.
+    bool drawFrame();
+    QSize framebufferSize() const;
+
     SoMfcGLBase *m_client;
-    // The size of the framebuffer the widget draws into (device pixels).
-    QSize m_framebufferSize;
-    bool m_inResize = false;
+    std::unique_ptr<QOpenGLContext> m_context;
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
+    QImage m_picture;
     bool m_inPaintEvent = false;
 };
 
@@ -63,7 +96,7 @@ public:
     virtual bool CreateMemory(int width, int height);
     // Binds the base to a GL widget; its context joins the list as soon as
     // the widget has one (at once when it already exists).
-    virtual bool Create(QOpenGLWidget *window);
+    virtual bool Create(SoMfcGLWidget *window);
     virtual void DeleteContext();
     // Once after Create: current context, depth test unless noDepthTest, then
     // the OnInitGL hook's result.
@@ -85,7 +118,7 @@ public:
     virtual int GetGLError(int ignored = 0);
     virtual bool GetNoDepthTest() { return m_noDepthTest; }
 
-    QOpenGLWidget *window() const { return m_window.data(); }
+    SoMfcGLWidget *window() const { return m_window.data(); }
     QOpenGLContext *context() const;
     bool isMemory() const { return m_memory; }
     bool firstFrame() const { return m_firstFrame; }
@@ -123,7 +156,7 @@ private:
     bool m_listed = false;
     bool m_painting = false;
     uint32_t m_cacheContext = 0;
-    QPointer<QOpenGLWidget> m_window;
+    QPointer<SoMfcGLWidget> m_window;
     QPointer<QOpenGLContext> m_windowContext;
     QMetaObject::Connection m_destroyConnection;
     std::unique_ptr<QOpenGLContext> m_memContext;

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QPageSetupDialog>
 #include <QPushButton>
 #include <QPrinter>

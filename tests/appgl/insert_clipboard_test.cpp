@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QTest>
 #include <QTreeView>
 
@@ -28,7 +28,7 @@ using qbtest::pumpUntil;
 // Pixels of a pane that differ from its corner (the background).
 int shapePixels(QbBuildView *view)
 {
-    auto *gl = qobject_cast<QOpenGLWidget *>(view ? view->glWindow() : nullptr);
+    auto *gl = qobject_cast<SoMfcGLWidget *>(view ? view->glWindow() : nullptr);
     if (!gl)
         return -1;
     const QImage img = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);

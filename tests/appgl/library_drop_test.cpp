@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -225,7 +225,7 @@ TEST_F(LibraryDrops, ADroppedTextureIsDrawn)
     ASSERT_TRUE(doc);
     QbBuildView *view = doc->sceneViews[0];
     view->viewer()->SetDrawStyle(0, QbBuildViewer::StyleAsIs);
-    auto *gl = qobject_cast<QOpenGLWidget *>(view->glWindow());
+    auto *gl = qobject_cast<SoMfcGLWidget *>(view->glWindow());
     ASSERT_TRUE(gl);
     // A white box, so that the texture's colour shows as it is.
     static_cast<MwMaterial *>(appearanceOf(doc)->material.getValue())->diffuseColor.setValue(1, 1, 1);

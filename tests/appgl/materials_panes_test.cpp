@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -66,16 +66,16 @@ protected:
         MaterialPainterDlg::acquireFlag = 0;
         AppWindowTest::TearDown();
     }
-    QOpenGLWidget *mainGl(QbBuildDoc *doc) const
+    SoMfcGLWidget *mainGl(QbBuildDoc *doc) const
     {
         QbBuildView *main = doc ? doc->GetMainView() : nullptr;
-        return qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
+        return qobject_cast<SoMfcGLWidget *>(main ? main->glWindow() : nullptr);
     }
     // Waits until the main pane's picture satisfies `seen`.
     template <class Seen>
     bool mainPaneShows(QbBuildDoc *doc, Seen seen)
     {
-        QOpenGLWidget *gl = mainGl(doc);
+        SoMfcGLWidget *gl = mainGl(doc);
         return gl && pumpUntil([&] { return seen(gl->grabFramebuffer()); });
     }
     TreeItem *itemOf(QbBuildDoc *doc, const char *name) const
@@ -189,7 +189,7 @@ TEST_F(MaterialPanes, ColorModePaintsTheClickedShape)
     ASSERT_TRUE(painter->isVisible());
     EXPECT_EQ(painter->swatchColor(MaterialDialog::Diffuse), QColor(0, 255, 0));
 
-    QOpenGLWidget *gl = mainGl(doc);
+    SoMfcGLWidget *gl = mainGl(doc);
     const QPoint centre = gl->rect().center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent e(type, QPointF(centre), gl->mapToGlobal(QPointF(centre)), Qt::LeftButton,

@@ -1,7 +1,7 @@
 // The panes' bars as they are drawn on the display, and Hide and Show of a
 // Transform as every pane shows it.
 #include <QAbstractButton>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -55,7 +55,7 @@ protected:
     // Each pane's picture after a fresh frame.
     static QImage paneImage(QbBuildView *v)
     {
-        auto *gl = qobject_cast<QOpenGLWidget *>(v->glWindow());
+        auto *gl = qobject_cast<SoMfcGLWidget *>(v->glWindow());
         if (!gl)
             return QImage();
         const int draws = v->drawCount();

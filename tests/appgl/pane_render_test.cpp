@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -62,7 +62,7 @@ protected:
         if (!doc)
             return QImage();
         QbBuildView *main = doc->GetMainView();
-        auto *gl = qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
+        auto *gl = qobject_cast<SoMfcGLWidget *>(main ? main->glWindow() : nullptr);
         if (!gl)
             return QImage();
         pumpUntil([main] { return main->drawCount() > 0; });

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,7 +47,7 @@ protected:
         pump(100);
         for (int i = 0; i < 4; ++i) {
             QbBuildView *v = doc->sceneView(i);
-            auto *gl = qobject_cast<QOpenGLWidget *>(v ? v->glWindow() : nullptr);
+            auto *gl = qobject_cast<SoMfcGLWidget *>(v ? v->glWindow() : nullptr);
             if (!gl)
                 return false;
             pumpUntil([v] { return v->drawCount() > 0; });
@@ -126,7 +126,7 @@ TEST_F(PaneViews, AClearShapeDoesNotBlankTheSkyOfLaterFrames)
                             "Shape { appearance Appearance { material Material { transparency 1 } } geometry Box {} }\n",
                             panes));
     QbBuildView *main = lastDoc->GetMainView();
-    auto *gl = qobject_cast<QOpenGLWidget *>(main->glWindow());
+    auto *gl = qobject_cast<SoMfcGLWidget *>(main->glWindow());
     const int draws = main->drawCount();
     gl->update();
     pumpUntil([&] { return main->drawCount() > draws; });

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST_F(PickDrag, AClickedBoxGetsTheManipulatorAndADragMovesItUntilUndo)
                                       "        geometry Box { size 2 2 2 } }\n"));
     ASSERT_TRUE(doc);
     QbBuildView *main = doc->GetMainView();
-    auto *gl = qobject_cast<QOpenGLWidget *>(main ? main->glWindow() : nullptr);
+    auto *gl = qobject_cast<SoMfcGLWidget *>(main ? main->glWindow() : nullptr);
     ASSERT_TRUE(gl);
     ASSERT_TRUE(pumpUntil([main] { return main->drawCount() > 0; }));
     ASSERT_EQ(doc->viewerMode, ModePick);

@@ -7,7 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QTemporaryDir>
 #include <QTimer>
 

@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -488,6 +489,62 @@ TEST_F(KitGl, ClipboardSnapshotShowsTheCopiedNode)
     EXPECT_GT(qbgl::countPixels(shot, Qt::red, 40), 200);
     // The view still draws afterwards.
     EXPECT_GT(qbgl::countPixels(grab(v), Qt::red, 40), 200);
+}
+
+// The panes draw into pictures of their own: the window around them stays a
+// plain one (a window the toolkit composes with GL is redrawn and sent whole
+// at every flush) and shows what they drew. A paint of part of a pane, under
+// a widget above it, shows its last frame; an update of the pane draws one.
+TEST_F(KitGl, PanesLeaveTheWindowPlainAndDrawOnlyWhenAsked)
+{
+    showCube(1, 0, 0, 4);
+    for (auto *v : viewers) {
+        v->VisibilityChanged();
+        v->PlacePaneCamera();
+        v->ViewAll();
+    }
+    ASSERT_TRUE(qbtest::pumpUntil([this] {
+        return std::all_of(viewers.begin(), viewers.end(), [](CountingViewer *v) { return v->draws > 0; });
+    }));
+    EXPECT_EQ(top->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    QImage screen;
+    ASSERT_TRUE(qbtest::pumpUntil([&] {
+        screen = top->screen()->grabWindow(top->winId()).toImage();
+        return qbgl::countPixels(screen, Qt::red, 40) > 4 * 200;
+    })) << qbgl::countPixels(screen, Qt::red, 40);
+
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                paints++;
+            return false;
+        }
+    };
+    CountingViewer *v = viewers[0];
+    QWidget *pane = v->window();
+    // A see-through widget over a corner of the first pane: its repaints
+    // repaint that part of the pane below it.
+    auto *cover = new QWidget(top.get());
+    cover->setGeometry(QRect(pane->mapTo(top.get(), QPoint(5, 5)), QSize(30, 20)));
+    cover->show();
+    cover->raise();
+    QApplication::processEvents();
+    Counter coverPaints, panePaints;
+    cover->installEventFilter(&coverPaints);
+    pane->installEventFilter(&panePaints);
+    v->draws = 0;
+    for (int i = 0; i < 3; i++) {
+        const int before = panePaints.paints;
+        cover->update();
+        ASSERT_TRUE(qbtest::pumpUntil([&] { return panePaints.paints > before && coverPaints.paints > i; }));
+    }
+    EXPECT_EQ(v->draws, 0);
+    pane->update();
+    ASSERT_TRUE(qbtest::pumpUntil([v] { return v->draws > 0; }));
+    EXPECT_EQ(v->draws, 1);
+    pane->removeEventFilter(&panePaints);
 }
 
 TEST(KitGlBase, MemoryContextJoinsAndLeavesTheList)

@@ -21,7 +21,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 
 #include <functional>
 #include <memory>
@@ -202,7 +202,7 @@ TEST_F(ElevationPanesTest, OkShowsTheNewHeightInThePanes)
     doc->childFrame->paneLayout = QbChildFrame::LayoutEqualize;
     doc->childFrame->Relayout();
     QbBuildView *top = doc->sceneView(1);
-    auto *gl = qobject_cast<QOpenGLWidget *>(top ? top->glWindow() : nullptr);
+    auto *gl = qobject_cast<SoMfcGLWidget *>(top ? top->glWindow() : nullptr);
     ASSERT_TRUE(gl);
     ASSERT_TRUE(QTest::qWaitFor([top] { return top->drawCount() > 0; }, qbtest::kHangGuardMs));
     // The picture once it holds: the same in two grabs in a row.
@@ -293,7 +293,7 @@ TEST_F(EditorWindowTest, SolidIsKeptOnOkAndFrameShowsInTheWindow)
     MwElevationGrid *grid = hills();
     ASSERT_TRUE(grid);
     ASSERT_FALSE(grid->solid.getValue());
-    const auto picture = [](QOpenGLWidget *w) { return w->grabFramebuffer().convertToFormat(QImage::Format_RGB32); };
+    const auto picture = [](SoMfcGLWidget *w) { return w->grabFramebuffer().convertToFormat(QImage::Format_RGB32); };
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         EXPECT_EQ(edit(grid, ok,

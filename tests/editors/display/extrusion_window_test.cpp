@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -43,7 +43,7 @@ MwExtrusion *tube()
 
 QImage grab(QbBuildView *view)
 {
-    auto *gl = qobject_cast<QOpenGLWidget *>(view ? view->glWindow() : nullptr);
+    auto *gl = qobject_cast<SoMfcGLWidget *>(view ? view->glWindow() : nullptr);
     return gl ? gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 

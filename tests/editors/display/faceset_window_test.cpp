@@ -9,7 +9,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QFile>
-#include <QOpenGLWidget>
+#include "kit/SoMfcGLBase.h"
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -178,7 +178,7 @@ TEST_F(FaceSetPanesTest, FacePaintedRedShowsRedInThePanesAfterOk)
         int red = 0;
         for (int i = 0; i < 4; i++) {
             QbBuildView *v = doc->sceneView(i);
-            auto *gl = qobject_cast<QOpenGLWidget *>(v ? v->glWindow() : nullptr);
+            auto *gl = qobject_cast<SoMfcGLWidget *>(v ? v->glWindow() : nullptr);
             if (gl)
                 red += redPixels(gl->grabFramebuffer());
         }
