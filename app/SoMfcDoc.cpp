@@ -5,6 +5,7 @@
 #include <Inventor/lists/SoNodeList.h>
 #include <Inventor/nodes/SoSeparator.h>
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 #include <QTimer>
 
@@ -168,6 +169,36 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
 
 void scheduleRelease();
 
+// The freed world goes back to the system, not only to the allocator. That
+// holds the program for a tenth of a second and more on a busy machine, so
+// it waits a moment after the release and then for a turn in which the
+// event loop has nothing else to do (a world being opened meanwhile keeps
+// it waiting).
+constexpr int kTrimDelayMs = 1000;
+
+void trimWhenIdle()
+{
+    static bool armed = false;
+    if (armed)
+        return;
+    armed = true;
+    QTimer::singleShot(kTrimDelayMs, [] {
+        auto *dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher) {
+            armed = false;
+            return;
+        }
+        static QMetaObject::Connection idle;
+        idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] {
+            QObject::disconnect(idle);
+            armed = false;
+            // A release begun meanwhile trims when it ends.
+            if (g_releases.empty())
+                malloc_trim(0);
+        });
+    });
+}
+
 void runReleases()
 {
     g_releaseScheduled = false;
@@ -177,10 +208,9 @@ void runReleases()
     if (releaseSlice(task, kReleaseSliceMs)) {
         g_releases.pop_front();
         delete task;
-        // The freed world goes back to the system, not only to the allocator.
         if (g_releases.empty()) {
             bulkFrees(false);
-            malloc_trim(0);
+            trimWhenIdle();
         }
     }
     scheduleRelease();

@@ -287,6 +287,27 @@ TEST_F(DocTest, OpeningAWorldDoesNotHoldItsTextWhole)
     EXPECT_TRUE(ui->messages.isEmpty());
 }
 
+#if !defined(__SANITIZE_ADDRESS__)   // the sanitizer keeps freed memory its own way
+// A closed world's memory goes back to the system, not only to the
+// allocator, once the program has nothing else to do (handing back many
+// pages holds the program a while: not inside the close's own turns).
+TEST_F(DocTest, AClosedWorldsMemoryGoesBackToTheSystem)
+{
+    const QByteArray shape = "Transform { translation 1 2 3 children [ Shape { geometry Box { } } ] }\n";
+    const QString path = write(QStringLiteral("many.wrl"), "#VRML V2.0 utf8\n" + shape.repeated(30000));
+    const double before = residentMb("VmRSS:");
+    QbBuildDoc *doc = open(path);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->root()->getNumChildren(), 30000);
+    const double world = residentMb("VmRSS:") - before;
+    ASSERT_GT(world, 20.0);
+    doc->OnCloseDocument();
+    ASSERT_TRUE(pumpUntil([] { return !SoMfcDoc::ReleasePending(); }));
+    EXPECT_TRUE(pumpUntil([&] { return residentMb("VmRSS:") - before < world / 3; }))
+        << residentMb("VmRSS:") - before << " MB of " << world;
+}
+#endif
+
 TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
 {
     const QString path = write(QStringLiteral("broken.wrl"), "#VRML V2.0 utf8\nShape { geometry Box { size 1 } \n");
