@@ -183,9 +183,10 @@ void SoMfcGLWidget::paintEvent(QPaintEvent *event)
         m_inPaintEvent = false;
     }
     QPainter painter(this);
-    if (m_picture.isNull())
+    // Without a frame of the window's size (no context), the background.
+    if (m_picture.size() != framebufferSize())
         painter.fillRect(event->rect(), palette().window());
-    else
+    if (!m_picture.isNull())
         painter.drawImage(QPointF(0, 0), m_picture);
 }
 
