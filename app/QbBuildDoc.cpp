@@ -260,6 +260,7 @@ QbBuildDoc::~QbBuildDoc()
     m_hidden.clear();
     if (m_worldRoot)
         m_worldRoot->unref();
+    releaseObjectTree();
 }
 
 QbMainFrame *QbBuildDoc::mainFrame() const

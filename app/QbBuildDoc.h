@@ -154,6 +154,9 @@ public:
     void BuildObjectTree(const QString &label);
     // The tree pane lets go of the tree (the document goes).
     void detachObjectTree();
+    // Hands the object tree to the release of closed worlds, which takes it
+    // apart in slices before the world (its items hold the world's nodes).
+    void releaseObjectTree();
     void OnEditUndo();
     bool CanUndo() const { return !undoStack.isEmpty() && !loading; }
     void DeleteSelection();

@@ -7,6 +7,9 @@
 
 #include <QTimer>
 
+#include <chrono>
+#include <memory>
+
 #include "app/KeyFrameHostView.h"
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
@@ -64,6 +67,42 @@ void QbBuildDoc::detachObjectTree()
         m_treeBuild->stop();
     if (auto *w = qobject_cast<ObjectTreeWidget *>(treeView.data()))
         w->setTreeView(nullptr);
+}
+
+void QbBuildDoc::releaseObjectTree()
+{
+    if (!m_tree)
+        return;
+    // The view forgets the control's rows at once.
+    m_tree->DetachHost();
+    if (QTreeView *view = m_treeControl ? m_treeControl->view() : nullptr)
+        if (QtTreeControl::of(view) == m_treeControl.get())
+            view->setModel(nullptr);
+    std::shared_ptr<TreeView> tree(std::move(m_tree));
+    std::shared_ptr<QtTreeControl> control(std::move(m_treeControl));
+    SoMfcDoc::ReleaseInSlices([tree, control](double budgetMs) mutable {
+        const auto start = std::chrono::steady_clock::now();
+        const auto spent = [&start] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        if (tree) {
+            // The top-level items, each with its subtree, while the time lasts.
+            TreeItemList &top = tree->root()->children;
+            while (!top.empty()) {
+                TreeItem *item = top.back();
+                top.pop_back();
+                delete item;
+                if (spent() > budgetMs)
+                    return false;
+            }
+            tree.reset();
+            if (spent() > budgetMs)
+                return false;
+        }
+        // The control's rows.
+        control.reset();
+        return true;
+    });
 }
 
 void QbBuildDoc::BuildObjectTree(const QString &label)

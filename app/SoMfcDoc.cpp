@@ -45,6 +45,7 @@ const char kCriticalError[] = "Critical Error Reading File";
 // --- release of closed worlds ---------------------------------------------------
 
 struct ReleaseTask {
+    std::function<bool(double)> step;   // other work, instead of a scene
     SoNode *scene = nullptr;          // referenced until its children are taken
     std::vector<SoNode *> units;      // the world's top-level nodes, referenced
     size_t nextUnit = 0;
@@ -131,6 +132,12 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
     SoDB::enableRealTimeSensor(FALSE);
     bool finished = false;
     try {
+        if (task->step) {
+            finished = task->step(budgetMs);
+            SoDB::getSensorManager()->processDelayQueue(FALSE);
+            SoDB::enableRealTimeSensor(TRUE);
+            return finished;
+        }
         if (task->scene)
             collectUnits(task);
         while (task->nextUnit < task->units.size() && msSince(start) < budgetMs) {
@@ -465,6 +472,14 @@ void SoMfcDoc::ReleaseScene(SoNode *scene)
     auto *task = new ReleaseTask;
     task->scene = scene;
     scene->ref();
+    g_releases.push_back(task);
+    scheduleRelease();
+}
+
+void SoMfcDoc::ReleaseInSlices(std::function<bool(double budgetMs)> step)
+{
+    auto *task = new ReleaseTask;
+    task->step = std::move(step);
     g_releases.push_back(task);
     scheduleRelease();
 }

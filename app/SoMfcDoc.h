@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,10 @@ public:
     // scene's own reference is dropped; nodes that something outside the
     // world still holds stay alive.
     static void ReleaseScene(SoNode *scene);
+    // Queues other work of a closed world's release, run in slices like a
+    // scene's: `step(budgetMs)` until it returns TRUE, before the releases
+    // queued after it begin.
+    static void ReleaseInSlices(std::function<bool(double budgetMs)> step);
     static bool ReleasePending();
     // Runs every pending release to its end (program exit, tests).
     static void FinishReleases();

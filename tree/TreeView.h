@@ -38,6 +38,13 @@ public:
     TreeView &operator=(const TreeView &) = delete;
 
     TreeHost *host() const { return m_host; }
+    // The host goes first and the tree is taken apart later: from here its
+    // items reach neither the host, the control nor the view.
+    void DetachHost()
+    {
+        alive = false;
+        m_host = nullptr;
+    }
     TreeControl *control() const { return m_control; }
     NodeItem *root() const { return m_root; }
     // The document's node list: every node that has an owning item, so that
