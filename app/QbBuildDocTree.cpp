@@ -100,6 +100,8 @@ void QbBuildDoc::releaseObjectTree()
                 return false;
         }
         // The control's rows.
+        if (control && !control->FreeEntries(budgetMs - spent()))
+            return false;
         control.reset();
         return true;
     });

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 #include "res/Art.h"
 #include "tree/BlockPool.h"
@@ -130,6 +131,21 @@ QtTreeControl *QtTreeControl::of(const QAbstractItemView *view)
 {
     auto *model = view ? qobject_cast<QtTreeModel *>(view->model()) : nullptr;
     return model ? model->control() : nullptr;
+}
+
+bool QtTreeControl::FreeEntries(double budgetMs)
+{
+    if (m_view && m_view->model() == &m_model)
+        m_view->setModel(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    while (!m_top.empty()) {
+        Entry *e = m_top.back();
+        m_top.pop_back();
+        freeEntry(e);
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > budgetMs)
+            break;
+    }
+    return m_top.empty();
 }
 
 void QtTreeControl::freeEntry(Entry *e)

@@ -53,6 +53,10 @@ class QtTreeControl : public TreeControl {
 public:
     explicit QtTreeControl(QTreeView *view);
     ~QtTreeControl() override;
+    // Frees the rows of a control that is only to be destroyed, one top-level
+    // row with those below it at a time, for about budgetMs: TRUE when all
+    // are gone. The view no longer shows them.
+    bool FreeEntries(double budgetMs);
 
     TreeHandle InsertItem(TreeHandle parent, TreeHandle insertAfter, const QString &text, int image,
                           TreeItem *item) override;
