@@ -5,9 +5,10 @@
 // read. A second case opens the world in the editor and notes the longest
 // gap between two 10 ms ticks from the open until the tree is built and laid
 // out, and from the end of the parse on (min and median over 5 opens), then
-// the same for the Delete of a top-level Transform and its Undo, each with
-// the main thread's CPU time in its busiest gap; gl:1 does it in the
-// editor's window with its four GL panes shown (needs a display with GL;
+// the same for the Delete of a top-level Transform, its Undo and the close
+// (to the end of the world's release), each with the main thread's CPU time
+// in its busiest gap; gl:1 does it in the editor's window with its four GL
+// panes shown (needs a display with GL;
 // make bench runs it under Xvfb). A third case builds the tree of a mixed
 // world (Transforms, Shapes, materials, textures, interpolators and PROTO
 // instances) with the node types' own item classes.
@@ -174,7 +175,7 @@ void BM_TreeBuildTickGap(benchmark::State &state)
     // QB_BENCH_SMALL: one open (a quick run for CI).
     const int rounds = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 1 : int(state.range(0));
     std::vector<double> openTime;
-    benchloop::GapRounds openGap, buildGap, deleteGap, undoGap;
+    benchloop::GapRounds openGap, buildGap, deleteGap, undoGap, closeGap;
     // The longest gap between ticks from an edit of the open world to the
     // turn after the pane has laid its rows out again.
     const auto editGap = [](const std::function<void()> &edit) {
@@ -214,9 +215,14 @@ void BM_TreeBuildTickGap(benchmark::State &state)
                 }));
                 undoGap.add(editGap([&] { doc->OnEditUndo(); }));
             }
+            // Close, to the end of the world's release.
             if (doc) {
+                benchloop::GapTick tick;
                 doc->OnCloseDocument();
                 runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+                const auto end = Clock::now() + std::chrono::milliseconds(20);
+                runUntil([&] { return tick.last() > end; });
+                closeGap.add(tick.longest);
             }
         }
         state.SetIterationTime(medianOf(openTime));
@@ -227,6 +233,8 @@ void BM_TreeBuildTickGap(benchmark::State &state)
         deleteGap.report(state, "delete_tick_gap");
         undoGap.report(state, "undo_tick_gap");
     }
+    if (!closeGap.wall.empty())
+        closeGap.report(state, "close_tick_gap");
     state.counters["open_min_s"] = minOf(openTime);
     state.counters["open_median_s"] = medianOf(openTime);
 }
