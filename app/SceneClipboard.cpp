@@ -180,16 +180,20 @@ void QbBuildDoc::OnEditPaste()
     SoGroup *pasted = SceneClipboard::readNodes(SceneClipboard::text());
     if (!pasted)
         return;
+    // A node in a field of one node is replaced by what is pasted on it.
+    const bool replaced = t->parent && t->parent->IsType(TypeSFNode) && !IsFieldTypeCode(t->typeCode);
+    const bool hidden = !t->visible;
     const std::vector<TreeItem *> made = tree->InsertNodesAt(t, pasted, false);
     if (made.empty()) {
         // Refused (the tree said why) or nothing to paste: the world is as it was.
         pasted->unref();
         return;
     }
-    // Pasted items below a hidden target are hidden as well.
-    if (!t->visible) {
-        t->Hide();
-        tree->MarkHidden(t->treeHandle);
+    // Pasted items below (or in place of) a hidden target are hidden as well.
+    if (hidden) {
+        NodeItem *shown = replaced ? static_cast<NodeItem *>(made.back()) : t;
+        shown->Hide();
+        tree->MarkHidden(shown->treeHandle);
     }
     pasted->unref();
     OnSceneEdited();

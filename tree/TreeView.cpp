@@ -419,6 +419,11 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
     // The caret moves once at the end, not with every item built.
     const bool suppressed = suppressSelection;
     suppressSelection = true;
+    // A node item in a field of one node is replaced by what is pasted on
+    // it: each node taken stands in the field in place of the one before.
+    TreeItem *single = target->parent && target->parent->IsType(TypeSFNode) && !IsFieldTypeCode(target->typeCode)
+                           ? target->parent
+                           : nullptr;
     for (int i = 0; i < group->getNumChildren(); i++) {
         NodeItem *item = builder.CreateItem(group->getChild(i));
         if (!item)
@@ -430,6 +435,11 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
         if (!item->parent) {   // refused by the target
             delete item;
             continue;
+        }
+        if (single) {
+            // The item it replaced is gone, a pasted one among them.
+            made.erase(std::remove(made.begin(), made.end(), static_cast<TreeItem *>(target)), made.end());
+            target = item;
         }
         builder.AddChildItems(item);
         made.push_back(item);

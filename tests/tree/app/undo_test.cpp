@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/InsertCommands.h"
+#include "app/SceneClipboard.h"
 #include "core/KvsRoot.h"
 #include "dialogs/SelectFieldDlg.h"
 #include "dialogs/UseDlg.h"
@@ -442,6 +443,30 @@ TEST_F(UndoTest, ProtoInstancesInAShapesFieldsLeaveWithTheirItems)
         }
     }
     everyEditUndone(d, "PROTO parts");
+}
+
+// Nodes pasted on the node of a field of one node take its place in turn:
+// the last stays, the field's item holds it alone, and Undo brings back the
+// node pasted on.
+TEST_F(UndoTest, NodesPastedOnTheNodeOfASingleFieldTakeItsPlaceInTurn)
+{
+    QbBuildDoc *d = openWorld("Shape { appearance Appearance { } geometry Box { } }\n");
+    ASSERT_TRUE(d);
+    const QByteArray before = saved(d);
+    ASSERT_TRUE(SceneClipboard::put("#VRML V2.0 utf8\n"
+                                    "Appearance { material Material { diffuseColor 1 0 0 } }\n"
+                                    "Appearance { material Material { diffuseColor 0 1 0 } }\n"));
+    TreeItem *slot = field(itemAt(d, {0}), "appearance");
+    ASSERT_TRUE(slot && slot->GetChild(0));
+    select(slot->GetChild(0));
+    ASSERT_TRUE(canRun(d, CmdEditPaste));
+    run(d, CmdEditPaste);
+    EXPECT_EQ(slot->ChildCount(), 1);
+    const QByteArray after = saved(d);
+    EXPECT_TRUE(after.contains("diffuseColor 0 1 0")) << after.constData();
+    EXPECT_FALSE(after.contains("diffuseColor 1 0 0")) << after.constData();
+    undo(d);
+    EXPECT_EQ(difference(saved(d), before), "");
 }
 
 TEST_F(UndoTest, DeletingADefNodeThenUndoBringsBackEveryUse)
