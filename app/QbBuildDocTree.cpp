@@ -73,11 +73,10 @@ void QbBuildDoc::releaseObjectTree()
 {
     if (!m_tree)
         return;
-    // The view forgets the control's rows at once.
     m_tree->DetachHost();
-    if (QTreeView *view = m_treeControl ? m_treeControl->view() : nullptr)
-        if (QtTreeControl::of(view) == m_treeControl.get())
-            view->setModel(nullptr);
+    // The view forgets the control's rows at once.
+    if (m_treeControl)
+        m_treeControl->DetachView();
     std::shared_ptr<TreeView> tree(std::move(m_tree));
     std::shared_ptr<QtTreeControl> control(std::move(m_treeControl));
     SoMfcDoc::ReleaseInSlices([tree, control](double budgetMs) mutable {

@@ -181,7 +181,7 @@ void QbBuildDoc::OnEditPaste()
     if (!pasted)
         return;
     // A node in a field of one node is replaced by what is pasted on it.
-    const bool replaced = t->parent && t->parent->IsType(TypeSFNode) && !IsFieldTypeCode(t->typeCode);
+    const bool replaced = t->InSingleNodeField();
     const bool hidden = !t->visible;
     const std::vector<TreeItem *> made = tree->InsertNodesAt(t, pasted, false);
     if (made.empty()) {

@@ -121,13 +121,47 @@ void collectUnits(ReleaseTask *task)
     scene->unref();
 }
 
-// One slice of a release; TRUE when that release has ended. Each unit is
+// One slice of a scene's release; TRUE when it has ended. Each unit is
 // prepared with a list of its own, which keeps the bookkeeping small; a node
 // shared between units is simply prepared twice.
+bool releaseSceneSlice(ReleaseTask *task, double budgetMs, Clock::time_point start)
+{
+    if (task->scene)
+        collectUnits(task);
+    while (task->nextUnit < task->units.size() && msSince(start) < budgetMs) {
+        SoNode *unit = task->units[task->nextUnit++];
+        SoNodeList met;
+        if (MwDataLink *link = MwRuntime::getDataLink(unit))
+            link->prepareRelease(met);
+        for (int i = 0; i < met.getLength(); i++) {
+            met[i]->ref();
+            task->done.push_back(met[i]);
+        }
+        met.truncate(0);
+        unit->unref();
+    }
+    // Cleared fields wake their sensors: run them now, the library's
+    // delay queue gets slow when thousands wait in it.
+    SoDB::getSensorManager()->processDelayQueue(FALSE);
+    if (task->nextUnit < task->units.size())
+        return false;
+    // Dropping the references frees what nobody else holds.
+    const SoType cylinder = MwRuntime::typeFromVrmlName("CylinderSensor");
+    while (!task->done.empty() && msSince(start) < budgetMs) {
+        SoNode *n = task->done.back();
+        task->done.pop_back();
+        if (!cylinder.isBad() && n->getTypeId() == cylinder)
+            keptNodes().append(n);
+        n->unref();
+    }
+    return task->done.empty();
+}
+
+// One slice of a release (a scene's, or other work's); TRUE when that
+// release has ended.
 bool releaseSlice(ReleaseTask *task, double budgetMs)
 {
     const Clock::time_point start = Clock::now();
-    const SoType cylinder = MwRuntime::typeFromVrmlName("CylinderSensor");
     bulkFrees(true);
     SoDB::enableRealTimeSensor(FALSE);
     bool finished = false;
@@ -135,36 +169,8 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
         if (task->step) {
             finished = task->step(budgetMs);
             SoDB::getSensorManager()->processDelayQueue(FALSE);
-            SoDB::enableRealTimeSensor(TRUE);
-            return finished;
-        }
-        if (task->scene)
-            collectUnits(task);
-        while (task->nextUnit < task->units.size() && msSince(start) < budgetMs) {
-            SoNode *unit = task->units[task->nextUnit++];
-            SoNodeList met;
-            if (MwDataLink *link = MwRuntime::getDataLink(unit))
-                link->prepareRelease(met);
-            for (int i = 0; i < met.getLength(); i++) {
-                met[i]->ref();
-                task->done.push_back(met[i]);
-            }
-            met.truncate(0);
-            unit->unref();
-        }
-        // Cleared fields wake their sensors: run them now, the library's
-        // delay queue gets slow when thousands wait in it.
-        SoDB::getSensorManager()->processDelayQueue(FALSE);
-        if (task->nextUnit >= task->units.size()) {
-            // Dropping the references frees what nobody else holds.
-            while (!task->done.empty() && msSince(start) < budgetMs) {
-                SoNode *n = task->done.back();
-                task->done.pop_back();
-                if (!cylinder.isBad() && n->getTypeId() == cylinder)
-                    keptNodes().append(n);
-                n->unref();
-            }
-            finished = task->done.empty();
+        } else {
+            finished = releaseSceneSlice(task, budgetMs, start);
         }
     } catch (...) {
         // What was not yet released stays in memory.
@@ -179,8 +185,8 @@ void scheduleRelease();
 // The freed world goes back to the system, not only to the allocator. That
 // holds the program for a tenth of a second and more on a busy machine, so
 // it waits a moment after the release and then for a turn in which the
-// event loop has nothing else to do (a world being opened meanwhile keeps
-// it waiting).
+// event loop has nothing else to do (while work is queued in slices, an
+// attach or a tree build, it waits on).
 constexpr int kTrimDelayMs = 1000;
 
 void trimWhenIdle()

@@ -133,7 +133,6 @@ bool SoMfcGLWidget::ensureFramebuffer()
         }
         m_fbo->bind();
         resizeGL(width(), height());
-        emit resized();
     }
     return m_fbo->bind();
 }

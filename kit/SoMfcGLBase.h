@@ -53,17 +53,15 @@ public:
     QImage grabFramebuffer();
 
 signals:
-    // The framebuffer has a new size.
-    void resized();
     // A frame was drawn and is what the window shows.
     void frameSwapped();
 
 protected:
-    virtual void initializeGL();
-    virtual void resizeGL(int w, int h);
+    void initializeGL();
+    void resizeGL(int w, int h);
     void paintEvent(QPaintEvent *event) override;
     // Marks the client as painting and runs paintFrame.
-    virtual void paintGL() final;
+    void paintGL();
     // One paint with the context current: the client's Render by default.
     virtual void paintFrame();
 

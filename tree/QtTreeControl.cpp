@@ -117,8 +117,7 @@ QtTreeControl::QtTreeControl(QTreeView *view) : m_view(view), m_model(this)
 
 QtTreeControl::~QtTreeControl()
 {
-    if (m_view && m_view->model() == &m_model)
-        m_view->setModel(nullptr);
+    DetachView();
     for (Entry *e : m_top)
         freeEntry(e);
     for (Entry *e : m_dead)
@@ -133,10 +132,14 @@ QtTreeControl *QtTreeControl::of(const QAbstractItemView *view)
     return model ? model->control() : nullptr;
 }
 
-bool QtTreeControl::FreeEntries(double budgetMs)
+void QtTreeControl::DetachView()
 {
     if (m_view && m_view->model() == &m_model)
         m_view->setModel(nullptr);
+}
+
+bool QtTreeControl::FreeEntries(double budgetMs)
+{
     const auto start = std::chrono::steady_clock::now();
     while (!m_top.empty()) {
         Entry *e = m_top.back();

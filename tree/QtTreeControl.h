@@ -53,9 +53,11 @@ class QtTreeControl : public TreeControl {
 public:
     explicit QtTreeControl(QTreeView *view);
     ~QtTreeControl() override;
-    // Frees the rows of a control that is only to be destroyed, one top-level
-    // row with those below it at a time, for about budgetMs: TRUE when all
-    // are gone. The view no longer shows them.
+    // The view no longer shows the control's rows.
+    void DetachView();
+    // Frees the rows of a control that is only to be destroyed (its view
+    // detached), one top-level row with those below it at a time, for about
+    // budgetMs: TRUE when all are gone.
     bool FreeEntries(double budgetMs);
 
     TreeHandle InsertItem(TreeHandle parent, TreeHandle insertAfter, const QString &text, int image,

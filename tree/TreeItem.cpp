@@ -158,6 +158,11 @@ TreeItem *TreeItem::GetNextSibling(TreeItem *item) const
     return i < 0 ? nullptr : item->parent->GetChild(i + 1);
 }
 
+bool TreeItem::InSingleNodeField() const
+{
+    return parent && parent->IsType(TypeSFNode) && !IsFieldTypeCode(typeCode);
+}
+
 bool TreeItem::IsDescendantOf(const TreeItem *item) const
 {
     for (const TreeItem *p = parent; p; p = p->parent)

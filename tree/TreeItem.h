@@ -98,6 +98,9 @@ public:
     int ChildCount() const { return int(children.size()); }
     TreeItem *GetNextSibling(TreeItem *item) const;
     bool IsDescendantOf(const TreeItem *item) const;
+    // A node's item in a field that holds one node: what is pasted on it
+    // takes its place.
+    bool InSingleNodeField() const;
     bool HasAncestorOfType(int code) const { return FindAncestorOfType(code) != nullptr; }
     TreeItem *FindAncestorOfType(int code) const;
 

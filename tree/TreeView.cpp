@@ -421,9 +421,7 @@ std::vector<TreeItem *> TreeView::InsertNodesAt(NodeItem *target, SoNode *scene,
     suppressSelection = true;
     // A node item in a field of one node is replaced by what is pasted on
     // it: each node taken stands in the field in place of the one before.
-    TreeItem *single = target->parent && target->parent->IsType(TypeSFNode) && !IsFieldTypeCode(target->typeCode)
-                           ? target->parent
-                           : nullptr;
+    const bool single = target->InSingleNodeField();
     for (int i = 0; i < group->getNumChildren(); i++) {
         NodeItem *item = builder.CreateItem(group->getChild(i));
         if (!item)

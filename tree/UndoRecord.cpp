@@ -89,8 +89,7 @@ void UndoRecord::NoteRemovedUse(TreeItem *useItem, SoNode *scene, bool detached)
 void UndoRecord::BeginInsert(TreeView *view, TreeItem *target)
 {
     TreeItem *single = target && target->IsType(TypeSFNode) ? target : nullptr;
-    if (!single && target && target->parent && target->parent->IsType(TypeSFNode) &&
-        !IsFieldTypeCode(target->typeCode))
+    if (!single && target && target->InSingleNodeField())
         single = target->parent;
     if (single && single->GetChild(0))
         if (SoNode *old = single->GetChild(0)->GetNode())
