@@ -4,6 +4,7 @@
 #include "app/QbBuildViewer.h"
 #include "kit/SoMfcGLBase.h"
 #include "bench/BenchGl.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/QbTest.h"
 
 #include <Inventor/SbViewportRegion.h>
@@ -81,8 +82,13 @@ struct Panes {
             viewers.push_back(v);
         }
         top->show();
-        for (int i = 0; i < 20; i++)
-            QApplication::processEvents();
+        // Until every pane is on the screen with its context.
+        qbtest::pumpUntil([this] {
+            for (auto *v : viewers)
+                if (!v->window()->isVisible() || !v->hasContext())
+                    return false;
+            return true;
+        });
         for (auto *v : viewers) {
             v->VisibilityChanged();
             v->PlacePaneCamera();

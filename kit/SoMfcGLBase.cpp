@@ -139,7 +139,8 @@ bool SoMfcGLWidget::ensureFramebuffer()
 
 void SoMfcGLWidget::makeCurrent()
 {
-    if (!m_context || !m_context->makeCurrent(sharedSurface()))
+    // A widget with a size has its context from here on, painted yet or not.
+    if (!ensureContext() || !m_context->makeCurrent(sharedSurface()))
         return;
     if (m_fbo)
         m_fbo->bind();

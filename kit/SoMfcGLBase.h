@@ -40,8 +40,8 @@ public:
     // The surface format every 3-D window asks for.
     static QSurfaceFormat defaultFormat();
 
-    // The context (made when the window is first shown or painted), null
-    // before; TRUE once it is made.
+    // The context (made at the first paint or makeCurrent of the window
+    // with a size), null before; TRUE once it is made.
     QOpenGLContext *context() const { return m_context.get(); }
     bool isValid() const;
     // The context current with the window's framebuffer bound.
