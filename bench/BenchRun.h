@@ -4,6 +4,7 @@
 
 #include "bench/BenchEditor.h"
 #include "bench/BenchStats.h"
+#include "core/MwLargePages.h"
 #include "nodes/MwRegistration.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ inline QbBuildDoc *openWorldOrSkip(benchmark::State &state, QbBuildApp &app, con
 // unless QT_QPA_PLATFORM names one.
 inline int runBenchmarks(int argc, char **argv, bool offscreen)
 {
+    // The program's memory pages.
+    mwUseLargePages(argv);
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

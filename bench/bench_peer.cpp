@@ -21,6 +21,10 @@
 // QB_BENCH_BUSY=1 keeps every other core busy while it runs (a loaded
 // machine, where each fresh page a read touches costs more). Arguments are
 // ignored (make bench passes Google Benchmark's).
+//
+// Both sides run with the same memory pages: large ones, as the program
+// runs (core/MwLargePages.h), where the system offers them;
+// QB_BENCH_PAGES=small gives both the ordinary ones.
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
@@ -29,6 +33,7 @@
 #include "bench/BenchEditor.h"
 #include "bench/BenchWorlds.h"
 #include "core/MwGzip.h"
+#include "core/MwLargePages.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
 #include "platform/Profile.h"
@@ -524,6 +529,12 @@ struct BusyCores {
 
 int main(int argc, char **argv)
 {
+    // This process (and so the children it forks for either side) and the
+    // two reader programs get the same pages.
+    const bool smallPages = std::getenv("QB_BENCH_PAGES") && std::strcmp(std::getenv("QB_BENCH_PAGES"), "small") == 0;
+    if (!smallPages)
+        mwUseLargePages(argv);
+    setenv("GLIBC_TUNABLES", smallPages ? "glibc.malloc.hugetlb=0" : "glibc.malloc.hugetlb=1", 1);
     {
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -543,6 +554,7 @@ int main(int argc, char **argv)
     std::printf("Ours against the scene library's own VRML 2.0 reader and writer; %d runs each, alternating%s.\n",
                 repetitions(), tiny ? " (small worlds)" : "");
     std::printf("Times in seconds; memory is the peak resident memory a run adds, in MB (median).\n");
+    std::printf("Both sides with %s memory pages.\n", smallPages ? "ordinary" : "large (where the system offers them)");
     printHeader();
 
     const std::string big = writeWorld("facesets.wrl", benchworlds::faceSetWorld(tiny ? 4 : 200));

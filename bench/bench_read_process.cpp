@@ -8,6 +8,7 @@
 // Before the first read, "start <MB>": the resident memory of the process
 // with its classes set up. bench_peer runs both alternately.
 #ifdef QB_READ_OURS
+#include "core/MwLargePages.h"
 #include "core/MwRuntime.h"
 #include <Inventor/nodes/SoNode.h>
 #include "nodes/MwRegistration.h"
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
     }
     const int reads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
 #ifdef QB_READ_OURS
+    // As the program runs (bench_peer gives the library's reader the same pages).
+    mwUseLargePages(argv);
     MwRegistration::init();
 #else
     SoDB::init();

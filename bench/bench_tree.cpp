@@ -247,6 +247,8 @@ BENCHMARK(BM_TreeBuildTickGap)->Args({5, 0})->Args({5, 1})->ArgNames({"rounds", 
 
 int main(int argc, char **argv)
 {
+    // The program's memory pages.
+    mwUseLargePages(argv);
     // Without a display the GL case has nothing to draw on and says so.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

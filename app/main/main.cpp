@@ -10,6 +10,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
 #include "app/ShellOpen.h"
+#include "core/MwLargePages.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
 #include "nodes/MwAudioClip.h"
@@ -22,6 +23,7 @@ void onTerminate(int) { g_terminate = true; }
 
 int main(int argc, char **argv)
 {
+    mwUseLargePages(argv);
     MwRegistration::init();
     // The main frame asks for sound when it is created (the device opens when
     // a world first plays sound) and stops it, with the movie players, when it

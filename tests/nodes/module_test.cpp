@@ -15,20 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What `command` prints on its standard output.
-std::string output(const std::string &command)
-{
-    std::string text;
-    if (FILE *p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            text.append(buf, n);
-        ::pclose(p);
-    }
-    return text;
-}
-
 TEST(Modules, LoadFromBesideTheProgramOrItsInstallFolderOnly)
 {
     const fs::path root = fs::canonical(qbtest::makeTempFolder());
@@ -62,7 +48,7 @@ TEST(Modules, LoadFromBesideTheProgramOrItsInstallFolderOnly)
         SCOPED_TRACE(c.program.string());
         fs::create_directories(c.program);
         fs::copy_file(QB_MODULE_PROBE, c.program / "qb_module_probe");
-        EXPECT_EQ(output("cd '" + root.string() + "' && '" + (c.program / "qb_module_probe").string() + "' '" +
+        EXPECT_EQ(qbtest::commandOutput("cd '" + root.string() + "' && '" + (c.program / "qb_module_probe").string() + "' '" +
                          model.string() + "'"),
                   c.expected);
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,19 @@ private:
 };
 
 }  // namespace
+
+std::string qbtest::commandOutput(const std::string &command)
+{
+    std::string text;
+    if (FILE *p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            text.append(buf, n);
+        ::pclose(p);
+    }
+    return text;
+}
 
 std::string qbtest::makeTempFolder()
 {

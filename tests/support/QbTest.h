@@ -39,6 +39,9 @@ std::string readFile(const std::string &path);
 // A fresh empty folder under the system's temporary folder.
 std::string makeTempFolder();
 
+// What a shell command prints on its standard output.
+std::string commandOutput(const std::string &command);
+
 // The shared corpus's folder: QB_CORPUS in the environment, else the one
 // beside the checkout.
 std::string corpusFolder();
