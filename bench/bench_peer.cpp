@@ -22,9 +22,10 @@
 // machine, where each fresh page a read touches costs more). Arguments are
 // ignored (make bench passes Google Benchmark's).
 //
-// Both sides run with the same memory pages: large ones, as the program
-// runs (core/MwLargePages.h), where the system offers them;
-// QB_BENCH_PAGES=small gives both the ordinary ones.
+// Each side runs with the memory pages it has as it is: ours with large
+// ones, as the program (core/MwLargePages.h), where the system offers them;
+// the library's reader with the ordinary ones. QB_BENCH_PAGES=large gives
+// both sides the large ones, QB_BENCH_PAGES=small both the ordinary ones.
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
@@ -146,6 +147,16 @@ struct Side {
     std::function<bool()> run;
 };
 
+enum class Pages { AsEachRuns, BothLarge, BothOrdinary };
+Pages g_pages = Pages::AsEachRuns;
+
+// What GLIBC_TUNABLES gives a reader program of the side.
+const char *tunablesFor(bool library)
+{
+    const bool large = g_pages == Pages::BothLarge || (g_pages == Pages::AsEachRuns && !library);
+    return large ? "glibc.malloc.hugetlb=1" : "glibc.malloc.hugetlb=0";
+}
+
 struct Figures {
     std::vector<double> seconds;
     std::vector<double> peakMb;
@@ -239,10 +250,19 @@ void compare(const char *name, const Side &ours, const Side &peer, int nodes = 0
     const char *only = std::getenv("QB_PEER_ONLY");
     if (only && !std::strstr(name, only))
         return;
+    // The library's side, in a child forked from this process with large
+    // pages, goes without them when it runs as it is.
+    Side library = peer;
+    const Side &librarySide = library;
+    if (g_pages == Pages::AsEachRuns)
+        library.prepare = [prepare = peer.prepare] {
+            prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+            return !prepare || prepare();
+        };
     Figures o, p;
     auto alternate = [&](double (*measure)(const Side &), std::vector<double> Figures::*into) {
         for (int i = 0; i < repetitions() && !o.failed && !p.failed; i++)
-            for (auto side : {std::make_pair(&ours, &o), std::make_pair(&peer, &p)}) {
+            for (auto side : {std::make_pair(&ours, &o), std::make_pair(&librarySide, &p)}) {
                 const double v = measure(*side.first);
                 side.second->failed = side.second->failed || v < 0;
                 (side.second->*into).push_back(v);
@@ -330,8 +350,8 @@ struct ReaderRun {
 ReaderRun runReader(const char *side, const std::string &path, int reads)
 {
     ReaderRun run;
-    const std::string command =
-        "'" + g_programs + "/bench_read_" + side + "' '" + path + "' " + std::to_string(reads);
+    const std::string command = std::string("GLIBC_TUNABLES=") + tunablesFor(std::strcmp(side, "peer") == 0) + " '" +
+                                g_programs + "/bench_read_" + side + "' '" + path + "' " + std::to_string(reads);
     FILE *p = popen(command.c_str(), "r");
     if (!p)
         return run;
@@ -529,12 +549,13 @@ struct BusyCores {
 
 int main(int argc, char **argv)
 {
-    // This process (and so the children it forks for either side) and the
-    // two reader programs get the same pages.
-    const bool smallPages = std::getenv("QB_BENCH_PAGES") && std::strcmp(std::getenv("QB_BENCH_PAGES"), "small") == 0;
-    if (!smallPages)
+    if (const char *pages = std::getenv("QB_BENCH_PAGES"))
+        g_pages = std::strcmp(pages, "large") == 0 ? Pages::BothLarge
+                  : std::strcmp(pages, "small") == 0 ? Pages::BothOrdinary
+                                                     : Pages::AsEachRuns;
+    // The children this process forks for either side start with its pages.
+    if (g_pages != Pages::BothOrdinary)
         mwUseLargePages(argv);
-    setenv("GLIBC_TUNABLES", smallPages ? "glibc.malloc.hugetlb=0" : "glibc.malloc.hugetlb=1", 1);
     {
         char self[4096];
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -554,7 +575,9 @@ int main(int argc, char **argv)
     std::printf("Ours against the scene library's own VRML 2.0 reader and writer; %d runs each, alternating%s.\n",
                 repetitions(), tiny ? " (small worlds)" : "");
     std::printf("Times in seconds; memory is the peak resident memory a run adds, in MB (median).\n");
-    std::printf("Both sides with %s memory pages.\n", smallPages ? "ordinary" : "large (where the system offers them)");
+    std::printf("%s\n", g_pages == Pages::AsEachRuns ? "Memory pages as each runs: ours large (where the system offers them), the library's ordinary."
+                         : g_pages == Pages::BothLarge ? "Both sides with large memory pages (where the system offers them)."
+                                                       : "Both sides with ordinary memory pages.");
     printHeader();
 
     const std::string big = writeWorld("facesets.wrl", benchworlds::faceSetWorld(tiny ? 4 : 200));
