@@ -79,7 +79,8 @@ int main(int argc, char **argv)
     }
     const int reads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
 #ifdef QB_READ_OURS
-    // As the program runs (bench_peer gives the library's reader the same pages).
+    // As the program runs, unless GLIBC_TUNABLES says otherwise (bench_peer
+    // sets it for each side).
     mwUseLargePages(argv);
     MwRegistration::init();
 #else

@@ -23,6 +23,7 @@ void onTerminate(int) { g_terminate = true; }
 
 int main(int argc, char **argv)
 {
+    // Before anything else: this may start the program again, in place.
     mwUseLargePages(argv);
     MwRegistration::init();
     // The main frame asks for sound when it is created (the device opens when
