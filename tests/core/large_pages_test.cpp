@@ -9,6 +9,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLibraryAllocator = false;   // the sanitizer's allocator takes no tunables
+#else
+constexpr bool kLibraryAllocator = true;
+#endif
+
 bool systemOffers(const char *mode)
 {
     std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -77,7 +83,7 @@ TEST(LargePages, TheProgramRestartsOnceInPlaceAndKeepsWhatItWasGiven)
         EXPECT_EQ(run.mark, "-");
         // Large pages back the heap after a restart; without one, only a
         // system that gives them to every process has any.
-        if (c.restarts) {
+        if (c.restarts && kLibraryAllocator) {
             EXPECT_GE(run.hugeKb, 32 * 1024);
         } else if (systemOffers("madvise")) {
             EXPECT_EQ(run.hugeKb, 0);
