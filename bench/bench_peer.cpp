@@ -252,17 +252,16 @@ void compare(const char *name, const Side &ours, const Side &peer, int nodes = 0
         return;
     // The library's side, in a child forked from this process with large
     // pages, goes without them when it runs as it is.
-    Side library = peer;
-    const Side &librarySide = library;
-    if (g_pages == Pages::AsEachRuns)
-        library.prepare = [prepare = peer.prepare] {
-            prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
-            return !prepare || prepare();
-        };
+    const Side library = g_pages != Pages::AsEachRuns ? peer
+                                                      : Side{[prepare = peer.prepare] {
+                                                                 prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+                                                                 return !prepare || prepare();
+                                                             },
+                                                             peer.run};
     Figures o, p;
     auto alternate = [&](double (*measure)(const Side &), std::vector<double> Figures::*into) {
         for (int i = 0; i < repetitions() && !o.failed && !p.failed; i++)
-            for (auto side : {std::make_pair(&ours, &o), std::make_pair(&librarySide, &p)}) {
+            for (auto side : {std::make_pair(&ours, &o), std::make_pair(&library, &p)}) {
                 const double v = measure(*side.first);
                 side.second->failed = side.second->failed || v < 0;
                 (side.second->*into).push_back(v);
