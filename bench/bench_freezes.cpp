@@ -55,6 +55,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,6 +274,8 @@ void BM_StartupToEmptyWindow(benchmark::State &state)
             viewer.setWorkingDirectory(dir.path());
             viewer.setStandardOutputFile(QProcess::nullDevice());
             viewer.setStandardErrorFile(QProcess::nullDevice());
+            // This process's hold on large pages would pass on to the viewer.
+            viewer.setChildProcessModifier([] { prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0); });
             const double v = untilWindowDrawn(viewer, [&] {
                 viewer.start(peer, {});
                 return viewer.waitForStarted(qbtest::kHangGuardMs);

@@ -22,10 +22,11 @@
 // machine, where each fresh page a read touches costs more). Arguments are
 // ignored (make bench passes Google Benchmark's).
 //
-// Each side runs with the memory pages it has as it is: ours with large
-// ones, as the program (core/MwLargePages.h), where the system offers them;
-// the library's reader with the ordinary ones. QB_BENCH_PAGES=large gives
-// both sides the large ones, QB_BENCH_PAGES=small both the ordinary ones.
+// Each side runs with the memory pages it has as it is: ours as the program
+// (core/MwLargePages.h: large ones, where the system offers them, once the
+// heap has grown); the library's reader with the ordinary ones.
+// QB_BENCH_PAGES=large gives both sides the large ones from the start,
+// QB_BENCH_PAGES=small both the ordinary ones.
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
@@ -150,11 +151,25 @@ struct Side {
 enum class Pages { AsEachRuns, BothLarge, BothOrdinary };
 Pages g_pages = Pages::AsEachRuns;
 
-// What GLIBC_TUNABLES gives a reader program of the side.
-const char *tunablesFor(bool library)
+// What the environment gives a reader program of the side: our program
+// as it runs chooses its pages itself.
+std::string tunablesFor(bool library)
 {
-    const bool large = g_pages == Pages::BothLarge || (g_pages == Pages::AsEachRuns && !library);
-    return large ? "glibc.malloc.hugetlb=1" : "glibc.malloc.hugetlb=0";
+    if (g_pages == Pages::AsEachRuns && !library)
+        return "env -u GLIBC_TUNABLES";
+    return g_pages == Pages::BothLarge ? "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"
+                                       : "GLIBC_TUNABLES=glibc.malloc.hugetlb=0";
+}
+
+// A forked side's large pages: held back (the library's as it runs) or
+// given from the start (both, QB_BENCH_PAGES=large); ours as it runs keeps
+// this process's, as the program would.
+void setLargePages(bool library)
+{
+    if (g_pages == Pages::BothLarge)
+        prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    else if (library && g_pages == Pages::AsEachRuns)
+        prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
 }
 
 struct Figures {
@@ -250,18 +265,18 @@ void compare(const char *name, const Side &ours, const Side &peer, int nodes = 0
     const char *only = std::getenv("QB_PEER_ONLY");
     if (only && !std::strstr(name, only))
         return;
-    // The library's side, in a child forked from this process with large
-    // pages, goes without them when it runs as it is.
-    const Side library = g_pages != Pages::AsEachRuns ? peer
-                                                      : Side{[prepare = peer.prepare] {
-                                                                 prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
-                                                                 return !prepare || prepare();
-                                                             },
-                                                             peer.run};
+    auto withPages = [](const Side &side, bool library) {
+        return Side{[prepare = side.prepare, library] {
+                        setLargePages(library);
+                        return !prepare || prepare();
+                    },
+                    side.run};
+    };
+    const Side ourSide = withPages(ours, false), library = withPages(peer, true);
     Figures o, p;
     auto alternate = [&](double (*measure)(const Side &), std::vector<double> Figures::*into) {
         for (int i = 0; i < repetitions() && !o.failed && !p.failed; i++)
-            for (auto side : {std::make_pair(&ours, &o), std::make_pair(&library, &p)}) {
+            for (auto side : {std::make_pair(&ourSide, &o), std::make_pair(&library, &p)}) {
                 const double v = measure(*side.first);
                 side.second->failed = side.second->failed || v < 0;
                 (side.second->*into).push_back(v);
@@ -349,9 +364,13 @@ struct ReaderRun {
 ReaderRun runReader(const char *side, const std::string &path, int reads)
 {
     ReaderRun run;
-    const std::string command = std::string("GLIBC_TUNABLES=") + tunablesFor(std::strcmp(side, "peer") == 0) + " '" +
-                                g_programs + "/bench_read_" + side + "' '" + path + "' " + std::to_string(reads);
+    const std::string command = tunablesFor(std::strcmp(side, "peer") == 0) + " '" + g_programs + "/bench_read_" +
+                                side + "' '" + path + "' " + std::to_string(reads);
+    // This process's hold on large pages would pass on to the program.
+    const int held = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
+    prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
     FILE *p = popen(command.c_str(), "r");
+    prctl(PR_SET_THP_DISABLE, held > 0 ? 1 : 0, 0, 0, 0);
     if (!p)
         return run;
     char line[256];
@@ -574,7 +593,7 @@ int main(int argc, char **argv)
     std::printf("Ours against the scene library's own VRML 2.0 reader and writer; %d runs each, alternating%s.\n",
                 repetitions(), tiny ? " (small worlds)" : "");
     std::printf("Times in seconds; memory is the peak resident memory a run adds, in MB (median).\n");
-    std::printf("%s\n", g_pages == Pages::AsEachRuns ? "Memory pages as each runs: ours large (where the system offers them), the library's ordinary."
+    std::printf("%s\n", g_pages == Pages::AsEachRuns ? "Memory pages as each runs: ours as the program's, the library's ordinary."
                          : g_pages == Pages::BothLarge ? "Both sides with large memory pages (where the system offers them)."
                                                        : "Both sides with ordinary memory pages.");
     printHeader();

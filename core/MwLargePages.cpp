@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <atomic>
+#include <cstddef>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +17,12 @@ const char kLargePages[] = "glibc.malloc.hugetlb=1";
 // Set for the restarted process: "+" and the caller's tunables, or "-" when
 // it had none.
 const char kRestarted[] = "QB_LARGE_PAGES_RESTART";
+// The heap grows by this much before large pages back it: each is 2 MB,
+// and the last one is mostly empty while the heap grows into it.
+constexpr std::ptrdiff_t kLargeFrom = 8 << 20;
+// The heap's end at the start while large pages wait (null once they back
+// the heap, or when the program runs without them).
+std::atomic<const char *> g_heapStart{nullptr};
 
 bool systemOffersLargePages()
 {
@@ -38,6 +47,8 @@ void mwUseLargePages(char **argv)
 {
     if (const char *mark = std::getenv(kRestarted)) {
         restoreTunables(mark[0] == '+' ? mark + 1 : nullptr);
+        if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) == 0)
+            g_heapStart = static_cast<const char *>(sbrk(0));
         return;
     }
     const char *found = std::getenv(kTunables);
@@ -57,4 +68,13 @@ void mwUseLargePages(char **argv)
     setenv(kTunables, (own.empty() ? std::string(kLargePages) : own + ":" + kLargePages).c_str(), 1);
     execv(self, argv);
     restoreTunables(found ? own.c_str() : nullptr);
+}
+
+void mwLargePagesOnceLarge(size_t textRead)
+{
+    const char *start = g_heapStart.load(std::memory_order_relaxed);
+    if (!start || (textRead < size_t(kLargeFrom) && static_cast<const char *>(sbrk(0)) - start < kLargeFrom))
+        return;
+    if (g_heapStart.exchange(nullptr))
+        prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/MwDataLink.h"
 #include "core/MwGzip.h"
+#include "core/MwLargePages.h"
 #include "core/MwLocalFile.h"
 #include "core/MwMessageSink.h"
 #include "core/MwNumberList.h"
@@ -814,13 +815,21 @@ public:
         rewriter_.outputTaken();
         if (!refusal_.empty())
             return false;
-        if (ended_)
-            return fed_ < pending_.size() && rewrite(nullptr, 0, true) && !out_.empty();
+        if (ended_) {
+            if (fed_ < pending_.size() && rewrite(nullptr, 0, true) && !out_.empty())
+                return true;
+            letGo();
+            return false;
+        }
         if (gzip_ && zipAt_ < zipEnd_)
             return takeCompressed();
         const size_t got = readSome(fd_, &piece_[0], piece_.size());
-        if (got == 0)
-            return finish() && !out_.empty();
+        if (got == 0) {
+            const bool more = finish() && !out_.empty();
+            if (!more)
+                letGo();
+            return more;
+        }
         if (!gzip_)
             return take(piece_.data(), got);
         zipAt_ = 0;
@@ -886,6 +895,17 @@ private:
         return rewrite(nullptr, 0, true);
     }
     static std::string damaged(const std::string &why) { return "the compressed data is damaged (" + why + ")"; }
+    // The whole text has been handed on: the buffers go now, while the
+    // parse that reads it still makes nodes (a small world's text is held
+    // whole in each of them).
+    void letGo()
+    {
+        std::string().swap(piece_);
+        std::string().swap(pending_);
+        std::string().swap(out_);
+        fed_ = 0;
+        gunzip_.reset();
+    }
     bool rewrite(const char *text, size_t n, bool final)
     {
         if (n > limit_ - total_)
@@ -1828,6 +1848,7 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
         }
         root_->addChild(node);
         releaseParsedText();
+        mwLargePagesOnceLarge(static_cast<size_t>(std::max(0, consumed)));
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);
     // Text that stopped short of its end leaves no world, whatever was read.
     if (state_ != Running && in_->refused())

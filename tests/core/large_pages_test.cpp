@@ -1,5 +1,6 @@
 // The program's start with large memory pages: one restart in place, the
-// caller's arguments and environment kept, the caller's own choice kept.
+// caller's arguments and environment kept, the caller's own choice kept,
+// large pages only once the heap has grown.
 #include "tests/support/QbTest.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ struct ProbeRun {
     int starts = 0;
     bool onePid = true;
     std::string args, tunables, mark;
-    long hugeKb = -1;
+    long smallKb = -1, hugeKb = -1;
 };
 
 ProbeRun runProbe(const std::string &environment)
@@ -52,6 +53,8 @@ ProbeRun runProbe(const std::string &environment)
             run.tunables = value;
         } else if (key == "mark") {
             run.mark = value;
+        } else if (key == "small") {
+            run.smallKb = std::atol(value.c_str());
         } else if (key == "huge") {
             run.hugeKb = std::atol(value.c_str());
         }
@@ -81,8 +84,12 @@ TEST(LargePages, TheProgramRestartsOnceInPlaceAndKeepsWhatItWasGiven)
         // What the program starts gets the caller's environment.
         EXPECT_EQ(run.tunables, c.tunablesAfter);
         EXPECT_EQ(run.mark, "-");
-        // Large pages back the heap after a restart; without one, only a
-        // system that gives them to every process has any.
+        // Large pages back the heap after a restart once it has grown (a
+        // small heap has none); without a restart, only a system that gives
+        // them to every process has any.
+        if (systemOffers("madvise")) {
+            EXPECT_EQ(run.smallKb, 0);
+        }
         if (c.restarts && kLibraryAllocator) {
             EXPECT_GE(run.hugeKb, 32 * 1024);
         } else if (systemOffers("madvise")) {
