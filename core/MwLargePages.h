@@ -19,9 +19,9 @@
 // starts would inherit; the program starts none.
 void mwUseLargePages(char **argv);
 
-// Called where the program makes much of its memory (after each statement
-// a read makes, with the text the read has gone through): gives the heap its
-// large pages once it has grown by 8 MB, or once a read has gone through
-// 8 MB of text (whose numbers fill big arrays, which the allocator maps
-// apart from the heap). Cheap.
+// Called where the program makes much of its memory (as a world file
+// opens, with the size of its text, and after each statement a read makes,
+// with the text it has gone through): gives the heap its large pages once it
+// has grown by 8 MB, or for a read of 8 MB of text (whose numbers fill big
+// arrays, which the allocator maps apart from the heap). Cheap.
 void mwLargePagesOnceLarge(std::size_t textRead = 0);

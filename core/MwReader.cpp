@@ -1131,6 +1131,7 @@ MwWorldSourcePtr MwReader::openWorldFile(const std::string &path)
         return nullptr;
     }
     MwRuntime::fileLength = static_cast<int>(std::min<size_t>(source->expectedSize(), 0x7fffffff));
+    mwLargePagesOnceLarge(source->expectedSize());
     return source;
 }
 
