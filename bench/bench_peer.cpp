@@ -153,7 +153,7 @@ Pages g_pages = Pages::AsEachRuns;
 
 // What the environment gives a reader program of the side: our program
 // as it runs chooses its pages itself.
-std::string tunablesFor(bool library)
+std::string environmentFor(bool library)
 {
     if (g_pages == Pages::AsEachRuns && !library)
         return "env -u GLIBC_TUNABLES";
@@ -364,7 +364,7 @@ struct ReaderRun {
 ReaderRun runReader(const char *side, const std::string &path, int reads)
 {
     ReaderRun run;
-    const std::string command = tunablesFor(std::strcmp(side, "peer") == 0) + " '" + g_programs + "/bench_read_" +
+    const std::string command = environmentFor(std::strcmp(side, "peer") == 0) + " '" + g_programs + "/bench_read_" +
                                 side + "' '" + path + "' " + std::to_string(reads);
     // This process's hold on large pages would pass on to the program.
     const int held = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);

@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     const int reads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
 #ifdef QB_READ_OURS
     // As the program runs, unless GLIBC_TUNABLES says otherwise (bench_peer
-    // sets it for each side).
+    // chooses it for each side).
     mwUseLargePages(argv);
     MwRegistration::init();
 #else

@@ -1,11 +1,11 @@
 #include "core/MwLargePages.h"
 
+#include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <atomic>
-#include <cstddef>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>

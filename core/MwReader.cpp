@@ -812,29 +812,10 @@ public:
     // failure (refusal() says why).
     bool next()
     {
-        rewriter_.outputTaken();
-        if (!refusal_.empty())
-            return false;
-        if (ended_) {
-            if (fed_ < pending_.size() && rewrite(nullptr, 0, true) && !out_.empty())
-                return true;
+        const bool more = nextPiece();
+        if (!more && ended_)
             letGo();
-            return false;
-        }
-        if (gzip_ && zipAt_ < zipEnd_)
-            return takeCompressed();
-        const size_t got = readSome(fd_, &piece_[0], piece_.size());
-        if (got == 0) {
-            const bool more = finish() && !out_.empty();
-            if (!more)
-                letGo();
-            return more;
-        }
-        if (!gzip_)
-            return take(piece_.data(), got);
-        zipAt_ = 0;
-        zipEnd_ = got;
-        return takeCompressed();
+        return more;
     }
 
     const std::string &output() const { return out_; }
@@ -852,6 +833,25 @@ private:
     // much, so that what follows moves seldom.
     static constexpr size_t kFedKept = 128 * 1024;
 
+    // next() but for letting go of the buffers at the end.
+    bool nextPiece()
+    {
+        rewriter_.outputTaken();
+        if (!refusal_.empty())
+            return false;
+        if (ended_)
+            return fed_ < pending_.size() && rewrite(nullptr, 0, true) && !out_.empty();
+        if (gzip_ && zipAt_ < zipEnd_)
+            return takeCompressed();
+        const size_t got = readSome(fd_, &piece_[0], piece_.size());
+        if (got == 0)
+            return finish() && !out_.empty();
+        if (!gzip_)
+            return take(piece_.data(), got);
+        zipAt_ = 0;
+        zipEnd_ = got;
+        return takeCompressed();
+    }
     bool refuse(const std::string &why)
     {
         if (refusal_.empty())
