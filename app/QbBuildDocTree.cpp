@@ -123,7 +123,12 @@ void QbBuildDoc::BuildObjectTree(const QString &label)
             if (!m_tree || m_tree->ContinueAttach(kBuildSliceMs)) {
                 m_treeBuild->stop();
                 focusTree();
+                return;
             }
+            // The next slice falls due now, after the slice: a timer that
+            // fell due during this one runs first (a running zero timer
+            // would stay due from before the slice and go ahead of it).
+            m_treeBuild->start();
         });
     }
     m_treeBuild->start();
