@@ -1,5 +1,6 @@
 #include "kit/SoMfcRenderArea.h"
 
+#include "core/MwRuntime.h"
 #include "platform/Commands.h"
 
 #include <Inventor/SbColor.h>
@@ -10,7 +11,10 @@
 #include <Inventor/actions/SoHandleEventAction.h>
 #include <Inventor/misc/SoChildList.h>
 #include <Inventor/lists/SoPathList.h>
+#include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoGroup.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
+#include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
 #include <QOpenGLContext>
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 bool idleRequested = false;
@@ -73,6 +78,41 @@ bool takePartTurn(const void *area)
     else
         it->second = partTurns.turn;
     return false;
+}
+
+// The shapes an area draws to have the usual drawing states ready: a lit
+// face set, a textured one and lines, each under a camera and a headlight as
+// a pane draws them. Read as a world is (the node classes set their drawing
+// up as they are read); made once, kept for the program's life.
+const std::vector<SoNode *> &warmUpScenes()
+{
+    static std::vector<SoNode *> scenes;
+    static bool made = false;
+    if (made)
+        return scenes;
+    made = true;
+    static const char *const shapes[] = {
+        "Shape { appearance Appearance { material Material { } } "
+        "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }",
+        "Shape { appearance Appearance { material Material { } texture PixelTexture { image 1 1 3 0xFFFFFF } } "
+        "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }",
+        "Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }",
+    };
+    for (const char *shape : shapes) {
+        const std::string text = std::string("#VRML V2.0 utf8\n") + shape;
+        SoNode *world = MwRuntime::readBuffer(text.data(), int(text.size()));
+        if (!world)
+            continue;
+        auto *scene = new SoSeparator;
+        scene->ref();
+        auto *camera = new SoPerspectiveCamera;
+        camera->position.setValue(0.5f, 0.5f, 3);
+        scene->addChild(camera);
+        scene->addChild(new SoDirectionalLight);
+        scene->addChild(world);
+        scenes.push_back(scene);
+    }
+    return scenes;
 }
 }  // namespace
 
@@ -273,6 +313,7 @@ void SoMfcRenderArea::Redraw()
 void SoMfcRenderArea::DeleteContext()
 {
     dropParts();
+    m_warmNext = 0;
     if (m_drawing || m_shown) {
         if (MakeCurrent()) {
             m_drawing.reset();
@@ -313,6 +354,16 @@ bool SoMfcRenderArea::drawPart()
         QTimer::singleShot(0, gl, [gl] { gl->update(); });
         return true;
     }
+    // The first part of a world's frame waits for the usual states (see
+    // warmUpStep); the frame counts as under way.
+    const SoChildList *world = m_parts ? m_parts->getChildren() : nullptr;
+    if (m_part.next == 0 && world && world->getLength() > 0 && warmUpStep()) {
+        notePartFrame();
+        m_part.partDue = true;
+        showWholeFrame(size);
+        QTimer::singleShot(0, gl, [gl] { gl->update(); });
+        return true;
+    }
     notePartFrame();
     m_part.partDue = false;
     m_drawing->bind();
@@ -335,6 +386,28 @@ bool SoMfcRenderArea::drawPart()
         m_part.partDue = true;
         QTimer::singleShot(0, gl, [gl] { gl->update(); });
     }
+    return true;
+}
+
+// --- the drawing states made ready ----------------------------------------------
+
+bool SoMfcRenderArea::DrawingStatesReady() const { return m_warmNext >= warmUpScenes().size(); }
+
+bool SoMfcRenderArea::warmUpStep()
+{
+    const std::vector<SoNode *> &scenes = warmUpScenes();
+    if (m_warmNext >= scenes.size())
+        return false;
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    QOpenGLFramebufferObject target(16, 16, format);
+    target.bind();
+    SoGLRenderAction *action = m_sceneManager->getGLRenderAction();
+    const SbViewportRegion region = action->getViewportRegion();
+    action->setViewportRegion(SbViewportRegion(16, 16));
+    action->apply(scenes[m_warmNext++]);
+    action->setViewportRegion(region);
+    glFinish();
     return true;
 }
 

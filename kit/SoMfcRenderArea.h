@@ -68,6 +68,9 @@ public:
     // drew it.
     bool ContinuesFrame() const { return m_part.painting && m_part.underway && m_part.next > 0; }
     static constexpr int kPartMs = 10;
+    // TRUE once the area's context has the usual drawing states ready (see
+    // warmUpStep).
+    bool DrawingStatesReady() const;
 
     bool OnSize(int width, int height) override;
     bool OnInitGL() override;
@@ -100,6 +103,14 @@ private:
     // for by someone else meanwhile may miss what they changed.
     void notePartFrame();
     static SoGLRenderAction::AbortCode partAbortCallback(void *userData);
+    // The renderer makes its code for a combination of drawing states the
+    // first time it meets it: tens of milliseconds on a software renderer,
+    // all inside one shape of a world's first frame. Before the first frame
+    // of a world in a new context, an area draws a few small shapes of the
+    // usual kinds off screen, one a paint, so that their states are ready.
+    // TRUE when this paint drew one. The next shape to draw.
+    bool warmUpStep();
+    size_t m_warmNext = 0;
 
     struct FrameInParts {
         bool underway = false;   // a frame is drawn in parts

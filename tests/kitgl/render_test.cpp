@@ -375,6 +375,44 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
     EXPECT_GT(green(grab(v)), 200);
 }
 
+// A new pane readies the renderer's usual drawing states (small shapes drawn
+// off screen, one a paint) before the first part of a world's first frame;
+// the frame then draws at the pane's own size, and nothing of those shapes
+// shows.
+TEST_F(KitGl, NewPaneReadiesItsDrawingStatesBeforeTheFirstPart)
+{
+    scene = cubeScene(1, 0, 0);
+    scene->ref();
+    for (int i = 0; i < 4; i++) {
+        auto *part = new SoSeparator;
+        part->addChild(slowNode(SoMfcRenderArea::kPartMs / 2));
+        scene->addChild(part);
+    }
+    CountingViewer *v = addPane(0);
+    int firstParts = 0, readyAtFirstPart = 0;
+    v->drawn = [&] {
+        if (!v->ContinuesFrame()) {
+            firstParts++;
+            readyAtFirstPart += v->DrawingStatesReady();
+        }
+    };
+    v->SetDrawInParts(true);
+    top->show();
+    settle();
+    v->VisibilityChanged();
+    v->ViewAll();
+    auto tick = [v] { v->OnTimer(0); };
+    ASSERT_TRUE(qbtest::pumpUntil(
+        [&] { tick(); return v->FrameComplete() && qbgl::countPixels(shownIn(v), Qt::red, 40) > 200; }));
+    v->drawn = nullptr;
+    EXPECT_GT(firstParts, 0);
+    EXPECT_EQ(readyAtFirstPart, firstParts);
+    const SbVec2s size = v->GetViewportRegion().getWindowSize();
+    EXPECT_EQ(size[0], v->surfaceWidth());
+    EXPECT_EQ(size[1], v->surfaceHeight());
+    EXPECT_EQ(qbgl::countPixels(shownIn(v), Qt::white, 40), 0);
+}
+
 // A scene changed on every turn of the event loop, faster than a frame is
 // drawn in parts: whole frames still end and show, and once the changes stop
 // the window shows the last state within two frames' drawing. The cube is
