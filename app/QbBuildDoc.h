@@ -43,7 +43,7 @@ class SoNode;
 class SoPath;
 class SoSeparator;
 class SoTransform;
-class QTimer;
+class TurnTimer;
 class QtTreeControl;
 class TreeView;
 
@@ -393,5 +393,5 @@ private:
     int m_testState = 0;
     std::unique_ptr<QtTreeControl> m_treeControl;
     std::unique_ptr<TreeView> m_tree;
-    QTimer *m_treeBuild = nullptr;
+    TurnTimer *m_treeBuild = nullptr;
 };

@@ -5,8 +5,6 @@
 
 #include <Inventor/nodes/SoGroup.h>
 
-#include <QTimer>
-
 #include <chrono>
 #include <memory>
 
@@ -20,6 +18,7 @@
 #include "nodes/MwTransform.h"
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
+#include "platform/TurnTimer.h"
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
 #include "tree/ObjectTreeWidget.h"
@@ -117,21 +116,21 @@ void QbBuildDoc::BuildObjectTree(const QString &label)
         return;
     }
     if (!m_treeBuild) {
-        m_treeBuild = new QTimer(this);
-        m_treeBuild->setInterval(0);
+        m_treeBuild = new TurnTimer(this, kBuildSliceMs);
         connect(m_treeBuild, &QTimer::timeout, this, [this] {
+            if (m_treeBuild->yieldTurn())
+                return;
             if (!m_tree || m_tree->ContinueAttach(kBuildSliceMs)) {
                 m_treeBuild->stop();
                 focusTree();
                 return;
             }
-            // The next slice falls due now, after the slice: a timer that
-            // fell due during this one runs first (a running zero timer
-            // would stay due from before the slice and go ahead of it).
-            m_treeBuild->start();
+            // The next slice falls due after this one: a timer that fell
+            // due during it runs first.
+            m_treeBuild->startStep();
         });
     }
-    m_treeBuild->start();
+    m_treeBuild->startStep();
 }
 
 void QbBuildDoc::focusTree()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/TurnTimer.h"
 #include "res/Art.h"
 #include "tree/BlockPool.h"
 #include "tree/PlaceSearch.h"
@@ -30,19 +31,25 @@ const QIcon &treeIcon(int typeCode)
 // The rows a view gets in one step of a large list: the pages of its row
 // array that a step sets up are about 1.3 MB.
 constexpr std::size_t kRowStep = 1 << 15;
+// How long others may hold the loop before a later step gives its turn away.
+constexpr double kHeldMs = 8;
 
 // Starts `timer` (made on first use, a child of `guard`) to run `act` in a
 // later turn. A timer, not a posted call: posted calls all run in one turn.
+// A turn held long by others since (a frame of the panes) goes to what fell
+// due meanwhile first.
 template <class Act>
-void startLater(QTimer *&timer, QObject *guard, Act act)
+void startLater(TurnTimer *&timer, QObject *guard, Act act)
 {
     if (!timer) {
-        timer = new QTimer(guard);
+        timer = new TurnTimer(guard, kHeldMs);
         timer->setSingleShot(true);
-        timer->setInterval(0);
-        QObject::connect(timer, &QTimer::timeout, guard, act);
+        QObject::connect(timer, &QTimer::timeout, guard, [t = timer, act] {
+            if (!t->yieldTurn())
+                act();
+        });
     }
-    timer->start();
+    timer->startStep();
 }
 
 BlockPool &entryPool()

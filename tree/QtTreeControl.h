@@ -26,7 +26,7 @@
 #include "tree/TreeControl.h"
 
 class QtTreeControl;
-class QTimer;
+class TurnTimer;
 
 // The flat row list the view shows.
 class QtTreeModel : public QAbstractItemModel {
@@ -163,19 +163,19 @@ private:
     QPointer<QTreeView> m_view;
     QtTreeModel m_model;
     QObject m_guard;   // context of the view connections and the posted sync
-    QTimer *m_caretTimer = nullptr;   // a child of m_guard
+    TurnTimer *m_caretTimer = nullptr;   // a child of m_guard
     EntryList m_top;
     std::vector<Entry *> m_rows;
     // The rows of m_rows the view has (the others wait for m_stepTimer),
     // and the most it has laid out.
     std::size_t m_shown = 0;
     std::size_t m_laidOut = 0;
-    QTimer *m_stepTimer = nullptr;   // a child of m_guard
+    TurnTimer *m_stepTimer = nullptr;   // a child of m_guard
     // The rows for the next relayout, gathered while m_gathered holds (the
     // tree has not changed since).
     std::vector<Entry *> m_next;
     bool m_gathered = false;
-    QTimer *m_layoutTimer = nullptr;   // a child of m_guard
+    TurnTimer *m_layoutTimer = nullptr;   // a child of m_guard
     // Removed entries the view may still name: those removed since the last
     // Sync, and those it took out of the rows.
     std::vector<Entry *> m_dead;

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "platform/PostedEvents.h"
 #include "platform/Profile.h"
 #include "platform/ProfileHelpers.h"
+#include "platform/TurnTimer.h"
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
 
@@ -299,4 +301,53 @@ TEST(PostedEvents, PostedMessagesArriveLater)
     EXPECT_TRUE(r.got.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(r.got, (QVector<int>{MsgKeyFramer3, 7, 8}));
+}
+
+// A step of work a turn gives its turn to a timer that fell due while
+// something else held the loop, then goes on; it never gives two turns in a
+// row away.
+TEST(TurnTimer, LongTurnOfOthersLetsDueTimersGoFirst)
+{
+    QString order;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&order] { order += 'T'; });
+    TurnTimer step(nullptr, 8);
+    int steps = 0;
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (step.yieldTurn()) {
+            order += 'y';
+            return;
+        }
+        order += 'S';
+        if (++steps == 1) {
+            // Something else holds the loop for 30 ms (a frame of the panes):
+            // the tick falls due meanwhile.
+            QMetaObject::invokeMethod(
+                &step,
+                [&order] {
+                    order += 'B';
+                    QElapsedTimer clock;
+                    clock.start();
+                    while (clock.elapsed() < 30) {
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        if (steps < 3)
+            step.startStep();
+    });
+    tick.start();
+    step.startStep();
+    QElapsedTimer guard;
+    guard.start();
+    while (steps < 3 && guard.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(steps, 3) << order.toStdString();
+    const int held = order.indexOf('B');
+    ASSERT_GE(held, 0);
+    const int next = order.indexOf('S', held);
+    EXPECT_GE(order.indexOf('T', held), 0) << order.toStdString();
+    EXPECT_LT(order.indexOf('T', held), next) << order.toStdString();
+    EXPECT_FALSE(order.contains(QStringLiteral("yy"))) << order.toStdString();
 }

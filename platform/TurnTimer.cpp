@@ -1,0 +1,21 @@
+#include "platform/TurnTimer.h"
+
+TurnTimer::TurnTimer(QObject *parent, double heldMs) : QTimer(parent), m_heldMs(heldMs) { setInterval(0); }
+
+void TurnTimer::startStep()
+{
+    m_started = std::chrono::steady_clock::now();
+    m_yielded = false;
+    start();
+}
+
+bool TurnTimer::yieldTurn()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (m_yielded || std::chrono::duration<double, std::milli>(now - m_started).count() <= m_heldMs)
+        return false;
+    m_yielded = true;
+    m_started = now;
+    start();
+    return true;
+}
