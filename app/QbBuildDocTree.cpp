@@ -116,12 +116,8 @@ void QbBuildDoc::BuildObjectTree(const QString &label)
         return;
     }
     if (!m_treeBuild) {
-        m_treeBuild = new TurnTimer(this, kBuildSliceMs);
-        connect(m_treeBuild, &QTimer::timeout, this, [this] {
-            if (m_treeBuild->yieldTurn())
-                return;
+        m_treeBuild = new TurnTimer(this, kBuildSliceMs, [this] {
             if (!m_tree || m_tree->ContinueAttach(kBuildSliceMs)) {
-                m_treeBuild->stop();
                 focusTree();
                 return;
             }

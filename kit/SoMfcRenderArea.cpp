@@ -344,20 +344,15 @@ bool SoMfcRenderArea::drawPart()
     // none to show yet begins in a later turn. (A pane that has one draws
     // at once: its old frame, stretched to a new size, shows no longer
     // than it must.)
-    if (firstBuffer || !takePartTurn(this)) {
-        // A new buffer, or another area draws in this turn: the last whole frame is shown,
-        // and the frame this paint would have begun counts as under way
-        // (FrameComplete), or a change asked for meanwhile is noted.
-        notePartFrame();
-        m_part.partDue = true;
-        showWholeFrame(size);
-        QTimer::singleShot(0, gl, [gl] { gl->update(); });
-        return true;
-    }
-    // The first part of a world's frame waits for the usual states (see
-    // warmUpStep); the frame counts as under way.
+    // The first part of a world's frame waits, in this area's turns, for the
+    // usual drawing states (see warmUpStep).
     const SoChildList *world = m_parts ? m_parts->getChildren() : nullptr;
-    if (m_part.next == 0 && world && world->getLength() > 0 && warmUpStep()) {
+    if (firstBuffer || !takePartTurn(this) ||
+        (m_part.next == 0 && world && world->getLength() > 0 && warmUpStep())) {
+        // A new buffer, another area's turn, or a shape drawn for the
+        // states: the last whole frame is shown, and the frame this paint
+        // would have begun counts as under way (FrameComplete), or a change
+        // asked for meanwhile is noted.
         notePartFrame();
         m_part.partDue = true;
         showWholeFrame(size);

@@ -1,6 +1,15 @@
 #include "platform/TurnTimer.h"
 
-TurnTimer::TurnTimer(QObject *parent, double heldMs) : QTimer(parent), m_heldMs(heldMs) { setInterval(0); }
+TurnTimer::TurnTimer(QObject *parent, double heldMs, std::function<void()> step)
+    : QTimer(parent), m_step(std::move(step)), m_heldMs(heldMs)
+{
+    setSingleShot(true);
+    setInterval(0);
+    connect(this, &QTimer::timeout, this, [this] {
+        if (!yieldTurn())
+            m_step();
+    });
+}
 
 void TurnTimer::startStep()
 {

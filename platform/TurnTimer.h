@@ -4,25 +4,27 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
-// When the loop has been held by something else since the timer was started
-// (a frame of the panes, say), the timer starts again once before its step
-// runs: whatever fell due meanwhile (other timers, input) goes first, and the
-// step does not lengthen a turn that is long already. Zero timers that fell
-// due before a long turn would otherwise run ahead of a timer that fell due
-// during it.
+// A single-shot zero timer that runs `step` in a later turn. When the loop
+// has been held by something else since the timer was started (a frame of
+// the panes, say), it starts again once before the step runs: whatever fell
+// due meanwhile (other timers, input) goes first, and the step does not
+// lengthen a turn that is long already. Zero timers that fell due before a
+// long turn would otherwise run ahead of a timer that fell due during it.
 class TurnTimer : public QTimer {
 public:
-    // `heldMs`: how long the loop may be held by others between two steps
-    // before a step gives the turn away.
-    TurnTimer(QObject *parent, double heldMs);
-    // Starts the timer now.
+    // `heldMs`: how long the loop may be held by others between the start
+    // and the step before the step gives the turn away.
+    TurnTimer(QObject *parent, double heldMs, std::function<void()> step);
+    // Starts the timer now (a step that leaves work calls it for the next).
     void startStep();
-    // Called first in the timer's handler: TRUE when this firing gives the
-    // turn away (the timer is started again and the handler returns).
-    bool yieldTurn();
 
 private:
+    // TRUE when this firing gives the turn away (the timer starts again).
+    bool yieldTurn();
+
+    std::function<void()> m_step;
     std::chrono::steady_clock::time_point m_started;
     double m_heldMs;
     bool m_yielded = false;

@@ -41,14 +41,8 @@ constexpr double kHeldMs = 8;
 template <class Act>
 void startLater(TurnTimer *&timer, QObject *guard, Act act)
 {
-    if (!timer) {
-        timer = new TurnTimer(guard, kHeldMs);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, guard, [t = timer, act] {
-            if (!t->yieldTurn())
-                act();
-        });
-    }
+    if (!timer)
+        timer = new TurnTimer(guard, kHeldMs, act);
     timer->startStep();
 }
 

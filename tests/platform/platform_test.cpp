@@ -312,19 +312,17 @@ TEST(TurnTimer, LongTurnOfOthersLetsDueTimersGoFirst)
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&order] { order += 'T'; });
-    TurnTimer step(nullptr, 8);
     int steps = 0;
-    QObject::connect(&step, &QTimer::timeout, [&] {
-        if (step.yieldTurn()) {
-            order += 'y';
-            return;
-        }
+    bool ran = false;
+    TurnTimer *self = nullptr;
+    TurnTimer step(nullptr, 8, [&] {
+        ran = true;
         order += 'S';
         if (++steps == 1) {
             // Something else holds the loop for 30 ms (a frame of the panes):
             // the tick falls due meanwhile.
             QMetaObject::invokeMethod(
-                &step,
+                self,
                 [&order] {
                     order += 'B';
                     QElapsedTimer clock;
@@ -335,7 +333,14 @@ TEST(TurnTimer, LongTurnOfOthersLetsDueTimersGoFirst)
                 Qt::QueuedConnection);
         }
         if (steps < 3)
-            step.startStep();
+            self->startStep();
+    });
+    self = &step;
+    // A firing that ran no step gave its turn away.
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (!ran)
+            order += 'y';
+        ran = false;
     });
     tick.start();
     step.startStep();
