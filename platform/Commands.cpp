@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTimer>
+#include "platform/TurnTimer.h"
 
 CommandRouter &CommandRouter::instance()
 {
@@ -12,10 +12,8 @@ CommandRouter &CommandRouter::instance()
 
 CommandRouter::CommandRouter()
 {
-    m_idleTimer = new QTimer(this);
-    m_idleTimer->setSingleShot(true);
-    m_idleTimer->setInterval(0);
-    connect(m_idleTimer, &QTimer::timeout, this, &CommandRouter::updateAll);
+    // The pass waits for a turn of its own after a long one of others.
+    m_idleTimer = new TurnTimer(this, kTurnHeldMs, [this] { updateAll(); });
 }
 
 QVector<CommandTarget *> CommandRouter::chain() const
@@ -150,7 +148,7 @@ void CommandRouter::watchMenu(QMenu *menu)
 void CommandRouter::requestIdleProcessing()
 {
     if (!m_idleTimer->isActive())
-        m_idleTimer->start();
+        m_idleTimer->startStep();
 }
 
 void RequestIdleProcessing() { CommandRouter::instance().requestIdleProcessing(); }

@@ -13,7 +13,7 @@
 
 class QAction;
 class QMenu;
-class QTimer;
+class TurnTimer;
 
 class CmdUi {
 public:
@@ -98,7 +98,7 @@ private:
     CommandRouter();
     ChainProvider m_chain;
     std::map<int, QAction *> m_actions;
-    QTimer *m_idleTimer = nullptr;
+    TurnTimer *m_idleTimer = nullptr;
     int m_idlePasses = 0;
 };
 

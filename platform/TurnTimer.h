@@ -6,6 +6,10 @@
 #include <chrono>
 #include <functional>
 
+// How long others may hold the loop before work waiting for its turn gives
+// that turn away.
+constexpr double kTurnHeldMs = 8;
+
 // A single-shot zero timer that runs `step` in a later turn. When the loop
 // has been held by something else since the timer was started (a frame of
 // the panes, say), it starts again once before the step runs: whatever fell

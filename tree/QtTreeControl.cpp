@@ -31,8 +31,6 @@ const QIcon &treeIcon(int typeCode)
 // The rows a view gets in one step of a large list: the pages of its row
 // array that a step sets up are about 1.3 MB.
 constexpr std::size_t kRowStep = 1 << 15;
-// How long others may hold the loop before a later step gives its turn away.
-constexpr double kHeldMs = 8;
 
 // Starts `timer` (made on first use, a child of `guard`) to run `act` in a
 // later turn. A timer, not a posted call: posted calls all run in one turn.
@@ -42,7 +40,7 @@ template <class Act>
 void startLater(TurnTimer *&timer, QObject *guard, Act act)
 {
     if (!timer)
-        timer = new TurnTimer(guard, kHeldMs, act);
+        timer = new TurnTimer(guard, kTurnHeldMs, act);
     timer->startStep();
 }
 
