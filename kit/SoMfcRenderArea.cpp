@@ -2,6 +2,7 @@
 
 #include "core/MwRuntime.h"
 #include "platform/Commands.h"
+#include "platform/TurnTimer.h"
 
 #include <Inventor/SbColor.h>
 #include <Inventor/SbTime.h>
@@ -61,13 +62,17 @@ void endPartTurnLater()
     });
 }
 
-// TRUE when `area` may draw a part in this turn; otherwise it waits.
-bool takePartTurn(const void *area)
+// TRUE when `area` may draw a part in this turn; otherwise it waits. An
+// area that `gives` the turn away waits in its place, and no area draws in
+// this turn after it.
+bool takePartTurn(const void *area, bool gives)
 {
     endPartTurnLater();
     auto &w = partTurns.waiting;
     const auto it = std::find_if(w.begin(), w.end(), [area](const auto &e) { return e.first == area; });
-    if (!partTurns.drawn && (w.empty() || w.front().first == area)) {
+    if (gives)
+        partTurns.drawn = true;
+    else if (!partTurns.drawn && (w.empty() || w.front().first == area)) {
         if (it != w.end())
             w.erase(it);
         partTurns.drawn = true;
@@ -288,6 +293,7 @@ void SoMfcRenderArea::dropParts()
     m_part.underway = false;
     m_part.changed = false;
     m_part.partDue = false;
+    m_part.gaveTurn = false;
     m_part.next = 0;
 }
 
@@ -329,7 +335,6 @@ void SoMfcRenderArea::DeleteContext()
 
 bool SoMfcRenderArea::drawPart()
 {
-    auto *gl = static_cast<SoMfcGLWidget *>(window());
     const QSize size(surfaceWidth(), surfaceHeight());
     bool firstBuffer = false;
     if (!m_drawing || m_drawing->size() != size) {
@@ -347,20 +352,20 @@ bool SoMfcRenderArea::drawPart()
     // The first part of a world's frame waits, in this area's turns, for the
     // usual drawing states (see warmUpStep).
     const SoChildList *world = m_parts ? m_parts->getChildren() : nullptr;
-    if (firstBuffer || !takePartTurn(this) ||
+    if (firstBuffer || !takePartTurn(this, partTurnHeld()) ||
         (m_part.next == 0 && world && world->getLength() > 0 && warmUpStep())) {
-        // A new buffer, another area's turn, or a shape drawn for the
-        // states: the last whole frame is shown, and the frame this paint
-        // would have begun counts as under way (FrameComplete), or a change
-        // asked for meanwhile is noted.
+        // A new buffer, another area's turn, a turn held long by others, or
+        // a shape drawn for the states: the last whole frame is shown, and
+        // the frame this paint would have begun counts as under way
+        // (FrameComplete), or a change asked for meanwhile is noted.
         notePartFrame();
-        m_part.partDue = true;
         showWholeFrame(size);
-        QTimer::singleShot(0, gl, [gl] { gl->update(); });
+        askNextPart();
         return true;
     }
     notePartFrame();
     m_part.partDue = false;
+    m_part.gaveTurn = false;
     m_drawing->bind();
     m_part.painting = true;
     m_part.rendered = false;
@@ -378,9 +383,31 @@ bool SoMfcRenderArea::drawPart()
     if (!whole || m_part.changed) {
         if (whole)
             m_part.changed = false;
-        m_part.partDue = true;
-        QTimer::singleShot(0, gl, [gl] { gl->update(); });
+        askNextPart();
     }
+    return true;
+}
+
+void SoMfcRenderArea::askNextPart()
+{
+    m_part.partDue = true;
+    m_part.asked.invalidate();
+    auto *gl = static_cast<SoMfcGLWidget *>(window());
+    // The clock starts when the window is asked to paint, after the window
+    // showed this paint.
+    QTimer::singleShot(0, gl, [gl] {
+        if (auto *area = dynamic_cast<SoMfcRenderArea *>(gl->client()); area && area->window() == gl)
+            area->m_part.asked.start();
+        gl->update();
+    });
+}
+
+bool SoMfcRenderArea::partTurnHeld()
+{
+    if (!m_part.partDue || m_part.gaveTurn || !m_part.asked.isValid() ||
+        m_part.asked.nsecsElapsed() <= qint64(kTurnHeldMs * 1e6))
+        return false;
+    m_part.gaveTurn = true;
     return true;
 }
 

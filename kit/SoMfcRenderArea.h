@@ -110,6 +110,11 @@ private:
     // usual kinds off screen, one a paint, so that their states are ready.
     // TRUE when this paint drew one. The next shape to draw.
     bool warmUpStep();
+    // Asks for the paint that goes on with the frame, in a later turn.
+    void askNextPart();
+    // TRUE when others held the loop since the paint was asked for: the
+    // part waits for a turn of its own (once in a row).
+    bool partTurnHeld();
     size_t m_warmNext = 0;
 
     struct FrameInParts {
@@ -122,7 +127,9 @@ private:
         int next = 0;            // the first child of m_parts not drawn yet
         int stopAt = -1;         // where the present part stopped
         int started = 0;         // children begun in the present part
+        bool gaveTurn = false;   // the last paint gave its turn away
         QElapsedTimer clock;
+        QElapsedTimer asked;     // since the window was asked for the paint
     };
     SoNode *m_parts = nullptr;
     SoNode *m_firstPartOnly = nullptr;

@@ -500,6 +500,56 @@ TEST_F(KitGl, PanesDrawingInPartsTakeTurns)
         v->drawn = nullptr;
 }
 
+// A pane whose next part was asked for before a long turn of others (the
+// object tree laying out its rows) leaves the next turn to what fell due
+// meanwhile: a tick goes between that turn and the part.
+TEST_F(KitGl, PartAfterALongTurnOfOthersLetsDueTimersGoFirst)
+{
+    SoBaseColor *colour = nullptr;
+    CountingViewer *v = slowCubePane(&colour, true);
+    auto tick = [v] { v->OnTimer(0); };
+    ASSERT_TRUE(qbtest::pumpUntil(
+        [&] { tick(); return v->FrameComplete() && qbgl::countPixels(shownIn(v), Qt::red, 40) > 200; }));
+
+    QString order;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&order] { order += 'T'; });
+    QTimer hold;
+    hold.setSingleShot(true);
+    hold.setInterval(0);
+    QObject::connect(&hold, &QTimer::timeout, [&order] {
+        order += 'B';
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 30) {
+        }
+    });
+    int parts = 0;
+    v->wholeFrames = 0;
+    // The long turn comes once the pane has asked for its next paint: it is
+    // started by a call posted with that ask.
+    v->drawn = [&] {
+        order += 'P';
+        if (++parts == 1)
+            QMetaObject::invokeMethod(&hold, [&hold] { hold.start(); }, Qt::QueuedConnection);
+    };
+    ticks.start();
+    colour->rgb.setValue(0, 0, 1);
+    ASSERT_TRUE(qbtest::pumpUntil([&] {
+        tick();
+        return v->wholeFrames > 0 && qbgl::countPixels(shownIn(v), Qt::blue, 40) > 200;
+    }));
+    ticks.stop();
+    v->drawn = nullptr;
+    const int held = order.indexOf('B');
+    ASSERT_GE(held, 0) << order.toStdString();
+    const int next = order.indexOf('P', held);
+    ASSERT_GT(next, held) << order.toStdString();
+    EXPECT_GE(order.indexOf('T', held), 0) << order.toStdString();
+    EXPECT_LT(order.indexOf('T', held), next) << order.toStdString();
+}
+
 TEST_F(KitGl, HiddenWindowDrawsNothing)
 {
     CountingViewer *v = showCube(1, 0, 0);
