@@ -14,16 +14,16 @@ TurnTimer::TurnTimer(QObject *parent, double heldMs, std::function<void()> step)
 void TurnTimer::startStep()
 {
     m_started = std::chrono::steady_clock::now();
-    m_yielded = false;
+    m_yields = 0;
     start();
 }
 
 bool TurnTimer::yieldTurn()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (m_yielded || std::chrono::duration<double, std::milli>(now - m_started).count() <= m_heldMs)
+    if (m_yields >= kMaxYields || std::chrono::duration<double, std::milli>(now - m_started).count() <= m_heldMs)
         return false;
-    m_yielded = true;
+    m_yields++;
     m_started = now;
     start();
     return true;

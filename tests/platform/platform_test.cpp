@@ -304,8 +304,8 @@ TEST(PostedEvents, PostedMessagesArriveLater)
 }
 
 // A step of work a turn gives its turn to a timer that fell due while
-// something else held the loop, then goes on; it never gives two turns in a
-// row away.
+// something else held the loop, then goes on; held again after each turn it
+// gave away, it gives no more than kMaxYields turns in a row away.
 TEST(TurnTimer, LongTurnOfOthersLetsDueTimersGoFirst)
 {
     QString order;
@@ -315,31 +315,37 @@ TEST(TurnTimer, LongTurnOfOthersLetsDueTimersGoFirst)
     int steps = 0;
     bool ran = false;
     TurnTimer *self = nullptr;
+    // Something else holds the loop for 30 ms (a frame of the panes): the
+    // tick falls due meanwhile.
+    auto hold = [&] {
+        QMetaObject::invokeMethod(
+            self,
+            [&order] {
+                order += 'B';
+                QElapsedTimer clock;
+                clock.start();
+                while (clock.elapsed() < 30) {
+                }
+            },
+            Qt::QueuedConnection);
+    };
     TurnTimer step(nullptr, 8, [&] {
         ran = true;
         order += 'S';
-        if (++steps == 1) {
-            // Something else holds the loop for 30 ms (a frame of the panes):
-            // the tick falls due meanwhile.
-            QMetaObject::invokeMethod(
-                self,
-                [&order] {
-                    order += 'B';
-                    QElapsedTimer clock;
-                    clock.start();
-                    while (clock.elapsed() < 30) {
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+        if (++steps <= 2)
+            hold();
         if (steps < 3)
             self->startStep();
     });
     self = &step;
-    // A firing that ran no step gave its turn away.
+    // A firing that ran no step gave its turn away. After the second step,
+    // the loop is held again after each turn given away.
     QObject::connect(&step, &QTimer::timeout, [&] {
-        if (!ran)
+        if (!ran) {
             order += 'y';
+            if (steps == 2)
+                hold();
+        }
         ran = false;
     });
     tick.start();
@@ -351,8 +357,11 @@ TEST(TurnTimer, LongTurnOfOthersLetsDueTimersGoFirst)
     ASSERT_EQ(steps, 3) << order.toStdString();
     const int held = order.indexOf('B');
     ASSERT_GE(held, 0);
-    const int next = order.indexOf('S', held);
+    const int second = order.indexOf('S', held);
     EXPECT_GE(order.indexOf('T', held), 0) << order.toStdString();
-    EXPECT_LT(order.indexOf('T', held), next) << order.toStdString();
-    EXPECT_FALSE(order.contains(QStringLiteral("yy"))) << order.toStdString();
+    EXPECT_LT(order.indexOf('T', held), second) << order.toStdString();
+    const int third = order.indexOf('S', second + 1);
+    ASSERT_GT(third, second) << order.toStdString();
+    EXPECT_EQ(order.mid(held, second - held).count('y'), 1) << order.toStdString();
+    EXPECT_EQ(order.mid(second, third - second).count('y'), TurnTimer::kMaxYields) << order.toStdString();
 }
