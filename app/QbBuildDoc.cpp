@@ -18,7 +18,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryFile>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include <cerrno>
 #include <chrono>
@@ -269,7 +269,7 @@ QbMainFrame *QbBuildDoc::mainFrame() const
     return app ? app->mainFrame() : nullptr;
 }
 
-QTreeView *QbBuildDoc::GetTreeView() const { return treeView.data(); }
+QAbstractItemView *QbBuildDoc::GetTreeView() const { return treeView.data(); }
 
 QbBuildView *QbBuildDoc::sceneView(int i) const { return i >= 0 && i < 4 ? sceneViews[i].data() : nullptr; }
 

@@ -33,7 +33,7 @@ class KeyTreeItem;
 class KvsRoot;
 class NodeItem;
 class QDialog;
-class QTreeView;
+class QAbstractItemView;
 class QbBuildView;
 class QbChildFrame;
 class QbMainFrame;
@@ -112,7 +112,7 @@ public:
 
     // Views: the tree pane, then the four scene panes (main, top/bottom,
     // left/right, front/back). Set by the child frame.
-    QTreeView *GetTreeView() const;
+    QAbstractItemView *GetTreeView() const;
     QbBuildView *GetMainView() const { return sceneView(0); }
     QbBuildView *GetTopBottomView() const { return sceneView(1); }
     QbBuildView *GetLeftRightView() const { return sceneView(2); }
@@ -252,7 +252,7 @@ public:
     AnimationGroup *currentAnimationGroup = nullptr;
     KeyFrameHostView *keyFrameView = nullptr;
     QPointer<QbChildFrame> childFrame;
-    QPointer<QTreeView> treeView;
+    QPointer<QAbstractItemView> treeView;
     QPointer<QbBuildView> sceneViews[4];
     // The object tree's root and current item while key framing.
     KeyTreeItem *treeRootItem = nullptr;

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QSplitter>
 #include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -65,7 +64,6 @@ QbChildFrame::QbChildFrame(QbBuildDoc *doc) : m_doc(doc)
     m_outer->setChildrenCollapsible(true);
     m_tree = new ObjectTreeWidget;
     m_tree->setObjectName(QStringLiteral("TreeView"));
-    m_tree->setHeaderHidden(true);
     m_tree->setMinimumSize(0, 0);
     m_tree->resize(200, 200);
     m_outer->addWidget(m_tree);

@@ -11,7 +11,7 @@
 
 class QSplitter;
 class QTimer;
-class QTreeView;
+class ObjectTreeWidget;
 class QbBuildDoc;
 class QbBuildView;
 
@@ -42,7 +42,7 @@ public:
     void OnTimer();
     void StopTimer();
 
-    QTreeView *treePane() const { return m_tree; }
+    ObjectTreeWidget *treePane() const { return m_tree; }
     QSplitter *outerSplitter() const { return m_outer; }
     QSplitter *sceneRow(int row) const { return m_rows[row]; }
     QSplitter *sceneSplitter() const { return m_scene; }
@@ -67,7 +67,7 @@ private:
     QSplitter *m_outer = nullptr;
     QSplitter *m_scene = nullptr;
     QSplitter *m_rows[2] = {};
-    QTreeView *m_tree = nullptr;
+    ObjectTreeWidget *m_tree = nullptr;
     QbBuildView *m_views[4] = {};
     QTimer *m_timer = nullptr;
 };

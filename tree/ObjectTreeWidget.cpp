@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,13 +91,9 @@ void addEntries(QMenu *menu, const std::vector<TreeMenuEntry> &entries)
 
 }  // namespace
 
-ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : QTreeView(parent)
+ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : FlatTreeView(parent)
 {
-    setHeaderHidden(true);
     // The rows come flat; their branches are drawn here.
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setExpandsOnDoubleClick(false);
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Items are edited in dialogs (double click); only the key asks the view
@@ -108,7 +103,6 @@ ObjectTreeWidget::ObjectTreeWidget(QWidget *parent) : QTreeView(parent)
     setItemDelegate(new LabelDelegate(this));
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
-    setUniformRowHeights(true);
     // Every move over the rows sets the cursor (the wait cursor while the
     // world is read), not only moves with a button held.
     viewport()->setMouseTracking(true);
@@ -142,7 +136,7 @@ int ObjectTreeWidget::indentOf(const QModelIndex &index) const
 QRect ObjectTreeWidget::visualRect(const QModelIndex &index) const
 {
     // As a tree's: the icon and label, right of the branches.
-    QRect rect = QTreeView::visualRect(index);
+    QRect rect = FlatTreeView::visualRect(index);
     if (rect.isValid())
         rect.setLeft(std::min(rect.right(), rect.left() + indentOf(index)));
     return rect;
@@ -180,7 +174,7 @@ bool ObjectTreeWidget::event(QEvent *event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
         if (QtTreeControl *c = control())
             c->Sync();
-    return QTreeView::event(event);
+    return FlatTreeView::event(event);
 }
 
 bool ObjectTreeWidget::viewportEvent(QEvent *event)
@@ -202,12 +196,12 @@ bool ObjectTreeWidget::viewportEvent(QEvent *event)
         break;
     default: break;
     }
-    return QTreeView::viewportEvent(event);
+    return FlatTreeView::viewportEvent(event);
 }
 
 void ObjectTreeWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTreeView::currentChanged(current, previous);
+    FlatTreeView::currentChanged(current, previous);
     TreeItem *item = itemOf(current);
     if (item && !item->selected)
         item->Select();
@@ -215,7 +209,7 @@ void ObjectTreeWidget::currentChanged(const QModelIndex &current, const QModelIn
 
 void ObjectTreeWidget::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QTreeView::drawRow(painter, option, index);
+    FlatTreeView::drawRow(painter, option, index);
     const QtTreeControl *c = control();
     const TreeHandle h = QtTreeControl::handleOf(index);
     if (!c || !h)
@@ -224,7 +218,7 @@ void ObjectTreeWidget::drawRow(QPainter *painter, const QStyleOptionViewItem &op
     // draws a tree's.
     const int indent = indentation();
     const int depth = c->depth(h);
-    const int left = columnViewportPosition(0);
+    const int left = -horizontalOffset();
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
     QStyle::State extra = QStyle::State_None;
@@ -260,7 +254,7 @@ QModelIndex ObjectTreeWidget::moveCursor(CursorAction cursorAction, Qt::Keyboard
     QtTreeControl *c = control();
     const TreeHandle h = QtTreeControl::handleOf(current);
     if (!c || !h || (cursorAction != MoveLeft && cursorAction != MoveRight))
-        return QTreeView::moveCursor(cursorAction, modifiers);
+        return FlatTreeView::moveCursor(cursorAction, modifiers);
     const bool open = c->hasChildren(h) && c->IsExpanded(h);
     if (cursorAction == MoveRight) {
         // Right opens a closed branch, then steps into it.
@@ -302,7 +296,7 @@ void ObjectTreeWidget::mousePressEvent(QMouseEvent *event)
         else
             m_buttonPressed = index;
     } else {
-        QTreeView::mousePressEvent(event);
+        FlatTreeView::mousePressEvent(event);
     }
     if (TreeItem *item = itemAt(event->position().toPoint())) {
         item->Select();
@@ -317,7 +311,7 @@ void ObjectTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
     m_pressedSelected = QPersistentModelIndex();
     TreeItem *item = itemAt(event->position().toPoint());
     if (!item || !m_view || event->button() != Qt::LeftButton) {
-        QTreeView::mouseDoubleClickEvent(event);
+        FlatTreeView::mouseDoubleClickEvent(event);
         return;
     }
     if (m_view->OnDoubleClick(item))
@@ -353,7 +347,7 @@ void ObjectTreeWidget::keyPressEvent(QKeyEvent *event)
         default: break;
         }
     }
-    QTreeView::keyPressEvent(event);
+    FlatTreeView::keyPressEvent(event);
 }
 
 void ObjectTreeWidget::contextMenuEvent(QContextMenuEvent *event)
@@ -383,7 +377,7 @@ bool ObjectTreeWidget::edit(const QModelIndex &index, EditTrigger trigger, QEven
 {
     if (trigger == QAbstractItemView::EditKeyPressed)
         return beginRename(index, trigger, event);
-    return QTreeView::edit(index, trigger, event);
+    return FlatTreeView::edit(index, trigger, event);
 }
 
 bool ObjectTreeWidget::beginRename(const QModelIndex &index, EditTrigger trigger, QEvent *event)
@@ -392,13 +386,13 @@ bool ObjectTreeWidget::beginRename(const QModelIndex &index, EditTrigger trigger
     if (!m_view || !m_view->BeginLabelEdit(itemOf(index), start))
         return false;
     static_cast<LabelDelegate *>(itemDelegate())->startText = start;
-    return QTreeView::edit(index, trigger, event);
+    return FlatTreeView::edit(index, trigger, event);
 }
 
 void ObjectTreeWidget::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_rename.timerId()) {
-        QTreeView::timerEvent(event);
+        FlatTreeView::timerEvent(event);
         return;
     }
     m_rename.stop();
@@ -412,7 +406,7 @@ void ObjectTreeWidget::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_view && m_view->host())
         setCursor(m_view->host()->IsReading() ? Qt::WaitCursor : Qt::ArrowCursor);
-    QTreeView::mouseMoveEvent(event);
+    FlatTreeView::mouseMoveEvent(event);
 }
 
 void ObjectTreeWidget::mouseReleaseEvent(QMouseEvent *event)
@@ -426,7 +420,7 @@ void ObjectTreeWidget::mouseReleaseEvent(QMouseEvent *event)
     }
     const QModelIndex selected = m_pressedSelected;
     m_pressedSelected = QPersistentModelIndex();
-    QTreeView::mouseReleaseEvent(event);
+    FlatTreeView::mouseReleaseEvent(event);
     if (selected.isValid() && event->button() == Qt::LeftButton && indexAt(pos) == selected) {
         m_renameRow = selected;
         m_rename.start(QApplication::doubleClickInterval(), this);

@@ -1,4 +1,4 @@
-// The object tree pane: a QTreeView over the tree control's flat row list
+// The object tree pane: a view over the tree control's flat row list
 // (QtTreeControl). It draws each row's branch and indentation itself, opens
 // and closes branches on the button, the keys and double clicks, and turns
 // clicks, keys, label edits, the context menu and library drops into calls
@@ -6,7 +6,8 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QTreeView>
+
+#include "tree/FlatTreeView.h"
 
 #include "platform/AppGlobals.h"
 
@@ -14,7 +15,7 @@ class TreeView;
 class TreeItem;
 class QtTreeControl;
 
-class ObjectTreeWidget : public QTreeView {
+class ObjectTreeWidget : public FlatTreeView {
     Q_OBJECT
 public:
     explicit ObjectTreeWidget(QWidget *parent = nullptr);

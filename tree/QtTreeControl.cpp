@@ -105,7 +105,7 @@ QVariant QtTreeModel::data(const QModelIndex &index, int role) const
 
 // --- QtTreeControl --------------------------------------------------------------------------
 
-QtTreeControl::QtTreeControl(QTreeView *view) : m_view(view), m_model(this)
+QtTreeControl::QtTreeControl(QAbstractItemView *view) : m_view(view), m_model(this)
 {
     if (!view)
         return;

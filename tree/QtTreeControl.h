@@ -1,4 +1,4 @@
-// The tree control over a QTreeView. A handle names an entry of the
+// The tree control over an item view. A handle names an entry of the
 // control's own tree of items (text, image, item pointer, children). The view
 // sees a flat list: the rows of the entries whose ancestors are all
 // expanded, in tree order, each knowing its depth; the view draws the
@@ -7,8 +7,9 @@
 // event loop comes round, so that a large tree is not laid out per item.
 // When the event loop asked for it and the list outgrows by far the most
 // rows the view has laid out, the view gets the list's beginning first and
-// the rest in steps on the following turns (the view's row array is new
-// memory, each page set up as it is first written); anything that acts on
+// the rest in steps on the following turns (a view that keeps an array of
+// its rows sets it up in new memory, each page as it is first written; the
+// object tree's own view keeps none); anything that acts on
 // the rows (Sync) gives the view all of them at once.
 // Until then the view keeps the rows it was last given: removed entries stay
 // allocated (marked dead) until the view has had a relayout without them.
@@ -17,7 +18,7 @@
 #include <QAbstractItemModel>
 #include <QObject>
 #include <QPointer>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include <cstddef>
 #include <vector>
@@ -51,7 +52,7 @@ private:
 
 class QtTreeControl : public TreeControl {
 public:
-    explicit QtTreeControl(QTreeView *view);
+    explicit QtTreeControl(QAbstractItemView *view);
     ~QtTreeControl() override;
     // The view no longer shows the control's rows.
     void DetachView();
@@ -94,7 +95,7 @@ public:
     static TreeHandle handleOf(const QModelIndex &index);
     // The control behind a view, if any.
     static QtTreeControl *of(const QAbstractItemView *view);
-    QTreeView *view() const { return m_view; }
+    QAbstractItemView *view() const { return m_view; }
 
     // What the view draws of a row.
     int depth(TreeHandle h) const;
@@ -160,7 +161,7 @@ private:
     // The view lays out its rows now; those it has yet to get follow in steps.
     void layOutView();
 
-    QPointer<QTreeView> m_view;
+    QPointer<QAbstractItemView> m_view;
     QtTreeModel m_model;
     QObject m_guard;   // context of the view connections and the posted sync
     TurnTimer *m_caretTimer = nullptr;   // a child of m_guard

@@ -1,6 +1,6 @@
 // The tree control under the object tree, as the items use it: items with a
 // text, an image index and an item pointer, the caret, expansion and the
-// child and sibling links. The program's control is a QTreeView over a flat
+// child and sibling links. The program's control is an item view over a flat
 // row model (QtTreeControl); the tests use an in-memory one.
 #pragma once
 

@@ -16,7 +16,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
+#include <QAbstractItemView>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -343,7 +343,7 @@ TEST_F(DocTest, AttachShowsTheWorldInPickModeWithTheRootItem)
         EXPECT_EQ(v->GetPaneKind(), i);
         EXPECT_TRUE(v->GetCamera()) << i;
     }
-    QTreeView *tree = doc->GetTreeView();
+    QAbstractItemView *tree = doc->GetTreeView();
     ASSERT_TRUE(tree && QtTreeControl::of(tree));
     QtTreeControl::of(tree)->Sync();
     EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("box.wrl"));

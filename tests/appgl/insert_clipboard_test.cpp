@@ -7,7 +7,7 @@
 #include <QMdiSubWindow>
 #include "kit/SoMfcGLBase.h"
 #include <QTest>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include <Inventor/nodes/SoSeparator.h>
 
@@ -62,7 +62,7 @@ bool panesEmpty(QbBuildDoc *doc)
 // The first row of the tree pane with that label (invalid for none).
 QModelIndex treeRow(QbBuildDoc *doc, const QString &label)
 {
-    QTreeView *tree = doc->GetTreeView();
+    QAbstractItemView *tree = doc->GetTreeView();
     QtTreeControl *control = QtTreeControl::of(tree);
     if (!control)
         return QModelIndex();
@@ -114,7 +114,7 @@ protected:
     // A click on the item's row in the tree pane.
     void clickTreeItem(QbBuildDoc *doc, TreeItem *item)
     {
-        QTreeView *tree = doc->GetTreeView();
+        QAbstractItemView *tree = doc->GetTreeView();
         const QModelIndex found = treeRow(doc, item->label);
         ASSERT_TRUE(found.isValid()) << item->label.toStdString();
         tree->scrollTo(found);

@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include <Inventor/fields/SoMFNode.h>
 #include <Inventor/fields/SoSFNode.h>
@@ -218,7 +218,7 @@ protected:
         control->EnsureVisible(item->treeHandle);
         const QModelIndex row = control->indexOf(item->treeHandle);
         ASSERT_TRUE(row.isValid()) << item->label.toStdString();
-        QTreeView *tree = doc->GetTreeView();
+        QAbstractItemView *tree = doc->GetTreeView();
         tree->scrollTo(row);
         const QRect rect = tree->visualRect(row);
         ASSERT_FALSE(rect.isEmpty()) << item->label.toStdString();

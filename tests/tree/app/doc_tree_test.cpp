@@ -44,7 +44,7 @@ namespace {
 using qbtest::pumpUntil;
 
 // The view's rows as shown: each label after a space per level.
-QStringList shownRows(QTreeView *w)
+QStringList shownRows(QAbstractItemView *w)
 {
     QStringList rows;
     QtTreeControl *c = QtTreeControl::of(w);
@@ -206,7 +206,7 @@ TEST_F(DocTreeTest, DeleteThenUndoThroughTheCommands)
 // positions.
 TEST(QtTreeControlTest, RowsAreTheEntriesOfOpenBranches)
 {
-    QTreeView view;
+    FlatTreeView view;
     QtTreeControl control(&view);
     const TreeHandle top = control.InsertItem(0, TreeInsertLast, QStringLiteral("top"), 0, nullptr);
     const TreeHandle mid = control.InsertItem(top, TreeInsertLast, QStringLiteral("mid"), 1, nullptr);
@@ -237,7 +237,7 @@ TEST(QtTreeControlTest, RowsAreTheEntriesOfOpenBranches)
 // memory. The caret row and a row the view holds on to follow the relayout.
 TEST(QtTreeControlTest, ChangesReachTheViewInOneRelayout)
 {
-    QTreeView view;
+    FlatTreeView view;
     QtTreeControl control(&view);
     const TreeHandle top = control.InsertItem(0, TreeInsertLast, QStringLiteral("top"), 0, nullptr);
     control.Expand(top, true);

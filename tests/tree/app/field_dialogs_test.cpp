@@ -29,7 +29,7 @@
 namespace {
 
 // The text of the tree pane's caret row, once the pane has its rows.
-QString currentRow(QTreeView *tree)
+QString currentRow(QAbstractItemView *tree)
 {
     if (QtTreeControl *control = QtTreeControl::of(tree))
         control->Sync();
