@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -232,6 +233,59 @@ TEST(QtTreeControlTest, RowsAreTheEntriesOfOpenBranches)
               QtTreeControl::handleOf(view.model()->index(2, 0)));
 }
 
+// The view finds, scrolls to and moves among many rows alike in either
+// scroll mode, with every hint; rows given after it was laid out are
+// reached at once.
+TEST(QtTreeControlTest, ViewScrollsToAnyOfManyRows)
+{
+    FlatTreeView view;
+    view.resize(200, 300);
+    view.show();
+    QtTreeControl control(&view);
+    constexpr int kRows = 5000;
+    control.BeginUpdate();
+    for (int i = 0; i < kRows; i++)
+        control.InsertItem(0, TreeInsertLast, QString::number(i), 0, nullptr);
+    control.EndUpdate();
+    ASSERT_EQ(view.model()->rowCount(), kRows);
+    const QRect shown = view.viewport()->rect();
+    auto showsRow = [&](int row) {
+        const QModelIndex index = view.model()->index(row, 0);
+        const QRect rect = view.visualRect(index);
+        return shown.contains(rect) && view.indexAt(rect.center()) == index;
+    };
+    using V = QAbstractItemView;
+    for (V::ScrollMode mode : {V::ScrollPerItem, V::ScrollPerPixel}) {
+        view.setVerticalScrollMode(mode);
+        view.doItemsLayout();
+        for (V::ScrollHint hint : {V::EnsureVisible, V::PositionAtTop, V::PositionAtCenter, V::PositionAtBottom})
+            for (int row : {0, 1, kRows / 2, kRows - 1}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " hint " << hint << " row " << row);
+                view.scrollTo(view.model()->index(0, 0), V::PositionAtTop);
+                view.scrollTo(view.model()->index(row, 0), hint);
+                EXPECT_TRUE(showsRow(row));
+                const QRect rect = view.visualRect(view.model()->index(row, 0));
+                if (hint == V::PositionAtTop && row <= kRows / 2)
+                    EXPECT_EQ(rect.top(), 0);
+                if (hint == V::PositionAtBottom && row >= kRows / 2)
+                    EXPECT_GT(rect.bottom() + rect.height(), shown.bottom());
+            }
+        view.setCurrentIndex(view.model()->index(0, 0));
+        QTest::keyClick(&view, Qt::Key_End);
+        EXPECT_EQ(view.currentIndex().row(), kRows - 1);
+        EXPECT_TRUE(showsRow(kRows - 1));
+        QTest::keyClick(&view, Qt::Key_Home);
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        EXPECT_GT(view.currentIndex().row(), 1);
+        EXPECT_TRUE(showsRow(view.currentIndex().row()));
+    }
+    TreeHandle last = 0;
+    for (int i = 0; i < 100; i++)
+        last = control.InsertItem(0, TreeInsertLast, QStringLiteral("more"), 0, nullptr);
+    view.scrollTo(control.indexOf(last));
+    EXPECT_TRUE(showsRow(kRows + 99));
+}
+
 // Changes in a batch reach the view once, when it ends; until then the view
 // keeps its rows, and a removed entry's row reads empty instead of freed
 // memory. The caret row and a row the view holds on to follow the relayout.
@@ -269,7 +323,7 @@ TEST(QtTreeControlTest, ChangesReachTheViewInOneRelayout)
     for (int i = 0; i < 50; i++)
         control.InsertItem(top, TreeInsertLast, QString::number(i), 1, nullptr);
     EXPECT_EQ(view.model()->rowCount(), 102);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(pumpUntil([&] { return relayouts >= 2; }));
     EXPECT_EQ(relayouts, 2);
     EXPECT_EQ(view.model()->rowCount(), 152);
 }
