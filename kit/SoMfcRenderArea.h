@@ -103,6 +103,11 @@ private:
     // for by someone else meanwhile may miss what they changed.
     void notePartFrame();
     static SoGLRenderAction::AbortCode partAbortCallback(void *userData);
+    // Asks for the paint that goes on with the frame, in a later turn.
+    void askNextPart();
+    // TRUE when others held the loop since the paint was asked for: the
+    // part waits for a turn of its own (once in a row).
+    bool partTurnHeld();
     // The renderer makes its code for a combination of drawing states the
     // first time it meets it: tens of milliseconds on a software renderer,
     // all inside one shape of a world's first frame. Before the first frame
@@ -110,11 +115,6 @@ private:
     // usual kinds off screen, one a paint, so that their states are ready.
     // TRUE when this paint drew one. The next shape to draw.
     bool warmUpStep();
-    // Asks for the paint that goes on with the frame, in a later turn.
-    void askNextPart();
-    // TRUE when others held the loop since the paint was asked for: the
-    // part waits for a turn of its own (once in a row).
-    bool partTurnHeld();
     size_t m_warmNext = 0;
 
     struct FrameInParts {
