@@ -404,8 +404,11 @@ void SoMfcRenderArea::askNextPart()
 
 bool SoMfcRenderArea::partTurnHeld()
 {
+    // Twice the limit of other steps: a slice of the tree build (8 ms) does
+    // not put the frame off, a longer step does.
+    constexpr double kPartHeldMs = 2 * kTurnHeldMs;
     if (!m_part.partDue || m_part.gaveTurn || !m_part.asked.isValid() ||
-        m_part.asked.nsecsElapsed() <= qint64(kTurnHeldMs * 1e6))
+        m_part.asked.nsecsElapsed() <= qint64(kPartHeldMs * 1e6))
         return false;
     m_part.gaveTurn = true;
     return true;
