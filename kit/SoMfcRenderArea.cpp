@@ -89,14 +89,10 @@ bool takePartTurn(const void *area, bool gives)
 // face set, a textured one and lines, each under a camera and a headlight as
 // a pane draws them. Read as a world is (the node classes set their drawing
 // up as they are read); made once, kept for the program's life.
-const std::vector<SoNode *> &warmUpScenes()
+std::vector<SoNode *> makeWarmUpScenes()
 {
-    static std::vector<SoNode *> scenes;
-    static bool made = false;
-    if (made)
-        return scenes;
-    made = true;
-    static const char *const shapes[] = {
+    std::vector<SoNode *> scenes;
+    const char *const shapes[] = {
         "Shape { appearance Appearance { material Material { } } "
         "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }",
         "Shape { appearance Appearance { material Material { } texture PixelTexture { image 1 1 3 0xFFFFFF } } "
@@ -117,6 +113,12 @@ const std::vector<SoNode *> &warmUpScenes()
         scene->addChild(world);
         scenes.push_back(scene);
     }
+    return scenes;
+}
+
+const std::vector<SoNode *> &warmUpScenes()
+{
+    static const std::vector<SoNode *> scenes = makeWarmUpScenes();
     return scenes;
 }
 }  // namespace

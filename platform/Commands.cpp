@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+
 #include "platform/TurnTimer.h"
 
 CommandRouter &CommandRouter::instance()

@@ -34,12 +34,26 @@ int FlatTreeView::rowHeight() const
 
 int FlatTreeView::rowsShown() const { return std::max(1, viewport()->height() / rowHeight()); }
 
+QRect FlatTreeView::rowRect(int r) const
+{
+    const int h = rowHeight();
+    return QRect(-horizontalOffset(), r * h - verticalOffset(), viewport()->width(), h);
+}
+
+std::pair<int, int> FlatTreeView::rowsAcross(int top, int bottom) const
+{
+    const int h = rowHeight();
+    const int offset = verticalOffset();
+    if (bottom + offset < 0)
+        return {0, -1};
+    return {std::max(0, (top + offset) / h), std::min(rowCount() - 1, (bottom + offset) / h)};
+}
+
 QRect FlatTreeView::visualRect(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() || index.column() != 0)
         return QRect();
-    const int h = rowHeight();
-    return QRect(-horizontalOffset(), index.row() * h - verticalOffset(), viewport()->width(), h);
+    return rowRect(index.row());
 }
 
 QModelIndex FlatTreeView::indexAt(const QPoint &point) const
@@ -155,11 +169,9 @@ void FlatTreeView::setSelection(const QRect &rect, QItemSelectionModel::Selectio
     if (!selectionModel())
         return;
     const QRect area = rect.normalized();
-    const int h = rowHeight();
-    const int first = std::max(0, (area.top() + verticalOffset()) / h);
-    const int last = std::min(rowCount() - 1, (area.bottom() + verticalOffset()) / h);
+    const auto [first, last] = rowsAcross(area.top(), area.bottom());
     QItemSelection selection;
-    if (first <= last && area.bottom() + verticalOffset() >= 0)
+    if (first <= last)
         selection.select(row(first), row(last));
     selectionModel()->select(selection, command);
 }
@@ -186,8 +198,8 @@ void FlatTreeView::scrollContentsBy(int, int)
 
 void FlatTreeView::paintEvent(QPaintEvent *event)
 {
-    const int rows = rowCount();
-    if (rows == 0)
+    const auto [first, last] = rowsAcross(event->rect().top(), event->rect().bottom());
+    if (first > last)
         return;
     QPainter painter(viewport());
     QStyleOptionViewItem option;
@@ -195,11 +207,6 @@ void FlatTreeView::paintEvent(QPaintEvent *event)
     const QStyle::State base = option.state & ~(QStyle::State_Selected | QStyle::State_HasFocus |
                                                 QStyle::State_MouseOver | QStyle::State_Active |
                                                 QStyle::State_Enabled);
-    const int h = rowHeight();
-    const int offset = verticalOffset();
-    const QRect area = event->rect();
-    const int first = std::max(0, (area.top() + offset) / h);
-    const int last = std::min(rows - 1, (area.bottom() + offset) / h);
     const QModelIndex current = currentIndex();
     const QItemSelectionModel *selected = selectionModel();
     const bool enabled = isEnabled();
@@ -209,7 +216,7 @@ void FlatTreeView::paintEvent(QPaintEvent *event)
     for (int r = first; r <= last; r++) {
         const QModelIndex index = row(r);
         QStyleOptionViewItem o = option;
-        o.rect = QRect(-horizontalOffset(), r * h - offset, viewport()->width(), h);
+        o.rect = rowRect(r);
         o.state = base;
         if (enabled)
             o.state |= QStyle::State_Enabled;
@@ -235,11 +242,9 @@ void FlatTreeView::setHover(int r)
 {
     if (r == m_hover)
         return;
-    const int h = rowHeight();
-    const int offset = verticalOffset();
-    for (int old : {m_hover, r})
-        if (old >= 0)
-            viewport()->update(QRect(0, old * h - offset, viewport()->width(), h));
+    for (int changed : {m_hover, r})
+        if (changed >= 0)
+            viewport()->update(rowRect(changed));
     m_hover = r;
 }
 

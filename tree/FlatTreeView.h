@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 
+#include <utility>
+
 class FlatTreeView : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -41,6 +43,11 @@ private:
     // The rows that fit whole in the viewport (at least one).
     int rowsShown() const;
     QModelIndex row(int r) const;
+    // The rectangle of row `r` in the viewport.
+    QRect rowRect(int r) const;
+    // The first and last rows met by the viewport's lines `top` to `bottom`
+    // (first > last for none).
+    std::pair<int, int> rowsAcross(int top, int bottom) const;
     void setHover(int r);
 
     int m_indent;
