@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 class NodeItem;
 class SoNode;
@@ -15,21 +14,26 @@ class SoNode;
 class NodeItemList {
 public:
     NodeItemList() = default;
-    ~NodeItemList() { delete[] m_many; }
+    ~NodeItemList()
+    {
+        if (m_capacity)
+            delete[] m_many;
+    }
     NodeItemList(const NodeItemList &) = delete;
     NodeItemList &operator=(const NodeItemList &) = delete;
     NodeItemList(NodeItemList &&other) noexcept { take(other); }
     NodeItemList &operator=(NodeItemList &&other) noexcept
     {
         if (this != &other) {
-            delete[] m_many;
+            if (m_capacity)
+                delete[] m_many;
             take(other);
         }
         return *this;
     }
 
     using const_iterator = NodeItem *const *;
-    const_iterator begin() const { return m_many ? m_many : &m_one; }
+    const_iterator begin() const { return m_capacity ? m_many : &m_one; }
     const_iterator end() const { return begin() + m_size; }
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -45,48 +49,27 @@ public:
 private:
     void take(NodeItemList &other)
     {
-        m_one = other.m_one;
-        m_many = other.m_many;
+        m_many = other.m_many;   // the whole word, whichever it holds
         m_size = other.m_size;
         m_capacity = other.m_capacity;
-        other.m_one = nullptr;
         other.m_many = nullptr;
         other.m_size = 0;
         other.m_capacity = 0;
     }
 
-    NodeItem *m_one = nullptr;
-    NodeItem **m_many = nullptr;
+    // One item in place, or (with a capacity) an array of them.
+    union {
+        NodeItem *m_one;
+        NodeItem **m_many = nullptr;
+    };
     std::uint32_t m_size = 0;
-    std::uint32_t m_capacity = 0;   // of m_many
-};
-
-// The memory of a table's slots. A big table comes in large pages where the
-// system offers them: the table of a big world spans megabytes, and
-// faulting them in a small page at a time held the event loop for a tenth
-// of a second when the table grew.
-struct NodeTableMemory {
-    static void *allocate(std::size_t bytes);
-    static void release(void *p, std::size_t bytes);
-};
-
-template <class T>
-struct NodeTableAllocator {
-    using value_type = T;
-    NodeTableAllocator() = default;
-    template <class U>
-    NodeTableAllocator(const NodeTableAllocator<U> &) {}
-    T *allocate(std::size_t n) { return static_cast<T *>(NodeTableMemory::allocate(n * sizeof(T))); }
-    void deallocate(T *p, std::size_t n) { NodeTableMemory::release(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const NodeTableAllocator<U> &) const { return true; }
-    template <class U>
-    bool operator!=(const NodeTableAllocator<U> &) const { return false; }
+    std::uint32_t m_capacity = 0;   // of m_many; 0 while the item is in place
 };
 
 class NodeTable {
 public:
     NodeTable() = default;
+    ~NodeTable();
     NodeTable(const NodeTable &) = delete;
     NodeTable &operator=(const NodeTable &) = delete;
 
@@ -109,7 +92,7 @@ public:
     // table is mostly out of the cache.
     void prefetch(SoNode *node) const
     {
-        if (!node || m_slots.empty())
+        if (!node || !m_size)
             return;
         __builtin_prefetch(&m_slots[home(node)]);
         __builtin_prefetch(node);
@@ -131,10 +114,18 @@ private:
     // Removes the slot when it holds nothing any more.
     void release(Slot *s);
     void grow();
+    // Readies the next size's memory a page at a time while this size fills
+    // from a quarter to a half, so that growing only moves the entries: a big
+    // table's fresh memory held the loop for tens of milliseconds at once.
+    void readyNext();
+    // Empties the table and gives its memory back.
+    void drop();
 
-    using Slots = std::vector<Slot, NodeTableAllocator<Slot>>;
-    Slots m_slots;               // a power of two in size, or empty
+    Slot *m_slots = nullptr;
+    std::size_t m_size = 0;      // slots: a power of two, or 0
     unsigned m_shift = 64;       // 64 - log2 of the size
+    void *m_next = nullptr;      // the next size's memory, while readied
+    std::size_t m_nextReady = 0; // bytes of it touched
     std::size_t m_used = 0;
     int m_listed = 0;
     // The slot last found or made: a new node is listed and then gets its

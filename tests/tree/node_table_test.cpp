@@ -115,3 +115,31 @@ TEST(NodeTable, ManyNodesStayFoundWhileOthersGoInAnyOrder)
     EXPECT_TRUE(table.contains(nodes[0]));
     EXPECT_EQ(table.items(nodes[1])->front(), fakeItem(1));
 }
+
+TEST(NodeTable, ClearingWhileTheTableIsAboutToGrowKeepsEveryItem)
+{
+    // 3,000 nodes stand between a quarter and a half of the table, where the
+    // next size's memory is being readied; clearing and growing past it must
+    // keep each item with its node.
+    const int n = 6000;
+    FakeNodes nodes(n);
+    NodeTable table;
+    for (int i = 0; i < 3000; i++) {
+        table.append(nodes[i]);
+        if (i % 2)
+            table.addItem(nodes[i], fakeItem(i));
+    }
+    table.clear();
+    for (int i = 3000; i < n; i++) {
+        ASSERT_TRUE(table.append(nodes[i]));
+        table.addItem(nodes[i], fakeItem(i));
+    }
+    EXPECT_EQ(table.count(), n - 3000);
+    for (int i = 0; i < n; i++) {
+        ASSERT_EQ(table.contains(nodes[i]), i >= 3000) << i;
+        const NodeItemList *items = table.items(nodes[i]);
+        ASSERT_EQ(items != nullptr, i >= 3000 || i % 2) << i;
+        if (items)
+            ASSERT_EQ(items->front(), fakeItem(i)) << i;
+    }
+}
