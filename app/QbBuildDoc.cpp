@@ -519,13 +519,13 @@ bool QbBuildDoc::beginAttach()
                 }
         return true;
     });
-    m_attachStages.push_back([](QbBuildDoc &d, double) {
+    m_attachStages.push_back([](QbBuildDoc &d, double budgetMs) {
         d.loading = false;
         if (SoSFBool *f = globalBool("showLightDragger"))
             d.lightDraggersShown = f->getValue();
         d.OnSceneEdited();
         d.RestoreHiddenNodes();
-        d.BuildObjectTree(fileNameOf(d.pathName()));
+        d.BuildObjectTree(fileNameOf(d.pathName()), budgetMs);
         // A fresh world starts in Pick mode.
         d.SetViewerMode(ModePick);
         d.viewerMode = ModePick;

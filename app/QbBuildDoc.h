@@ -151,7 +151,8 @@ public:
     // The object tree (QbBuildDocTree.cpp): made on first use over the tree
     // pane; the attach builds the loaded world's items into it.
     TreeView *objectTree();
-    void BuildObjectTree(const QString &label);
+    // Builds at once for about budgetMs (within bounds), the rest in slices.
+    void BuildObjectTree(const QString &label, double budgetMs);
     // The tree pane lets go of the tree (the document goes).
     void detachObjectTree();
     // Hands the object tree to the release of closed worlds, which takes it

@@ -5,6 +5,7 @@
 
 #include <Inventor/nodes/SoGroup.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -105,13 +106,15 @@ void QbBuildDoc::releaseObjectTree()
     });
 }
 
-void QbBuildDoc::BuildObjectTree(const QString &label)
+void QbBuildDoc::BuildObjectTree(const QString &label, double budgetMs)
 {
     TreeView *tree = objectTree();
     tree->BeginAttach(m_root, label);
     // A small world is built at once; a large one in slices on the event
-    // loop, so that the window stays live.
-    if (tree->ContinueAttach(kBuildSliceMs * 2)) {
+    // loop, so that the window stays live. The first slice takes what is
+    // left of the caller's turn, within bounds: a few milliseconds at least,
+    // so that a small world comes whole.
+    if (tree->ContinueAttach(std::clamp(budgetMs, kBuildSliceMs / 2, kBuildSliceMs * 2))) {
         focusTree();
         return;
     }
