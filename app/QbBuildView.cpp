@@ -31,6 +31,7 @@
 #include "kit/SoMfcEvents.h"
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
+#include "platform/TurnTimer.h"
 #include "res/Art.h"
 #include "res/CommandIds.h"
 #include "res/Menus.h"
@@ -85,12 +86,14 @@ void scheduleGLWindows()
     if (scheduled || glQueue().empty())
         return;
     scheduled = true;
-    // A timer, not a posted call: posted calls all run in one turn.
-    QTimer::singleShot(0, [] {
+    // A turn timer, not a posted call: a posted call made by the one before
+    // runs ahead of a timer that fell due during it.
+    static auto *next = new TurnTimer(nullptr, kTurnHeldMs, [] {
         scheduled = false;
         QbBuildView::ShowNextGLWindow();
         scheduleGLWindows();
     });
+    next->startStep();
 }
 }  // namespace
 

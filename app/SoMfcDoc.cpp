@@ -21,6 +21,7 @@
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 #include "platform/DirectoryStack.h"
+#include "platform/TurnTimer.h"
 
 namespace {
 
@@ -234,7 +235,11 @@ void scheduleRelease()
     if (g_releaseScheduled || g_releases.empty())
         return;
     g_releaseScheduled = true;
-    QTimer::singleShot(0, [] { runReleases(); });
+    // A turn timer, not a posted call: a slice posted by the one before runs
+    // ahead of a timer that fell due during it. Never freed: releases run up
+    // to the program's end.
+    static auto *slices = new TurnTimer(nullptr, kTurnHeldMs, [] { runReleases(); });
+    slices->startStep();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // (header, support files, gzip, failures), pane layouts, modes and panes.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -307,6 +308,42 @@ TEST_F(DocTest, AClosedWorldsMemoryGoesBackToTheSystem)
         << residentMb("VmRSS:") - before << " MB of " << world;
 }
 #endif
+
+// A release goes a slice a turn. When something else held the loop after a
+// slice (a frame of the panes, say), a timer that fell due meanwhile (the
+// panes' tick, input) runs before the next slice.
+TEST_F(DocTest, ATimerThatFellDueWhileTheLoopWasHeldRunsBeforeTheNextReleaseSlice)
+{
+    QString order;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&order] { order += 'T'; });
+    const auto busy = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+        }
+    };
+    int slices = 0;
+    SoMfcDoc::ReleaseInSlices([&](double) {
+        order += 'S';
+        busy(2);
+        if (++slices < 3)
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    order += 'B';
+                    busy(30);
+                },
+                Qt::QueuedConnection);
+        return slices == 3;
+    });
+    tick.start();
+    ASSERT_TRUE(pumpUntil([] { return !SoMfcDoc::ReleasePending(); }));
+    EXPECT_EQ(order.count('S'), 3);
+    EXPECT_EQ(order.count('B'), 2);
+    EXPECT_FALSE(order.contains(QStringLiteral("BS"))) << order.toStdString();
+}
 
 TEST_F(DocTest, AWorldThatDoesNotParseIsClosedAfterItsMessage)
 {
