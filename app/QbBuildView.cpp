@@ -86,8 +86,9 @@ void scheduleGLWindows()
     if (scheduled || glQueue().empty())
         return;
     scheduled = true;
-    // A turn timer, not a posted call: a posted call made by the one before
-    // runs ahead of a timer that fell due during it.
+    // A turn timer, not a posted call: a posted call runs right after what
+    // was posted before it (a frame of the panes), ahead of a timer that
+    // fell due meanwhile.
     static auto *next = new TurnTimer(nullptr, kTurnHeldMs, [] {
         scheduled = false;
         QbBuildView::ShowNextGLWindow();

@@ -235,9 +235,9 @@ void scheduleRelease()
     if (g_releaseScheduled || g_releases.empty())
         return;
     g_releaseScheduled = true;
-    // A turn timer, not a posted call: a slice posted by the one before runs
-    // ahead of a timer that fell due during it. Never freed: releases run up
-    // to the program's end.
+    // A turn timer, not a posted call: a posted call runs right after what
+    // was posted before it (a frame of the panes), ahead of a timer that
+    // fell due meanwhile. Never freed: releases run up to the program's end.
     static auto *slices = new TurnTimer(nullptr, kTurnHeldMs, [] { runReleases(); });
     slices->startStep();
 }
