@@ -82,18 +82,15 @@ std::vector<QPointer<QbBuildView>> &glQueue()
 
 void scheduleGLWindows()
 {
-    static bool scheduled = false;
-    if (scheduled || glQueue().empty())
-        return;
-    scheduled = true;
     // A turn timer, not a posted call: a posted call runs right after what
     // was posted before it (a frame of the panes), ahead of a timer that
     // fell due meanwhile.
     static auto *next = new TurnTimer(nullptr, kTurnHeldMs, [] {
-        scheduled = false;
         QbBuildView::ShowNextGLWindow();
         scheduleGLWindows();
     });
+    if (glQueue().empty() || next->isActive())
+        return;
     next->startStep();
 }
 }  // namespace

@@ -63,7 +63,6 @@ struct ReleaseTask {
 };
 
 std::deque<ReleaseTask *> g_releases;
-bool g_releaseScheduled = false;
 constexpr double kReleaseSliceMs = 8.0;
 
 // The allocator keeps small freed blocks aside and merges them all in one
@@ -215,7 +214,6 @@ void trimWhenIdle()
 
 void runReleases()
 {
-    g_releaseScheduled = false;
     if (g_releases.empty())
         return;
     ReleaseTask *task = g_releases.front();
@@ -232,13 +230,12 @@ void runReleases()
 
 void scheduleRelease()
 {
-    if (g_releaseScheduled || g_releases.empty())
-        return;
-    g_releaseScheduled = true;
     // A turn timer, not a posted call: a posted call runs right after what
     // was posted before it (a frame of the panes), ahead of a timer that
     // fell due meanwhile. Never freed: releases run up to the program's end.
     static auto *slices = new TurnTimer(nullptr, kTurnHeldMs, [] { runReleases(); });
+    if (g_releases.empty() || slices->isActive())
+        return;
     slices->startStep();
 }
 

@@ -114,15 +114,20 @@ void NodeTable::drop()
     for (std::size_t i = 0; i < m_size; i++)
         m_slots[i].~Slot();
     releaseSlots(m_slots, m_size * sizeof(Slot));
-    if (m_next)
-        releaseSlots(m_next, 2 * m_size * sizeof(Slot));
+    dropNext();
     m_slots = nullptr;
     m_size = 0;
     m_shift = 64;
-    m_next = nullptr;
-    m_nextReady = 0;
     m_used = 0;
     m_last = 0;
+}
+
+void NodeTable::dropNext()
+{
+    if (m_next)
+        releaseSlots(m_next, 2 * m_size * sizeof(Slot));
+    m_next = nullptr;
+    m_nextReady = 0;
 }
 
 void NodeTable::readyNext()
@@ -253,12 +258,9 @@ void NodeTable::clear()
     // Made again for the nodes that keep items, at their size.
     Slot *old = m_slots;
     const std::size_t oldSize = m_size;
-    if (m_next)
-        releaseSlots(m_next, 2 * oldSize * sizeof(Slot));
+    dropNext();
     m_slots = nullptr;
     m_size = 0;
-    m_next = nullptr;
-    m_nextReady = 0;
     m_used = 0;
     m_listed = 0;
     m_last = 0;

@@ -118,6 +118,8 @@ private:
     // from a quarter to a half, so that growing only moves the entries: a big
     // table's fresh memory held the loop for tens of milliseconds at once.
     void readyNext();
+    // Gives back what was readied of the next size's memory.
+    void dropNext();
     // Empties the table and gives its memory back.
     void drop();
 
