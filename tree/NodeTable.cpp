@@ -109,17 +109,30 @@ NodeTable::~NodeTable()
     drop();
 }
 
-void NodeTable::drop()
+void NodeTable::freeSlots(Slot *slots, std::size_t size)
 {
-    for (std::size_t i = 0; i < m_size; i++)
-        m_slots[i].~Slot();
-    releaseSlots(m_slots, m_size * sizeof(Slot));
+    for (std::size_t i = 0; i < size; i++)
+        slots[i].~Slot();
+    releaseSlots(slots, size * sizeof(Slot));
+}
+
+NodeTable::Slot *NodeTable::takeSlots()
+{
+    Slot *slots = m_slots;
     dropNext();
     m_slots = nullptr;
     m_size = 0;
     m_shift = 64;
     m_used = 0;
+    m_listed = 0;
     m_last = 0;
+    return slots;
+}
+
+void NodeTable::drop()
+{
+    const std::size_t size = m_size;
+    freeSlots(takeSlots(), size);
 }
 
 void NodeTable::dropNext()
@@ -256,23 +269,12 @@ void NodeTable::clear()
     if (m_listed == 0)
         return;
     // Made again for the nodes that keep items, at their size.
-    Slot *old = m_slots;
     const std::size_t oldSize = m_size;
-    dropNext();
-    m_slots = nullptr;
-    m_size = 0;
-    m_used = 0;
-    m_listed = 0;
-    m_last = 0;
-    for (std::size_t k = 0; k < oldSize; k++) {
-        Slot &s = old[k];
-        if (s.key && !s.items.empty()) {
-            Slot &kept = slot(s.key);
-            kept.items = std::move(s.items);
-        }
-        s.~Slot();
-    }
-    releaseSlots(old, oldSize * sizeof(Slot));
+    Slot *old = takeSlots();
+    for (std::size_t k = 0; k < oldSize; k++)
+        if (old[k].key && !old[k].items.empty())
+            slot(old[k].key).items = std::move(old[k].items);
+    freeSlots(old, oldSize);
 }
 
 void NodeTable::addItem(SoNode *node, NodeItem *item)

@@ -120,6 +120,11 @@ private:
     void readyNext();
     // Gives back what was readied of the next size's memory.
     void dropNext();
+    // Destroys `size` slots and gives their memory back.
+    static void freeSlots(Slot *slots, std::size_t size);
+    // Empties the table, which lets go of its slots (returned, for the
+    // caller to free) and of its readied memory.
+    Slot *takeSlots();
     // Empties the table and gives its memory back.
     void drop();
 
