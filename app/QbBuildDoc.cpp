@@ -354,6 +354,10 @@ namespace {
 
 using AttachClock = std::chrono::steady_clock;
 
+// Top-level nodes above which the world root's bounding box waits for a
+// turn of its own (a few milliseconds of reading cached boxes).
+constexpr int kRootBoxOwnTurn = 1000;
+
 // A depth-first walk over the library children of a scene that stops when
 // its time is up and goes on from there at the next call.
 class SceneWalk {
@@ -430,16 +434,22 @@ bool findLight(SceneWalk &w, double budgetMs, bool &lit)
 }
 
 // The attach's one walk over every node of a world: whether it has a light,
-// the bounding boxes of its separators (innermost first, so that the views'
-// first View All finds them cached) and its first Viewpoint, Background and
-// Fog (the search's own walk would be a second one over every node).
+// the bounding boxes of its separators below the world's root (innermost
+// first, so that the views' first View All finds them cached) and its first
+// Viewpoint, Background and Fog (the search's own walk would be a second one
+// over every node). The root's own box is a stage of its own (see
+// beginAttach).
 struct AttachWalk {
     SceneWalk walk;
+    SoNode *root;
     BindableSearch &bindables;
     bool &lit;
     int unsearched = 0;   // depth inside a child the bindables' search skips
 
-    AttachWalk(SoNode *root, BindableSearch &found, bool &litFlag) : walk(root), bindables(found), lit(litFlag) {}
+    AttachWalk(SoNode *top, BindableSearch &found, bool &litFlag)
+        : walk(top), root(top), bindables(found), lit(litFlag)
+    {
+    }
 
     bool run(double budgetMs)
     {
@@ -458,7 +468,7 @@ struct AttachWalk {
             [this, &box](SoNode *n) {
                 if (unsearched > 0)
                     unsearched--;
-                if (n->isOfType(SoSeparator::getClassTypeId()))
+                if (n != root && n->isOfType(SoSeparator::getClassTypeId()))
                     box.apply(n);
             });
         if (over)
@@ -492,6 +502,22 @@ bool QbBuildDoc::beginAttach()
         if (!static_cast<AttachWalk *>(d.m_attachWalk.get())->run(budgetMs))
             return false;
         d.m_attachWalk.reset();
+        return true;
+    });
+    // The root's box reads the cached box of every top-level node, in one
+    // step (the library fills a separator's cache in one traversal): with
+    // many of them, at the start of a turn, not after the walk's last slice.
+    auto waited = std::make_shared<bool>(false);
+    m_attachStages.push_back([waited](QbBuildDoc &d, double) {
+        SoSeparator *top = d.root();
+        if (!top)
+            return true;
+        if (!*waited && top->getNumChildren() > kRootBoxOwnTurn) {
+            *waited = true;
+            return false;
+        }
+        SoGetBoundingBoxAction box{SbViewportRegion(640, 480)};
+        box.apply(top);
         return true;
     });
     for (int i = 0; i < 4; ++i)

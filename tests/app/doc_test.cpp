@@ -411,11 +411,12 @@ TEST_F(DocTest, HeadlightsGoOnOnlyInWorldsWithoutLights)
 
 // The panes bind the first Viewpoint, Background and Fog in traversal order
 // (a Switch only in its chosen child, a PROTO instance in its body), also
-// when the attach is cut into the smallest slices.
+// when the attach is cut into the smallest slices and the world has enough
+// top-level nodes for its root's box to wait for a turn of its own.
 TEST_F(DocTest, AttachBindsTheFirstBindablesInTraversalOrder)
 {
     QByteArray filler;
-    for (int i = 0; i < 300; i++)
+    for (int i = 0; i < 1100; i++)
         filler += "Group { children Transform { children Shape { geometry Box { } } } }\n";
     struct Case {
         const char *world;
