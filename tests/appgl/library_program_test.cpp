@@ -318,8 +318,11 @@ TEST_F(LibraryProgram, AnObjectDroppedOnEmptyPaneSpaceJoinsTheWorld)
     // visible part. Either shows that it took (a second drag would drop the
     // box again).
     const QRect selected = selectedTreeRow(red.left());
-    // Below the box, in the pane, where nothing is drawn.
-    const QPoint empty(red.center().x() + red.width() / 3, red.bottom() + 30);
+    // Below the box, in the pane, where nothing is drawn; above it where
+    // the palette lies below (a small screen).
+    QPoint empty(red.center().x() + red.width() / 3, red.bottom() + 30);
+    if (rootRectOf(palette).adjusted(-10, -10, 10, 10).contains(empty))
+        empty.setY(red.top() - 30);
     EXPECT_TRUE(dragFromPreview(palette, LibDragObject, isRed, empty, [&] {
         return treeInk(red.left()) != ink || selectedTreeRow(red.left()) != selected;
     })) << "the tree never showed the dropped item";

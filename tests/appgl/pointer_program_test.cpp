@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -555,10 +556,15 @@ protected:
     {
         start(write(QStringLiteral("pointer.wrl"), kWorld));
         ASSERT_TRUE(shows([&] { return !panes().empty(); })) << "the world never showed";
-        qbprogram::resizeWindow(mainWindow(), 1180, 940);
+        // A large window that the screen shows whole (the screenshots see
+        // nothing beyond the screen), then one a little smaller.
+        const QRect screen = qbprogram::screenRect();
+        const QPoint corner = qbprogram::originOf(mainWindow());
+        const QSize large(std::min(1180, screen.right() - corner.x()), std::min(940, screen.bottom() - corner.y()));
+        qbprogram::resizeWindow(mainWindow(), large.width(), large.height());
         ASSERT_TRUE(shows([&] {
             const std::vector<QRect> now = panes();
-            return now.size() == 1 && now.front().width() > 700;
+            return now.size() == 1 && now.front().width() > large.width() / 2;
         })) << "the window did not grow";
 
         for (const Layout *layout : {&kMainView, &kTopBottom, &kLeftRight, &kFrontBack, &kEqualize})
@@ -582,7 +588,7 @@ protected:
 
         // A smaller window: the panes change size under the same layout
         // (the shapes stay large enough to measure turns on).
-        qbprogram::resizeWindow(mainWindow(), 1100, 860);
+        qbprogram::resizeWindow(mainWindow(), large.width() - 80, large.height() - 80);
         EXPECT_TRUE(widthOfLast([&](int w) { return w < before[3].width(); }))
             << "the panes did not all draw at their new size";
         casesIn(kEqualize, "after a window resize", cylinderRun, !cylinderRun);
