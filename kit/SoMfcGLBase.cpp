@@ -63,6 +63,36 @@ void makeShareContext()
     });
 }
 
+// Contexts of closed GL windows, kept for the next windows. A new context
+// costs a software renderer far more than its making: it generates its code
+// again for every combination of drawing states it meets, tens of
+// milliseconds each, in the first frames of every pane of every world
+// opened. A kept context has that code already. All of them are alike (the
+// same format, sharing with the same context); each holds a few megabytes.
+constexpr size_t kKeptContexts = 8;
+
+std::vector<std::unique_ptr<QOpenGLContext>> &keptContexts()
+{
+    static std::vector<std::unique_ptr<QOpenGLContext>> *kept = nullptr;
+    if (!kept) {
+        kept = new std::vector<std::unique_ptr<QOpenGLContext>>;
+        // Before the shared context goes (routines run last added first).
+        qAddPostRoutine([] {
+            kept->clear();
+            delete kept;
+            kept = nullptr;
+        });
+    }
+    return *kept;
+}
+
+// TRUE when no base still counts `ctx` as its own.
+bool contextUnclaimed(const QOpenGLContext *ctx)
+{
+    const auto &list = liveContexts();
+    return std::none_of(list.begin(), list.end(), [ctx](SoMfcGLBase *b) { return b->context() == ctx; });
+}
+
 }  // namespace
 
 // --- SoMfcGLWidget ----------------------------------------------------------
@@ -80,10 +110,18 @@ SoMfcGLWidget::~SoMfcGLWidget()
         return;
     // The framebuffer goes while its context is current; the context's end
     // tells the base.
-    if (m_context->makeCurrent(sharedSurface()))
+    if (m_context->makeCurrent(sharedSurface())) {
         m_fbo.reset();
-    else
+        // A context its base let go of is kept for the next window.
+        auto &kept = keptContexts();
+        if (kept.size() < kKeptContexts && m_context->isValid() && contextUnclaimed(m_context.get())) {
+            m_context->doneCurrent();
+            kept.push_back(std::move(m_context));
+            return;
+        }
+    } else {
         (void)m_fbo.release();   // gone with the context
+    }
     m_context.reset();
 }
 
@@ -106,11 +144,21 @@ bool SoMfcGLWidget::ensureContext()
         return m_context->isValid();
     if (size().isEmpty())
         return false;
-    auto ctx = std::make_unique<QOpenGLContext>();
-    ctx->setFormat(defaultFormat());
-    ctx->setShareContext(qt_gl_global_share_context());
-    if (!ctx->create() || !ctx->makeCurrent(sharedSurface()))
-        return false;
+    auto &kept = keptContexts();
+    std::unique_ptr<QOpenGLContext> ctx;
+    while (!kept.empty() && !ctx) {
+        ctx = std::move(kept.back());
+        kept.pop_back();
+        if (!ctx->isValid() || !ctx->makeCurrent(sharedSurface()))
+            ctx.reset();
+    }
+    if (!ctx) {
+        ctx = std::make_unique<QOpenGLContext>();
+        ctx->setFormat(defaultFormat());
+        ctx->setShareContext(qt_gl_global_share_context());
+        if (!ctx->create() || !ctx->makeCurrent(sharedSurface()))
+            return false;
+    }
     m_context = std::move(ctx);
     initializeGL();
     return true;

@@ -66,7 +66,8 @@ protected:
     virtual void paintFrame();
 
 private:
-    // Makes the context (and tells initializeGL) when the window has a size.
+    // Makes the context, or takes one a closed window left, and tells
+    // initializeGL, when the window has a size.
     bool ensureContext();
     // The framebuffer of the window's size, made anew (and told to
     // resizeGL) when the size changed.

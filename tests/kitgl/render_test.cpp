@@ -222,6 +222,43 @@ TEST_F(KitGl, HiddenLineShowsOnlyTheVisibleEdges)
     EXPECT_LT(visible, solid / 3);
 }
 
+// A pane closed as the program closes one (the viewer lets go of the
+// context, then the window goes) leaves its context for the next pane, which
+// draws its own scene in it as in a new one: filled, not in the lines the
+// last pane drew last.
+TEST_F(KitGl, AClosedPanesContextServesTheNextPane)
+{
+    CountingViewer *v = showCube(1, 0, 0);
+    v->VisibilityChanged();
+    v->PlacePaneCamera();
+    v->ViewAll();
+    const int solid = qbgl::countPixels(grab(v), Qt::red, 40);
+    ASSERT_GT(solid, 2000);
+    v->SetDrawStyle(0, QbBuildViewer::StyleLines);
+    ASSERT_LT(qbgl::countPixels(grab(v), Qt::red, 40), solid / 4);
+    auto *window = v->window();
+    QOpenGLContext *const used = window->context();
+    v->SetSceneGraph(nullptr, v->GetPaneKind());
+    window->setClient(nullptr);
+    v->DeleteContext();
+    delete window;
+    viewers.clear();
+    delete v;
+    EXPECT_TRUE(SoMfcGLBase::contextList().empty());
+    scene->unref();
+
+    CountingViewer *next = showCube(0, 1, 0);
+    next->VisibilityChanged();
+    next->PlacePaneCamera();
+    next->ViewAll();
+    const QImage image = grab(next);
+    EXPECT_EQ(next->window()->context(), used);
+    EXPECT_NE(next->cacheContext(), 0u);
+    EXPECT_EQ(SoMfcGLBase::contextList(), std::vector<SoMfcGLBase *>{next});
+    EXPECT_NEAR(qbgl::countPixels(image, Qt::green, 40), solid, solid / 50);
+    EXPECT_EQ(qbgl::countPixels(image, Qt::red, 40), 0);
+}
+
 TEST_F(KitGl, OneFieldChangeGivesOneRepaintThroughTheTick)
 {
     SoBaseColor *colour = nullptr;
