@@ -7,9 +7,9 @@
 // out, and from the end of the parse on (min and median over 5 opens), then
 // the same for the Delete of a top-level Transform, its Undo and the close
 // (to the end of the world's release), each with the main thread's CPU time
-// in its busiest gap; gl:1 does it in the editor's window with its four GL
-// panes shown (needs a display with GL;
-// make bench runs it under Xvfb). A third case builds the tree of a mixed
+// in its busiest gap; gl:1 does it in the editor's window, its main GL pane
+// drawing, gl:4 with its four GL panes drawing (Equalize Views at each open)
+// (both need a display with GL; make bench runs them under Xvfb). A third case builds the tree of a mixed
 // world (Transforms, Shapes, materials, textures, interpolators and PROTO
 // instances) with the node types' own item classes.
 #include "app/QbBuildApp.h"
@@ -18,6 +18,8 @@
 #include "bench/BenchRun.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
+#include "res/CommandIds.h"
+#include "platform/Commands.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "tests/support/ui/RecordingUi.h"
@@ -200,6 +202,8 @@ void BM_TreeBuildTickGap(benchmark::State &state)
             });
             const auto t0 = Clock::now();
             doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(g_world));
+            if (doc && state.range(1) == 4)
+                CommandRouter::instance().execute(CmdEqualizeViews);
             runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
             openTime.push_back(seconds(t0, Clock::now()));
             // The turn after the build, where the pane lays its rows out.
@@ -243,7 +247,7 @@ void BM_TreeBuildTickGap(benchmark::State &state)
 
 BENCHMARK(BM_TreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedTreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeBuildTickGap)->Args({5, 0})->Args({5, 1})->ArgNames({"rounds", "gl"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBuildTickGap)->Args({5, 0})->Args({5, 1})->Args({5, 4})->ArgNames({"rounds", "gl"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
