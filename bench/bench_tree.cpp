@@ -7,21 +7,22 @@
 // out, and from the end of the parse on (min and median over 5 opens), then
 // the same for the Delete of a top-level Transform, its Undo and the close
 // (to the end of the world's release), each with the main thread's CPU time
-// in its busiest gap; gl:1 does it in the editor's window, its main GL pane
-// drawing, gl:4 with its four GL panes drawing (Equalize Views at each open)
-// (both need a display with GL; make bench runs them under Xvfb). A third case builds the tree of a mixed
-// world (Transforms, Shapes, materials, textures, interpolators and PROTO
-// instances) with the node types' own item classes.
+// in its busiest gap; gl:1 does it in the editor's window with its main GL
+// pane drawing, gl:4 with its four GL panes drawing (Equalize Views at each
+// open); both need a display with GL (make bench runs them under Xvfb). A
+// third case builds the tree of a mixed world (Transforms, Shapes,
+// materials, textures, interpolators and PROTO instances) with the node
+// types' own item classes.
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
 #include "bench/BenchRun.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
-#include "res/CommandIds.h"
 #include "platform/Commands.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
+#include "res/CommandIds.h"
 #include "tests/support/ui/RecordingUi.h"
 #include "tree/QtTreeControl.h"
 #include "tree/TreeBuilder.h"
