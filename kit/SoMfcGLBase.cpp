@@ -108,13 +108,13 @@ SoMfcGLWidget::~SoMfcGLWidget()
 {
     if (!m_context)
         return;
-    // The framebuffer goes while its context is current; the context's end
+    // The framebuffer goes while its context is current. A context its base
+    // let go of is kept for the next window; otherwise the context's end
     // tells the base.
     if (m_context->makeCurrent(sharedSurface())) {
         m_fbo.reset();
-        // A context its base let go of is kept for the next window.
         auto &kept = keptContexts();
-        if (kept.size() < kKeptContexts && m_context->isValid() && contextUnclaimed(m_context.get())) {
+        if (kept.size() < kKeptContexts && contextUnclaimed(m_context.get())) {
             m_context->doneCurrent();
             kept.push_back(std::move(m_context));
             return;
@@ -149,7 +149,7 @@ bool SoMfcGLWidget::ensureContext()
     while (!kept.empty() && !ctx) {
         ctx = std::move(kept.back());
         kept.pop_back();
-        if (!ctx->isValid() || !ctx->makeCurrent(sharedSurface()))
+        if (!ctx->makeCurrent(sharedSurface()))
             ctx.reset();
     }
     if (!ctx) {
