@@ -219,8 +219,10 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     // main window has been made would lose the maximised state it is about
     // to be shown with.
     OpenDocumentFiles(files);
-    if (options.showWindow)
+    if (options.showWindow) {
         m_mainFrame->showPlaced();
+        SoMfcGLBase::PrepareGL(m_mainFrame);
+    }
 
     SoInput::addDirectoryLast(folderPrefix.toLocal8Bit().constData());
 

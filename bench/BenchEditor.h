@@ -6,6 +6,7 @@
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
 #include "app/SoMfcDoc.h"
+#include "kit/SoMfcGLBase.h"
 #include "tree/TreeView.h"
 
 #include <QEventLoop>
@@ -112,6 +113,9 @@ inline void startEditorWindow(QbBuildApp &app)
     o.showSplash = false;
     o.showWindow = true;
     app.InitInstance(o);
+    // As a user's first world comes: after the window is up and the GL
+    // driver has loaded behind it.
+    runUntil([] { return !SoMfcGLBase::GLPreparing(); });
 }
 
 // Writes `text` to the file `path`.

@@ -10,10 +10,16 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
@@ -44,17 +50,95 @@ QOffscreenSurface *sharedSurface()
     return surface;
 }
 
+// The shared context made ahead on a thread of its own (PrepareGL), and the
+// thread that makes it.
+struct PreparedShare {
+    std::thread thread;
+    std::unique_ptr<QOpenGLContext> context;
+    std::atomic<bool> made{false};
+};
+PreparedShare *preparedShare = nullptr;
+// From PrepareGL until the context is made ahead or is not wanted.
+bool preparing = false;
+
+QOpenGLContext *newShareContext()
+{
+    auto *ctx = new QOpenGLContext;
+    ctx->setFormat(QSurfaceFormat::defaultFormat());
+    ctx->create();
+    return ctx;
+}
+
+bool shareContextWanted()
+{
+    return QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) && !qt_gl_global_share_context();
+}
+
+// The context made ahead, once its thread has ended; nullptr when none was
+// asked for or it could not be made.
+QOpenGLContext *takePreparedShare()
+{
+    if (!preparedShare)
+        return nullptr;
+    if (preparedShare->thread.joinable())
+        preparedShare->thread.join();
+    QOpenGLContext *ctx = preparedShare->context.release();
+    if (ctx && !ctx->isValid()) {
+        delete ctx;
+        ctx = nullptr;
+    }
+    return ctx;
+}
+
+void startPreparing()
+{
+    if (preparedShare || !shareContextWanted()) {
+        preparing = false;
+        return;
+    }
+    preparedShare = new PreparedShare;
+    // A program that ends before its first GL window still waits for the
+    // thread and frees what it made.
+    qAddPostRoutine([] {
+        delete takePreparedShare();
+        delete std::exchange(preparedShare, nullptr);
+    });
+    QThread *gui = QCoreApplication::instance()->thread();
+    preparedShare->thread = std::thread([share = preparedShare, gui] {
+        std::unique_ptr<QOpenGLContext> ctx(newShareContext());
+        ctx->moveToThread(gui);
+        share->context = std::move(ctx);
+        share->made = true;
+    });
+}
+
+// Starts the making ahead once the window it watches has been painted: the
+// driver's loading holds the loader's lock, which the first paint may need.
+class AfterFirstExpose : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            deleteLater();
+            QTimer::singleShot(0, &startPreparing);
+        }
+        return false;
+    }
+};
+
 // The context all GL windows share their objects with, made when the first
 // of them is: a program that shows none (its main window without a world)
 // never loads the GL driver. The toolkit would make it when the application
 // object is built, had the sharing been asked for before that.
 void makeShareContext()
 {
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) || qt_gl_global_share_context())
+    if (!shareContextWanted())
         return;
-    auto *ctx = new QOpenGLContext;
-    ctx->setFormat(QSurfaceFormat::defaultFormat());
-    ctx->create();
+    QOpenGLContext *ctx = takePreparedShare();
+    if (!ctx)
+        ctx = newShareContext();
     qt_gl_set_global_share_context(ctx);
     qAddPostRoutine([] {
         QOpenGLContext *shared = qt_gl_global_share_context();
@@ -288,6 +372,24 @@ const std::vector<SoMfcGLBase *> &SoMfcGLBase::contextList() { return liveContex
 void SoMfcGLBase::setShareListsSetting(int *setting) { shareSetting = setting ? setting : &localShareLists; }
 
 int SoMfcGLBase::shareListsSetting() { return *shareSetting; }
+
+void SoMfcGLBase::PrepareGL(QWidget *shownWindow)
+{
+    if (!shareContextWanted())
+        return;
+    preparing = true;
+    if (QWindow *w = shownWindow ? shownWindow->windowHandle() : nullptr)
+        w->installEventFilter(new AfterFirstExpose(w));
+    else
+        startPreparing();
+}
+
+bool SoMfcGLBase::GLPreparing()
+{
+    if (preparing && (qt_gl_global_share_context() || (preparedShare && preparedShare->made)))
+        preparing = false;
+    return preparing;
+}
 
 QOpenGLContext *SoMfcGLBase::context() const
 {

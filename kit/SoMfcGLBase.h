@@ -136,6 +136,14 @@ public:
     // value until the application points it at its own).
     static void setShareListsSetting(int *setting);
     static int shareListsSetting();
+    // Makes the context the GL windows share on a thread of its own, once
+    // `shownWindow` has first been painted, so that the first world opened
+    // does not wait while the GL driver loads. The first GL window takes
+    // it, waiting for the thread if it has not ended.
+    static void PrepareGL(QWidget *shownWindow);
+    // TRUE from PrepareGL until the shared context is made, or made ahead
+    // and waiting for the first GL window.
+    static bool GLPreparing();
 
 protected:
     // Called when the context is known: enters the list, shares, picks the
