@@ -43,6 +43,9 @@
 namespace {
 
 const float kPi = 3.14159265358979f;
+// The clipping planes the views draw with, whatever the world's size.
+const float kNearDistance = 0.35f;
+const float kFarDistance = 50000.0f;
 
 bool isPerspective(const SoCamera *c) { return c && c->isOfType(SoPerspectiveCamera::getClassTypeId()); }
 bool isOrthographic(const SoCamera *c) { return c && c->isOfType(SoOrthographicCamera::getClassTypeId()); }
@@ -531,6 +534,11 @@ void QbBuildViewer::AdjustCameraClippingPlanes()
 {
     if (!m_camera)
         return;
+    // The planes are only ever set to the same two distances: once both
+    // hold, the box could change nothing, and with thousands of top-level
+    // nodes reading it costs tens of milliseconds after every edit.
+    if (m_camera->nearDistance.getValue() == kNearDistance && m_camera->farDistance.getValue() == kFarDistance)
+        return;
     m_bboxAction->setViewportRegion(viewport());
     m_bboxAction->apply(m_root);
     SbXfBox3f xf = m_bboxAction->getXfBoundingBox();
@@ -545,8 +553,8 @@ void QbBuildViewer::AdjustCameraClippingPlanes()
     const SbBox3f box = xf.project();
     if (-box.getMin()[2] < 0)
         return;   // wholly behind the camera
-    setIfDifferent(m_camera->nearDistance, 0.35f);
-    setIfDifferent(m_camera->farDistance, 50000.0f);
+    setIfDifferent(m_camera->nearDistance, kNearDistance);
+    setIfDifferent(m_camera->farDistance, kFarDistance);
 }
 
 void QbBuildViewer::PlacePaneCamera()
