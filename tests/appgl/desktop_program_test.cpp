@@ -455,6 +455,35 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
     closeCleanly();
 }
 
+// Started without a world, the editor readies its GL behind the empty
+// window: it ends cleanly when closed at once, and a world opened into it
+// later with File Open is drawn in its panes.
+TEST_F(Desktop, AWorldOpenedIntoTheEmptyWindowIsDrawn)
+{
+    const auto emptyWindowUp = [this] {
+        if (!startProgram(p, dir.path(), {QStringLiteral("-nologo")}))
+            return false;
+        return waitFor([this] { return mainWindow() != 0; }) && takesInput(mainWindow());
+    };
+    ASSERT_TRUE(emptyWindowUp()) << "no empty window";
+    closeCleanly();
+
+    const QString world = write(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+    ASSERT_TRUE(emptyWindowUp()) << "no empty window the second time";
+    const qint64 pid = p.processId();
+    menuKeys(XK_f, {XK_o});
+    ASSERT_TRUE(waitFor([pid] {
+        const std::vector<long> areas = windowAreasOf(pid);
+        return areas.size() >= 2 && areas[1] > 300 * 200;
+    })) << "no Open dialog";
+    dialogFocused();
+    // The dialog opens in the folder the program was started in.
+    typeText(windowsOfProcess(pid)[1], QFileInfo(world).fileName());
+    pressReturn(windowsOfProcess(pid)[1]);
+    EXPECT_FALSE(settledRedBox().isEmpty()) << "the world opened into the empty window was not drawn";
+    closeCleanly();
+}
+
 // A stranger's world opened with File Open names FIFOs and a server: the
 // open returns and says why, nothing connects, and the program still answers
 // and ends when asked.
