@@ -58,7 +58,7 @@ struct PreparedShare {
     std::atomic<bool> made{false};
 };
 PreparedShare *preparedShare = nullptr;
-// From PrepareGL until the context is made ahead or is not wanted.
+// Whether PrepareGL was asked for.
 bool preparing = false;
 
 QOpenGLContext *newShareContext()
@@ -92,10 +92,8 @@ QOpenGLContext *takePreparedShare()
 
 void startPreparing()
 {
-    if (preparedShare || !shareContextWanted()) {
-        preparing = false;
+    if (preparedShare || !shareContextWanted())
         return;
-    }
     preparedShare = new PreparedShare;
     // A program that ends before its first GL window still waits for the
     // thread and frees what it made.
@@ -386,9 +384,7 @@ void SoMfcGLBase::PrepareGL(QWidget *shownWindow)
 
 bool SoMfcGLBase::GLPreparing()
 {
-    if (preparing && (qt_gl_global_share_context() || (preparedShare && preparedShare->made)))
-        preparing = false;
-    return preparing;
+    return preparing && !qt_gl_global_share_context() && !(preparedShare && preparedShare->made);
 }
 
 QOpenGLContext *SoMfcGLBase::context() const

@@ -83,6 +83,25 @@ protected:
         ASSERT_TRUE(openMenu(menuLetter)) << "the menu never opened";
         ASSERT_TRUE(chooseFromMenu(keys)) << "the menu stayed open";
     }
+    // File Open with its keys, once its dialog shows and has the keyboard.
+    void showFileOpen()
+    {
+        ASSERT_NO_FATAL_FAILURE(menuKeys(XK_f, {XK_o}));
+        const qint64 pid = p.processId();
+        ASSERT_TRUE(waitFor([pid] {
+            const std::vector<long> areas = windowAreasOf(pid);
+            return areas.size() >= 2 && areas[1] > 300 * 200;
+        })) << "no Open dialog";
+        dialogFocused();
+    }
+    // Opens the world `fileName` of the Open dialog's folder.
+    void openWithFileOpen(const QString &fileName)
+    {
+        ASSERT_NO_FATAL_FAILURE(showFileOpen());
+        const unsigned long dialog = windowsOfProcess(p.processId())[1];
+        typeText(dialog, fileName);
+        pressReturn(dialog);
+    }
     // A value of the profile file as written ("[section]", "key=value").
     QString profileValue(const QString &section, const QString &key)
     {
@@ -419,13 +438,7 @@ TEST_F(Desktop, AReadErrorNamesItsLogAndFileOpenListsCompressedWorlds)
     ASSERT_TRUE(waitFor([pid] { return windowsOfProcess(pid).size() == 1; }));
 
     const auto isBlue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; };
-    const auto dialogOpen = [&] {
-        const std::vector<long> areas = windowAreasOf(pid);
-        return areas.size() >= 2 && areas[1] > 300 * 200;
-    };
-    menuKeys(XK_f, {XK_o});
-    ASSERT_TRUE(waitFor(dialogOpen)) << "no Open dialog";
-    dialogFocused();
+    ASSERT_NO_FATAL_FAILURE(showFileOpen());
     // The dialog reads its folder after it shows: the keys below move in the
     // list only once it lists both worlds under its header (three lines of
     // text in the list's name column).
@@ -470,16 +483,8 @@ TEST_F(Desktop, AWorldOpenedIntoTheEmptyWindowIsDrawn)
 
     const QString world = write(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
     ASSERT_TRUE(emptyWindowUp()) << "no empty window the second time";
-    const qint64 pid = p.processId();
-    menuKeys(XK_f, {XK_o});
-    ASSERT_TRUE(waitFor([pid] {
-        const std::vector<long> areas = windowAreasOf(pid);
-        return areas.size() >= 2 && areas[1] > 300 * 200;
-    })) << "no Open dialog";
-    dialogFocused();
     // The dialog opens in the folder the program was started in.
-    typeText(windowsOfProcess(pid)[1], QFileInfo(world).fileName());
-    pressReturn(windowsOfProcess(pid)[1]);
+    ASSERT_NO_FATAL_FAILURE(openWithFileOpen(QFileInfo(world).fileName()));
     EXPECT_FALSE(settledRedBox().isEmpty()) << "the world opened into the empty window was not drawn";
     closeCleanly();
 }
@@ -506,15 +511,8 @@ TEST_F(Desktop, AWorldNamingFifosAndAServerOpensAndTheProgramAnswers)
                                     textured("ImageTexture { url \"pipe.png\" }") +
                                     textured("MovieTexture { url \"pipe.mpg\" }") +
                                     textured("MovieTexture { url \"" + server + "m.mpg\" }"));
-    menuKeys(XK_f, {XK_o});
-    ASSERT_TRUE(waitFor([pid] {
-        const std::vector<long> areas = windowAreasOf(pid);
-        return areas.size() >= 2 && areas[1] > 300 * 200;
-    })) << "no Open dialog";
-    dialogFocused();
     // The dialog opens in the folder of the world shown.
-    typeText(windowsOfProcess(pid)[1], QFileInfo(world).fileName());
-    pressReturn(windowsOfProcess(pid)[1]);
+    ASSERT_NO_FATAL_FAILURE(openWithFileOpen(QFileInfo(world).fileName()));
 
     // The world is drawn, and a box names the FIFO it left out.
     const auto isBlue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 80 && qGreen(c) < 80; };
