@@ -50,13 +50,16 @@ QOffscreenSurface *sharedSurface()
     return surface;
 }
 
-// The shared context made ahead on a thread of its own (PrepareGL), and the
-// thread that makes it.
+// The shared context made ahead on a thread of its own (PrepareGL), the
+// contexts of a world's four panes that share with it, and the thread that
+// makes them.
 struct PreparedShare {
     std::thread thread;
     std::unique_ptr<QOpenGLContext> context;
+    std::vector<std::unique_ptr<QOpenGLContext>> panes;
     std::atomic<bool> made{false};
 };
+constexpr int kPreparedPanes = 4;
 PreparedShare *preparedShare = nullptr;
 // Whether PrepareGL was asked for.
 bool preparing = false;
@@ -104,6 +107,17 @@ void startPreparing()
     QThread *gui = QCoreApplication::instance()->thread();
     preparedShare->thread = std::thread([share = preparedShare, gui] {
         std::unique_ptr<QOpenGLContext> ctx(newShareContext());
+        // Making a pane's context takes a software renderer several
+        // milliseconds, each in a paint of the first world's window.
+        for (int i = 0; i < kPreparedPanes && ctx->isValid(); ++i) {
+            auto pane = std::make_unique<QOpenGLContext>();
+            pane->setFormat(SoMfcGLWidget::defaultFormat());
+            pane->setShareContext(ctx.get());
+            if (!pane->create())
+                break;
+            pane->moveToThread(gui);
+            share->panes.push_back(std::move(pane));
+        }
         ctx->moveToThread(gui);
         share->context = std::move(ctx);
         share->made = true;
@@ -126,25 +140,6 @@ public:
     }
 };
 
-// The context all GL windows share their objects with, made when the first
-// of them is: a program that shows none (its main window without a world)
-// never loads the GL driver. The toolkit would make it when the application
-// object is built, had the sharing been asked for before that.
-void makeShareContext()
-{
-    if (!shareContextWanted())
-        return;
-    QOpenGLContext *ctx = takePreparedShare();
-    if (!ctx)
-        ctx = newShareContext();
-    qt_gl_set_global_share_context(ctx);
-    qAddPostRoutine([] {
-        QOpenGLContext *shared = qt_gl_global_share_context();
-        qt_gl_set_global_share_context(nullptr);
-        delete shared;
-    });
-}
-
 // Contexts of closed GL windows, kept for the next windows. A new context
 // costs a software renderer far more than its making: it generates its code
 // again for every combination of drawing states it meets, tens of
@@ -166,6 +161,35 @@ std::vector<std::unique_ptr<QOpenGLContext>> &keptContexts()
         });
     }
     return *kept;
+}
+
+// The context all GL windows share their objects with, made when the first
+// of them is: a program that shows none (its main window without a world)
+// never loads the GL driver. The toolkit would make it when the application
+// object is built, had the sharing been asked for before that.
+void makeShareContext()
+{
+    if (!shareContextWanted())
+        return;
+    QOpenGLContext *ctx = takePreparedShare();
+    const bool prepared = ctx != nullptr;
+    if (!ctx)
+        ctx = newShareContext();
+    qt_gl_set_global_share_context(ctx);
+    qAddPostRoutine([] {
+        QOpenGLContext *shared = qt_gl_global_share_context();
+        qt_gl_set_global_share_context(nullptr);
+        delete shared;
+    });
+    // The panes' contexts made with it wait for the first windows as a
+    // closed window's would (they go before the shared one at the end).
+    if (prepared) {
+        auto &kept = keptContexts();
+        for (auto &pane : preparedShare->panes)
+            if (kept.size() < kKeptContexts)
+                kept.push_back(std::move(pane));
+        preparedShare->panes.clear();
+    }
 }
 
 // TRUE when no base still counts `ctx` as its own.
