@@ -3,11 +3,23 @@
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SbViewportRegion.h>
+#include <Inventor/SbXfBox3f.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/fields/SoMFString.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoCamera.h>
+#include <Inventor/nodes/SoComplexity.h>
+#include <Inventor/nodes/SoCoordinate3.h>
+#include <Inventor/nodes/SoCoordinate4.h>
+#include <Inventor/nodes/SoFont.h>
+#include <Inventor/nodes/SoProfile.h>
+#include <Inventor/nodes/SoProfileCoordinate2.h>
+#include <Inventor/nodes/SoProfileCoordinate3.h>
+#include <Inventor/nodes/SoResetTransform.h>
+#include <Inventor/nodes/SoTransformation.h>
+#include <Inventor/nodes/SoUnits.h>
+#include <Inventor/nodes/SoVertexProperty.h>
 #include <Inventor/nodes/SoLight.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
@@ -433,11 +445,41 @@ bool findLight(SceneWalk &w, double budgetMs, bool &lit)
         [](SoNode *) {});
 }
 
+// TRUE when boxing the nodes after `n` under one group is not changed by
+// `n`: it keeps to itself what it sets (a separator), sets nothing a box
+// reads (a light, a sensor, a material), or is a group of such nodes. The
+// world's nodes are all such nodes; a transform or coordinates left in the
+// world's root (by code, not by a file) are not.
+bool boxesAlone(SoNode *n)
+{
+    if (n->isOfType(SoSeparator::getClassTypeId()))
+        return true;
+    if (n->isOfType(SoGroup::getClassTypeId())) {
+        auto *g = static_cast<SoGroup *>(n);
+        for (int i = 0; i < g->SoGroup::getNumChildren(); ++i)
+            if (!boxesAlone(g->SoGroup::getChild(i)))
+                return false;
+        return true;
+    }
+    for (SoType t : {SoTransformation::getClassTypeId(), SoCoordinate3::getClassTypeId(), SoCoordinate4::getClassTypeId(),
+                     SoVertexProperty::getClassTypeId(), SoProfileCoordinate2::getClassTypeId(),
+                     SoProfileCoordinate3::getClassTypeId(), SoProfile::getClassTypeId(), SoFont::getClassTypeId(),
+                     SoComplexity::getClassTypeId(), SoUnits::getClassTypeId(), SoCamera::getClassTypeId(),
+                     SoResetTransform::getClassTypeId()})
+        if (n->isOfType(t))
+            return false;
+    return true;
+}
+
 // The attach's one walk over every node of a world: whether it has a light,
 // the bounding boxes of its separators below the world's root (innermost
-// first, so that the views' first View All finds them cached) and its first
+// first, so that the views' first View All finds them cached), the world's
+// own box from its top-level nodes' boxes as they come, and its first
 // Viewpoint, Background and Fog (the search's own walk would be a second one
-// over every node). The root's own box is a stage of its own (see
+// over every node). The library boxes a separator with thousands of children
+// in one step of tens of milliseconds; the top-level boxes add up to the
+// same box a turn at a time. When a top-level node may change how the next
+// ones are boxed, the root's box is read in a stage of its own (see
 // beginAttach).
 struct AttachWalk {
     SceneWalk walk;
@@ -445,6 +487,9 @@ struct AttachWalk {
     BindableSearch &bindables;
     bool &lit;
     int unsearched = 0;   // depth inside a child the bindables' search skips
+    int depth = 0;        // of the node entered last: 1 for the root
+    SbXfBox3f worldBox;
+    bool boxExact = true;
 
     AttachWalk(SoNode *top, BindableSearch &found, bool &litFlag)
         : walk(top), root(top), bindables(found), lit(litFlag)
@@ -457,6 +502,7 @@ struct AttachWalk {
         const bool over = walk.run(
             budgetMs,
             [this](SoNode *n, SoNode *parent, int index) {
+                depth++;
                 if (!lit && isLightNode(n))
                     lit = true;
                 if (unsearched > 0 || (parent && !BindableSearch::Follows(parent, index)))
@@ -468,8 +514,21 @@ struct AttachWalk {
             [this, &box](SoNode *n) {
                 if (unsearched > 0)
                     unsearched--;
-                if (n != root && n->isOfType(SoSeparator::getClassTypeId()))
+                const bool topLevel = depth-- == 2;
+                const bool separator = n != root && n->isOfType(SoSeparator::getClassTypeId());
+                if (separator)
                     box.apply(n);
+                if (topLevel && boxExact) {
+                    if (separator || boxesAlone(n)) {
+                        if (!separator)
+                            box.apply(n);
+                        // (An empty box would spoil the sum.)
+                        if (!box.getXfBoundingBox().isEmpty())
+                            worldBox.extendBy(box.getXfBoundingBox());
+                    } else {
+                        boxExact = false;
+                    }
+                }
             });
         if (over)
             bindables.Finish();
@@ -499,18 +558,22 @@ bool QbBuildDoc::beginAttach()
             d.m_attachBindables = std::make_shared<BindableSearch>(d.GetScene());
             d.m_attachWalk = std::make_shared<AttachWalk>(d.m_root, *d.m_attachBindables, d.m_attachLit);
         }
-        if (!static_cast<AttachWalk *>(d.m_attachWalk.get())->run(budgetMs))
+        auto *walk = static_cast<AttachWalk *>(d.m_attachWalk.get());
+        if (!walk->run(budgetMs))
             return false;
+        if (walk->boxExact)
+            d.m_attachBox = std::make_shared<SbXfBox3f>(walk->worldBox);
         d.m_attachWalk.reset();
         return true;
     });
-    // The root's box reads the cached box of every top-level node, in one
-    // step (the library fills a separator's cache in one traversal): with
-    // many of them, at the start of a turn, not after the walk's last slice.
+    // Without the walk's box, the root's box reads the cached box of every
+    // top-level node, in one step (the library fills a separator's cache in
+    // one traversal): with many of them, at the start of a turn, not after
+    // the walk's last slice.
     auto waited = std::make_shared<bool>(false);
     m_attachStages.push_back([waited](QbBuildDoc &d, double) {
         SoSeparator *top = d.root();
-        if (!top)
+        if (!top || d.m_attachBox)
             return true;
         if (!*waited && top->getNumChildren() > kRootBoxOwnTurn) {
             *waited = true;
@@ -531,6 +594,12 @@ bool QbBuildDoc::beginAttach()
         });
     m_attachStages.push_back([](QbBuildDoc &d, double) {
         d.m_attachBindables.reset();
+        const auto worldBox = [&d](const SbXfBox3f *box) {
+            for (int i = 0; i < 4; ++i)
+                if (QbBuildView *v = d.sceneView(i))
+                    v->viewer()->SetWorldBox(box);
+        };
+        worldBox(d.m_attachBox.get());
         d.ResetPaneCameras();
         if (QbBuildView *main = d.GetMainView()) {
             main->viewer()->PlacePaneCamera();
@@ -543,6 +612,8 @@ bool QbBuildDoc::beginAttach()
                     v->viewer()->ViewAll();
                     v->viewer()->SaveHomePosition();
                 }
+        worldBox(nullptr);
+        d.m_attachBox.reset();
         return true;
     });
     m_attachStages.push_back([](QbBuildDoc &d, double budgetMs) {
@@ -935,6 +1006,7 @@ void QbBuildDoc::OnCloseDocument()
     m_attachStages.clear();
     m_attachWalk.reset();
     m_attachBindables.reset();
+    m_attachBox.reset();
     if (childFrame) {
         QbChildFrame *frame = childFrame.data();
         childFrame = nullptr;

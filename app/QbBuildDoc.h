@@ -38,6 +38,7 @@ class QbBuildView;
 class QbChildFrame;
 class QbMainFrame;
 class SoGroup;
+class SbXfBox3f;
 class SoMFString;
 class SoNode;
 class SoPath;
@@ -375,6 +376,9 @@ private:
     std::shared_ptr<void> m_attachWalk;
     std::shared_ptr<BindableSearch> m_attachBindables;
     bool m_attachLit = false;
+    // The world's box, from its top-level nodes' boxes, when the walk could
+    // work it out.
+    std::shared_ptr<SbXfBox3f> m_attachBox;
     // What WorldHasLight found, and the world it found it in.
     struct LightCache {
         bool known = false;

@@ -13,6 +13,7 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/SoSceneManager.h>
+#include <Inventor/SbXfBox3f.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoRayPickAction.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -376,21 +377,32 @@ void QbBuildViewer::ViewAll()
         return;
     }
     if (m_userScene) {
-        // A pane that has no room of its own yet (a layout folds it away)
-        // still has the size it had before: its camera fits the world as
-        // for a square pane, not for a passing shape.
-        const bool sized = window() && window()->isVisible() && surfaceWidth() > 0 && surfaceHeight() > 0;
-        m_camera->viewAll(m_userScene, sized || !window() ? viewport() : SbViewportRegion(1, 1), 1.0f);
-        if (isOrthographic(m_camera)) {
-            // The library puts an orthographic camera on the scene's bounding
-            // sphere, so the near plane (0.35, see AdjustCameraClippingPlanes)
-            // would cut away whatever faces the camera. Stepping back along
-            // the view does not change an orthographic picture.
-            const float back = 1.0f;
-            SbVec3f dir;
-            m_camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
-            m_camera->position = m_camera->position.getValue() - dir * back;
-            m_camera->focalDistance = m_camera->focalDistance.getValue() + back;
+        SbBox3f box;
+        if (m_worldBox) {
+            box = m_worldBox->project();
+        } else {
+            // A pane that has no room of its own yet (a layout folds it away)
+            // still has the size it had before: its camera fits the world as
+            // for a square pane, not for a passing shape.
+            const bool sized = window() && window()->isVisible() && surfaceWidth() > 0 && surfaceHeight() > 0;
+            m_bboxAction->setViewportRegion(sized || !window() ? viewport() : SbViewportRegion(1, 1));
+            m_bboxAction->apply(m_userScene);
+            box = m_bboxAction->getBoundingBox();
+        }
+        // An empty world leaves the camera where it is.
+        if (!box.isEmpty()) {
+            m_camera->viewBoundingBox(box, m_camera->aspectRatio.getValue(), 1.0f);
+            if (isOrthographic(m_camera)) {
+                // The library puts an orthographic camera on the scene's bounding
+                // sphere, so the near plane (0.35, see AdjustCameraClippingPlanes)
+                // would cut away whatever faces the camera. Stepping back along
+                // the view does not change an orthographic picture.
+                const float back = 1.0f;
+                SbVec3f dir;
+                m_camera->orientation.getValue().multVec(SbVec3f(0, 0, -1), dir);
+                m_camera->position = m_camera->position.getValue() - dir * back;
+                m_camera->focalDistance = m_camera->focalDistance.getValue() + back;
+            }
         }
     }
     AdjustCameraClippingPlanes();
@@ -539,20 +551,26 @@ void QbBuildViewer::AdjustCameraClippingPlanes()
     // nodes reading it costs tens of milliseconds after every edit.
     if (m_camera->nearDistance.getValue() == kNearDistance && m_camera->farDistance.getValue() == kFarDistance)
         return;
-    m_bboxAction->setViewportRegion(viewport());
-    m_bboxAction->apply(m_root);
-    SbXfBox3f xf = m_bboxAction->getXfBoundingBox();
-    if (xf.isEmpty())
-        return;
     SbMatrix m;
     m.setTranslate(-m_camera->position.getValue());
     SbMatrix r;
     r.setRotate(m_camera->orientation.getValue().inverse());
     m.multRight(r);
-    xf.transform(m);
-    const SbBox3f box = xf.project();
-    if (-box.getMin()[2] < 0)
-        return;   // wholly behind the camera
+    // TRUE when some of `xf` lies in front of the camera.
+    const auto inFront = [&m](SbXfBox3f xf) {
+        if (xf.isEmpty())
+            return false;
+        xf.transform(m);
+        return !(-xf.project().getMin()[2] < 0);
+    };
+    // The world is part of what the pane shows: in front of the camera, it
+    // sets the planes without the rest.
+    if (!(m_worldBox && inFront(*m_worldBox))) {
+        m_bboxAction->setViewportRegion(viewport());
+        m_bboxAction->apply(m_root);
+        if (!inFront(m_bboxAction->getXfBoundingBox()))
+            return;   // nothing, or wholly behind the camera
+    }
     setIfDifferent(m_camera->nearDistance, kNearDistance);
     setIfDifferent(m_camera->farDistance, kFarDistance);
 }

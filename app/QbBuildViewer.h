@@ -15,6 +15,7 @@
 
 #include <vector>
 
+class SbXfBox3f;
 class KvsBackGroundSep;
 class MwFog;
 class MwViewpoint;
@@ -136,6 +137,10 @@ public:
     SoType GetCameraType() const { return m_cameraType; }
     SoSeparator *GetViewerRoot() const { return m_root; }
     bool IsHeadlight() const { return m_headlight; }
+    // The box of the world shown, worked out by the caller, that ViewAll and
+    // the clipping planes take instead of reading the world's box, until it
+    // is set back to nullptr (the caller keeps it).
+    void SetWorldBox(const SbXfBox3f *box) { m_worldBox = box; }
     void SetAutoClipping(bool on) { m_autoClipping = on; }
     bool IsAutoClipping() const { return m_autoClipping; }
     int GetBufferingType() const { return m_bufferingType; }
@@ -247,6 +252,7 @@ private:
     float m_homeNear = 0, m_homeFar = 0, m_homeFocal = 0, m_homeHeight = 0;
 
     bool m_autoClipping = true;
+    const SbXfBox3f *m_worldBox = nullptr;
     bool m_drawInParts = false;
     int m_bufferingType = 1;
     SoGetBoundingBoxAction *m_bboxAction;

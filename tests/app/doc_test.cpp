@@ -37,6 +37,8 @@
 #include <Inventor/fields/SoSFFloat.h>
 #include <Inventor/lists/SoFieldList.h>
 #include <Inventor/nodes/SoEventCallback.h>
+#include <Inventor/nodes/SoOrthographicCamera.h>
+#include <Inventor/nodes/SoPerspectiveCamera.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "app/QbBuildApp.h"
@@ -67,6 +69,7 @@
 #include "tests/app/MenuTableIds.h"
 
 #include "tests/support/EventLoop.h"
+#include "tests/support/QbTest.h"
 
 namespace {
 
@@ -501,6 +504,79 @@ TEST_F(DocTest, AttachRunsInStagesBeforeTheWorldIsShown)
         EXPECT_EQ(doc->viewerMode, ModePick);
         EXPECT_TRUE(doc->GetMainView()->viewer()->GetCamera());
         EXPECT_FALSE(doc->AttachLoadedScene());   // nothing more to attach
+        doc->OnCloseDocument();
+    }
+}
+
+// The attach frames each pane with the world's box added up from its
+// top-level nodes' boxes; a View All that reads the world's box itself
+// afterwards leaves every camera exactly where it was. Boxes turned and
+// scaled, nodes with no box between them, sensors, lights and groups that
+// are no separators at the top level.
+TEST_F(DocTest, TheAttachFramesEachPaneAsAViewAllReadingTheWholeWorld)
+{
+    QByteArray transforms;
+    for (int i = 0; i < 60; i++)
+        transforms += QStringLiteral("Transform { translation %1 %2 %3 rotation %4 1 0.5 %5 scale %6 1 %7"
+                                     " children Shape { geometry Box { size %8 1 2 } } }\n")
+                          .arg(i * 0.7 - 9)
+                          .arg((i % 7) * 1.3)
+                          .arg(-(i % 5) * 2.1)
+                          .arg(i % 3)
+                          .arg(i * 0.37)
+                          .arg(1 + (i % 4) * 0.5)
+                          .arg(0.5 + (i % 3))
+                          .arg(1 + (i % 6))
+                          .toUtf8();
+    const QByteArray mixed =
+        "Switch { whichChoice 0 choice [ Transform { translation 30 0 0 children Shape { geometry Sphere { } } }"
+        " Shape { geometry Box { size 100 1 1 } } ] }\n"
+        "LOD { range [ 10 ] level [ Transform { translation 0 -20 0 children Shape { geometry Cone { } } } ] }\n"
+        "PointLight { location 50 50 50 } TimeSensor { } PlaneSensor { } WorldInfo { }\n"
+        "Group { children [ Shape { geometry Cylinder { height 12 } } ] }\n"
+        "Billboard { children Transform { translation 0 0 -15 children Shape { geometry Box { } } } }\n"
+        "Shape { geometry IndexedLineSet { coord Coordinate { point [ -4 0 40, 4 0 40 ] } coordIndex [ 0 1 ] } }\n"
+        "Shape { geometry Text { string \"box\" } }\n";
+    std::vector<std::pair<QString, QByteArray>> worlds = {
+        {QStringLiteral("transforms.wrl"), "#VRML V2.0 utf8\n" + transforms},
+        {QStringLiteral("mixed.wrl"), "#VRML V2.0 utf8\n" + mixed},
+        {QStringLiteral("viewpoint.wrl"), "#VRML V2.0 utf8\nViewpoint { position 3 2 40 }\n" + transforms + mixed},
+        {QStringLiteral("nothing.wrl"), "#VRML V2.0 utf8\nWorldInfo { } TimeSensor { }\n"},
+    };
+    std::vector<QString> paths;
+    for (const auto &w : worlds)
+        paths.push_back(write(w.first, w.second));
+    const std::vector<std::string> corpus = qbtest::corpusWorlds();
+    for (size_t i = 0; i < corpus.size() && i < 3; ++i)
+        paths.push_back(QString::fromStdString(qbtest::corpusFolder() + "/" + corpus[i]));
+    struct Camera {
+        SbVec3f position;
+        float focal, nearPlane, farPlane, height;
+        static Camera of(SoCamera *c)
+        {
+            const float h = c->isOfType(SoOrthographicCamera::getClassTypeId())
+                                ? static_cast<SoOrthographicCamera *>(c)->height.getValue()
+                                : static_cast<SoPerspectiveCamera *>(c)->heightAngle.getValue();
+            return {c->position.getValue(), c->focalDistance.getValue(), c->nearDistance.getValue(),
+                    c->farDistance.getValue(), h};
+        }
+    };
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        QbBuildDoc *doc = open(path);
+        ASSERT_TRUE(doc && !doc->loading);
+        for (int i = 0; i < 4; ++i) {
+            QbBuildViewer *v = doc->sceneView(i)->viewer();
+            ASSERT_TRUE(v->GetCamera()) << i;
+            const Camera attached = Camera::of(v->GetCamera());
+            v->ViewAll();
+            const Camera again = Camera::of(v->GetCamera());
+            EXPECT_EQ(attached.position, again.position) << "pane " << i;
+            EXPECT_EQ(attached.focal, again.focal) << "pane " << i;
+            EXPECT_EQ(attached.nearPlane, again.nearPlane) << "pane " << i;
+            EXPECT_EQ(attached.farPlane, again.farPlane) << "pane " << i;
+            EXPECT_EQ(attached.height, again.height) << "pane " << i;
+        }
         doc->OnCloseDocument();
     }
 }
