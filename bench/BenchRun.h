@@ -5,6 +5,7 @@
 #include "bench/BenchEditor.h"
 #include "bench/BenchStats.h"
 #include "core/MwLargePages.h"
+#include "kit/SoMfcGLBase.h"
 #include "nodes/MwRegistration.h"
 
 #include <QApplication>
@@ -53,8 +54,10 @@ inline int runBenchmarks(int argc, char **argv, bool offscreen)
     mwUseLargePages(argv);
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program: the renderer's threads, the GL windows sharing their
+    // objects.
+    SoMfcGLBase::ChooseRendererThreads();
     QApplication app(argc, argv);
-    // As the program: the GL windows share their objects.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MwRegistration::init();
     benchmark::Initialize(&argc, argv);

@@ -257,8 +257,10 @@ int main(int argc, char **argv)
     // Without a display the GL case has nothing to draw on and says so.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program: the renderer's threads, the GL windows sharing their
+    // objects.
+    SoMfcGLBase::ChooseRendererThreads();
     QApplication app(argc, argv);
-    // As the program: the GL windows share their objects.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MwRegistration::init();
     writeWorld();

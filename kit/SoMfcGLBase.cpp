@@ -395,6 +395,12 @@ void SoMfcGLBase::setShareListsSetting(int *setting) { shareSetting = setting ? 
 
 int SoMfcGLBase::shareListsSetting() { return *shareSetting; }
 
+void SoMfcGLBase::ChooseRendererThreads()
+{
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "0");
+}
+
 void SoMfcGLBase::PrepareGL(QWidget *shownWindow)
 {
     if (!shareContextWanted())

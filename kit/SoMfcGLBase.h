@@ -136,6 +136,12 @@ public:
     // value until the application points it at its own).
     static void setShareListsSetting(int *setting);
     static int shareListsSetting();
+    // Called first thing in a process that shows GL windows (one thread
+    // only, no GL yet): the software renderer, when that is the GL there
+    // is, draws on the thread that asks for a frame, unless the environment
+    // chooses. Every frame is read back at once, so its helper threads only
+    // add waits: on a busy machine, each of them for a processor.
+    static void ChooseRendererThreads();
     // Makes the context the GL windows share on a thread of its own, once
     // `shownWindow` has first been painted, so that the first world opened
     // does not wait while the GL driver loads. The first GL window takes

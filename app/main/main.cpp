@@ -12,6 +12,7 @@
 #include "app/ShellOpen.h"
 #include "core/MwLargePages.h"
 #include "core/MwRuntime.h"
+#include "kit/SoMfcGLBase.h"
 #include "nodes/MwRegistration.h"
 #include "nodes/MwAudioClip.h"
 #include "nodes/MwMovieTexture.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
         if (!dir.isEmpty())
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
     }
+    SoMfcGLBase::ChooseRendererThreads();
     QApplication qapp(argc, argv);
     // Every GL window shares its objects with the others; the context they
     // share through is made with the first of them (the kit's GL base), not

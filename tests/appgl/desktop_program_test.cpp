@@ -489,6 +489,39 @@ TEST_F(Desktop, AWorldOpenedIntoTheEmptyWindowIsDrawn)
     closeCleanly();
 }
 
+// The software renderer draws the panes on the program's own thread: none
+// of its helper threads runs while a world is shown, unless the environment
+// asks for them.
+TEST_F(Desktop, TheSoftwareRendererRunsTheHelperThreadsTheEnvironmentAsksFor)
+{
+    const QString world = write(QStringLiteral("red.wrl"), boxWorld("1 0 0"));
+    const auto rendererThreads = [this] {
+        int n = 0;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(p.processId());
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks + QLatin1Char('/') + task + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("llvmpipe"))
+                n++;
+        }
+        return n;
+    };
+    QProcessEnvironment two;
+    two.insert(QStringLiteral("LP_NUM_THREADS"), QStringLiteral("2"));
+    ASSERT_TRUE(start(world, two));
+    ASSERT_FALSE(settledRedBox().isEmpty()) << "the world was not drawn";
+    const int asked = rendererThreads();
+    closeCleanly();
+    if (asked == 0)
+        GTEST_SKIP() << "the GL here is not the software renderer";
+    EXPECT_EQ(asked, 2);
+    if (qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        GTEST_SKIP() << "this run's environment chooses the renderer's threads";
+    ASSERT_TRUE(start(world));
+    ASSERT_FALSE(settledRedBox().isEmpty()) << "the world was not drawn";
+    EXPECT_EQ(rendererThreads(), 0);
+    closeCleanly();
+}
+
 // A stranger's world opened with File Open names FIFOs and a server: the
 // open returns and says why, nothing connects, and the program still answers
 // and ends when asked.
