@@ -1,9 +1,9 @@
 #include "app/QbBuildDoc.h"
 #include "app/KeyFrameHostView.h"
 
-#include <Inventor/SoDB.h>
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SbXfBox3f.h>
+#include <Inventor/SoDB.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/fields/SoMFString.h>
@@ -13,16 +13,16 @@
 #include <Inventor/nodes/SoCoordinate3.h>
 #include <Inventor/nodes/SoCoordinate4.h>
 #include <Inventor/nodes/SoFont.h>
+#include <Inventor/nodes/SoLight.h>
 #include <Inventor/nodes/SoProfile.h>
 #include <Inventor/nodes/SoProfileCoordinate2.h>
 #include <Inventor/nodes/SoProfileCoordinate3.h>
 #include <Inventor/nodes/SoResetTransform.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/nodes/SoTransform.h>
 #include <Inventor/nodes/SoTransformation.h>
 #include <Inventor/nodes/SoUnits.h>
 #include <Inventor/nodes/SoVertexProperty.h>
-#include <Inventor/nodes/SoLight.h>
-#include <Inventor/nodes/SoSeparator.h>
-#include <Inventor/nodes/SoTransform.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
 #include <QDir>
