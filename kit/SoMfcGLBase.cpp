@@ -72,6 +72,18 @@ QOpenGLContext *newShareContext()
     return ctx;
 }
 
+// A GL window's context, sharing with `share`; nullptr when it cannot be
+// made.
+std::unique_ptr<QOpenGLContext> newWindowContext(QOpenGLContext *share)
+{
+    auto ctx = std::make_unique<QOpenGLContext>();
+    ctx->setFormat(SoMfcGLWidget::defaultFormat());
+    ctx->setShareContext(share);
+    if (!ctx->create())
+        return nullptr;
+    return ctx;
+}
+
 bool shareContextWanted()
 {
     return QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) && !qt_gl_global_share_context();
@@ -110,10 +122,8 @@ void startPreparing()
         // Making a pane's context takes a software renderer several
         // milliseconds, each in a paint of the first world's window.
         for (int i = 0; i < kPreparedPanes && ctx->isValid(); ++i) {
-            auto pane = std::make_unique<QOpenGLContext>();
-            pane->setFormat(SoMfcGLWidget::defaultFormat());
-            pane->setShareContext(ctx.get());
-            if (!pane->create())
+            std::unique_ptr<QOpenGLContext> pane = newWindowContext(ctx.get());
+            if (!pane)
                 break;
             pane->moveToThread(gui);
             share->panes.push_back(std::move(pane));
@@ -259,10 +269,8 @@ bool SoMfcGLWidget::ensureContext()
             ctx.reset();
     }
     if (!ctx) {
-        ctx = std::make_unique<QOpenGLContext>();
-        ctx->setFormat(defaultFormat());
-        ctx->setShareContext(qt_gl_global_share_context());
-        if (!ctx->create() || !ctx->makeCurrent(sharedSurface()))
+        ctx = newWindowContext(qt_gl_global_share_context());
+        if (!ctx || !ctx->makeCurrent(sharedSurface()))
             return false;
     }
     m_context = std::move(ctx);
