@@ -32,6 +32,11 @@ const QIcon &treeIcon(int typeCode)
 // array that a step sets up are about 1.3 MB.
 constexpr std::size_t kRowStep = 1 << 15;
 
+// A turn of the event loop gathers rows for about this long, looking at the
+// clock every so many rows.
+constexpr double kGatherSliceMs = 4;
+constexpr std::size_t kGatherCheck = 1024;
+
 // Starts `timer` (made on first use, a child of `guard`) to run `act` in a
 // later turn. A timer, not a posted call: posted calls all run in one turn.
 // A turn held long by others since (a frame of the panes) goes to what fell
@@ -135,6 +140,10 @@ void QtTreeControl::DetachView()
 {
     if (m_view && m_view->model() == &m_model)
         m_view->setModel(nullptr);
+    // Entries may be freed from now on: a relayout still to come, or one
+    // gathered in part, must not reach them.
+    m_view = nullptr;
+    relayout(false);
 }
 
 bool QtTreeControl::FreeEntries(double budgetMs)
@@ -176,7 +185,7 @@ bool QtTreeControl::shown(const Entry *e)
 void QtTreeControl::changed()
 {
     m_dirty = true;
-    m_gathered = false;
+    forgetGathered();
     if (!m_view) {
         Sync();
         return;
@@ -240,7 +249,7 @@ void QtTreeControl::kill(Entry *e)
     e->dead = true;
     m_live--;
     // Rows gathered before may name it.
-    m_gathered = false;
+    forgetGathered();
     e->data = nullptr;
     if (m_caret == e)
         m_caret = nullptr;
@@ -442,24 +451,46 @@ void QtTreeControl::EndUpdate()
     Sync();
 }
 
-void QtTreeControl::collect(Entry *e, int depth, std::vector<Entry *> &rows)
+bool QtTreeControl::gather(double budgetMs)
 {
-    e->depth = depth;
-    rows.push_back(e);
-    if (e->expanded)
-        for (Entry *c : e->children)
-            collect(c, depth + 1, rows);
+    if (m_gathering.empty()) {
+        // The buffer of the rows before last is used again: a large list is
+        // not allocated (and its pages touched) afresh for each relayout.
+        m_next.clear();
+        m_next.reserve(m_live);
+        m_gathering.push_back({&m_top, 0, 0});
+    }
+    // The lists on the way down are indexed, not iterated: one reserved for
+    // more children meanwhile has moved its entries.
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t sinceCheck = 0;
+    while (!m_gathering.empty()) {
+        GatherStep &step = m_gathering.back();
+        if (step.next == step.list->size()) {
+            m_gathering.pop_back();
+            continue;
+        }
+        Entry *e = (*step.list)[step.next++];
+        const int depth = step.depth;
+        e->depth = depth;
+        m_next.push_back(e);
+        if (e->expanded && !e->children.empty())
+            m_gathering.push_back({&e->children, 0, depth + 1});
+        if (budgetMs >= 0 && ++sinceCheck == kGatherCheck) {
+            sinceCheck = 0;
+            if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >
+                budgetMs)
+                return false;
+        }
+    }
+    m_gathered = true;
+    return true;
 }
 
-void QtTreeControl::gather()
+void QtTreeControl::forgetGathered()
 {
-    // The buffer of the rows before last is used again: a large list is not
-    // allocated (and its pages touched) afresh for each relayout.
-    m_next.clear();
-    m_next.reserve(m_live);
-    for (Entry *e : m_top)
-        collect(e, 0, m_next);
-    m_gathered = true;
+    m_gathered = false;
+    m_gathering.clear();
 }
 
 QModelIndex QtTreeControl::indexOf(TreeHandle h)
@@ -476,7 +507,7 @@ void QtTreeControl::relayout(bool caretNow)
     if (!m_view) {
         // No view (the pane went first): no rows to keep.
         m_dirty = false;
-        m_gathered = false;
+        forgetGathered();
         for (Entry *e : m_rows)
             e->row = -1;
         m_rows.clear();
@@ -496,14 +527,15 @@ void QtTreeControl::relayout(bool caretNow)
         return;
     }
     if (!m_gathered) {
-        gather();
-        // When the event loop asked, the view takes the rows in a later
-        // turn: gathering a large tree's rows and the view's layout of them
-        // would hold one turn for both.
+        // When the event loop asked, a large tree's rows are gathered over
+        // a few turns, and the view takes them in a later one: gathering
+        // them and the view's layout of them would hold one turn for both.
         if (!caretNow) {
+            gather(kGatherSliceMs);
             startLater(m_layoutTimer, &m_guard, [this] { relayout(false); });
             return;
         }
+        gather(-1);
     }
     m_dirty = false;
     m_gathered = false;

@@ -147,9 +147,12 @@ private:
     void expandAncestors(Entry *e);
     void changed();
     void repaint(const Entry *e);
-    void collect(Entry *e, int depth, std::vector<Entry *> &rows);
-    // The rows of the tree as it is now into m_next.
-    void gather();
+    // Gathers the rows of the tree as it is now into m_next, going on from
+    // where the last call stopped, for about budgetMs (all of them when
+    // negative): TRUE when m_next has them all.
+    bool gather(double budgetMs);
+    // A change of the rows: those gathered so far are of no use.
+    void forgetGathered();
     // Sync; the caret waits for a later turn unless caretNow.
     void relayout(bool caretNow);
     void applyCaret();
@@ -176,6 +179,14 @@ private:
     // tree has not changed since).
     std::vector<Entry *> m_next;
     bool m_gathered = false;
+    // Where a gather stopped: the lists on the way down to the next entry,
+    // each with the place of its next entry and its entries' depth.
+    struct GatherStep {
+        const EntryList *list;
+        std::size_t next;
+        int depth;
+    };
+    std::vector<GatherStep> m_gathering;
     TurnTimer *m_layoutTimer = nullptr;   // a child of m_guard
     // Removed entries the view may still name: those removed since the last
     // Sync, and those it took out of the rows.

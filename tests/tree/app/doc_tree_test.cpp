@@ -385,6 +385,94 @@ TEST(QtTreeControlTest, ALongListReachesTheViewInStepsAndWholeWhenUsed)
     }
 }
 
+namespace {
+
+// The control's open rows by its own tree walk, in order.
+std::vector<TreeHandle> openRows(const QtTreeControl &control)
+{
+    std::vector<TreeHandle> rows;
+    std::function<void(TreeHandle)> walk = [&](TreeHandle first) {
+        for (TreeHandle h = first; h; h = control.GetNextSiblingItem(h)) {
+            rows.push_back(h);
+            if (control.IsExpanded(h))
+                walk(control.GetChildItem(h));
+        }
+    };
+    walk(control.GetChildItem(0));
+    return rows;
+}
+
+std::vector<TreeHandle> viewRows(QAbstractItemView &view)
+{
+    std::vector<TreeHandle> rows;
+    for (int r = 0; r < view.model()->rowCount(); r++)
+        rows.push_back(QtTreeControl::handleOf(view.model()->index(r, 0)));
+    return rows;
+}
+
+}  // namespace
+
+// The rows of a large tree reach the view over several turns of the event
+// loop. Whatever changes between those turns, the view ends with the rows of
+// the tree as it is then; and a view detached meanwhile, its entries freed,
+// is left alone by what was still to come.
+TEST(QtTreeControlTest, ARelayoutOverManyTurnsEndsWithTheTreeAsItIs)
+{
+    enum class Change { None, Insert, Delete, Collapse, Expand, Reserve, Detach };
+    for (const Change change : {Change::None, Change::Insert, Change::Delete, Change::Collapse, Change::Expand,
+                                Change::Reserve, Change::Detach}) {
+        SCOPED_TRACE(int(change));
+        ObjectTreeWidget view;
+        view.resize(300, 400);
+        QtTreeControl control(&view);
+        std::vector<TreeHandle> groups;
+        control.BeginUpdate();
+        for (int g = 0; g < 100; g++) {
+            const TreeHandle group = control.InsertItem(0, TreeInsertLast, QString::number(g), 0, nullptr);
+            groups.push_back(group);
+            for (int i = 0; i < 2000; i++)
+                control.InsertItem(group, TreeInsertLast, QString::number(i), 1, nullptr);
+        }
+        control.EndUpdate();
+        // Opening the branches (all but one) is a change the event loop
+        // takes to the view. The changes are made where the rows were
+        // gathered first.
+        const TreeHandle early = groups[0], closed = groups[1];
+        for (TreeHandle group : groups)
+            control.Expand(group, group != closed);
+        bool changed = false;
+        while (control.relayoutPosted()) {
+            QCoreApplication::processEvents();
+            if (changed || !control.relayoutPosted())
+                continue;
+            changed = true;
+            switch (change) {
+            case Change::None: break;
+            case Change::Insert: control.InsertItem(early, TreeInsertFirst, QStringLiteral("new"), 1, nullptr); break;
+            case Change::Delete: control.DeleteItem(control.GetChildItem(early)); break;
+            case Change::Collapse: control.Expand(early, false); break;
+            case Change::Expand: control.Expand(closed, true); break;
+            case Change::Reserve: control.ReserveChildren(early, 100000); break;
+            case Change::Detach:
+                control.DetachView();
+                while (!control.FreeEntries(1000)) {
+                }
+                break;
+            }
+        }
+        if (change == Change::Detach) {
+            EXPECT_EQ(view.model(), nullptr);
+            continue;
+        }
+        EXPECT_TRUE(changed);
+        const std::vector<TreeHandle> rows = openRows(control);
+        const int opened = change == Change::Expand ? 100 : change == Change::Collapse ? 98 : 99;
+        ASSERT_EQ(rows.size(), std::size_t(100 + 2000 * opened + (change == Change::Insert) -
+                                           (change == Change::Delete)));
+        EXPECT_TRUE(viewRows(view) == rows);
+    }
+}
+
 // A double click runs the item's Edit and nothing else: the click before it
 // on the selected row does not go on to start renaming it, so no DEF name
 // the user never typed reaches the world.
