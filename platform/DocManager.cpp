@@ -64,6 +64,8 @@ void RecentFileList::load(const Profile &profile)
 
 void RecentFileList::save(Profile &profile) const
 {
+    // One write of the file for the whole list.
+    const Profile::Batch batch(profile);
     profile.deleteSection(QLatin1String(kRecentSection));
     for (int i = 0; i < m_entries.size(); ++i)
         profile.writeString(QLatin1String(kRecentSection), QStringLiteral("File%1").arg(i + 1),

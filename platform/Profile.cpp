@@ -175,10 +175,21 @@ bool Profile::deleteSection(const QString &section)
     return true;
 }
 
-bool Profile::save() const
+Profile::Batch::~Batch()
+{
+    if (--m_profile.m_held == 0 && m_profile.m_unsaved)
+        m_profile.save();
+}
+
+bool Profile::save()
 {
     if (m_path.isEmpty())
         return false;
+    if (m_held > 0) {
+        m_unsaved = true;
+        return true;
+    }
+    m_unsaved = false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))

@@ -1,6 +1,7 @@
 // The program's profile file ("QBBUILD2.INI"): a small INI reader and writer.
 // Section and key names are compared without regard to case; values are plain
-// text (no quoting, no escaping). Every write goes to the file at once.
+// text (no quoting, no escaping). Every write goes to the file at once,
+// unless a Batch holds them: then the file is written once, at its end.
 #pragma once
 
 #include <QString>
@@ -34,14 +35,29 @@ public:
     bool deleteKey(const QString &section, const QString &key);
     bool deleteSection(const QString &section);
 
+    // While one lives, writes change the profile in memory only; the last
+    // to end writes the file, if anything changed.
+    class Batch {
+    public:
+        explicit Batch(Profile &profile) : m_profile(profile) { ++m_profile.m_held; }
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Profile &m_profile;
+    };
+
 private:
     struct Entry { QString key, value; };
     struct Section { QString name; std::vector<Entry> entries; };
 
     const Section *findSection(const QString &name) const;
     Section *findSection(const QString &name);
-    bool save() const;
+    bool save();
 
     QString m_path;
     std::vector<Section> m_sections;
+    int m_held = 0;          // Batches alive
+    bool m_unsaved = false;  // written while held
 };

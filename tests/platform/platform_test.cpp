@@ -73,6 +73,35 @@ TEST(Profile, NamesIgnoreCaseAndValuesStayPlain)
     EXPECT_EQ(readAll(path).count(QStringLiteral("X=")), 1);
 }
 
+// Writes in a batch reach the file once, when the last batch ends, and
+// only if something changed.
+TEST(Profile, ABatchWritesTheFileOnceAtItsEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.ini"));
+    Profile p(path);
+    p.writeString(QStringLiteral("Recent File List"), QStringLiteral("File1"), QStringLiteral("/a.wrl"));
+    const QString before = readAll(path);
+    {
+        const Profile::Batch outer(p);
+        {
+            const Profile::Batch inner(p);
+            p.deleteSection(QStringLiteral("Recent File List"));
+            EXPECT_TRUE(p.writeString(QStringLiteral("Recent File List"), QStringLiteral("File1"),
+                                      QStringLiteral("/b.wrl")));
+            p.writeString(QStringLiteral("Recent File List"), QStringLiteral("File2"), QStringLiteral("/a.wrl"));
+        }
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(p.getString(QStringLiteral("Recent File List"), QStringLiteral("File1")),
+                  QStringLiteral("/b.wrl"));
+    }
+    EXPECT_EQ(readAll(path), QStringLiteral("[Recent File List]\nFile1=/b.wrl\nFile2=/a.wrl\n"));
+    // A batch that changed nothing leaves the file alone.
+    QFile::remove(path);
+    { const Profile::Batch idle(p); }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(Profile, ReadsHandWrittenFiles)
 {
     QTemporaryDir dir;
