@@ -451,14 +451,14 @@ void QtTreeControl::EndUpdate()
     Sync();
 }
 
-bool QtTreeControl::gather(double budgetMs)
+void QtTreeControl::gather(double budgetMs)
 {
     if (m_gathering.empty()) {
         // The buffer of the rows before last is used again: a large list is
         // not allocated (and its pages touched) afresh for each relayout.
         m_next.clear();
         m_next.reserve(m_live);
-        m_gathering.push_back({&m_top, 0, 0});
+        m_gathering.push_back({&m_top, 0});
     }
     // The lists on the way down are indexed, not iterated: one reserved for
     // more children meanwhile has moved its entries.
@@ -471,20 +471,19 @@ bool QtTreeControl::gather(double budgetMs)
             continue;
         }
         Entry *e = (*step.list)[step.next++];
-        const int depth = step.depth;
-        e->depth = depth;
+        // The lists on the way down are the entry's ancestors' and the top's.
+        e->depth = int(m_gathering.size()) - 1;
         m_next.push_back(e);
         if (e->expanded && !e->children.empty())
-            m_gathering.push_back({&e->children, 0, depth + 1});
+            m_gathering.push_back({&e->children, 0});
         if (budgetMs >= 0 && ++sinceCheck == kGatherCheck) {
             sinceCheck = 0;
             if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >
                 budgetMs)
-                return false;
+                return;
         }
     }
     m_gathered = true;
-    return true;
 }
 
 void QtTreeControl::forgetGathered()

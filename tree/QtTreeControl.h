@@ -149,8 +149,8 @@ private:
     void repaint(const Entry *e);
     // Gathers the rows of the tree as it is now into m_next, going on from
     // where the last call stopped, for about budgetMs (all of them when
-    // negative): TRUE when m_next has them all.
-    bool gather(double budgetMs);
+    // negative); m_gathered once m_next has them all.
+    void gather(double budgetMs);
     // A change of the rows: those gathered so far are of no use.
     void forgetGathered();
     // Sync; the caret waits for a later turn unless caretNow.
@@ -180,11 +180,10 @@ private:
     std::vector<Entry *> m_next;
     bool m_gathered = false;
     // Where a gather stopped: the lists on the way down to the next entry,
-    // each with the place of its next entry and its entries' depth.
+    // each with the place of its next entry.
     struct GatherStep {
         const EntryList *list;
         std::size_t next;
-        int depth;
     };
     std::vector<GatherStep> m_gathering;
     TurnTimer *m_layoutTimer = nullptr;   // a child of m_guard
