@@ -670,6 +670,7 @@ void QbBuildViewer::renderStyled()
     m_drawStyle->style = SoDrawStyle::FILLED;
     m_baseColor->rgb = m_sceneManager->getBackgroundColor();
     m_baseColor->rgb.setIgnored(FALSE);
+    takeGLState();
     glDepthRange(z, 1);
     m_sceneManager->render(clearBeforeRender, TRUE);
     m_drawStyle->style = SoDrawStyle::LINES;

@@ -51,15 +51,13 @@ QOffscreenSurface *sharedSurface()
 }
 
 // The shared context made ahead on a thread of its own (PrepareGL), the
-// contexts of a world's four panes that share with it, and the thread that
-// makes them.
+// context the GL windows draw with, and the thread that makes them.
 struct PreparedShare {
     std::thread thread;
     std::unique_ptr<QOpenGLContext> context;
-    std::vector<std::unique_ptr<QOpenGLContext>> panes;
+    std::unique_ptr<QOpenGLContext> windows;
     std::atomic<bool> made{false};
 };
-constexpr int kPreparedPanes = 4;
 PreparedShare *preparedShare = nullptr;
 // Whether PrepareGL was asked for.
 bool preparing = false;
@@ -72,7 +70,7 @@ QOpenGLContext *newShareContext()
     return ctx;
 }
 
-// A GL window's context, sharing with `share`; nullptr when it cannot be
+// A context for GL windows, sharing with `share`; nullptr when it cannot be
 // made.
 std::unique_ptr<QOpenGLContext> newWindowContext(QOpenGLContext *share)
 {
@@ -119,14 +117,12 @@ void startPreparing()
     QThread *gui = QCoreApplication::instance()->thread();
     preparedShare->thread = std::thread([share = preparedShare, gui] {
         std::unique_ptr<QOpenGLContext> ctx(newShareContext());
-        // Making a pane's context takes a software renderer several
-        // milliseconds, each in a paint of the first world's window.
-        for (int i = 0; i < kPreparedPanes && ctx->isValid(); ++i) {
-            std::unique_ptr<QOpenGLContext> pane = newWindowContext(ctx.get());
-            if (!pane)
-                break;
-            pane->moveToThread(gui);
-            share->panes.push_back(std::move(pane));
+        // Making the windows' context takes a software renderer several
+        // milliseconds, in a paint of the first world's window.
+        if (ctx->isValid()) {
+            share->windows = newWindowContext(ctx.get());
+            if (share->windows)
+                share->windows->moveToThread(gui);
         }
         ctx->moveToThread(gui);
         share->context = std::move(ctx);
@@ -150,27 +146,25 @@ public:
     }
 };
 
-// Contexts of closed GL windows, kept for the next windows. A new context
-// costs a software renderer far more than its making: it generates its code
-// again for every combination of drawing states it meets, tens of
-// milliseconds each, in the first frames of every pane of every world
-// opened. A kept context has that code already. All of them are alike (the
-// same format, sharing with the same context); each holds a few megabytes.
-constexpr size_t kKeptContexts = 8;
-
-std::vector<std::unique_ptr<QOpenGLContext>> &keptContexts()
+// The one context every GL window draws with, each window into a
+// framebuffer of its own. A software renderer generates its code for each
+// combination of drawing states a context meets, up to tens of milliseconds
+// each: with a context for each window, each of a world's four panes paid
+// that again. Made with the first window that needs it (or ahead, with the
+// shared context); it lasts as long as the program.
+std::unique_ptr<QOpenGLContext> &windowsContext()
 {
-    static std::vector<std::unique_ptr<QOpenGLContext>> *kept = nullptr;
-    if (!kept) {
-        kept = new std::vector<std::unique_ptr<QOpenGLContext>>;
+    static std::unique_ptr<QOpenGLContext> *ctx = nullptr;
+    if (!ctx) {
+        ctx = new std::unique_ptr<QOpenGLContext>;
         // Before the shared context goes (routines run last added first).
         qAddPostRoutine([] {
-            kept->clear();
-            delete kept;
-            kept = nullptr;
+            ctx->reset();
+            delete ctx;
+            ctx = nullptr;
         });
     }
-    return *kept;
+    return *ctx;
 }
 
 // The context all GL windows share their objects with, made when the first
@@ -191,22 +185,8 @@ void makeShareContext()
         qt_gl_set_global_share_context(nullptr);
         delete shared;
     });
-    // The panes' contexts made with it wait for the first windows as a
-    // closed window's would (they go before the shared one at the end).
-    if (prepared) {
-        auto &kept = keptContexts();
-        for (auto &pane : preparedShare->panes)
-            if (kept.size() < kKeptContexts)
-                kept.push_back(std::move(pane));
-        preparedShare->panes.clear();
-    }
-}
-
-// TRUE when no base still counts `ctx` as its own.
-bool contextUnclaimed(const QOpenGLContext *ctx)
-{
-    const auto &list = liveContexts();
-    return std::none_of(list.begin(), list.end(), [ctx](SoMfcGLBase *b) { return b->context() == ctx; });
+    if (prepared && preparedShare->windows)
+        windowsContext() = std::move(preparedShare->windows);
 }
 
 }  // namespace
@@ -224,21 +204,17 @@ SoMfcGLWidget::~SoMfcGLWidget()
 {
     if (!m_context)
         return;
-    // The framebuffer goes while its context is current. A context its base
-    // let go of is kept for the next window; otherwise the context's end
-    // tells the base.
+    // The context outlives the window: a client still drawing here leaves
+    // the list now (the last of its group frees the scene library's GL
+    // objects), and the framebuffer goes while the context is current.
+    if (m_client && m_client->window() == this)
+        m_client->leaveList(true);
     if (m_context->makeCurrent(sharedSurface())) {
         m_fbo.reset();
-        auto &kept = keptContexts();
-        if (kept.size() < kKeptContexts && contextUnclaimed(m_context.get())) {
-            m_context->doneCurrent();
-            kept.push_back(std::move(m_context));
-            return;
-        }
+        m_context->doneCurrent();
     } else {
         (void)m_fbo.release();   // gone with the context
     }
-    m_context.reset();
 }
 
 QSurfaceFormat SoMfcGLWidget::defaultFormat()
@@ -252,6 +228,8 @@ QSurfaceFormat SoMfcGLWidget::defaultFormat()
 
 QSize SoMfcGLWidget::framebufferSize() const { return size() * devicePixelRatioF(); }
 
+QOpenGLContext *SoMfcGLWidget::context() const { return m_context.data(); }
+
 bool SoMfcGLWidget::isValid() const { return m_context && m_context->isValid(); }
 
 bool SoMfcGLWidget::ensureContext()
@@ -260,20 +238,12 @@ bool SoMfcGLWidget::ensureContext()
         return m_context->isValid();
     if (size().isEmpty())
         return false;
-    auto &kept = keptContexts();
-    std::unique_ptr<QOpenGLContext> ctx;
-    while (!kept.empty() && !ctx) {
-        ctx = std::move(kept.back());
-        kept.pop_back();
-        if (!ctx->makeCurrent(sharedSurface()))
-            ctx.reset();
-    }
-    if (!ctx) {
+    std::unique_ptr<QOpenGLContext> &ctx = windowsContext();
+    if (!ctx || !ctx->isValid())
         ctx = newWindowContext(qt_gl_global_share_context());
-        if (!ctx || !ctx->makeCurrent(sharedSurface()))
-            return false;
-    }
-    m_context = std::move(ctx);
+    if (!ctx || !ctx->makeCurrent(sharedSurface()))
+        return false;
+    m_context = ctx.get();
     initializeGL();
     return true;
 }

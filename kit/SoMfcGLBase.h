@@ -1,8 +1,9 @@
 // The owner of one OpenGL drawing context of the viewer kit: either the
-// context of a GL widget (every 3-D pane, preview and editor window) or an
-// off-screen surface with a framebuffer (snapshots, slider strips). Every live
-// context of the program is kept in one list, oldest first; contexts that
-// share GL objects with the oldest one use one scene-library cache context.
+// context of a GL widget (every 3-D pane, preview and editor window, all of
+// them drawing with one context) or an off-screen surface with a framebuffer
+// (snapshots, slider strips). Every base with a live context is kept in one
+// list, oldest first; contexts that share GL objects with the oldest one use
+// one scene-library cache context.
 #pragma once
 
 #include <QImage>
@@ -42,7 +43,7 @@ public:
 
     // The context (made at the first paint or makeCurrent of the window
     // with a size), null before; TRUE once it is made.
-    QOpenGLContext *context() const { return m_context.get(); }
+    QOpenGLContext *context() const;
     bool isValid() const;
     // The context current with the window's framebuffer bound.
     void makeCurrent();
@@ -66,8 +67,8 @@ protected:
     virtual void paintFrame();
 
 private:
-    // Makes the context, or takes one a closed window left, and tells
-    // initializeGL, when the window has a size.
+    // Takes the context all GL windows draw with (made if there is none
+    // yet) and tells initializeGL, when the window has a size.
     bool ensureContext();
     // The framebuffer of the window's size, made anew (and told to
     // resizeGL) when the size changed.
@@ -77,7 +78,7 @@ private:
     QSize framebufferSize() const;
 
     SoMfcGLBase *m_client;
-    std::unique_ptr<QOpenGLContext> m_context;
+    QPointer<QOpenGLContext> m_context;   // the windows' one, not owned
     std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
     QImage m_picture;
     bool m_inPaintEvent = false;

@@ -116,6 +116,17 @@ std::vector<SoNode *> makeWarmUpScenes()
     return scenes;
 }
 
+void takeContextState(SoGLRenderAction *action)
+{
+    static const SoGLRenderAction *lastAction = nullptr;
+    static const QOpenGLContext *lastContext = nullptr;
+    const QOpenGLContext *ctx = QOpenGLContext::currentContext();
+    if (action != lastAction || ctx != lastContext)
+        action->invalidateState();
+    lastAction = action;
+    lastContext = ctx;
+}
+
 const std::vector<SoNode *> &warmUpScenes()
 {
     static const std::vector<SoNode *> scenes = makeWarmUpScenes();
@@ -430,6 +441,7 @@ bool SoMfcRenderArea::warmUpStep()
     QOpenGLFramebufferObject target(16, 16, format);
     target.bind();
     SoGLRenderAction *action = m_sceneManager->getGLRenderAction();
+    takeContextState(action);
     const SbViewportRegion region = action->getViewportRegion();
     action->setViewportRegion(SbViewportRegion(16, 16));
     action->apply(scenes[m_warmNext++]);
@@ -457,8 +469,11 @@ void SoMfcRenderArea::showWholeFrame(const QSize &size)
     }
 }
 
+void SoMfcRenderArea::takeGLState() { takeContextState(m_sceneManager->getGLRenderAction()); }
+
 void SoMfcRenderArea::renderFrame(bool clearWindow, bool clearDepth)
 {
+    takeGLState();
     SoNode *root = m_sceneManager->getSceneGraph();
     const int index = m_part.painting && root && root->isOfType(SoGroup::getClassTypeId()) && m_parts
                           ? static_cast<SoGroup *>(root)->findChild(m_parts)

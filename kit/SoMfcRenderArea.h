@@ -89,6 +89,12 @@ protected:
     // Draws the scene through the scene manager, or, in a paint drawn in
     // parts, the present part of the frame.
     void renderFrame(bool clearWindow, bool clearDepth);
+    // Before the scene manager draws outside renderFrame. A render action
+    // keeps what it last sent to GL and then sends only the changes. All GL
+    // windows draw with one context: that holds only while no other action
+    // drew in it since; otherwise the action starts from nothing known, as
+    // in a new context.
+    void takeGLState();
 
     bool m_visible = false;
     SoSceneManager *m_sceneManager;

@@ -17,6 +17,8 @@
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCallback.h>
 #include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoDirectionalLight.h>
+#include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoLightModel.h>
 #include <Inventor/nodes/SoRotation.h>
 #include <Inventor/nodes/SoSeparator.h>
@@ -35,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <functional>
 #include <memory>
 
@@ -257,6 +260,47 @@ TEST_F(KitGl, AClosedPanesContextServesTheNextPane)
     EXPECT_EQ(SoMfcGLBase::contextList(), std::vector<SoMfcGLBase *>{next});
     EXPECT_NEAR(qbgl::countPixels(image, Qt::green, 40), solid, solid / 50);
     EXPECT_EQ(qbgl::countPixels(image, Qt::red, 40), 0);
+}
+
+// All panes draw with one context. A pane keeps its shading after another
+// pane, drawing without lights, turned the lighting off in it.
+TEST_F(KitGl, APaneDrawsLitAfterAnUnlitPaneDrewInTheSameContext)
+{
+    showCube(1, 0, 0, 2);
+    auto *lit = new SoSeparator;
+    lit->ref();
+    lit->addChild(new SoDirectionalLight);
+    auto *red = new SoMaterial;
+    red->diffuseColor.setValue(1, 0, 0);
+    lit->addChild(red);
+    auto *turn = new SoRotation;
+    turn->rotation.setValue(SbRotation(SbVec3f(1, 1, 0), 0.6f));
+    lit->addChild(turn);
+    lit->addChild(new SoCube);
+    CountingViewer *litPane = viewers[0];
+    litPane->SetSceneGraph(lit, litPane->GetPaneKind());
+    for (auto *v : viewers) {
+        v->VisibilityChanged();
+        v->PlacePaneCamera();
+        v->ViewAll();
+    }
+    CountingViewer *unlitPane = viewers[1];
+    ASSERT_EQ(unlitPane->window()->context(), litPane->window()->context());
+    // The shades of red the cube shows: one when unlit, one a face when lit.
+    const auto shades = [](const QImage &image) {
+        std::set<int> reds;
+        for (int y = 0; y < image.height(); y++)
+            for (int x = 0; x < image.width(); x++)
+                if (const QRgb c = image.pixel(x, y); qRed(c) > 40 && qGreen(c) < 20)
+                    reds.insert(qRed(c));
+        return reds.size();
+    };
+    const QImage first = grab(litPane);
+    ASSERT_GE(shades(first), 2u);
+    ASSERT_GT(qbgl::countPixels(grab(unlitPane), Qt::red, 40), 2000);
+    EXPECT_TRUE(grab(litPane) == first) << "the lit pane drew otherwise after the unlit one";
+    litPane->SetSceneGraph(nullptr, litPane->GetPaneKind());
+    lit->unref();
 }
 
 TEST_F(KitGl, OneFieldChangeGivesOneRepaintThroughTheTick)
