@@ -132,6 +132,14 @@ const std::vector<SoNode *> &warmUpScenes()
     static const std::vector<SoNode *> scenes = makeWarmUpScenes();
     return scenes;
 }
+
+// The context whose drawing states are being readied, and how far: the GL
+// windows share one, so a world's other panes and the worlds after find
+// them ready.
+struct {
+    const QOpenGLContext *context = nullptr;
+    size_t next = 0;
+} warmed;
 }  // namespace
 
 SoMfcRenderArea::SoMfcRenderArea() : SoMfcGLBase(false), m_sceneManager(new SoSceneManager)
@@ -332,7 +340,6 @@ void SoMfcRenderArea::Redraw()
 void SoMfcRenderArea::DeleteContext()
 {
     dropParts();
-    m_warmNext = 0;
     if (m_drawing || m_shown) {
         if (MakeCurrent()) {
             m_drawing.reset();
@@ -429,12 +436,18 @@ bool SoMfcRenderArea::partTurnHeld()
 
 // --- the drawing states made ready ----------------------------------------------
 
-bool SoMfcRenderArea::DrawingStatesReady() const { return m_warmNext >= warmUpScenes().size(); }
+bool SoMfcRenderArea::DrawingStatesReady() const
+{
+    return context() && warmed.context == context() && warmed.next >= warmUpScenes().size();
+}
 
 bool SoMfcRenderArea::warmUpStep()
 {
     const std::vector<SoNode *> &scenes = warmUpScenes();
-    if (m_warmNext >= scenes.size())
+    const QOpenGLContext *ctx = QOpenGLContext::currentContext();
+    if (warmed.context != ctx)
+        warmed = {ctx, 0};
+    if (warmed.next >= scenes.size())
         return false;
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
@@ -444,7 +457,7 @@ bool SoMfcRenderArea::warmUpStep()
     takeContextState(action);
     const SbViewportRegion region = action->getViewportRegion();
     action->setViewportRegion(SbViewportRegion(16, 16));
-    action->apply(scenes[m_warmNext++]);
+    action->apply(scenes[warmed.next++]);
     action->setViewportRegion(region);
     glFinish();
     return true;

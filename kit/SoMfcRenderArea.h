@@ -119,9 +119,8 @@ private:
     // all inside one shape of a world's first frame. Before the first frame
     // of a world in a new context, an area draws a few small shapes of the
     // usual kinds off screen, one a paint, so that their states are ready.
-    // TRUE when this paint drew one. The next shape to draw.
+    // TRUE when this paint drew one.
     bool warmUpStep();
-    size_t m_warmNext = 0;
 
     struct FrameInParts {
         bool underway = false;   // a frame is drawn in parts
