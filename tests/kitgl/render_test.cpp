@@ -459,7 +459,7 @@ TEST_F(KitGl, SlowSceneDrawsInPartsAndShowsOnlyWholeFrames)
 // A new pane readies the renderer's usual drawing states (small shapes drawn
 // off screen, one a paint) before the first part of a world's first frame;
 // the frame then draws at the pane's own size, and nothing of those shapes
-// shows.
+// shows. Panes made later find them ready.
 TEST_F(KitGl, NewPaneReadiesItsDrawingStatesBeforeTheFirstPart)
 {
     scene = cubeScene(1, 0, 0);
@@ -492,6 +492,12 @@ TEST_F(KitGl, NewPaneReadiesItsDrawingStatesBeforeTheFirstPart)
     EXPECT_EQ(size[0], v->surfaceWidth());
     EXPECT_EQ(size[1], v->surfaceHeight());
     EXPECT_EQ(qbgl::countPixels(shownIn(v), Qt::white, 40), 0);
+
+    // A pane made later draws with the same context: its states are ready
+    // from the start.
+    CountingViewer *next = addPane(1);
+    ASSERT_TRUE(qbtest::pumpUntil([next] { return next->hasContext(); }));
+    EXPECT_TRUE(next->DrawingStatesReady());
 }
 
 // A scene changed on every turn of the event loop, faster than a frame is
