@@ -2,6 +2,7 @@
 // against one plain render pass of the same scene in the same context, and
 // the cost of the per-frame clipping-plane pass.
 #include "app/QbBuildViewer.h"
+#include "core/MwLargePages.h"
 #include "kit/SoMfcGLBase.h"
 #include "bench/BenchGl.h"
 #include "tests/support/EventLoop.h"
@@ -166,6 +167,10 @@ BENCHMARK(BM_AutoClipping)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // The panes draw as in the program: its memory pages, the renderer on
+    // the thread that asks for a frame.
+    mwUseLargePages(argv);
+    SoMfcGLBase::ChooseRendererThreads();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return benchgl::runWithEngine<QApplication>(argc, argv);
 }
