@@ -4,8 +4,7 @@
 
 #include "bench/BenchEditor.h"
 #include "bench/BenchStats.h"
-#include "core/MwLargePages.h"
-#include "kit/SoMfcGLBase.h"
+#include "bench/BenchProgram.h"
 #include "nodes/MwRegistration.h"
 
 #include <QApplication>
@@ -50,13 +49,10 @@ inline QbBuildDoc *openWorldOrSkip(benchmark::State &state, QbBuildApp &app, con
 // unless QT_QPA_PLATFORM names one.
 inline int runBenchmarks(int argc, char **argv, bool offscreen)
 {
-    // The program's memory pages.
-    mwUseLargePages(argv);
+    benchprogram::startAsTheProgram(argv);
     if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the program: the renderer's threads, the GL windows sharing their
-    // objects.
-    SoMfcGLBase::ChooseRendererThreads();
+    // As the program: the GL windows share their objects.
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MwRegistration::init();

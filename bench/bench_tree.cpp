@@ -252,14 +252,11 @@ BENCHMARK(BM_TreeBuildTickGap)->Args({5, 0})->Args({5, 1})->Args({5, 4})->ArgNam
 
 int main(int argc, char **argv)
 {
-    // The program's memory pages.
-    mwUseLargePages(argv);
+    benchprogram::startAsTheProgram(argv);
     // Without a display the GL case has nothing to draw on and says so.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the program: the renderer's threads, the GL windows sharing their
-    // objects.
-    SoMfcGLBase::ChooseRendererThreads();
+    // As the program: the GL windows share their objects.
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MwRegistration::init();

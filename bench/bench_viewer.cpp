@@ -2,9 +2,8 @@
 // against one plain render pass of the same scene in the same context, and
 // the cost of the per-frame clipping-plane pass.
 #include "app/QbBuildViewer.h"
-#include "core/MwLargePages.h"
-#include "kit/SoMfcGLBase.h"
 #include "bench/BenchGl.h"
+#include "bench/BenchProgram.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/QbTest.h"
 
@@ -167,10 +166,8 @@ BENCHMARK(BM_AutoClipping)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // The panes draw as in the program: its memory pages, the renderer on
-    // the thread that asks for a frame.
-    mwUseLargePages(argv);
-    SoMfcGLBase::ChooseRendererThreads();
+    // The panes draw as in the program.
+    benchprogram::startAsTheProgram(argv);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return benchgl::runWithEngine<QApplication>(argc, argv);
 }

@@ -477,7 +477,7 @@ bool SoMfcGLBase::ShareLists(SoMfcGLBase *other)
     return true;
 }
 
-void SoMfcGLBase::leaveList(bool contextDying)
+void SoMfcGLBase::leaveList(bool windowGoing)
 {
     QObject::disconnect(m_destroyConnection);
     if (!m_listed)
@@ -500,7 +500,7 @@ void SoMfcGLBase::leaveList(bool contextDying)
     if (!current) {
         if (m_memory)
             current = ctx->makeCurrent(m_surface.get());
-        else if (!contextDying && m_window && m_window->context() == ctx && m_window->isValid()) {
+        else if (!windowGoing && m_window && m_window->context() == ctx && m_window->isValid()) {
             m_window->makeCurrent();
             current = QOpenGLContext::currentContext() == ctx;
         }

@@ -162,7 +162,10 @@ protected:
     bool m_noDepthTest;
 
 private:
-    void leaveList(bool contextDying = false);
+    // Leaves the list of live contexts; the last of its group frees the
+    // scene library's GL objects. windowGoing: the window or its context is
+    // being destroyed, so the context is made current without the window.
+    void leaveList(bool windowGoing = false);
     friend class SoMfcGLWidget;
 
     bool m_firstFrame = true;
