@@ -64,6 +64,9 @@ private:
 };
 
 namespace {
+// How the panes draw transparent shapes.
+constexpr SoGLRenderAction::TransparencyType kPaneTransparency = SoGLRenderAction::SCREEN_DOOR;
+
 bool globalBool(const char *name)
 {
     auto *f = static_cast<SoSFBool *>(SoDB::getGlobalField(name));
@@ -195,10 +198,18 @@ void QbBuildView::resizeEvent(QResizeEvent *event)
         m_paneBar->Layout();
 }
 
+int QbBuildView::PrimeRendererIfAsked(int argc, char **argv)
+{
+    if (SoMfcGLBase::IsRendererPrimingRun())
+        return SoMfcRenderArea::PrimeRenderer(argc, argv, kPaneTransparency);
+    SoMfcGLBase::AllowRendererPriming();
+    return -1;
+}
+
 void QbBuildView::SetPaneType(int kind, const BindableSearch *found)
 {
     m_paneKind = kind;
-    m_viewer->SetTransparencyType(SoGLRenderAction::SCREEN_DOOR);
+    m_viewer->SetTransparencyType(kPaneTransparency);
     if (m_doc && m_doc->GetScene())
         m_viewer->SetSceneGraph(m_doc->GetScene(), short(kind), found);
     m_viewer->SetPaneKind(short(kind));

@@ -69,6 +69,11 @@ public:
     void DropLibraryItemAt(const QPoint &pos);
     // Shows the GL window of the next pane waiting for one (see QueueGLWindow).
     static void ShowNextGLWindow();
+    // First thing in a program's main: in the process that primes the GL
+    // driver's cache for the panes (see SoMfcGLBase::PrepareGL), its whole
+    // work and exit status; elsewhere -1, and the program may start that
+    // process.
+    static int PrimeRendererIfAsked(int argc, char **argv);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

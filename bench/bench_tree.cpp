@@ -252,6 +252,10 @@ BENCHMARK(BM_TreeBuildTickGap)->Args({5, 0})->Args({5, 1})->Args({5, 4})->ArgNam
 
 int main(int argc, char **argv)
 {
+    // As the program: the first world's panes may wait for the GL driver's
+    // cache primed in a process of its own (this benchmark started again).
+    if (const int primed = QbBuildView::PrimeRendererIfAsked(argc, argv); primed >= 0)
+        return primed;
     benchprogram::startAsTheProgram(argv);
     // Without a display the GL case has nothing to draw on and says so.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))

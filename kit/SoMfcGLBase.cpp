@@ -4,6 +4,9 @@
 #include <Inventor/misc/SoContextHandler.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QStandardPaths>
 #include <QOffscreenSurface>
 #include <QPainter>
 #include <QPaintEvent>
@@ -18,8 +21,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstring>
+#include <mutex>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <link.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
@@ -61,6 +77,172 @@ struct PreparedShare {
 PreparedShare *preparedShare = nullptr;
 // Whether PrepareGL was asked for.
 bool preparing = false;
+
+// --- the driver's cache primed in another process ---------------------------
+
+// Set in the environment of the priming process.
+const char kPrimingRun[] = "QB_PRIME_RENDERER";
+
+struct Primer {
+    std::thread thread;
+    std::atomic<bool> busy{false};
+    std::mutex lock;   // guards child and stopping
+    pid_t child = 0;   // not reaped yet
+    bool stopping = false;
+};
+Primer *primer = nullptr;
+bool primingAllowed = false;
+// The windows to update once the priming ends.
+std::vector<QPointer<SoMfcGLWidget>> &primingWaiters()
+{
+    static std::vector<QPointer<SoMfcGLWidget>> list;
+    return list;
+}
+
+void updatePrimingWaiters()
+{
+    for (const QPointer<SoMfcGLWidget> &w : std::exchange(primingWaiters(), {}))
+        if (w)
+            w->update();
+}
+
+// The driver keeps no cache on disk when the environment says so (as it
+// reads such a setting, anything but a "no" is a yes).
+bool driverCacheOff()
+{
+    for (const char *name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            continue;
+        const QByteArray v = qgetenv(name).toLower();
+        if (v != "0" && v != "n" && v != "no" && v != "f" && v != "false")
+            return true;
+    }
+    return false;
+}
+
+void addFileToKey(QByteArray *key, const char *path)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return;
+    *key += QByteArray(path) + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
+            QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec)) +
+            '\n';
+}
+
+// What the code in the driver's cache depends on: this program and the GL
+// libraries loaded (the driver among them), each by name, size and time.
+QByteArray rendererKey()
+{
+    QByteArray key;
+    addFileToKey(&key, "/proc/self/exe");
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            const char *name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "libGL") || std::strstr(name, "libEGL") ||
+                         std::strstr(name, "gallium") || std::strstr(name, "libLLVM")))
+                addFileToKey(static_cast<QByteArray *>(data), name);
+            return 0;
+        },
+        &key);
+    return QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex();
+}
+
+// The file that holds the key of the last priming.
+QString primedMarkPath()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/QuorbelBuilder/renderer-primed");
+}
+
+// The key in the marker, when it is a plain file.
+QByteArray readPrimedMark(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray text(128, '\0');
+    struct stat st;
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        n = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    return n > 0 ? text.left(n) : QByteArray();
+}
+
+// Replaces the marker (never writing through a link in its place).
+void writePrimedMark(const QString &path, const QByteArray &key)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return;
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp = target + '.' + QByteArray::number(qint64(::getpid()));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const bool written = ::write(fd, key.constData(), size_t(key.size())) == key.size();
+    if (::close(fd) != 0 || !written || ::rename(temp.constData(), target.constData()) != 0)
+        ::unlink(temp.constData());
+}
+
+// Runs this program as the priming process and waits for it; TRUE when it
+// ended well.
+bool runPrimingProcess()
+{
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return false;
+    self[n] = '\0';
+    std::string mark = std::string(kPrimingRun) + "=1";
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, mark.c_str(), std::strlen(kPrimingRun) + 1) != 0)
+            env.push_back(*e);
+    env.push_back(mark.data());
+    env.push_back(nullptr);
+    char *argv[] = {self, nullptr};
+    {
+        std::lock_guard<std::mutex> hold(primer->lock);
+        if (primer->stopping || ::posix_spawn(&primer->child, self, nullptr, nullptr, argv, env.data()) != 0) {
+            primer->child = 0;
+            return false;
+        }
+    }
+    // Waits without reaping, so that the program ending meanwhile can still
+    // kill it by its number.
+    siginfo_t info{};
+    while (::waitid(P_PID, id_t(primer->child), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    int status = 0;
+    std::lock_guard<std::mutex> hold(primer->lock);
+    const bool reaped = ::waitpid(primer->child, &status, 0) == primer->child;
+    primer->child = 0;
+    return reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// On the thread that made the contexts: primes the driver's cache unless it
+// was primed for this driver and program.
+void startPriming()
+{
+    if (!primingAllowed || driverCacheOff())
+        return;
+    const QString mark = primedMarkPath();
+    if (mark.isEmpty())
+        return;
+    const QByteArray key = rendererKey();
+    if (readPrimedMark(mark) == key)
+        return;
+    primer->busy = true;
+    primer->thread = std::thread([mark, key] {
+        if (runPrimingProcess())
+            writePrimedMark(mark, key);
+        primer->busy = false;
+        std::lock_guard<std::mutex> hold(primer->lock);
+        if (!primer->stopping)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &updatePrimingWaiters, Qt::QueuedConnection);
+    });
+}
 
 QOpenGLContext *newShareContext()
 {
@@ -108,6 +290,20 @@ void startPreparing()
     if (preparedShare || !shareContextWanted())
         return;
     preparedShare = new PreparedShare;
+    primer = new Primer;
+    // Last, after the making thread has ended: a priming process still
+    // running is killed and its thread waited for.
+    qAddPostRoutine([] {
+        {
+            std::lock_guard<std::mutex> hold(primer->lock);
+            primer->stopping = true;
+            if (primer->child)
+                ::kill(primer->child, SIGKILL);
+        }
+        if (primer->thread.joinable())
+            primer->thread.join();
+        delete std::exchange(primer, nullptr);
+    });
     // A program that ends before its first GL window still waits for the
     // thread and frees what it made.
     qAddPostRoutine([] {
@@ -125,8 +321,11 @@ void startPreparing()
                 share->windows->moveToThread(gui);
         }
         ctx->moveToThread(gui);
+        const bool windows = share->windows != nullptr;
         share->context = std::move(ctx);
         share->made = true;
+        if (windows)
+            startPriming();
     });
 }
 
@@ -393,6 +592,18 @@ void SoMfcGLBase::PrepareGL(QWidget *shownWindow)
 bool SoMfcGLBase::GLPreparing()
 {
     return preparing && !qt_gl_global_share_context() && !(preparedShare && preparedShare->made);
+}
+
+bool SoMfcGLBase::IsRendererPrimingRun() { return qEnvironmentVariableIsSet(kPrimingRun); }
+
+void SoMfcGLBase::AllowRendererPriming() { primingAllowed = !IsRendererPrimingRun(); }
+
+bool SoMfcGLBase::WaitForRendererPriming()
+{
+    if (!primer || !primer->busy || !m_window)
+        return false;
+    primingWaiters().emplace_back(m_window);
+    return true;
 }
 
 QOpenGLContext *SoMfcGLBase::context() const

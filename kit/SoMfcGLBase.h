@@ -146,11 +146,22 @@ public:
     // Makes the context the GL windows share on a thread of its own, once
     // `shownWindow` has first been painted, so that the first world opened
     // does not wait while the GL driver loads. The first GL window takes
-    // it, waiting for the thread if it has not ended.
+    // it, waiting for the thread if it has not ended. Once per GL driver
+    // and build of the program, that thread then starts the program again
+    // in a process of its own that draws the usual drawing states, so that
+    // the driver's cache on disk holds their code (a software renderer
+    // takes up to a tenth of a second of the editor's time for each state
+    // otherwise); the render areas' first world waits for it to end.
     static void PrepareGL(QWidget *shownWindow);
     // TRUE from PrepareGL until the shared context is made, or made ahead
     // and waiting for the first GL window.
     static bool GLPreparing();
+    // TRUE in the process PrepareGL starts to prime the GL driver's cache
+    // (see SoMfcRenderArea::PrimeRenderer).
+    static bool IsRendererPrimingRun();
+    // Lets PrepareGL start this program as that process: its main runs
+    // the priming when IsRendererPrimingRun.
+    static void AllowRendererPriming();
 
 protected:
     // Called when the context is known: enters the list, shares, picks the
@@ -158,6 +169,9 @@ protected:
     void attachContext();
     // The cache context was chosen (the render area hands it to its actions).
     virtual void OnContextReady() {}
+    // TRUE while the process that primes the driver's cache runs; the
+    // window is then updated when it ends.
+    bool WaitForRendererPriming();
 
     bool m_noDepthTest;
 

@@ -1,6 +1,7 @@
 #include "kit/SoMfcRenderArea.h"
 
 #include "core/MwRuntime.h"
+#include "nodes/MwRegistration.h"
 #include "platform/Commands.h"
 #include "platform/TurnTimer.h"
 
@@ -10,6 +11,8 @@
 #include <Inventor/SoPath.h>
 #include <Inventor/SoSceneManager.h>
 #include <Inventor/actions/SoHandleEventAction.h>
+#include <Inventor/elements/SoGLCacheContextElement.h>
+#include <Inventor/misc/SoContextHandler.h>
 #include <Inventor/misc/SoChildList.h>
 #include <Inventor/lists/SoPathList.h>
 #include <Inventor/nodes/SoDirectionalLight.h>
@@ -18,6 +21,8 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
+#include <QGuiApplication>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
@@ -28,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unistd.h>
 
 namespace {
 bool idleRequested = false;
@@ -131,6 +137,28 @@ const std::vector<SoNode *> &warmUpScenes()
 {
     static const std::vector<SoNode *> scenes = makeWarmUpScenes();
     return scenes;
+}
+
+QOpenGLFramebufferObjectFormat depthStencilFormat(GLenum colour = 0)
+{
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (colour)
+        format.setInternalTextureFormat(colour);
+    return format;
+}
+
+// Draws warm-up scene `index` with `action` off screen, in the current
+// context.
+void drawWarmUpScene(SoGLRenderAction *action, size_t index)
+{
+    QOpenGLFramebufferObject target(16, 16, depthStencilFormat());
+    target.bind();
+    const SbViewportRegion region = action->getViewportRegion();
+    action->setViewportRegion(SbViewportRegion(16, 16));
+    action->apply(warmUpScenes()[index]);
+    action->setViewportRegion(region);
+    glFinish();
 }
 
 // The context whose drawing states are being readied, and how far: the GL
@@ -372,15 +400,19 @@ bool SoMfcRenderArea::drawPart()
     // The first part of a world's frame waits, in this area's turns, for the
     // usual drawing states (see warmUpStep).
     const SoChildList *world = m_parts ? m_parts->getChildren() : nullptr;
+    bool waitsForRenderer = false;
     if (firstBuffer || !takePartTurn(this, partTurnHeld()) ||
-        (m_part.next == 0 && world && world->getLength() > 0 && warmUpStep())) {
+        (m_part.next == 0 && world && world->getLength() > 0 && warmUpStep(&waitsForRenderer))) {
         // A new buffer, another area's turn, a turn held long by others, or
         // a shape drawn for the states: the last whole frame is shown, and
         // the frame this paint would have begun counts as under way
-        // (FrameComplete), or a change asked for meanwhile is noted.
+        // (FrameComplete), or a change asked for meanwhile is noted. An
+        // area waiting for the renderer's code is painted again once it is
+        // ready.
         notePartFrame();
         showWholeFrame(size);
-        askNextPart();
+        if (!waitsForRenderer)
+            askNextPart();
         return true;
     }
     notePartFrame();
@@ -441,7 +473,7 @@ bool SoMfcRenderArea::DrawingStatesReady() const
     return context() && warmed.context == context() && warmed.next >= warmUpScenes().size();
 }
 
-bool SoMfcRenderArea::warmUpStep()
+bool SoMfcRenderArea::warmUpStep(bool *waiting)
 {
     const std::vector<SoNode *> &scenes = warmUpScenes();
     const QOpenGLContext *ctx = QOpenGLContext::currentContext();
@@ -449,18 +481,60 @@ bool SoMfcRenderArea::warmUpStep()
         warmed = {ctx, 0};
     if (warmed.next >= scenes.size())
         return false;
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    QOpenGLFramebufferObject target(16, 16, format);
-    target.bind();
+    if (WaitForRendererPriming()) {
+        *waiting = true;
+        return true;
+    }
     SoGLRenderAction *action = m_sceneManager->getGLRenderAction();
     takeContextState(action);
-    const SbViewportRegion region = action->getViewportRegion();
-    action->setViewportRegion(SbViewportRegion(16, 16));
-    action->apply(scenes[warmed.next++]);
-    action->setViewportRegion(region);
-    glFinish();
+    drawWarmUpScene(action, warmed.next++);
     return true;
+}
+
+int SoMfcRenderArea::PrimeRenderer(int argc, char **argv, SoGLRenderAction::TransparencyType type)
+{
+    // A driver that hangs does not keep the program that waits for this
+    // one waiting for long.
+    alarm(20);
+    MwRegistration::init();
+    QGuiApplication app(argc, argv);
+    QOffscreenSurface surface;
+    surface.setFormat(SoMfcGLWidget::defaultFormat());
+    surface.create();
+    QOpenGLContext ctx;
+    ctx.setFormat(SoMfcGLWidget::defaultFormat());
+    if (!ctx.create() || !ctx.makeCurrent(&surface))
+        return 1;
+    const uint32_t cacheContext = SoGLCacheContextElement::getUniqueCacheContext();
+    {
+        // The shapes, as a pane draws them.
+        SoGLRenderAction action(SbViewportRegion(16, 16));
+        action.setTransparencyType(type);
+        action.setCacheContext(cacheContext);
+        for (size_t i = 0; i < warmUpScenes().size(); i++)
+            drawWarmUpScene(&action, i);
+        // A frame shown: copied into the window's buffer as it is, and
+        // stretched, then read back.
+        QOpenGLFramebufferObject drawn(32, 32, depthStencilFormat());
+        QOpenGLFramebufferObject shown(32, 32, depthStencilFormat(GL_RGB8));
+        QOpenGLFramebufferObject stretched(48, 48, depthStencilFormat(GL_RGB8));
+        drawn.bind();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        QOpenGLExtraFunctions *f = ctx.extraFunctions();
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.handle());
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.handle());
+        f->glBlitFramebuffer(0, 0, 32, 32, 0, 0, 32, 32, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stretched.handle());
+        f->glBlitFramebuffer(0, 0, 32, 32, 0, 0, 48, 48, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        shown.bind();
+        std::vector<unsigned char> pixels(32 * 32 * 4);
+        glReadPixels(0, 0, 32, 32, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glFinish();
+    }
+    SoContextHandler::destructingContext(cacheContext);
+    ctx.doneCurrent();
+    return 0;
 }
 
 void SoMfcRenderArea::showWholeFrame(const QSize &size)

@@ -71,6 +71,11 @@ public:
     // TRUE once the area's context has the usual drawing states ready (see
     // warmUpStep).
     bool DrawingStatesReady() const;
+    // The whole work of the process that has the GL driver's cache on disk
+    // hold the code of those states (and of a frame shown) before a world
+    // needs it, with the panes' transparency `type` (see
+    // SoMfcGLBase::PrepareGL); its exit status.
+    static int PrimeRenderer(int argc, char **argv, SoGLRenderAction::TransparencyType type);
 
     bool OnSize(int width, int height) override;
     bool OnInitGL() override;
@@ -119,8 +124,10 @@ private:
     // all inside one shape of a world's first frame. Before the first frame
     // of a world in a new context, an area draws a few small shapes of the
     // usual kinds off screen, one a paint, so that their states are ready.
-    // TRUE when this paint drew one.
-    bool warmUpStep();
+    // TRUE when this paint drew one, or (with `waiting` set) when the
+    // shapes' code is being made in another process (see
+    // SoMfcGLBase::PrepareGL).
+    bool warmUpStep(bool *waiting);
 
     struct FrameInParts {
         bool underway = false;   // a frame is drawn in parts

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "app/QbBuildApp.h"
+#include "app/QbBuildView.h"
 #include "app/QbMainFrame.h"
 #include "app/ShellOpen.h"
 #include "core/MwLargePages.h"
@@ -24,6 +25,9 @@ void onTerminate(int) { g_terminate = true; }
 
 int main(int argc, char **argv)
 {
+    // Started by the editor to have the GL driver's cache ready: that alone.
+    if (const int primed = QbBuildView::PrimeRendererIfAsked(argc, argv); primed >= 0)
+        return primed;
     // Before anything else: this may start the program again, in place.
     mwUseLargePages(argv);
     MwRegistration::init();
