@@ -221,26 +221,38 @@ bool runPrimingProcess()
     return reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// On the thread that made the contexts: primes the driver's cache unless it
-// was primed for this driver and program.
+// Primes the driver's cache, on a thread of its own, unless it was primed
+// for this driver and program. The GL driver is loaded.
 void startPriming()
 {
-    if (!primingAllowed || driverCacheOff())
-        return;
-    const QString mark = primedMarkPath();
-    if (mark.isEmpty())
-        return;
-    const QByteArray key = rendererKey();
-    if (readPrimedMark(mark) == key)
-        return;
     primer->busy = true;
-    primer->thread = std::thread([mark, key] {
-        if (runPrimingProcess())
+    primer->thread = std::thread([] {
+        const QString mark = primedMarkPath();
+        const QByteArray key = mark.isEmpty() ? QByteArray() : rendererKey();
+        if (!key.isEmpty() && readPrimedMark(mark) != key && runPrimingProcess())
             writePrimedMark(mark, key);
         primer->busy = false;
         std::lock_guard<std::mutex> hold(primer->lock);
         if (!primer->stopping)
             QMetaObject::invokeMethod(QCoreApplication::instance(), &updatePrimingWaiters, Qt::QueuedConnection);
+    });
+}
+
+// Made before the contexts are made ahead: its end runs after theirs.
+void makePrimer()
+{
+    primer = new Primer;
+    // A priming process still running is killed and its thread waited for.
+    qAddPostRoutine([] {
+        {
+            std::lock_guard<std::mutex> hold(primer->lock);
+            primer->stopping = true;
+            if (primer->child)
+                ::kill(primer->child, SIGKILL);
+        }
+        if (primer->thread.joinable())
+            primer->thread.join();
+        delete std::exchange(primer, nullptr);
     });
 }
 
@@ -290,20 +302,6 @@ void startPreparing()
     if (preparedShare || !shareContextWanted())
         return;
     preparedShare = new PreparedShare;
-    primer = new Primer;
-    // Last, after the making thread has ended: a priming process still
-    // running is killed and its thread waited for.
-    qAddPostRoutine([] {
-        {
-            std::lock_guard<std::mutex> hold(primer->lock);
-            primer->stopping = true;
-            if (primer->child)
-                ::kill(primer->child, SIGKILL);
-        }
-        if (primer->thread.joinable())
-            primer->thread.join();
-        delete std::exchange(primer, nullptr);
-    });
     // A program that ends before its first GL window still waits for the
     // thread and frees what it made.
     qAddPostRoutine([] {
@@ -324,7 +322,7 @@ void startPreparing()
         const bool windows = share->windows != nullptr;
         share->context = std::move(ctx);
         share->made = true;
-        if (windows)
+        if (windows && primer)
             startPriming();
     });
 }
@@ -580,8 +578,14 @@ void SoMfcGLBase::ChooseRendererThreads()
 
 void SoMfcGLBase::PrepareGL(QWidget *shownWindow)
 {
-    if (!shareContextWanted())
+    if (primingAllowed && !primer && !driverCacheOff())
+        makePrimer();
+    if (!shareContextWanted()) {
+        // A world opened before the window was shown: its GL is up.
+        if (primer && qt_gl_global_share_context() && !primer->thread.joinable())
+            startPriming();
         return;
+    }
     preparing = true;
     if (QWindow *w = shownWindow ? shownWindow->windowHandle() : nullptr)
         w->installEventFilter(new AfterFirstExpose(w));
