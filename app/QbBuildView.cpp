@@ -6,11 +6,14 @@
 #include <Inventor/SoPickedPoint.h>
 #include <Inventor/SoSceneManager.h>
 #include <Inventor/actions/SoRayPickAction.h>
+#include <Inventor/elements/SoGLCacheContextElement.h>
 #include <Inventor/events/SoKeyboardEvent.h>
 #include <Inventor/events/SoLocation2Event.h>
 #include <Inventor/events/SoMouseButtonEvent.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/nodes/SoSeparator.h>
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <vector>
@@ -198,10 +201,51 @@ void QbBuildView::resizeEvent(QResizeEvent *event)
         m_paneBar->Layout();
 }
 
+namespace {
+// A pane's viewer as a world's first frame finds it: `kind` showing `scene`.
+void setUpPaneViewer(QbBuildViewer *viewer, int kind, SoNode *scene, const BindableSearch *found)
+{
+    viewer->SetTransparencyType(kPaneTransparency);
+    if (scene)
+        viewer->SetSceneGraph(scene, short(kind), found);
+    viewer->SetPaneKind(short(kind));
+    viewer->SetDrawStyle(0, QbBuildViewer::StyleNoTexture);
+    viewer->SetDrawStyle(1, QbBuildViewer::StyleNoTexture);
+}
+
+// What the panes draw of a world: a small one, in the main pane and a side
+// pane, without and with textures, each frame often enough to be drawn from
+// the scene library's render caches too.
+void drawPanesForPriming(int width, int height)
+{
+    SoNode *world = SoMfcRenderArea::NewWarmUpWorld();
+    if (!world)
+        return;
+    world->ref();
+    for (int kind : {QbBuildViewer::PaneMain, QbBuildViewer::PaneTop})
+        for (int style : {QbBuildViewer::StyleNoTexture, QbBuildViewer::StyleAsIs}) {
+            QbBuildViewer viewer;
+            setUpPaneViewer(&viewer, kind, world, nullptr);
+            viewer.SetHeadlight(true);
+            viewer.SetDrawStyle(0, style);
+            viewer.GetSceneManager()->getGLRenderAction()->setCacheContext(
+                SoGLCacheContextElement::getUniqueCacheContext());
+            viewer.Resize(width, height);
+            viewer.ViewAll();
+            for (int frame = 0; frame < 4; frame++) {
+                viewer.RenderScene();
+                glFinish();
+            }
+            viewer.SetSceneGraph(nullptr, short(kind));
+        }
+    world->unref();
+}
+}  // namespace
+
 int QbBuildView::PrimeRendererIfAsked(int argc, char **argv)
 {
     if (SoMfcGLBase::IsRendererPrimingRun())
-        return SoMfcRenderArea::PrimeRenderer(argc, argv, kPaneTransparency);
+        return SoMfcRenderArea::PrimeRenderer(argc, argv, kPaneTransparency, &drawPanesForPriming);
     SoMfcGLBase::AllowRendererPriming();
     return -1;
 }
@@ -209,12 +253,7 @@ int QbBuildView::PrimeRendererIfAsked(int argc, char **argv)
 void QbBuildView::SetPaneType(int kind, const BindableSearch *found)
 {
     m_paneKind = kind;
-    m_viewer->SetTransparencyType(kPaneTransparency);
-    if (m_doc && m_doc->GetScene())
-        m_viewer->SetSceneGraph(m_doc->GetScene(), short(kind), found);
-    m_viewer->SetPaneKind(short(kind));
-    m_viewer->SetDrawStyle(0, QbBuildViewer::StyleNoTexture);
-    m_viewer->SetDrawStyle(1, QbBuildViewer::StyleNoTexture);
+    setUpPaneViewer(m_viewer.get(), kind, m_doc ? m_doc->GetScene() : nullptr, found);
     delete m_paneBar;
     m_paneBar = new PaneBar(this, kind);
     m_paneBar->Layout();

@@ -170,18 +170,23 @@ QByteArray readPrimedMark(const QString &path)
     return n > 0 ? text.left(n) : QByteArray();
 }
 
-// Replaces the marker (never writing through a link in its place).
-void writePrimedMark(const QString &path, const QByteArray &key)
+// The marker's next version, opened before the priming (a cache folder that
+// cannot be written would have it run at every start): its descriptor and
+// name, or -1.
+int newPrimedMark(const QString &path, QByteArray *temp)
 {
     if (!QDir().mkpath(QFileInfo(path).path()))
-        return;
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = target + '.' + QByteArray::number(qint64(::getpid()));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    const bool written = ::write(fd, key.constData(), size_t(key.size())) == key.size();
-    if (::close(fd) != 0 || !written || ::rename(temp.constData(), target.constData()) != 0)
+        return -1;
+    *temp = QFile::encodeName(path) + '.' + QByteArray::number(qint64(::getpid()));
+    return ::open(temp->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// Writes `key` to the new version and puts it in place of the marker (in
+// place of a link there too, never through it); or drops it.
+void replacePrimedMark(int fd, const QByteArray &temp, const QString &path, const QByteArray &key)
+{
+    const bool written = !key.isEmpty() && ::write(fd, key.constData(), size_t(key.size())) == key.size();
+    if (::close(fd) != 0 || !written || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
         ::unlink(temp.constData());
 }
 
@@ -229,13 +234,23 @@ void startPriming()
     primer->thread = std::thread([] {
         const QString mark = primedMarkPath();
         const QByteArray key = mark.isEmpty() ? QByteArray() : rendererKey();
-        if (!key.isEmpty() && readPrimedMark(mark) != key && runPrimingProcess())
-            writePrimedMark(mark, key);
+        QByteArray temp;
+        const int fd = key.isEmpty() || readPrimedMark(mark) == key ? -1 : newPrimedMark(mark, &temp);
+        if (fd >= 0)
+            replacePrimedMark(fd, temp, mark, runPrimingProcess() ? key : QByteArray());
         primer->busy = false;
         std::lock_guard<std::mutex> hold(primer->lock);
         if (!primer->stopping)
             QMetaObject::invokeMethod(QCoreApplication::instance(), &updatePrimingWaiters, Qt::QueuedConnection);
     });
+}
+
+// Primes once the GL is up without the contexts made ahead (a world was
+// opened first); with them, their thread does.
+void primeIfGLIsUp()
+{
+    if (primer && !preparedShare && qt_gl_global_share_context() && !primer->thread.joinable())
+        startPriming();
 }
 
 // Made before the contexts are made ahead: its end runs after theirs.
@@ -299,8 +314,10 @@ QOpenGLContext *takePreparedShare()
 
 void startPreparing()
 {
-    if (preparedShare || !shareContextWanted())
+    if (preparedShare || !shareContextWanted()) {
+        primeIfGLIsUp();
         return;
+    }
     preparedShare = new PreparedShare;
     // A program that ends before its first GL window still waits for the
     // thread and frees what it made.
@@ -581,9 +598,8 @@ void SoMfcGLBase::PrepareGL(QWidget *shownWindow)
     if (primingAllowed && !primer && !driverCacheOff())
         makePrimer();
     if (!shareContextWanted()) {
-        // A world opened before the window was shown: its GL is up.
-        if (primer && qt_gl_global_share_context() && !primer->thread.joinable())
-            startPriming();
+        // A world opened before the window was shown.
+        primeIfGLIsUp();
         return;
     }
     preparing = true;

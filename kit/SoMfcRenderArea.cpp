@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -95,19 +96,25 @@ bool takePartTurn(const void *area, bool gives)
 // face set, a textured one and lines, each under a camera and a headlight as
 // a pane draws them. Read as a world is (the node classes set their drawing
 // up as they are read); made once, kept for the program's life.
+const char *const kWarmUpShapes[] = {
+    "Shape { appearance Appearance { material Material { } } "
+    "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }",
+    "Shape { appearance Appearance { material Material { } texture PixelTexture { image 1 1 3 0xFFFFFF } } "
+    "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }",
+    "Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }",
+};
+
+SoNode *readWarmUpShapes(const std::string &shapes)
+{
+    const std::string text = "#VRML V2.0 utf8\n" + shapes;
+    return MwRuntime::readBuffer(text.data(), int(text.size()));
+}
+
 std::vector<SoNode *> makeWarmUpScenes()
 {
     std::vector<SoNode *> scenes;
-    const char *const shapes[] = {
-        "Shape { appearance Appearance { material Material { } } "
-        "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }",
-        "Shape { appearance Appearance { material Material { } texture PixelTexture { image 1 1 3 0xFFFFFF } } "
-        "geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 ] } }",
-        "Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }",
-    };
-    for (const char *shape : shapes) {
-        const std::string text = std::string("#VRML V2.0 utf8\n") + shape;
-        SoNode *world = MwRuntime::readBuffer(text.data(), int(text.size()));
+    for (const char *shape : kWarmUpShapes) {
+        SoNode *world = readWarmUpShapes(shape);
         if (!world)
             continue;
         auto *scene = new SoSeparator;
@@ -491,7 +498,16 @@ bool SoMfcRenderArea::warmUpStep(bool *waiting)
     return true;
 }
 
-int SoMfcRenderArea::PrimeRenderer(int argc, char **argv, SoGLRenderAction::TransparencyType type)
+SoNode *SoMfcRenderArea::NewWarmUpWorld()
+{
+    std::string shapes;
+    for (const char *shape : kWarmUpShapes)
+        shapes += std::string(shape) + "\n";
+    return readWarmUpShapes(shapes);
+}
+
+int SoMfcRenderArea::PrimeRenderer(int argc, char **argv, SoGLRenderAction::TransparencyType type,
+                                   const std::function<void(int, int)> &drawPanes)
 {
     // A driver that hangs does not keep the program that waits for this
     // one waiting for long.
@@ -505,14 +521,24 @@ int SoMfcRenderArea::PrimeRenderer(int argc, char **argv, SoGLRenderAction::Tran
     ctx.setFormat(SoMfcGLWidget::defaultFormat());
     if (!ctx.create() || !ctx.makeCurrent(&surface))
         return 1;
+    // As a window's context is set up (InitGL).
+    glEnable(GL_DEPTH_TEST);
     const uint32_t cacheContext = SoGLCacheContextElement::getUniqueCacheContext();
     {
-        // The shapes, as a pane draws them.
+        // The shapes, as a pane draws them: each often enough that the
+        // scene library draws it from its render cache too, a display list
+        // whose vertices the driver takes in other formats.
         SoGLRenderAction action(SbViewportRegion(16, 16));
         action.setTransparencyType(type);
         action.setCacheContext(cacheContext);
-        for (size_t i = 0; i < warmUpScenes().size(); i++)
-            drawWarmUpScene(&action, i);
+        for (int round = 0; round < 4; round++)
+            for (size_t i = 0; i < warmUpScenes().size(); i++)
+                drawWarmUpScene(&action, i);
+        if (drawPanes) {
+            QOpenGLFramebufferObject pane(64, 64, depthStencilFormat());
+            pane.bind();
+            drawPanes(64, 64);
+        }
         // A frame shown: copied into the window's buffer as it is, and
         // stretched, then read back.
         QOpenGLFramebufferObject drawn(32, 32, depthStencilFormat());

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,8 +75,13 @@ public:
     // The whole work of the process that has the GL driver's cache on disk
     // hold the code of those states (and of a frame shown) before a world
     // needs it, with the panes' transparency `type` (see
-    // SoMfcGLBase::PrepareGL); its exit status.
-    static int PrimeRenderer(int argc, char **argv, SoGLRenderAction::TransparencyType type);
+    // SoMfcGLBase::PrepareGL); its exit status. `drawPanes` draws what the
+    // program's panes draw of a world, into the framebuffer bound (of the
+    // size it is given).
+    static int PrimeRenderer(int argc, char **argv, SoGLRenderAction::TransparencyType type,
+                             const std::function<void(int, int)> &drawPanes);
+    // A new world of those shapes (unreferenced; nullptr if it cannot be read).
+    static SoNode *NewWarmUpWorld();
 
     bool OnSize(int width, int height) override;
     bool OnInitGL() override;

@@ -5,6 +5,8 @@
 #include "tests/support/ProgramDriver.h"
 #include "tests/appgl/TwoViewpointsWorld.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace qbprogram;
@@ -28,6 +30,43 @@ TEST_F(Program, OpensAndDrawsPlainAndGzipWorldsAndClosesCleanly)
             << p.readAllStandardError().constData();
         closeCleanly();
     }
+}
+
+// The first start with an empty cache folder has the GL driver make its
+// code for the usual drawing states in a process of its own, kept in the
+// driver's cache there; the world shows all the same, and a later start
+// finds that done. The mark of it replaces a link in its place, never
+// writing through it.
+TEST_F(Program, TheFirstStartPrimesTheDriversCacheOnce)
+{
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const QString mark = cache + QStringLiteral("/QuorbelBuilder/renderer-primed");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mark).path()));
+    const QString users = write(QStringLiteral("users.txt"), "the user's own\n");
+    ASSERT_TRUE(QFile::link(users, mark));
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+    const QString world = write(QStringLiteral("red.wrl"), kRedBox);
+    const auto markFile = [&mark] {
+        struct stat st;
+        return ::lstat(QFile::encodeName(mark).constData(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_ino : ino_t(0);
+    };
+
+    start(world, env);
+    const qint64 pid = p.processId();
+    EXPECT_TRUE(waitFor([pid] { return redInWindowOf(pid) > 200; })) << errors();
+    ASSERT_TRUE(waitFor([&] { return markFile() != 0; })) << errors();
+    closeCleanly();
+    const ino_t primed = markFile();
+    QFile kept(users);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's own\n");
+
+    start(world, env);
+    const qint64 again = p.processId();
+    EXPECT_TRUE(waitFor([again] { return redInWindowOf(again) > 200; })) << errors();
+    closeCleanly();
+    EXPECT_EQ(markFile(), primed);
 }
 
 TEST_F(Program, AWorldThatDoesNotParseIsAnsweredAndTheProgramRuns)
