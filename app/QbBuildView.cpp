@@ -214,30 +214,29 @@ void setUpPaneViewer(QbBuildViewer *viewer, int kind, SoNode *scene, const Binda
 }
 
 // What the panes draw of a world: a small one, in the main pane and a side
-// pane, without and with textures, each frame often enough to be drawn from
-// the scene library's render caches too.
+// pane as they are set up, each often enough that the scene library draws
+// it from its render caches too (display lists, whose vertices the driver
+// takes in other formats).
 void drawPanesForPriming(int width, int height)
 {
     SoNode *world = SoMfcRenderArea::NewWarmUpWorld();
     if (!world)
         return;
     world->ref();
-    for (int kind : {QbBuildViewer::PaneMain, QbBuildViewer::PaneTop})
-        for (int style : {QbBuildViewer::StyleNoTexture, QbBuildViewer::StyleAsIs}) {
-            QbBuildViewer viewer;
-            setUpPaneViewer(&viewer, kind, world, nullptr);
-            viewer.SetHeadlight(true);
-            viewer.SetDrawStyle(0, style);
-            viewer.GetSceneManager()->getGLRenderAction()->setCacheContext(
-                SoGLCacheContextElement::getUniqueCacheContext());
-            viewer.Resize(width, height);
-            viewer.ViewAll();
-            for (int frame = 0; frame < 4; frame++) {
-                viewer.RenderScene();
-                glFinish();
-            }
-            viewer.SetSceneGraph(nullptr, short(kind));
+    for (int kind : {QbBuildViewer::PaneMain, QbBuildViewer::PaneTop}) {
+        QbBuildViewer viewer;
+        setUpPaneViewer(&viewer, kind, world, nullptr);
+        viewer.SetHeadlight(true);
+        viewer.GetSceneManager()->getGLRenderAction()->setCacheContext(
+            SoGLCacheContextElement::getUniqueCacheContext());
+        viewer.Resize(width, height);
+        viewer.ViewAll();
+        for (int frame = 0; frame < 4; frame++) {
+            viewer.RenderScene();
+            glFinish();
         }
+        viewer.SetSceneGraph(nullptr, short(kind));
+    }
     world->unref();
 }
 }  // namespace

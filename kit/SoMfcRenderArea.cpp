@@ -525,15 +525,12 @@ int SoMfcRenderArea::PrimeRenderer(int argc, char **argv, SoGLRenderAction::Tran
     glEnable(GL_DEPTH_TEST);
     const uint32_t cacheContext = SoGLCacheContextElement::getUniqueCacheContext();
     {
-        // The shapes, as a pane draws them: each often enough that the
-        // scene library draws it from its render cache too, a display list
-        // whose vertices the driver takes in other formats.
+        // The shapes as an area draws them before a world's first frame.
         SoGLRenderAction action(SbViewportRegion(16, 16));
         action.setTransparencyType(type);
         action.setCacheContext(cacheContext);
-        for (int round = 0; round < 4; round++)
-            for (size_t i = 0; i < warmUpScenes().size(); i++)
-                drawWarmUpScene(&action, i);
+        for (size_t i = 0; i < warmUpScenes().size(); i++)
+            drawWarmUpScene(&action, i);
         if (drawPanes) {
             QOpenGLFramebufferObject pane(64, 64, depthStencilFormat());
             pane.bind();
