@@ -147,11 +147,12 @@ public:
     // `shownWindow` has first been painted, so that the first world opened
     // does not wait while the GL driver loads. The first GL window takes
     // it, waiting for the thread if it has not ended. Once per GL driver
-    // and build of the program, that thread then starts the program again
-    // in a process of its own that draws the usual drawing states, so that
-    // the driver's cache on disk holds their code (a software renderer
-    // takes up to a tenth of a second of the editor's time for each state
-    // otherwise); the render areas' first world waits for it to end.
+    // and build of the program (and when the program allows it), the GL
+    // up, a thread of its own starts the program again in a process that
+    // draws the usual drawing states and a small world as the panes draw
+    // it, so that the driver's cache on disk holds their code (a software
+    // renderer takes up to a tenth of a second of the editor's time for
+    // each state otherwise); a render area's first world waits for it.
     static void PrepareGL(QWidget *shownWindow);
     // TRUE from PrepareGL until the shared context is made, or made ahead
     // and waiting for the first GL window.
