@@ -622,7 +622,9 @@ bool SoMfcGLBase::WaitForRendererPriming()
 {
     if (!primer || !primer->busy || !m_window)
         return false;
-    primingWaiters().emplace_back(m_window);
+    auto &waiters = primingWaiters();
+    if (std::find(waiters.begin(), waiters.end(), m_window) == waiters.end())
+        waiters.emplace_back(m_window);
     return true;
 }
 
