@@ -440,6 +440,16 @@ QSurfaceFormat SoMfcGLWidget::defaultFormat()
     return fmt;
 }
 
+QOpenGLFramebufferObjectFormat SoMfcGLWidget::framebufferFormat(bool picture)
+{
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    // No alpha: the picture is opaque.
+    if (picture)
+        format.setInternalTextureFormat(GL_RGB8);
+    return format;
+}
+
 QSize SoMfcGLWidget::framebufferSize() const { return size() * devicePixelRatioF(); }
 
 QOpenGLContext *SoMfcGLWidget::context() const { return m_context.data(); }
@@ -468,11 +478,7 @@ bool SoMfcGLWidget::ensureFramebuffer()
     if (want.isEmpty())
         return false;
     if (!m_fbo || m_fbo->size() != want) {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        // No alpha: the picture is opaque.
-        format.setInternalTextureFormat(GL_RGB8);
-        m_fbo = std::make_unique<QOpenGLFramebufferObject>(want, format);
+        m_fbo = std::make_unique<QOpenGLFramebufferObject>(want, framebufferFormat(true));
         if (!m_fbo->isValid()) {
             m_fbo.reset();
             return false;
@@ -616,7 +622,7 @@ bool SoMfcGLBase::GLPreparing()
 
 bool SoMfcGLBase::IsRendererPrimingRun() { return qEnvironmentVariableIsSet(kPrimingRun); }
 
-void SoMfcGLBase::AllowRendererPriming() { primingAllowed = !IsRendererPrimingRun(); }
+void SoMfcGLBase::AllowRendererPriming() { primingAllowed = true; }
 
 bool SoMfcGLBase::WaitForRendererPriming()
 {
@@ -652,9 +658,7 @@ bool SoMfcGLBase::CreateMemory(int width, int height)
     surface->create();
     if (!surface->isValid() || !ctx->makeCurrent(surface.get()))
         return false;
-    QOpenGLFramebufferObjectFormat ff;
-    ff.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    auto fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, ff);
+    auto fbo = std::make_unique<QOpenGLFramebufferObject>(width, height, SoMfcGLWidget::framebufferFormat());
     if (!fbo->isValid())
         return false;
     m_memContext = std::move(ctx);

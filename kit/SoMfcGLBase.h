@@ -19,6 +19,7 @@ class QOffscreenSurface;
 class QSurfaceFormat;
 class QOpenGLContext;
 class QOpenGLFramebufferObject;
+class QOpenGLFramebufferObjectFormat;
 class SoMfcGLBase;
 
 // The GL widget that hosts a base: compatibility profile, 24-bit depth. Its
@@ -40,6 +41,10 @@ public:
     bool inPaintEvent() const { return m_inPaintEvent; }
     // The surface format every 3-D window asks for.
     static QSurfaceFormat defaultFormat();
+    // The format of the framebuffers frames are drawn into (colour with
+    // alpha, depth and stencil); `picture`: the window's own, which holds
+    // the frame shown, opaque.
+    static QOpenGLFramebufferObjectFormat framebufferFormat(bool picture = false);
 
     // The context (made at the first paint or makeCurrent of the window
     // with a size), null before; TRUE once it is made.

@@ -146,20 +146,11 @@ const std::vector<SoNode *> &warmUpScenes()
     return scenes;
 }
 
-QOpenGLFramebufferObjectFormat depthStencilFormat(GLenum colour = 0)
-{
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    if (colour)
-        format.setInternalTextureFormat(colour);
-    return format;
-}
-
 // Draws warm-up scene `index` with `action` off screen, in the current
 // context.
 void drawWarmUpScene(SoGLRenderAction *action, size_t index)
 {
-    QOpenGLFramebufferObject target(16, 16, depthStencilFormat());
+    QOpenGLFramebufferObject target(16, 16, SoMfcGLWidget::framebufferFormat());
     target.bind();
     const SbViewportRegion region = action->getViewportRegion();
     action->setViewportRegion(SbViewportRegion(16, 16));
@@ -318,9 +309,7 @@ bool SoMfcRenderArea::OnDraw()
         RenderScene();
         const QSize size(surfaceWidth(), surfaceHeight());
         if (!m_shown || m_shown->size() != size) {
-            QOpenGLFramebufferObjectFormat format;
-            format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-            m_shown = std::make_unique<QOpenGLFramebufferObject>(size, format);
+            m_shown = std::make_unique<QOpenGLFramebufferObject>(size, SoMfcGLWidget::framebufferFormat());
         }
         QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, gl->defaultFramebufferObject());
@@ -393,10 +382,8 @@ bool SoMfcRenderArea::drawPart()
     const QSize size(surfaceWidth(), surfaceHeight());
     bool firstBuffer = false;
     if (!m_drawing || m_drawing->size() != size) {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
         firstBuffer = !m_shown;
-        m_drawing = std::make_unique<QOpenGLFramebufferObject>(size, format);
+        m_drawing = std::make_unique<QOpenGLFramebufferObject>(size, SoMfcGLWidget::framebufferFormat());
         dropParts();
     }
     // A new buffer costs a software renderer about as much as a part (its
@@ -532,15 +519,15 @@ int SoMfcRenderArea::PrimeRenderer(int argc, char **argv, SoGLRenderAction::Tran
         for (size_t i = 0; i < warmUpScenes().size(); i++)
             drawWarmUpScene(&action, i);
         if (drawPanes) {
-            QOpenGLFramebufferObject pane(64, 64, depthStencilFormat());
+            QOpenGLFramebufferObject pane(64, 64, SoMfcGLWidget::framebufferFormat());
             pane.bind();
             drawPanes(64, 64);
         }
         // A frame shown: copied into the window's buffer as it is, and
         // stretched, then read back.
-        QOpenGLFramebufferObject drawn(32, 32, depthStencilFormat());
-        QOpenGLFramebufferObject shown(32, 32, depthStencilFormat(GL_RGB8));
-        QOpenGLFramebufferObject stretched(48, 48, depthStencilFormat(GL_RGB8));
+        QOpenGLFramebufferObject drawn(32, 32, SoMfcGLWidget::framebufferFormat());
+        QOpenGLFramebufferObject shown(32, 32, SoMfcGLWidget::framebufferFormat(true));
+        QOpenGLFramebufferObject stretched(48, 48, SoMfcGLWidget::framebufferFormat(true));
         drawn.bind();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
