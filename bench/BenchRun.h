@@ -16,9 +16,9 @@
 
 namespace benchloop {
 
-// The longest gaps of the rounds: min and median of their wall times
-// (`name`_min_ms, _median_ms) and of the main thread's CPU time in its
-// busiest gap (_cpu_min_ms, _cpu_median_ms).
+// The longest gaps of the rounds: min, median and max of their wall times
+// (`name`_min_ms, _median_ms, _max_ms) and min and median of the main
+// thread's CPU time in its busiest gap (_cpu_min_ms, _cpu_median_ms).
 struct GapRounds {
     std::vector<double> wall, cpu;
     void add(const GapTick::Gap &g)
@@ -30,6 +30,7 @@ struct GapRounds {
     {
         state.counters[name + "_min_ms"] = benchstats::minOf(wall) * 1000;
         state.counters[name + "_median_ms"] = benchstats::medianOf(wall) * 1000;
+        state.counters[name + "_max_ms"] = benchstats::maxOf(wall) * 1000;
         state.counters[name + "_cpu_min_ms"] = benchstats::minOf(cpu) * 1000;
         state.counters[name + "_cpu_median_ms"] = benchstats::medianOf(cpu) * 1000;
     }

@@ -18,6 +18,7 @@ inline double seconds(Clock::time_point a, Clock::time_point b)
 }
 
 inline double minOf(std::vector<double> v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+inline double maxOf(std::vector<double> v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 
 inline double medianOf(std::vector<double> v)
 {

@@ -6,10 +6,14 @@
 // last Transform's box (the manipulator attached), the start and finish of a
 // drag on it (an undo record), and a pick that wraps one bare Shape in a new
 // Transform. Reported as min and median over the rounds (QB_BENCH_REPS,
-// at least 5; QB_BENCH_SMALL=1 shrinks the world for a quick run).
+// at least 5; QB_BENCH_SMALL=1 shrinks the world for a quick run). With
+// gl:1 the editor's window and its four GL panes are shown, and the wrapping
+// pick also reports the longest gap between two 10 ms ticks of the event
+// loop from the pick until 0.3 s after it (wrap_tick_gap; needs a display).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
-#include "bench/BenchEditor.h"
+#include "app/QbBuildView.h"
+#include "bench/BenchRun.h"
 #include "bench/BenchWorlds.h"
 #include "core/KvsRoot.h"
 #include "core/MwRuntime.h"
@@ -90,10 +94,18 @@ SoPath *boxPathOf(QbBuildDoc *doc, int index)
 
 void BM_PickAndDragStart(benchmark::State &state)
 {
+    const bool gl = state.range(0) != 0;
+    if (gl && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        state.SkipWithError("no display for the GL panes");
+        return;
+    }
     RecordingUi ui;
     Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
     QbBuildApp app;
-    benchloop::startEditor(app);
+    if (gl)
+        benchloop::startEditorWindow(app);
+    else
+        benchloop::startEditor(app);
     QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(g_world));
     benchloop::runUntil([&] { return !doc || !doc->loading; });
     if (!doc) {
@@ -102,6 +114,7 @@ void BM_PickAndDragStart(benchmark::State &state)
     }
     doc->objectTree()->FinishAttach();
     std::vector<double> pick, dragStart, wrap;
+    benchloop::GapRounds wrapGap;
     const int n = rounds();
     for (auto _ : state) {
         for (int r = 0; r < n && r < g_bare; r++) {
@@ -127,12 +140,19 @@ void BM_PickAndDragStart(benchmark::State &state)
 
             // The bare Shapes from the end of the root, one per round.
             path = boxPathOf(doc, doc->root()->getNumChildren() - 1 - r);
+            benchloop::GapTick tick;
             t0 = Clock::now();
             doc->worldRoot()->deselectAll();
             doc->worldRoot()->select(path);
             t1 = Clock::now();
             wrap.push_back(seconds(t0, t1));
             path->unref();
+            if (gl) {
+                // The panes and the tree drawn again after the pick.
+                const Clock::time_point end = Clock::now() + std::chrono::milliseconds(300);
+                benchloop::runUntil([&] { return tick.last() > end; });
+                wrapGap.add(tick.longest);
+            }
         }
         state.SetIterationTime(medianOf(pick));
     }
@@ -143,19 +163,29 @@ void BM_PickAndDragStart(benchmark::State &state)
     state.counters["drag_start_median_ms"] = medianOf(dragStart) * 1000;
     state.counters["wrap_pick_min_ms"] = minOf(wrap) * 1000;
     state.counters["wrap_pick_median_ms"] = medianOf(wrap) * 1000;
+    if (gl)
+        wrapGap.report(state, "wrap_tick_gap");
     doc->OnCloseDocument();
     benchloop::runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_PickAndDragStart)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickAndDragStart)->Arg(0)->Arg(1)->ArgName("gl")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // As the program: the first world's panes may wait for the GL driver's
+    // cache primed in a process of its own (this benchmark started again).
+    if (const int primed = QbBuildView::PrimeRendererIfAsked(argc, argv); primed >= 0)
+        return primed;
+    benchprogram::startAsTheProgram(argv);
+    // Without a display the GL case has nothing to draw on and says so.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program: the GL windows share their objects.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MwRegistration::init();
     g_dir = new QTemporaryDir;
     writeWorld();

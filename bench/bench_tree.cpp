@@ -6,7 +6,8 @@
 // gap between two 10 ms ticks from the open until the tree is built and laid
 // out, and from the end of the parse on (min and median over 5 opens), then
 // the same for the Delete of a top-level Transform, its Undo and the close
-// (to the end of the world's release), each with the main thread's CPU time
+// (to 1.5 s after the end of the world's release, past the moment its
+// memory goes back to the system), each with the main thread's CPU time
 // in its busiest gap; gl:1 does it in the editor's window with its main GL
 // pane drawing, gl:4 with its four GL panes drawing (Equalize Views at each
 // open); both need a display with GL (make bench runs them under Xvfb). A
@@ -220,12 +221,13 @@ void BM_TreeBuildTickGap(benchmark::State &state)
                 }));
                 undoGap.add(editGap([&] { doc->OnEditUndo(); }));
             }
-            // Close, to the end of the world's release.
+            // Close, to the end of the world's release and past the
+            // moment its memory goes back to the system.
             if (doc) {
                 benchloop::GapTick tick;
                 doc->OnCloseDocument();
                 runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
-                const auto end = Clock::now() + std::chrono::milliseconds(20);
+                const auto end = Clock::now() + std::chrono::milliseconds(1500);
                 runUntil([&] { return tick.last() > end; });
                 closeGap.add(tick.longest);
             }
