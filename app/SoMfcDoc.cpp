@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <malloc.h>
@@ -183,11 +184,24 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
 void scheduleRelease();
 
 // The freed world goes back to the system, not only to the allocator. That
-// holds the program for a tenth of a second and more on a busy machine, so
-// it waits a moment after the release and then for a turn in which the
+// takes tens of milliseconds on a busy machine, so it runs on a thread of
+// its own: the allocator locks each arena only while it trims that one, so
+// the window waits only if it allocates from the arena being trimmed. It
+// still waits a moment after the release and then for a turn in which the
 // event loop has nothing else to do (while work is queued in slices, an
-// attach or a tree build, it waits on).
+// attach or a tree build, it waits on), when the window allocates least.
 constexpr int kTrimDelayMs = 1000;
+
+void trimOnAThread()
+{
+    static std::atomic<bool> trimming{false};
+    if (trimming.exchange(true))
+        return;
+    std::thread([] {
+        malloc_trim(0);
+        trimming = false;
+    }).detach();
+}
 
 void trimWhenIdle()
 {
@@ -207,7 +221,7 @@ void trimWhenIdle()
             armed = false;
             // A release begun meanwhile trims when it ends.
             if (g_releases.empty())
-                malloc_trim(0);
+                trimOnAThread();
         });
     });
 }
