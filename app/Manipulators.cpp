@@ -14,6 +14,8 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -514,7 +516,12 @@ void QbBuildDoc::PickCallback(void *data, SoPath *path)
 {
     auto *doc = static_cast<QbBuildDoc *>(data);
     TreeView *tree = doc->objectTree();
-    tree->FinishAttach();
+    // A big world's tree is still being built in slices: building the rest
+    // at once would hold the window, so the pick waits for the build's end.
+    if (tree->attachPending()) {
+        doc->DeferPick(path);
+        return;
+    }
     MwTransform *transform = doc->FindPickedTransform(path);
     // Wrapping the shape shortens the path: what it needs is taken first.
     SoNode *pickedShape = doc->FindPickedShape(path);
@@ -580,7 +587,37 @@ void QbBuildDoc::PickCallback(void *data, SoPath *path)
     doc->RememberTransform(transform);
 }
 
-void QbBuildDoc::DeselectCallback(void *data, SoPath *) { static_cast<QbBuildDoc *>(data)->RemoveAllManipulators(); }
+void QbBuildDoc::DeselectCallback(void *data, SoPath *)
+{
+    auto *doc = static_cast<QbBuildDoc *>(data);
+    doc->DeferPick(nullptr);
+    doc->RemoveAllManipulators();
+}
+
+void QbBuildDoc::DeferPick(SoPath *path)
+{
+    if (path)
+        path->ref();
+    if (m_deferredPick)
+        m_deferredPick->unref();
+    m_deferredPick = path;
+}
+
+void QbBuildDoc::OnAttachFinished()
+{
+    if (!m_deferredPick)
+        return;
+    // On a turn of its own: the build may have been finished by a command
+    // that goes on with items the pick could move.
+    QTimer::singleShot(0, this, [this] {
+        SoPath *path = m_deferredPick;
+        if (!path)
+            return;
+        m_deferredPick = nullptr;
+        PickCallback(this, path);
+        path->unref();
+    });
+}
 
 // --- commands --------------------------------------------------------------------------------
 

@@ -263,6 +263,7 @@ QbBuildDoc::~QbBuildDoc()
     BeginTeardown();
     detachObjectTree();
     RemoveAllManipulators();
+    DeferPick(nullptr);
     ClearUndoStack();
     m_manipValues->unref();
     for (const HiddenNode &h : m_hidden) {
@@ -298,6 +299,7 @@ void QbBuildDoc::makeWorldRoot()
     world->addSelectionCallback(&QbBuildDoc::PickCallback, this);
     world->addDeselectionCallback(&QbBuildDoc::DeselectCallback, this);
     world->addChild(m_root);
+    DeferPick(nullptr);
     SetScene(world);
     if (m_worldRoot)
         m_worldRoot->unref();

@@ -179,6 +179,8 @@ public:
     void RemoveManipulator(TreeItem *item) override;
     SoNode *MakeLibraryNode(int dragKind) override;
     void ClearCurrentAnimationGroup() override { currentAnimationGroup = nullptr; }
+    // A pick made while the tree was being built is handled now.
+    void OnAttachFinished() override;
     // A field item's KeyFrame hands its field to the key-frame view.
     void AnimateField(SoField *field, bool showEditor) override;
 
@@ -265,6 +267,9 @@ public:
     // Transform that carries the picked shape and gives it the manipulator.
     static void PickCallback(void *doc, SoPath *path);
     static void DeselectCallback(void *doc, SoPath *path);
+    // A pick that waits for the object tree's build to end (it needs the
+    // picked nodes' items); dropped with a deselection or a new world.
+    void DeferPick(SoPath *path);
     // The document's observers of a manipulator's dragger, always added and
     // removed as a set of three.
     static void DragStartCallback(void *doc, SoDragger *dragger);
@@ -392,6 +397,8 @@ private:
     } m_light;
     unsigned m_sceneEdits = 0;
     SoTransform *m_manipValues = nullptr;
+    // Held (referenced) until the tree's build ends; see DeferPick.
+    SoPath *m_deferredPick = nullptr;
     QList<HiddenNode> m_hidden;
     QString m_readPath;
     QString m_shownTitle;

@@ -126,6 +126,8 @@ bool TreeView::ContinueAttach(double budgetMs)
     m_root->SetLabel(m_pendingLabel);
     suppressSelection = false;
     m_root->Select();
+    if (m_host)
+        m_host->OnAttachFinished();
     return true;
 }
 

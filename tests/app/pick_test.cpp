@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include <Inventor/SoDB.h>
 #include <Inventor/SoPath.h>
@@ -64,7 +66,9 @@ protected:
             testMode()->setValue(FALSE);
         AppInTestFolder::TearDown();
     }
-    QbBuildDoc *open(const char *body)
+    // built: the object tree whole; otherwise as it stands when the read
+    // ends (a big world's tree is then still being built in slices).
+    QbBuildDoc *open(const char *body, bool built = true)
     {
         const QString path = dir.filePath(QStringLiteral("w%1.wrl").arg(++worlds));
         QFile f(path);
@@ -75,7 +79,7 @@ protected:
         auto *d = static_cast<QbBuildDoc *>(app->OpenDocumentFile(path));
         if (d)
             pumpUntil([d] { return !d->loading; });
-        if (d)
+        if (d && built)
             d->objectTree()->FinishAttach();
         return d;
     }
@@ -574,4 +578,49 @@ TEST_F(PickTest, AShapeWithoutItemsIsWrappedThroughItsNearestItemisedNode)
     auto *t = static_cast<MwTransform *>(wrapper->GetNode());
     EXPECT_EQ(t->findChild(instance), 0);
     EXPECT_EQ(t->getManipulatorKind(), ManipTransformer);
+}
+
+// A pick while a big world's tree is still being built does not build the
+// rest at once: it waits for the build's end, then wraps and selects as any
+// pick. A click on nothing meanwhile drops it; so does closing the world.
+TEST_F(PickTest, APickDuringTheTreeBuildWaitsForItsEnd)
+{
+    std::string body = "Shape { geometry Sphere { } }\n";
+    for (int i = 0; i < 10000; i++)
+        body += "Transform { children Shape { geometry Box { } } }\n";
+    enum { Handled, Deselected, Closed };
+    for (int c : {Handled, Deselected, Closed}) {
+        doc = open(body.c_str(), false);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(doc->objectTree()->attachPending());
+        SoNode *shape = doc->root()->getChild(0);
+        pick(MwSphere::getClassTypeId());
+        EXPECT_TRUE(doc->objectTree()->attachPending()) << c;
+        EXPECT_EQ(doc->manipulatedTransforms.getNum(), 0) << c;
+        EXPECT_EQ(doc->root()->getChild(0), shape) << c;
+        if (c == Closed) {
+            QPointer<QbBuildDoc> closing = doc;
+            doc->OnCloseDocument();
+            ASSERT_TRUE(pumpUntil([&] { return !closing && !SoMfcDoc::ReleasePending(); }));
+            continue;
+        }
+        if (c == Deselected)
+            doc->worldRoot()->deselectAll();
+        ASSERT_TRUE(pumpUntil([this] { return !doc->objectTree()->attachPending(); }));
+        qbtest::pump();
+        if (c == Handled) {
+            ASSERT_TRUE(pumpUntil([this] { return manipulated() != nullptr; }));
+            MwTransform *t = manipulated();
+            EXPECT_EQ(doc->root()->getChild(0), t);
+            EXPECT_EQ(t->findChild(shape), 0);
+            EXPECT_EQ(rootItem()->GetChild(0)->GetNode(), t);
+            TreeItem *selected = doc->objectTree()->GetSelectedItem();
+            ASSERT_TRUE(selected);
+            EXPECT_TRUE(selected->IsType(TypeSphere));
+        } else {
+            EXPECT_EQ(doc->manipulatedTransforms.getNum(), 0);
+            EXPECT_EQ(doc->root()->getChild(0), shape);
+        }
+        doc->OnCloseDocument();
+    }
 }
