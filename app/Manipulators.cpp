@@ -14,7 +14,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTransform.h>
 
-#include <QTimer>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -518,7 +518,11 @@ void QbBuildDoc::PickCallback(void *data, SoPath *path)
     TreeView *tree = doc->objectTree();
     // A big world's tree is still being built in slices: building the rest
     // at once would hold the window, so the pick waits for the build's end.
-    if (tree->attachPending()) {
+    // A click on nothing or another pick meanwhile takes its place.
+    if (tree->PutOffUntilBuilt([doc = QPointer<QbBuildDoc>(doc), ticket = doc->m_pickTicket + 1] {
+            if (doc && doc->m_pickTicket == ticket)
+                doc->RunDeferredPick();
+        })) {
         doc->DeferPick(path);
         return;
     }
@@ -601,22 +605,18 @@ void QbBuildDoc::DeferPick(SoPath *path)
     if (m_deferredPick)
         m_deferredPick->unref();
     m_deferredPick = path;
+    ++m_pickTicket;
 }
 
-void QbBuildDoc::OnAttachFinished()
+void QbBuildDoc::RunDeferredPick()
 {
-    if (!m_deferredPick)
+    SoPath *path = m_deferredPick;
+    if (!path)
         return;
-    // On a turn of its own: the build may have been finished by a command
-    // that goes on with items the pick could move.
-    QTimer::singleShot(0, this, [this] {
-        SoPath *path = m_deferredPick;
-        if (!path)
-            return;
-        m_deferredPick = nullptr;
-        PickCallback(this, path);
-        path->unref();
-    });
+    path->ref();
+    DeferPick(nullptr);
+    PickCallback(this, path);
+    path->unref();
 }
 
 // --- commands --------------------------------------------------------------------------------

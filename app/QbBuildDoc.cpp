@@ -1288,6 +1288,15 @@ bool QbBuildDoc::handlesCommand(int id) const
 
 bool QbBuildDoc::onCommand(int id)
 {
+    // An edit given while a big world's tree is still being built waits for
+    // the build's end instead of building the rest at once.
+    const bool needsWholeTree =
+        id == CmdEditUndo || id == CmdEditCopy || id == CmdEditCut || id == CmdEditPaste || isInsertCommand(id);
+    if (needsWholeTree && objectTree()->PutOffUntilBuilt([doc = QPointer<QbBuildDoc>(this), id] {
+            if (doc)
+                doc->onCommand(id);
+        }))
+        return true;
     // In key-frame mode the Time Bar's time line sees every command first.
     if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameCommand(id))
         return true;

@@ -179,8 +179,6 @@ public:
     void RemoveManipulator(TreeItem *item) override;
     SoNode *MakeLibraryNode(int dragKind) override;
     void ClearCurrentAnimationGroup() override { currentAnimationGroup = nullptr; }
-    // A pick made while the tree was being built is handled now.
-    void OnAttachFinished() override;
     // A field item's KeyFrame hands its field to the key-frame view.
     void AnimateField(SoField *field, bool showEditor) override;
 
@@ -267,9 +265,10 @@ public:
     // Transform that carries the picked shape and gives it the manipulator.
     static void PickCallback(void *doc, SoPath *path);
     static void DeselectCallback(void *doc, SoPath *path);
-    // A pick that waits for the object tree's build to end (it needs the
-    // picked nodes' items); dropped with a deselection or a new world.
+    // The pick that waits for the object tree's build to end (it needs the
+    // picked nodes' items); nullptr drops it (a deselection, a new world).
     void DeferPick(SoPath *path);
+    void RunDeferredPick();
     // The document's observers of a manipulator's dragger, always added and
     // removed as a set of three.
     static void DragStartCallback(void *doc, SoDragger *dragger);
@@ -397,8 +396,10 @@ private:
     } m_light;
     unsigned m_sceneEdits = 0;
     SoTransform *m_manipValues = nullptr;
-    // Held (referenced) until the tree's build ends; see DeferPick.
+    // Held (referenced) until the tree's build ends; see DeferPick. The
+    // ticket names the latest change of it.
     SoPath *m_deferredPick = nullptr;
+    unsigned m_pickTicket = 0;
     QList<HiddenNode> m_hidden;
     QString m_readPath;
     QString m_shownTitle;

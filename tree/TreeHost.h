@@ -54,7 +54,4 @@ public:
     virtual SoNode *MakeLibraryNode(int dragKind) { return nullptr; }
     // A message box of the tree (renaming refused, a failed drop).
     virtual void ShowMessage(const QString &text) = 0;
-    // A build of the world's items (in slices or at once) has ended: every
-    // top-level node has its item, the root is expanded and selected.
-    virtual void OnAttachFinished() {}
 };

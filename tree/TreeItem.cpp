@@ -70,6 +70,8 @@ void TreeItem::releaseControlItem()
 
 TreeItem::~TreeItem()
 {
+    if (treeView)
+        treeView->ItemGone(this);
     releaseControlItem();
     destroyChildren();
     if (treeView && selected) {

@@ -7,6 +7,9 @@
 #include <unordered_map>
 
 #include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include "core/MwProtoInstance.h"
 #include "core/MwRoute.h"
@@ -25,7 +28,8 @@
 
 bool TreeView::keyFrameClick = false;
 
-TreeView::TreeView(TreeHost *host, TreeControl *control) : m_host(host), m_control(control)
+TreeView::TreeView(TreeHost *host, TreeControl *control)
+    : m_host(host), m_control(control), m_turns(std::make_unique<QObject>())
 {
     RegisterNodeItemClasses();
     m_root = new NodeItem;
@@ -71,6 +75,8 @@ void TreeView::AttachWorld(SoNode *rootGroup, const QString &label)
 void TreeView::BeginAttach(SoNode *rootGroup, const QString &label)
 {
     m_pending = false;
+    m_waiting.clear();
+    m_heldItems.clear();
     SetRootNode(rootGroup);
     SetRootLabel(label);
     suppressSelection = true;
@@ -126,9 +132,38 @@ bool TreeView::ContinueAttach(double budgetMs)
     m_root->SetLabel(m_pendingLabel);
     suppressSelection = false;
     m_root->Select();
-    if (m_host)
-        m_host->OnAttachFinished();
+    if (!m_waiting.empty())
+        runWaitingLater();
     return true;
+}
+
+bool TreeView::PutOffUntilBuilt(std::function<void()> work)
+{
+    if (m_runningWaiting || !workWaits())
+        return false;
+    m_waiting.push_back(std::move(work));
+    return true;
+}
+
+void TreeView::runWaitingLater()
+{
+    QTimer::singleShot(0, m_turns.get(), [this] {
+        // A new build began meanwhile: its end picks up what waits.
+        if (m_pending || m_waiting.empty())
+            return;
+        std::function<void()> work = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        // What it calls in turn runs now; the next piece waits for its end
+        // (a dialog it opens runs an event loop of its own).
+        m_runningWaiting = true;
+        const QPointer<QObject> turns = m_turns.get();
+        work();
+        if (!turns)
+            return;
+        m_runningWaiting = false;
+        if (!m_waiting.empty())
+            runWaitingLater();
+    });
 }
 
 void TreeView::SetRootLabel(const QString &text)
@@ -210,6 +245,16 @@ void TreeView::RestoreImages(TreeHandle h)
 
 bool TreeView::OnDoubleClick(TreeItem *item)
 {
+    if (PutOffUntilBuilt([this, item] {
+            const auto held = std::find(m_heldItems.begin(), m_heldItems.end(), item);
+            if (held == m_heldItems.end())
+                return;   // deleted meanwhile
+            m_heldItems.erase(held);
+            OnDoubleClick(item);
+        })) {
+        m_heldItems.push_back(item);
+        return false;
+    }
     FinishAttach();
     if (!item)
         return true;
@@ -230,6 +275,8 @@ bool TreeView::OnDoubleClick(TreeItem *item)
 
 void TreeView::OnEnterKey()
 {
+    if (PutOffUntilBuilt([this] { OnEnterKey(); }))
+        return;
     FinishAttach();
     TreeItem *item = m_control ? ItemFromHandle(m_control->GetCaretItem()) : nullptr;
     if (!item)
@@ -242,6 +289,8 @@ void TreeView::OnEnterKey()
 
 void TreeView::OnDeleteKey()
 {
+    if (PutOffUntilBuilt([this] { OnDeleteKey(); }))
+        return;
     FinishAttach();
     if (m_host && m_host->IsKeyFrameMode())
         m_host->KeyFrameDeleteKey();
@@ -476,6 +525,8 @@ bool TreeView::CanDeleteSelection() const
 
 void TreeView::DeleteSelection(int undoKind)
 {
+    if (PutOffUntilBuilt([this, undoKind] { DeleteSelection(undoKind); }))
+        return;
     FinishAttach();
     if (!CanDeleteSelection())
         return;

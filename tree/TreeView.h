@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "tree/TreeControl.h"
 
 class NodeItem;
+class QObject;
 class RouteLookup;
 class SbName;
 class SoNode;
@@ -44,6 +48,8 @@ public:
     {
         alive = false;
         m_host = nullptr;
+        m_waiting.clear();
+        m_heldItems.clear();
     }
     TreeControl *control() const { return m_control; }
     NodeItem *root() const { return m_root; }
@@ -66,6 +72,19 @@ public:
     bool ContinueAttach(double budgetMs);
     void FinishAttach() { ContinueAttach(-1); }
     bool attachPending() const { return m_pending; }
+    // While the items are built in slices, work that needs them all (an
+    // edit, a pick) waits instead of building the rest at once: it runs
+    // after the build's end, in the order given, one piece a turn, and
+    // work given while earlier work waits waits too. True when `work` was
+    // put off; false when it is to run now. A new world drops what waits.
+    bool PutOffUntilBuilt(std::function<void()> work);
+    bool workWaits() const { return m_pending || !m_waiting.empty(); }
+    // An item is deleted: work that waits with it in hand is dropped.
+    void ItemGone(TreeItem *item)
+    {
+        if (!m_heldItems.empty())
+            m_heldItems.erase(std::remove(m_heldItems.begin(), m_heldItems.end(), item), m_heldItems.end());
+    }
     // Creates the root's control item when it has none yet.
     void OnInitialUpdate();
 
@@ -161,4 +180,11 @@ private:
     std::vector<const char *> m_changedNames;
     size_t m_changedUnique = 0;
     void noteChangedName(SoNode *node);
+    // What waits for the build's end, and the context of its turns.
+    std::deque<std::function<void()>> m_waiting;
+    std::unique_ptr<QObject> m_turns;
+    bool m_runningWaiting = false;
+    // The items that waiting work holds, once per piece of work.
+    std::vector<TreeItem *> m_heldItems;
+    void runWaitingLater();
 };

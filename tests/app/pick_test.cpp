@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbMainFrame.h"
+#include "app/SceneClipboard.h"
 #include "core/KvsRoot.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwBox.h"
@@ -581,8 +583,8 @@ TEST_F(PickTest, AShapeWithoutItemsIsWrappedThroughItsNearestItemisedNode)
 }
 
 // A pick while a big world's tree is still being built does not build the
-// rest at once: it waits for the build's end, then wraps and selects as any
-// pick. A click on nothing meanwhile drops it; so does closing the world.
+// rest at once: it waits for the build's end, then wraps as any pick. A
+// click on nothing meanwhile drops it; so does closing the world.
 TEST_F(PickTest, APickDuringTheTreeBuildWaitsForItsEnd)
 {
     std::string body = "Shape { geometry Sphere { } }\n";
@@ -594,7 +596,27 @@ TEST_F(PickTest, APickDuringTheTreeBuildWaitsForItsEnd)
         ASSERT_TRUE(doc);
         ASSERT_TRUE(doc->objectTree()->attachPending());
         SoNode *shape = doc->root()->getChild(0);
+        // The field items of the Sphere's radius and of the next Transform's translation.
+        const std::function<TreeItem *(TreeItem *, const char *)> field = [&](TreeItem *in, const char *name) {
+            for (int i = 0; i < in->ChildCount(); i++) {
+                TreeItem *child = in->GetChild(i);
+                if (child->fieldName == QLatin1String(name))
+                    return child;
+                if (TreeItem *below = field(child, name))
+                    return below;
+            }
+            return static_cast<TreeItem *>(nullptr);
+        };
+        TreeItem *radius = field(rootItem()->GetChild(0), "radius");
+        TreeItem *translation = field(rootItem()->GetChild(1), "translation");
+        ASSERT_TRUE(radius && translation);
         pick(MwSphere::getClassTypeId());
+        // Double clicks wait as well; one on an item that the pick replaces
+        // is dropped.
+        ui->modalDialogs.clear();
+        doc->objectTree()->OnDoubleClick(radius);
+        doc->objectTree()->OnDoubleClick(translation);
+        EXPECT_TRUE(ui->modalDialogs.isEmpty()) << c;
         EXPECT_TRUE(doc->objectTree()->attachPending()) << c;
         EXPECT_EQ(doc->manipulatedTransforms.getNum(), 0) << c;
         EXPECT_EQ(doc->root()->getChild(0), shape) << c;
@@ -606,21 +628,68 @@ TEST_F(PickTest, APickDuringTheTreeBuildWaitsForItsEnd)
         }
         if (c == Deselected)
             doc->worldRoot()->deselectAll();
-        ASSERT_TRUE(pumpUntil([this] { return !doc->objectTree()->attachPending(); }));
-        qbtest::pump();
+        ASSERT_TRUE(pumpUntil([this] { return !doc->objectTree()->workWaits(); }));
         if (c == Handled) {
-            ASSERT_TRUE(pumpUntil([this] { return manipulated() != nullptr; }));
             MwTransform *t = manipulated();
+            ASSERT_TRUE(t);
             EXPECT_EQ(doc->root()->getChild(0), t);
             EXPECT_EQ(t->findChild(shape), 0);
             EXPECT_EQ(rootItem()->GetChild(0)->GetNode(), t);
-            TreeItem *selected = doc->objectTree()->GetSelectedItem();
-            ASSERT_TRUE(selected);
-            EXPECT_TRUE(selected->IsType(TypeSphere));
+            EXPECT_EQ(ui->modalDialogs.size(), 1) << "the translation's";
         } else {
             EXPECT_EQ(doc->manipulatedTransforms.getNum(), 0);
             EXPECT_EQ(doc->root()->getChild(0), shape);
+            EXPECT_EQ(ui->modalDialogs.size(), 2) << "both items are still there";
         }
         doc->OnCloseDocument();
     }
+}
+
+// Edits and a pick given while a big world's tree is still being built wait
+// for the build's end and then run in the order given: the world written
+// after them, and after undoing them all, is the same as when they are
+// given once the tree is whole.
+TEST_F(PickTest, EditsGivenDuringTheTreeBuildEndAsIfGivenAfterIt)
+{
+    std::string body = "Shape { geometry Sphere { } }\n";
+    for (int i = 0; i < 10000; i++)
+        body += "Transform { children Shape { geometry Box { } } }\n";
+    CommandRouter &commands = CommandRouter::instance();
+    QByteArray picked[2], edited[2], undone[2];
+    for (int during : {0, 1}) {
+        // Paste is offered at once, before the waiting Copy has run.
+        ASSERT_TRUE(SceneClipboard::put("Cone { }"));
+        doc = open(body.c_str(), !during);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->objectTree()->attachPending(), bool(during));
+        SoNode *shape = doc->root()->getChild(0);
+        pick(MwSphere::getClassTypeId());
+        if (!during)
+            picked[0] = SceneClipboard::writeNode(doc->root());
+        EXPECT_TRUE(commands.execute(CmdEditCopy));
+        EXPECT_TRUE(commands.execute(CmdEditPaste));
+        doc->objectTree()->OnDeleteKey();
+        if (during) {
+            // Nothing has happened yet, and the build goes on in slices.
+            EXPECT_TRUE(doc->objectTree()->attachPending());
+            EXPECT_EQ(doc->root()->getChild(0), shape);
+            EXPECT_FALSE(doc->CanUndo());
+            ASSERT_TRUE(pumpUntil([this] { return !doc->objectTree()->workWaits(); }));
+        }
+        EXPECT_NE(doc->root()->getChild(0), shape) << "the pick wrapped the Shape";
+        edited[during] = SceneClipboard::writeNode(doc->root());
+        int undos = 0;
+        while (doc->CanUndo() && undos < 10) {
+            ASSERT_TRUE(commands.execute(CmdEditUndo));
+            undos++;
+        }
+        EXPECT_EQ(undos, 2) << "the paste and the delete";
+        undone[during] = SceneClipboard::writeNode(doc->root());
+        doc->setModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
+    EXPECT_NE(edited[0], picked[0]);
+    EXPECT_EQ(edited[1], edited[0]);
+    EXPECT_EQ(undone[0], picked[0]);
+    EXPECT_EQ(undone[1], undone[0]);
 }
