@@ -1286,13 +1286,16 @@ bool QbBuildDoc::handlesCommand(int id) const
     }
 }
 
+bool QbBuildDoc::waitsForTheTree(int id)
+{
+    return id == CmdEditUndo || id == CmdEditCopy || id == CmdEditCut || id == CmdEditPaste ||
+           id == CmdEditDelete || isInsertCommand(id);
+}
+
 bool QbBuildDoc::onCommand(int id)
 {
-    // An edit given while a big world's tree is still being built waits for
-    // the build's end instead of building the rest at once.
-    const bool needsWholeTree =
-        id == CmdEditUndo || id == CmdEditCopy || id == CmdEditCut || id == CmdEditPaste || isInsertCommand(id);
-    if (needsWholeTree && objectTree()->PutOffUntilBuilt([doc = QPointer<QbBuildDoc>(this), id] {
+    if (waitsForTheTree(id) && id != CmdEditDelete &&
+        objectTree()->PutOffUntilBuilt([doc = QPointer<QbBuildDoc>(this), id] {
             if (doc)
                 doc->onCommand(id);
         }))
@@ -1332,6 +1335,12 @@ bool QbBuildDoc::onUpdate(int id, CmdUi &ui)
     bool kfEnabled = false;
     if (keyFrameMode && keyFrameView && keyFrameView->OnKeyFrameUpdate(id, kfEnabled)) {
         ui.Enable(kfEnabled);
+        return true;
+    }
+    // Meanwhile the tree's selection is the build's: such a command is
+    // offered, and whether it can do anything is decided when it runs.
+    if (waitsForTheTree(id) && objectTree()->workWaits() && !loading) {
+        ui.Enable(true);
         return true;
     }
     if (treeUpdate(id, ui) || manipulatorUpdate(id, ui) || insertUpdate(id, ui) || clipboardUpdate(id, ui) ||

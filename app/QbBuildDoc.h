@@ -362,6 +362,10 @@ private:
     bool insertCommand(int id);
     bool insertUpdate(int id, CmdUi &ui);
     static bool isInsertCommand(int id);
+    // The commands that need the whole object tree: given while a big
+    // world's tree is still being built, they wait for the build's end
+    // instead of building the rest at once (Delete waits in the tree).
+    static bool waitsForTheTree(int id);
     bool clipboardCommand(int id);
     bool clipboardUpdate(int id, CmdUi &ui);
     void focusTree();

@@ -663,12 +663,17 @@ TEST_F(PickTest, EditsGivenDuringTheTreeBuildEndAsIfGivenAfterIt)
         ASSERT_TRUE(doc);
         ASSERT_EQ(doc->objectTree()->attachPending(), bool(during));
         SoNode *shape = doc->root()->getChild(0);
+        // A field's row chosen first: in the built tree the pick chooses
+        // again; while the tree is built the commands are offered anyway.
+        TreeItem *transform = rootItem()->GetChild(1);
+        ASSERT_TRUE(transform && transform->ChildCount() > 0);
+        transform->GetChild(0)->Select();
         pick(MwSphere::getClassTypeId());
         if (!during)
             picked[0] = SceneClipboard::writeNode(doc->root());
         EXPECT_TRUE(commands.execute(CmdEditCopy));
         EXPECT_TRUE(commands.execute(CmdEditPaste));
-        doc->objectTree()->OnDeleteKey();
+        EXPECT_TRUE(commands.execute(CmdEditDelete));
         if (during) {
             // Nothing has happened yet, and the build goes on in slices.
             EXPECT_TRUE(doc->objectTree()->attachPending());
