@@ -70,8 +70,7 @@ void TreeItem::releaseControlItem()
 
 TreeItem::~TreeItem()
 {
-    if (treeView)
-        treeView->ItemGone(this);
+    TreeView::ItemGone(this);
     releaseControlItem();
     destroyChildren();
     if (treeView && selected) {

@@ -27,6 +27,7 @@
 #include "tree/UseItem.h"
 
 bool TreeView::keyFrameClick = false;
+std::vector<TreeView::HeldItem> TreeView::s_heldItems;
 
 TreeView::TreeView(TreeHost *host, TreeControl *control)
     : m_host(host), m_control(control), m_turns(std::make_unique<QObject>())
@@ -42,6 +43,7 @@ TreeView::TreeView(TreeHost *host, TreeControl *control)
 
 TreeView::~TreeView()
 {
+    dropHeldItems();
     alive = false;
     m_root->treeHandle = 0;
     delete m_root;
@@ -76,7 +78,7 @@ void TreeView::BeginAttach(SoNode *rootGroup, const QString &label)
 {
     m_pending = false;
     m_waiting.clear();
-    m_heldItems.clear();
+    dropHeldItems();
     SetRootNode(rootGroup);
     SetRootLabel(label);
     suppressSelection = true;
@@ -143,6 +145,13 @@ bool TreeView::PutOffUntilBuilt(std::function<void()> work)
         return false;
     m_waiting.push_back(std::move(work));
     return true;
+}
+
+void TreeView::dropHeldItems()
+{
+    s_heldItems.erase(std::remove_if(s_heldItems.begin(), s_heldItems.end(),
+                                     [this](const HeldItem &h) { return h.view == this; }),
+                      s_heldItems.end());
 }
 
 void TreeView::runWaitingLater()
@@ -246,13 +255,14 @@ void TreeView::RestoreImages(TreeHandle h)
 bool TreeView::OnDoubleClick(TreeItem *item)
 {
     if (PutOffUntilBuilt([this, item] {
-            const auto held = std::find(m_heldItems.begin(), m_heldItems.end(), item);
-            if (held == m_heldItems.end())
+            const auto held = std::find_if(s_heldItems.begin(), s_heldItems.end(),
+                                           [&](const HeldItem &h) { return h.view == this && h.item == item; });
+            if (held == s_heldItems.end())
                 return;   // deleted meanwhile
-            m_heldItems.erase(held);
+            s_heldItems.erase(held);
             OnDoubleClick(item);
         })) {
-        m_heldItems.push_back(item);
+        s_heldItems.push_back({this, item});
         return false;
     }
     FinishAttach();

@@ -49,7 +49,7 @@ public:
         alive = false;
         m_host = nullptr;
         m_waiting.clear();
-        m_heldItems.clear();
+        dropHeldItems();
     }
     TreeControl *control() const { return m_control; }
     NodeItem *root() const { return m_root; }
@@ -79,11 +79,14 @@ public:
     // put off; false when it is to run now. A new world drops what waits.
     bool PutOffUntilBuilt(std::function<void()> work);
     bool workWaits() const { return m_pending || !m_waiting.empty(); }
-    // An item is deleted: work that waits with it in hand is dropped.
-    void ItemGone(TreeItem *item)
+    // An item is deleted: work that waits with it in hand is dropped. (The
+    // list is not the view's own: an item may outlive its view.)
+    static void ItemGone(TreeItem *item)
     {
-        if (!m_heldItems.empty())
-            m_heldItems.erase(std::remove(m_heldItems.begin(), m_heldItems.end(), item), m_heldItems.end());
+        if (!s_heldItems.empty())
+            s_heldItems.erase(std::remove_if(s_heldItems.begin(), s_heldItems.end(),
+                                             [item](const HeldItem &h) { return h.item == item; }),
+                              s_heldItems.end());
     }
     // Creates the root's control item when it has none yet.
     void OnInitialUpdate();
@@ -184,7 +187,12 @@ private:
     std::deque<std::function<void()>> m_waiting;
     std::unique_ptr<QObject> m_turns;
     bool m_runningWaiting = false;
-    // The items that waiting work holds, once per piece of work.
-    std::vector<TreeItem *> m_heldItems;
+    // The items that waiting work holds, once per piece of work, of every view.
+    struct HeldItem {
+        const TreeView *view;
+        TreeItem *item;
+    };
+    static std::vector<HeldItem> s_heldItems;
+    void dropHeldItems();
     void runWaitingLater();
 };
