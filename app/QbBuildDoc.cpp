@@ -1294,7 +1294,7 @@ bool QbBuildDoc::waitsForTheTree(int id)
 
 bool QbBuildDoc::onCommand(int id)
 {
-    if (waitsForTheTree(id) && id != CmdEditDelete &&
+    if (waitsForTheTree(id) &&
         objectTree()->PutOffUntilBuilt([doc = QPointer<QbBuildDoc>(this), id] {
             if (doc)
                 doc->onCommand(id);

@@ -364,7 +364,7 @@ private:
     static bool isInsertCommand(int id);
     // The commands that need the whole object tree: given while a big
     // world's tree is still being built, they wait for the build's end
-    // instead of building the rest at once (Delete waits in the tree).
+    // instead of building the rest at once.
     static bool waitsForTheTree(int id);
     bool clipboardCommand(int id);
     bool clipboardUpdate(int id, CmdUi &ui);

@@ -45,6 +45,21 @@ inline QbBuildDoc *openWorldOrSkip(benchmark::State &state, QbBuildApp &app, con
     return doc;
 }
 
+// The start of the main of a benchmark that shows the editor's GL windows
+// as the program does, before its application object: -1, or, when this run
+// is the process that primes the GL driver's cache for the panes (see
+// QbBuildView::PrimeRendererIfAsked), that process's exit status. Without a
+// display the GL cases have nothing to draw on and say so.
+inline int startWindowedBenchmark(int argc, char **argv)
+{
+    if (const int primed = QbBuildView::PrimeRendererIfAsked(argc, argv); primed >= 0)
+        return primed;
+    benchprogram::startAsTheProgram(argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return -1;
+}
+
 // The main of an editor benchmark: the application, the node classes, then
 // the benchmarks the command line names. offscreen: without a display
 // unless QT_QPA_PLATFORM names one.

@@ -12,7 +12,6 @@
 // loop from the pick until 0.3 s after it (wrap_tick_gap; needs a display).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
-#include "app/QbBuildView.h"
 #include "bench/BenchRun.h"
 #include "bench/BenchWorlds.h"
 #include "core/KvsRoot.h"
@@ -177,12 +176,8 @@ int main(int argc, char **argv)
 {
     // As the program: the first world's panes may wait for the GL driver's
     // cache primed in a process of its own (this benchmark started again).
-    if (const int primed = QbBuildView::PrimeRendererIfAsked(argc, argv); primed >= 0)
+    if (const int primed = benchloop::startWindowedBenchmark(argc, argv); primed >= 0)
         return primed;
-    benchprogram::startAsTheProgram(argv);
-    // Without a display the GL case has nothing to draw on and says so.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // As the program: the GL windows share their objects.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -256,12 +256,8 @@ int main(int argc, char **argv)
 {
     // As the program: the first world's panes may wait for the GL driver's
     // cache primed in a process of its own (this benchmark started again).
-    if (const int primed = QbBuildView::PrimeRendererIfAsked(argc, argv); primed >= 0)
+    if (const int primed = benchloop::startWindowedBenchmark(argc, argv); primed >= 0)
         return primed;
-    benchprogram::startAsTheProgram(argv);
-    // Without a display the GL case has nothing to draw on and says so.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // As the program: the GL windows share their objects.
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
