@@ -314,6 +314,9 @@ public:
     void DropLibraryItem(SoPath *path);
     // The tree item that drop goes to; none where it would do nothing.
     TreeItem *LibraryDropTarget(SoPath *path);
+    // Whether the drop there would do something (the cursor's answer while
+    // the item is dragged over a pane).
+    bool LibraryDropTakes(SoPath *path);
 
     // --- scene commands (SceneCommands.cpp): Color mode, Hide and Show, light
     // manipulators, movement speed, IS, PROTO bodies ---

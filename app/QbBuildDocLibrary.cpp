@@ -7,6 +7,10 @@
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoTexture2.h>
 
+#include <memory>
+
+#include <QPointer>
+
 #include "app/QbBuildApp.h"
 #include "app/QbMainFrame.h"
 #include "kit/SoMfcRenderArea.h"
@@ -17,6 +21,7 @@
 #include "library/LibraryPaths.h"
 #include "library/ui/LibSelectDlg.h"
 #include "library/ui/LibraryUi.h"
+#include "nodes/MwAppearance.h"
 #include "nodes/MwImageTexture.h"
 #include "nodes/MwMaterial.h"
 #include "nodes/MwMovieTexture.h"
@@ -24,6 +29,7 @@
 #include "nodes/MwShape.h"
 #include "platform/AppGlobals.h"
 #include "res/CommandIds.h"
+#include "tree/LibraryDrop.h"
 #include "tree/TreeItem.h"
 #include "tree/TreeView.h"
 
@@ -248,10 +254,51 @@ TreeItem *QbBuildDoc::LibraryDropTarget(SoPath *path)
     return nullptr;
 }
 
+bool QbBuildDoc::LibraryDropTakes(SoPath *path)
+{
+    TreeView *tree = objectTree();
+    if (!tree)
+        return false;
+    if (!tree->workWaits())
+        return LibraryDropTarget(path) != nullptr;
+    // While the tree is being built the shape may have no item yet: the
+    // answer comes from the nodes (an object goes anywhere; a texture or
+    // material into the first shape's Appearance).
+    const int kind = theLibraryDrag.kind;
+    if (kind == LibDragObject)
+        return true;
+    if (kind != LibDragTexture && kind != LibDragMaterial)
+        return false;
+    for (int i = path ? path->getLength() - 1 : -1; i >= 0; i--) {
+        SoNode *node = path->getNode(i);
+        if (!node->isOfType(MwShape::getClassTypeId()))
+            continue;
+        SoNode *appearance = static_cast<MwShape *>(node)->appearance.getValue();
+        return appearance && appearance->isOfType(MwAppearance::getClassTypeId());
+    }
+    return false;
+}
+
 void QbBuildDoc::DropLibraryItem(SoPath *path)
 {
+    TreeView *tree = objectTree();
+    if (!tree)
+        return;
+    // During a build the drop waits for its end, with the picked path and
+    // the drag as they are now.
+    if (path)
+        path->ref();
+    const std::shared_ptr<SoPath> held(path, [](SoPath *p) {
+        if (p)
+            p->unref();
+    });
+    if (tree->PutOffUntilBuilt([doc = QPointer<QbBuildDoc>(this), held, drag = HeldLibraryDrag()] {
+            if (doc)
+                drag.Run([&] { doc->DropLibraryItem(held.get()); });
+        }))
+        return;
     if (TreeItem *target = LibraryDropTarget(path))
-        objectTree()->DropOn(target);
+        tree->DropOn(target);
 }
 
 void QbBuildDoc::InstallLibraryServices()

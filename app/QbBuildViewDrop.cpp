@@ -48,7 +48,7 @@ void QbBuildView::dragMoveEvent(QDragMoveEvent *event)
     if (takes) {
         const QPoint pos = event->position().toPoint();
         SoPath *path = PickPath(pos.x(), pos.y());
-        takes = m_doc->LibraryDropTarget(path) != nullptr;
+        takes = m_doc->LibraryDropTakes(path);
         if (path)
             path->unref();
     }

@@ -3,6 +3,7 @@
 #include <Inventor/fields/SoSFNode.h>
 #include <Inventor/nodes/SoNode.h>
 
+#include "platform/AppGlobals.h"
 #include "tree/FieldItems.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
@@ -80,4 +81,24 @@ bool DropLibraryNode(TreeView *view, TreeItem *target, SoNode *node)
     field->Select();
     node->unref();
     return true;
+}
+
+HeldLibraryDrag::HeldLibraryDrag()
+{
+    auto *source = static_cast<SoNode *>(theLibraryDrag.item);
+    if (source)
+        source->ref();
+    m_drag.reset(new LibraryDragState(theLibraryDrag), [source](const LibraryDragState *drag) {
+        if (source)
+            source->unref();
+        delete drag;
+    });
+}
+
+void HeldLibraryDrag::Run(const std::function<void()> &drop) const
+{
+    const LibraryDragState now = theLibraryDrag;
+    theLibraryDrag = *m_drag;
+    drop();
+    theLibraryDrag = now;
 }

@@ -147,6 +147,21 @@ bool TreeView::PutOffUntilBuilt(std::function<void()> work)
     return true;
 }
 
+bool TreeView::PutOffUntilBuilt(TreeItem *item, std::function<void(TreeItem *)> work)
+{
+    if (!PutOffUntilBuilt([this, item, work = std::move(work)] {
+            const auto held = std::find_if(s_heldItems.begin(), s_heldItems.end(),
+                                           [&](const HeldItem &h) { return h.view == this && h.item == item; });
+            if (held == s_heldItems.end())
+                return;   // deleted meanwhile
+            s_heldItems.erase(held);
+            work(item);
+        }))
+        return false;
+    s_heldItems.push_back({this, item});
+    return true;
+}
+
 void TreeView::dropHeldItems()
 {
     s_heldItems.erase(std::remove_if(s_heldItems.begin(), s_heldItems.end(),
@@ -254,17 +269,8 @@ void TreeView::RestoreImages(TreeHandle h)
 
 bool TreeView::OnDoubleClick(TreeItem *item)
 {
-    if (PutOffUntilBuilt([this, item] {
-            const auto held = std::find_if(s_heldItems.begin(), s_heldItems.end(),
-                                           [&](const HeldItem &h) { return h.view == this && h.item == item; });
-            if (held == s_heldItems.end())
-                return;   // deleted meanwhile
-            s_heldItems.erase(held);
-            OnDoubleClick(item);
-        })) {
-        s_heldItems.push_back({this, item});
+    if (PutOffUntilBuilt(item, [this](TreeItem *held) { OnDoubleClick(held); }))
         return false;
-    }
     FinishAttach();
     if (!item)
         return true;
@@ -427,8 +433,14 @@ bool TreeView::CanDropOn(TreeItem *item) const
 
 void TreeView::DropOnItem(TreeItem *item)
 {
-    if (CanDropOn(item))
-        DropOn(item);
+    if (!CanDropOn(item))
+        return;
+    // During a build the drop waits, with the drag as it is now.
+    if (PutOffUntilBuilt(item, [this, drag = HeldLibraryDrag()](TreeItem *target) {
+            drag.Run([&] { DropOn(target); });
+        }))
+        return;
+    DropOn(item);
 }
 
 void TreeView::DropOn(TreeItem *target)

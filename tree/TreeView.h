@@ -78,6 +78,9 @@ public:
     // work given while earlier work waits waits too. True when `work` was
     // put off; false when it is to run now. A new world drops what waits.
     bool PutOffUntilBuilt(std::function<void()> work);
+    // The same for work on an item: dropped when the item is deleted
+    // meanwhile.
+    bool PutOffUntilBuilt(TreeItem *item, std::function<void(TreeItem *)> work);
     bool workWaits() const { return m_pending || !m_waiting.empty(); }
     // An item is deleted: work that waits with it in hand is dropped. (The
     // list is not the view's own: an item may outlive its view.)

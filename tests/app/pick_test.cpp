@@ -698,3 +698,72 @@ TEST_F(PickTest, EditsGivenDuringTheTreeBuildEndAsIfGivenAfterIt)
     EXPECT_EQ(undone[0], picked[0]);
     EXPECT_EQ(undone[1], undone[0]);
 }
+
+// Library items dropped while a big world's tree is still being built (a
+// material on a shape in a pane, an object on a tree row) wait for the
+// build's end with the drag as it was, even when the library has let go of
+// its item meanwhile and another drag is under way when they run.
+TEST_F(PickTest, LibraryDropsDuringTheTreeBuildEndAsIfGivenAfterIt)
+{
+    const QString object = dir.filePath(QStringLiteral("object.wrl"));
+    QFile f(object);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#VRML V2.0 utf8\nDEF DROPPED Group { }\n");
+    f.close();
+    std::string body = "Shape { appearance Appearance { } geometry Sphere { } }\n";
+    for (int i = 0; i < 10000; i++)
+        body += "Transform { children Shape { geometry Box { } } }\n";
+    QByteArray before[2], edited[2], undone[2];
+    for (int during : {0, 1}) {
+        doc = open(body.c_str(), !during);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->objectTree()->attachPending(), bool(during));
+        before[during] = SceneClipboard::writeNode(doc->root());
+        SoPath *sphere = pathTo(MwSphere::getClassTypeId());
+        SoPath *box = pathTo(MwBox::getClassTypeId());
+        ASSERT_TRUE(sphere && box);
+
+        auto *material = new MwMaterial;
+        material->ref();
+        material->setName("Old_Gold");
+        material->diffuseColor.setValue(0.8f, 0.5f, 0.2f);
+        theLibraryDrag.Set(material, LibDragMaterial, 1);
+        // The cursor's answer over a shape with and without an Appearance.
+        EXPECT_TRUE(doc->LibraryDropTakes(sphere)) << during;
+        EXPECT_FALSE(doc->LibraryDropTakes(box)) << during;
+        doc->DropLibraryItem(sphere);
+        theLibraryDrag.Clear();
+        material->unref();   // the library shows another item
+
+        theLibraryDrag.Set(nullptr, LibDragObject, 1);
+        theLibraryDrag.path = object;
+        doc->objectTree()->DropOnItem(rootItem()->GetChild(1));
+        theLibraryDrag = LibraryDragState();
+        sphere->unref();
+        box->unref();
+        if (during) {
+            EXPECT_TRUE(doc->objectTree()->attachPending());
+            EXPECT_FALSE(doc->CanUndo());
+            EXPECT_EQ(SceneClipboard::writeNode(doc->root()), before[1]);
+            theLibraryDrag.Set(nullptr, LibDragTexture, 1);
+            ASSERT_TRUE(pumpUntil([this] { return !doc->objectTree()->workWaits(); }));
+            EXPECT_EQ(theLibraryDrag.kind, LibDragTexture) << "the drag under way is left as it was";
+            EXPECT_TRUE(theLibraryDrag.active);
+            theLibraryDrag = LibraryDragState();
+        }
+        edited[during] = SceneClipboard::writeNode(doc->root());
+        int undos = 0;
+        while (doc->CanUndo() && undos < 10) {
+            ASSERT_TRUE(CommandRouter::instance().execute(CmdEditUndo));
+            undos++;
+        }
+        EXPECT_EQ(undos, 2) << "the material and the object";
+        undone[during] = SceneClipboard::writeNode(doc->root());
+        doc->setModifiedFlag(false);
+        doc->OnCloseDocument();
+    }
+    EXPECT_TRUE(edited[0].contains("Old_Gold") && edited[0].contains("DROPPED")) << edited[0].left(400).constData();
+    EXPECT_EQ(edited[1], edited[0]);
+    EXPECT_EQ(undone[0], before[0]);
+    EXPECT_EQ(undone[1], undone[0]);
+}
