@@ -35,6 +35,12 @@ std::vector<unsigned char> readWholeFile(const char *path)
     return data;
 }
 
+bool isGif(const std::vector<unsigned char> &data)
+{
+    static const char magic[] = "GIF8";
+    return data.size() >= 4 && std::equal(magic, magic + 4, data.begin());
+}
+
 }  // namespace
 
 void MwImageTexture::initClass(const char *privateName, const char *vrmlName)
@@ -100,7 +106,19 @@ void MwImageTexture::urlChangedCB(void *data, SoSensor *)
         self->image.setValue(SbVec2s(0, 0), 0, nullptr);
         return;
     }
-    if (self->loadGifFile(path.c_str()) || self->loadBmpFile(path.c_str()))
+    const std::vector<unsigned char> bytes = readWholeFile(path.c_str());
+    if (isGif(bytes)) {
+        // Whatever its name, a GIF is ours to read: the library's loader
+        // takes a damaged one's word for its size.
+        if (!self->setGifImage(bytes)) {
+            MwRuntime::appendToErrorLog("ImageTexture: \"" + MwRuntime::logText(path) +
+                                        "\" is not a GIF image that can be read; not read");
+            self->filename.setValue("");
+            self->image.setValue(SbVec2s(0, 0), 0, nullptr);
+        }
+        return;
+    }
+    if (self->setBmpImage(bytes))
         return;
     // The library's loaders read the file when the filename changes (they
     // report their own failures) and set the image without notification.
@@ -120,17 +138,21 @@ SbBool MwImageTexture::loadGifFile(const char *path)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower.find(".gif") == std::string::npos)
         return FALSE;
-    const std::vector<unsigned char> data = readWholeFile(path);
+    return setGifImage(readWholeFile(path));
+}
+
+bool MwImageTexture::setGifImage(const std::vector<unsigned char> &data)
+{
     if (data.empty())
-        return FALSE;
+        return false;
     int w = 0, h = 0, nc = 3;
     unsigned char *pixels = readGifImage(data.data(), static_cast<int>(data.size()), &w, &h,
                                          kGifBottomUp, TRUE, &nc);
     if (!pixels)
-        return FALSE;
+        return false;
     if (w > kMaxSide || h > kMaxSide) {
         free(pixels);
-        return FALSE;
+        return false;
     }
     if (nc == 4)
         for (size_t i = 3; i < static_cast<size_t>(w) * h * 4; i += 4)
@@ -138,12 +160,11 @@ SbBool MwImageTexture::loadGifFile(const char *path)
     numComponents = nc;
     image.setValue(SbVec2s(static_cast<short>(w), static_cast<short>(h)), nc, pixels);
     free(pixels);
-    return TRUE;
+    return true;
 }
 
-bool MwImageTexture::loadBmpFile(const char *path)
+bool MwImageTexture::setBmpImage(const std::vector<unsigned char> &data)
 {
-    const std::vector<unsigned char> data = readWholeFile(path);
     if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
         return false;
     int w = 0, h = 0, nc = 3;

@@ -57,7 +57,9 @@ protected:
 private:
     static void urlChangedCB(void *data, SoSensor *);
     static void imageChangedCB(void *data, SoSensor *);
-    bool loadBmpFile(const char *path);
+    // The image from a GIF's or a BMP's bytes; false when they are not one.
+    bool setGifImage(const std::vector<unsigned char> &data);
+    bool setBmpImage(const std::vector<unsigned char> &data);
     void dropTexture();
     void setParameters();
     void upload(const unsigned char *pixels, int w, int h, int c, bool rescale);

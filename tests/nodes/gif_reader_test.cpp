@@ -1,10 +1,16 @@
 #include "nodes/MwGifReader.h"
+#include "tests/support/QbTest.h"
+
+#include <Inventor/SbImage.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ctime>
 #include <map>
 #include <random>
@@ -642,3 +648,33 @@ TEST(GifReaderHostile, ConcurrentDecodesAreIndependent)
 }
 
 }   // namespace
+
+// Our reader is the only one a GIF meets: every GIF of the corpus that the
+// scene library's loaders read, it reads at the same size.
+TEST(GifReaderCorpus, ReadsWhatTheLibraryReads)
+{
+    int files = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(qbtest::corpusFolder())) {
+        std::string ext = entry.path().extension().string();
+        for (char &c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!entry.is_regular_file() || ext != ".gif")
+            continue;
+        SbImage theirs;
+        if (!theirs.readFile(entry.path().c_str()))
+            continue;
+        files++;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int w = 0, h = 0, nc = 0;
+        unsigned char *pixels = readGifImage(data.data(), static_cast<int>(data.size()), &w, &h, kGifBottomUp,
+                                             TRUE, &nc);
+        ASSERT_NE(pixels, nullptr) << entry.path();
+        std::free(pixels);
+        SbVec2s size;
+        int theirComponents = 0;
+        theirs.getValue(size, theirComponents);
+        EXPECT_EQ(SbVec2s(static_cast<short>(w), static_cast<short>(h)), size) << entry.path();
+    }
+    EXPECT_GT(files, 0) << "no GIF in " << qbtest::corpusFolder();
+}

@@ -4,6 +4,7 @@
 // network connection.
 #include "core/MwRuntime.h"
 #include "core/MwScript.h"
+#include "nodes/MwImageTexture.h"
 #include "tests/support/HangWatch.h"
 #include "tests/support/InTempFolder.h"
 #include "tests/support/LocalListener.h"
@@ -98,4 +99,35 @@ TEST_F(HostileUrls, NetworkUrlsMakeNoConnection)
     ASSERT_NE(root, nullptr);
     root->unref();
     EXPECT_FALSE(listener.called());
+}
+
+// A GIF is read by our own reader whatever its name; one it refuses (cut
+// short, or claiming more pixels than it reads) is not handed on to the
+// library's loaders, which would take its header's word for the size.
+TEST_F(HostileUrls, GifsOurReaderRefusesAreNotHandedOn)
+{
+    std::string huge = "GIF89a";
+    huge += std::string("\x28\x23\x28\x23\x00\x00\x00", 7);   // 9000 x 9000, no colour table
+    huge += std::string("\x2C\0\0\0\0\x28\x23\x28\x23\x00\x02\x01\x44\x00\x3B", 15);
+    const std::string names[] = {put("short.gif", "GIF89a from the texture folder"), put("huge.jpg", huge)};
+    std::string world;
+    for (const std::string &name : names)
+        world += "Shape { appearance Appearance { texture ImageTexture { url \"" + name + "\" } } geometry Box { } }\n";
+    SoNode *root = readWorld(world);
+    ASSERT_NE(root, nullptr);
+    SoSearchAction sa;
+    sa.setType(MwImageTexture::getClassTypeId());
+    sa.setInterest(SoSearchAction::ALL);
+    sa.apply(root);
+    ASSERT_EQ(sa.getPaths().getLength(), 2);
+    for (int i = 0; i < 2; i++) {
+        auto *tex = static_cast<MwImageTexture *>(sa.getPaths()[i]->getTail());
+        SbVec2s size;
+        int nc = 0;
+        tex->image.getValue(size, nc);
+        EXPECT_EQ(size, SbVec2s(0, 0)) << names[i];
+        EXPECT_STREQ(tex->filename.getValue().getString(), "") << names[i];
+        EXPECT_NE(log().find(names[i] + "\" is not a GIF image that can be read"), std::string::npos) << log();
+    }
+    root->unref();
 }
