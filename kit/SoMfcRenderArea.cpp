@@ -92,6 +92,56 @@ bool takePartTurn(const void *area, bool gives)
     return false;
 }
 
+// Draws the picture in `texture` stretched over the whole of the bound
+// framebuffer of `to`'s size, as a textured square of the fixed-function
+// pipeline, leaving the context's state as it was. (A scaled framebuffer
+// blit would do the same, but the software renderer makes its code for that
+// anew in every run: tens of milliseconds at the first stretch. The code of
+// fixed-function drawing stays in its cache on disk.)
+void drawStretched(GLuint texture, const QSize &to)
+{
+    QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    f->glUseProgram(0);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    f->glActiveTexture(GL_TEXTURE0);
+    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
+        glMatrixMode(mode);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+    glViewport(0, 0, to.width(), to.height());
+    for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_LIGHTING, GL_BLEND, GL_CULL_FACE, GL_FOG,
+                       GL_ALPHA_TEST, GL_POLYGON_STIPPLE, GL_COLOR_LOGIC_OP, GL_TEXTURE_1D, GL_TEXTURE_3D,
+                       GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q,
+                       GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5})
+        glDisable(cap);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    for (GLenum mode : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION}) {
+        glMatrixMode(mode);
+        glPopMatrix();
+    }
+    glPopAttrib();
+    f->glUseProgram(GLuint(program));
+}
+
 // The shapes an area draws to have the usual drawing states ready: a lit
 // face set, a textured one and lines, each under a camera and a headlight as
 // a pane draws them. Read as a world is (the node classes set their drawing
@@ -524,22 +574,23 @@ int SoMfcRenderArea::PrimeRenderer(int argc, char **argv, SoGLRenderAction::Tran
             drawPanes(64, 64);
         }
         // A frame shown: copied into the window's buffer as it is, and
-        // stretched, then read back.
-        QOpenGLFramebufferObject drawn(32, 32, SoMfcGLWidget::framebufferFormat());
-        QOpenGLFramebufferObject shown(32, 32, SoMfcGLWidget::framebufferFormat(true));
-        QOpenGLFramebufferObject stretched(48, 48, SoMfcGLWidget::framebufferFormat(true));
+        // stretched (from sides that are not powers of two, as a pane's
+        // are: the renderer's code differs), then read back.
+        QOpenGLFramebufferObject drawn(30, 30, SoMfcGLWidget::framebufferFormat());
+        QOpenGLFramebufferObject shown(30, 30, SoMfcGLWidget::framebufferFormat(true));
+        QOpenGLFramebufferObject stretched(45, 45, SoMfcGLWidget::framebufferFormat(true));
         drawn.bind();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         QOpenGLExtraFunctions *f = ctx.extraFunctions();
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.handle());
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shown.handle());
-        f->glBlitFramebuffer(0, 0, 32, 32, 0, 0, 32, 32, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, stretched.handle());
-        f->glBlitFramebuffer(0, 0, 32, 32, 0, 0, 48, 48, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        f->glBlitFramebuffer(0, 0, 30, 30, 0, 0, 30, 30, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        stretched.bind();
+        drawStretched(drawn.texture(), stretched.size());
         shown.bind();
-        std::vector<unsigned char> pixels(32 * 32 * 4);
-        glReadPixels(0, 0, 32, 32, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<unsigned char> pixels(30 * 30 * 4);
+        glReadPixels(0, 0, 30, 30, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         glFinish();
     }
     SoContextHandler::destructingContext(cacheContext);
@@ -552,13 +603,15 @@ void SoMfcRenderArea::showWholeFrame(const QSize &size)
     auto *gl = static_cast<SoMfcGLWidget *>(window());
     QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
     f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-    if (m_shown) {
-        // The last whole frame, stretched when the window has been resized
-        // since.
+    if (m_shown && m_shown->size() == size) {
+        // The last whole frame as it is,
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_shown->handle());
-        f->glBlitFramebuffer(0, 0, m_shown->width(), m_shown->height(), 0, 0, size.width(), size.height(),
-                             GL_COLOR_BUFFER_BIT, m_shown->size() == size ? GL_NEAREST : GL_LINEAR);
+        f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
         f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
+    } else if (m_shown) {
+        // or stretched when the window has been resized since.
+        drawStretched(m_shown->texture(), size);
     } else {
         const SbColor bg = m_sceneManager->getBackgroundColor();
         glClearColor(bg[0], bg[1], bg[2], 1.0f);

@@ -17,6 +17,7 @@
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCallback.h>
 #include <Inventor/nodes/SoCube.h>
+#include <Inventor/nodes/SoTranslation.h>
 #include <Inventor/nodes/SoDirectionalLight.h>
 #include <Inventor/nodes/SoMaterial.h>
 #include <Inventor/nodes/SoLightModel.h>
@@ -118,13 +119,15 @@ struct KitGl : ::testing::Test {
         if (scene)
             scene->unref();
     }
-    // `panes` panes drawing in parts a cube and twelve slow parts, before
-    // the cube (so that the frame's last part draws it) or after it; the
-    // first pane's viewer.
-    CountingViewer *slowCubePane(SoBaseColor **colour, bool cubeLast, short panes = 1)
+    // `panes` panes drawing in parts a cube (and `extra`) and twelve slow
+    // parts, before the cube (so that the frame's last part draws it) or
+    // after it; the first pane's viewer.
+    CountingViewer *slowCubePane(SoBaseColor **colour, bool cubeLast, short panes = 1, SoNode *extra = nullptr)
     {
         scene = cubeScene(1, 0, 0, colour);
         scene->ref();
+        if (extra)
+            scene->addChild(extra);
         for (int i = 0; i < 12; i++) {
             auto *part = new SoSeparator;
             part->addChild(slowNode(SoMfcRenderArea::kPartMs / 2));
@@ -742,3 +745,52 @@ TEST(KitGlBase, MemoryContextJoinsAndLeavesTheList)
 }
 
 }  // namespace
+
+// A pane drawing in parts that is made bigger shows its last whole frame
+// stretched to the new size until the new frame is whole; the frame drawn
+// after the stretch is drawn as if nothing had come between.
+TEST_F(KitGl, AResizedPaneShowsItsLastFrameStretchedUntilTheNewOneIsWhole)
+{
+    // A second, small cube off the centre: a picture turned or mirrored
+    // does not match.
+    auto *corner = new SoSeparator;
+    auto *place = new SoTranslation;
+    place->translation.setValue(0.9f, 0.7f, 0);
+    corner->addChild(place);
+    auto *small = new SoCube;
+    small->width = small->height = small->depth = 0.4f;
+    corner->addChild(small);
+    SoBaseColor *colour = nullptr;
+    CountingViewer *v = slowCubePane(&colour, true, 1, corner);
+    auto tick = [v] { v->OnTimer(0); };
+    auto red = [](const QImage &image) { return qbgl::countPixels(image, Qt::red, 40); };
+    ASSERT_TRUE(qbtest::pumpUntil([&] { tick(); return v->FrameComplete() && red(shownIn(v)) > 200; }));
+    const QImage before = shownIn(v);
+
+    v->draws = 0;
+    top->resize(top->width() + 150, top->height() + 90);
+    QImage stretched;
+    ASSERT_TRUE(qbtest::pumpUntil([&] {
+        tick();
+        if (v->draws == 0)
+            return false;
+        const QImage now = shownIn(v);
+        if (now.size() != before.size() && !v->FrameComplete())
+            stretched = now;
+        return now.size() != before.size() && v->FrameComplete();
+    }));
+    ASSERT_FALSE(stretched.isNull()) << "no paint showed the old frame while the new one was drawn";
+    const QImage expected = before.scaled(stretched.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int differ = 0;
+    for (int y = 0; y < expected.height(); y++)
+        for (int x = 0; x < expected.width(); x++) {
+            const QColor a = expected.pixelColor(x, y), b = stretched.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 90)
+                differ++;
+        }
+    EXPECT_LT(differ, expected.width() * expected.height() / 50) << "not the old frame stretched";
+    // The new frame: as a whole drawing at the new size gives it.
+    const QImage drawn = shownIn(v), whole = grab(v).convertToFormat(QImage::Format_RGBA8888);
+    EXPECT_GT(red(drawn), red(before));
+    EXPECT_NEAR(red(drawn), red(whole), red(whole) / 50 + 5);
+}
