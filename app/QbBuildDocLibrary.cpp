@@ -269,14 +269,9 @@ bool QbBuildDoc::LibraryDropTakes(SoPath *path)
         return true;
     if (kind != LibDragTexture && kind != LibDragMaterial)
         return false;
-    for (int i = path ? path->getLength() - 1 : -1; i >= 0; i--) {
-        SoNode *node = path->getNode(i);
-        if (!node->isOfType(MwShape::getClassTypeId()))
-            continue;
-        SoNode *appearance = static_cast<MwShape *>(node)->appearance.getValue();
-        return appearance && appearance->isOfType(MwAppearance::getClassTypeId());
-    }
-    return false;
+    auto *shape = static_cast<MwShape *>(FindPickedShape(path));
+    SoNode *appearance = shape ? shape->appearance.getValue() : nullptr;
+    return appearance && appearance->isOfType(MwAppearance::getClassTypeId());
 }
 
 void QbBuildDoc::DropLibraryItem(SoPath *path)
