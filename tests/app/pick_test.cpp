@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -68,8 +69,8 @@ protected:
             testMode()->setValue(FALSE);
         AppInTestFolder::TearDown();
     }
-    // built: the object tree whole; otherwise as it stands when the read
-    // ends (a big world's tree is then still being built in slices).
+    // built: the object tree whole; otherwise still being built in slices,
+    // with at least its first two top-level items made.
     QbBuildDoc *open(const char *body, bool built = true)
     {
         const QString path = dir.filePath(QStringLiteral("w%1.wrl").arg(++worlds));
@@ -83,6 +84,14 @@ protected:
             pumpUntil([d] { return !d->loading; });
         if (d && built)
             d->objectTree()->FinishAttach();
+        if (d && !built) {
+            // However far the read's build got meanwhile, the tree is built
+            // again as the read builds it: one short slice now, the rest on
+            // the event loop.
+            d->BuildObjectTree(QFileInfo(path).fileName(), 0);
+            while (d->objectTree()->attachPending() && d->objectTree()->root()->ChildCount() < 2)
+                d->objectTree()->ContinueAttach(0);
+        }
         return d;
     }
     // The path from the world root to the first node of the type, or to the node.
