@@ -197,6 +197,9 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     shareLists = profile.getInt(QStringLiteral("Main Window"), QStringLiteral("ShareList"), -1);
     // The 3-D windows record there whether they share display lists.
     SoMfcGLBase::setShareListsSetting(&shareLists);
+    // The GL objects of the last closed 3-D windows are freed after the
+    // worlds being released, which free their own meanwhile.
+    SoMfcGLBase::deferFreeingObjects = &SoMfcDoc::ReleaseLast;
 
     SetLibraryFolders(profile);
 

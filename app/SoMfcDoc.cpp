@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -48,6 +49,7 @@ const char kCriticalError[] = "Critical Error Reading File";
 
 struct ReleaseTask {
     std::function<bool(double)> step;   // other work, instead of a scene
+    bool last = false;                  // waits for every other task
     SoNode *scene = nullptr;          // referenced until its children are taken
     std::vector<SoNode *> units;      // the world's top-level nodes, referenced
     size_t nextUnit = 0;
@@ -226,13 +228,21 @@ void trimWhenIdle()
     });
 }
 
+// The task to run next: the first not kept for last.
+std::deque<ReleaseTask *>::iterator nextRelease()
+{
+    const auto first = std::find_if(g_releases.begin(), g_releases.end(), [](ReleaseTask *t) { return !t->last; });
+    return first != g_releases.end() ? first : g_releases.begin();
+}
+
 void runReleases()
 {
     if (g_releases.empty())
         return;
-    ReleaseTask *task = g_releases.front();
+    const auto next = nextRelease();
+    ReleaseTask *task = *next;
     if (releaseSlice(task, kReleaseSliceMs)) {
-        g_releases.pop_front();
+        g_releases.erase(next);
         delete task;
         if (g_releases.empty()) {
             bulkFrees(false);
@@ -506,6 +516,18 @@ void SoMfcDoc::ReleaseInSlices(std::function<bool(double budgetMs)> step)
     scheduleRelease();
 }
 
+void SoMfcDoc::ReleaseLast(std::function<void()> work)
+{
+    auto *task = new ReleaseTask;
+    task->step = [work = std::move(work)](double) {
+        work();
+        return true;
+    };
+    task->last = true;
+    g_releases.push_back(task);
+    scheduleRelease();
+}
+
 bool SoMfcDoc::ReleasePending() { return !g_releases.empty(); }
 
 void SoMfcDoc::BeginTeardown() { bulkFrees(true); }
@@ -515,9 +537,10 @@ void SoMfcDoc::FinishReleases()
     while (!g_releases.empty()) {
         // In slices as in the background: each ends by running the sensors
         // it woke, which one long slice would pile up in the delay queue.
-        ReleaseTask *task = g_releases.front();
+        const auto next = nextRelease();
+        ReleaseTask *task = *next;
         if (releaseSlice(task, kReleaseSliceMs)) {
-            g_releases.pop_front();
+            g_releases.erase(next);
             delete task;
         }
     }

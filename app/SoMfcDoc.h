@@ -94,6 +94,9 @@ public:
     // scene's: `step(budgetMs)` until it returns TRUE, before the releases
     // queued after it begin.
     static void ReleaseInSlices(std::function<bool(double budgetMs)> step);
+    // Queues `work` to run in one go once the releases queued before it, and
+    // those queued after it meanwhile, have ended.
+    static void ReleaseLast(std::function<void()> work);
     static bool ReleasePending();
     // Runs every pending release to its end (program exit, tests).
     static void FinishReleases();

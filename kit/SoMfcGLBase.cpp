@@ -714,6 +714,36 @@ bool SoMfcGLBase::ShareLists(SoMfcGLBase *other)
     return true;
 }
 
+namespace {
+
+// The last context of a group: the scene library frees its GL objects while
+// that context is current, made so on `surface` or `window` where given,
+// else on the shared surface.
+void freeCacheContext(QOpenGLContext *ctx, uint32_t id, QSurface *surface, SoMfcGLWidget *window)
+{
+    QOpenGLContext *previous = QOpenGLContext::currentContext();
+    QSurface *previousSurface = previous ? previous->surface() : nullptr;
+    bool current = previous == ctx;
+    if (!current) {
+        if (surface)
+            current = ctx->makeCurrent(surface);
+        else if (window) {
+            window->makeCurrent();
+            current = QOpenGLContext::currentContext() == ctx;
+        }
+        if (!current)
+            current = ctx->makeCurrent(sharedSurface());
+    }
+    if (current)
+        SoContextHandler::destructingContext(id);
+    if (previous && previous != ctx && previousSurface)
+        previous->makeCurrent(previousSurface);
+}
+
+}  // namespace
+
+void (*SoMfcGLBase::deferFreeingObjects)(std::function<void()>) = nullptr;
+
 void SoMfcGLBase::leaveList(bool windowGoing)
 {
     QObject::disconnect(m_destroyConnection);
@@ -729,25 +759,19 @@ void SoMfcGLBase::leaveList(bool windowGoing)
     QOpenGLContext *ctx = m_memory ? m_memContext.get() : m_windowContext.data();
     if (stillUsed || !ctx || !ctx->isValid())
         return;
-    // The last context of its group: the scene library frees its GL objects
-    // while that context is current.
-    QOpenGLContext *previous = QOpenGLContext::currentContext();
-    QSurface *previousSurface = previous ? previous->surface() : nullptr;
-    bool current = previous == ctx;
-    if (!current) {
-        if (m_memory)
-            current = ctx->makeCurrent(m_surface.get());
-        else if (!windowGoing && m_window && m_window->context() == ctx && m_window->isValid()) {
-            m_window->makeCurrent();
-            current = QOpenGLContext::currentContext() == ctx;
-        }
-        if (!current)
-            current = ctx->makeCurrent(sharedSurface());
+    if (!m_memory && deferFreeingObjects && ctx == windowsContext().get()) {
+        // The windows' context outlives its windows. A world of tens of
+        // thousands of nodes drawn for a while holds as many caches: freeing
+        // them all here held the closing window for a tenth of a second.
+        deferFreeingObjects([ctx = QPointer<QOpenGLContext>(ctx), id] {
+            // Gone with the context otherwise (its names may be reused).
+            if (ctx && ctx == windowsContext().get() && ctx->isValid())
+                freeCacheContext(ctx, id, nullptr, nullptr);
+        });
+        return;
     }
-    if (current)
-        SoContextHandler::destructingContext(id);
-    if (previous && previous != ctx && previousSurface)
-        previous->makeCurrent(previousSurface);
+    const bool onWindow = !windowGoing && m_window && m_window->context() == ctx && m_window->isValid();
+    freeCacheContext(ctx, id, m_memory ? m_surface.get() : nullptr, onWindow ? m_window.data() : nullptr);
 }
 
 void SoMfcGLBase::DeleteContext()

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,12 @@ public:
     // value until the application points it at its own).
     static void setShareListsSetting(int *setting);
     static int shareListsSetting();
+    // When the last window of the windows' shared context goes, the scene
+    // library frees every GL object it made for them. Where this is set,
+    // that is handed to it as `freeObjects`, to be run later (the editor
+    // runs it after the worlds it is releasing, whose nodes free their own
+    // objects meanwhile a few at a time). Unset: they are freed at once.
+    static void (*deferFreeingObjects)(std::function<void()> freeObjects);
     // Called first thing in a process that shows GL windows (one thread
     // only, no GL yet): the software renderer, when that is the GL there
     // is, draws on the thread that asks for a frame, unless the environment

@@ -30,6 +30,12 @@
 #include "tests/appgl/AppWindowTest.h"
 #include "tests/support/gl/QbGl.h"
 
+#include <Inventor/misc/SoContextHandler.h>
+#include <Inventor/nodes/SoSeparator.h>
+#include <Inventor/sensors/SoNodeSensor.h>
+
+#include <vector>
+
 namespace {
 
 const char kRedBox[] = "#VRML V2.0 utf8\n"
@@ -86,6 +92,61 @@ TEST_F(PaneRender, TheMainPaneDrawsARedBoxFromPlainAndGzipWorlds)
         EXPECT_GT(qRed(centre), 150) << path.toStdString();
     }
     EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+// Closing the last world: the scene library frees the GL objects it made for
+// the panes once the world's nodes are released (they free their own caches
+// as they go, a slice at a time), not in the close's own turn, and it does
+// free them.
+struct FreedObjects {
+    std::vector<uint32_t> contexts;
+    bool nodesGoneFirst = true;
+    int nodesGone = 0;
+    static void freed(uint32_t context, void *data)
+    {
+        auto *f = static_cast<FreedObjects *>(data);
+        f->contexts.push_back(context);
+        f->nodesGoneFirst = f->nodesGoneFirst && f->nodesGone == 2;
+    }
+    static void gone(void *data, SoSensor *) { ++static_cast<FreedObjects *>(data)->nodesGone; }
+};
+
+TEST_F(PaneRender, TheLastWorldsGLObjectsAreFreedAfterItsNodesNotInTheClose)
+{
+    QByteArray text = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 400; i++)
+        text += "Transform { translation " + QByteArray::number(i % 20) + " " + QByteArray::number(i / 20) +
+                " 0 children Shape { geometry Box { } } }\n";
+    QPointer<QbBuildDoc> doc = openWorld(write(QStringLiteral("boxes.wrl"), text));
+    ASSERT_TRUE(doc);
+    QbBuildView *main = doc->GetMainView();
+    ASSERT_TRUE(main);
+    // A few frames more: the separators make their caches.
+    for (int i = 0; i < 3; i++) {
+        const int drawn = main->drawCount();
+        main->glWindow()->update();
+        ASSERT_TRUE(pumpUntil([&] { return main->drawCount() > drawn; }));
+    }
+
+    FreedObjects freed;
+    SoNodeSensor first(nullptr, nullptr), last(nullptr, nullptr);
+    for (SoNodeSensor *s : {&first, &last})
+        s->setDeleteCallback(&FreedObjects::gone, &freed);
+    first.attach(doc->root()->getChild(0));
+    last.attach(doc->root()->getChild(doc->root()->getNumChildren() - 1));
+    SoContextHandler::addContextDestructionCallback(&FreedObjects::freed, &freed);
+    QPointer<QWidget> pane = main->glWindow();
+    doc->OnCloseDocument();
+    // The close's own turn: the window and the document go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pane.isNull());
+    EXPECT_TRUE(doc.isNull());
+    EXPECT_TRUE(freed.contexts.empty());
+    EXPECT_TRUE(pumpUntil([] { return !SoMfcDoc::ReleasePending(); }));
+    SoContextHandler::removeContextDestructionCallback(&FreedObjects::freed, &freed);
+    EXPECT_EQ(freed.nodesGone, 2);
+    EXPECT_EQ(freed.contexts.size(), 1u);
+    EXPECT_TRUE(freed.nodesGoneFirst);
 }
 
 TEST_F(PaneRender, AWorldThatDoesNotParseIsAnsweredAndTheProgramGoesOn)
