@@ -149,6 +149,34 @@ void KeyFrameView::SyncObjectTree()
         TreeBuilder(tree->root()).SyncRoot(tree->root());
 }
 
+void KeyFrameView::SyncObjectTreeUnder(SoNode *parent, SoNode *renamed)
+{
+    TreeView *tree = attachedTree(m_doc);
+    if (!tree || !parent)
+        return;
+    // Only the items of `parent` are synced, not the whole tree: a world of
+    // 100,000 nodes took a tenth of a second for that.
+    TreeItem *root = tree->root();
+    TreeBuilder builder(root);
+    std::vector<NodeItem *> relabel;
+    if (parent == root->GetNode()) {
+        const size_t before = root->children.size();
+        builder.SyncTopLevel(root);
+        for (size_t i = before; i < root->children.size(); i++)
+            relabel.push_back(dynamic_cast<NodeItem *>(root->children[i]));
+    } else if (const NodeItemList *items = tree->ItemsOfNode(parent)) {
+        // A copy: new items may move the table that lists them.
+        relabel.assign(items->begin(), items->end());
+        for (NodeItem *item : std::vector<NodeItem *>(relabel))
+            builder.SyncItem(item);
+    }
+    if (const NodeItemList *items = renamed ? tree->ItemsOfNode(renamed) : nullptr)
+        relabel.insert(relabel.end(), items->begin(), items->end());
+    for (NodeItem *item : relabel)
+        if (item)
+            item->RefreshLabels();
+}
+
 bool KeyFrameView::RemoveNodeItem(SoNode *node)
 {
     if (!m_doc || !node)

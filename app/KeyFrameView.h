@@ -40,6 +40,7 @@ public:
 protected:
     bool HasTreeItem(SoNode *node) const override;
     void SyncObjectTree() override;
+    void SyncObjectTreeUnder(SoNode *parent, SoNode *renamed) override;
     bool RemoveNodeItem(SoNode *node) override;
     void SetDocumentGroup(AnimationGroup *group) override;
     void OnSceneEdited() override;

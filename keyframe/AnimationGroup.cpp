@@ -15,10 +15,12 @@
 #include <vector>
 
 int AnimationGroup::groupCount = 0;
+int AnimationGroup::alive = 0;
 
 AnimationGroup::AnimationGroup(SoNode *rootNode)
 {
     name[0] = '\0';
+    ++alive;
     const int n = ++groupCount;
     timer = new MwTimeSensor(this);
     nameAfterTimer(n);
@@ -30,6 +32,7 @@ AnimationGroup::AnimationGroup(SoNode *rootNode)
 AnimationGroup::AnimationGroup(MwTimeSensor *timerNode)
 {
     name[0] = '\0';
+    ++alive;
     const int n = ++groupCount;
     timer = timerNode;
     nameAfterTimer(n);
@@ -52,6 +55,7 @@ void AnimationGroup::nameAfterTimer(int number)
 
 AnimationGroup::~AnimationGroup()
 {
+    --alive;
     while (channels.getLength() > 0) {
         AnimationChannel *c = static_cast<AnimationChannel *>(channels[0]);
         c->removeGroup(this);

@@ -30,6 +30,8 @@ public:
 
     // Process-wide count of groups made.
     static int groupCount;
+    // Groups that exist now.
+    static int alive;
 
     const char *setName(const char *text);
     void setRoot(SoNode *node) { root = node; }

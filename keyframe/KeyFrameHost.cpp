@@ -29,19 +29,23 @@ bool KeyFrameHost::SetAnimationRoot(SoNode *root)
 {
     if (!root)
         return false;
-    SoSearchAction search;
-    search.setType(MwTimeSensor::getClassTypeId(), TRUE);
-    search.setInterest(SoSearchAction::FIRST);
-    search.apply(root);
-    MwTimeSensor *found = search.getPath()
-                              ? static_cast<MwTimeSensor *>(search.getPath()->getTail())
-                              : nullptr;
+    // The first TimeSensor under the root, when it leads an animation group.
+    // With no group alive none does: a big world is not searched for nothing.
+    MwTimeSensor *found = nullptr;
+    if (AnimationGroup::alive > 0) {
+        SoSearchAction search;
+        search.setType(MwTimeSensor::getClassTypeId(), TRUE);
+        search.setInterest(SoSearchAction::FIRST);
+        search.apply(root);
+        if (search.getPath())
+            found = static_cast<MwTimeSensor *>(search.getPath()->getTail());
+    }
     if (found && found->animationGroup && HasTreeItem(found)) {
         takeTimer(found, root);
         return true;
     }
     animationGroup = new AnimationGroup(root);
-    SyncObjectTree();
+    SyncObjectTreeUnder(root);
     SetDocumentGroup(animationGroup);
     animationGroup->setDuration(static_cast<float>(DefaultDuration()));
     ShowAnimationGroup(animationGroup);
@@ -62,7 +66,7 @@ void KeyFrameHost::takeTimer(MwTimeSensor *timer, SoNode *root)
     animationGroup->setRoot(root);
     if (timeLine)
         timeLine->options->continuousPlay = timer->loop.getValue() ? 1 : 0;
-    SyncObjectTree();
+    SyncObjectTreeUnder(root);
     SetDocumentGroup(animationGroup);
     ShowAnimationGroup(animationGroup);
 }
@@ -97,7 +101,9 @@ void KeyFrameHost::AnimateField(SoField *field, bool showEditor)
             return;
         interpolator = channel->interpolator;
         kind = channel->kind;
-        SyncObjectTree();
+        // Its interpolator and ROUTEs went under the group's root; the
+        // animated node may have been given a name for the ROUTE.
+        SyncObjectTreeUnder(animationGroup->root, channel->targetNode);
     }
     if (showEditor)
         ShowInterpolatorEditor(interpolator, static_cast<short>(kind));
@@ -248,7 +254,8 @@ bool KeyFrameHost::InsertTrigger(SoNode *node, int type, SoNode *worldRoot)
     const std::string timer = animationGroup->timer->getName().getString();
     route->setRoute((name + "." + event).c_str(), (timer + ".set_startTime").c_str());
     route->resolveUnder(worldRoot ? worldRoot : node);
-    SyncObjectTree();
+    SyncObjectTreeUnder(node);
+    SyncObjectTreeUnder(animationGroup->root);
     return true;
 }
 

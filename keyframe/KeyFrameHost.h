@@ -67,6 +67,9 @@ public:
 protected:
     // Hooks of the editor.
     virtual void SyncObjectTree() {}
+    // The object tree catches up with nodes added under `parent` and, where
+    // given, the new name of `renamed` (by default: the whole tree).
+    virtual void SyncObjectTreeUnder(SoNode *parent, SoNode *renamed = nullptr) { SyncObjectTree(); }
     // Whether the node has an object-tree item.
     virtual bool HasTreeItem(SoNode *node) const;
     // Removes the node and its tree item through the item's parent; false

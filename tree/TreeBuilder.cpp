@@ -397,7 +397,17 @@ void TreeBuilder::SyncRoot(TreeItem *root)
 {
     if (!root)
         return;
-    SoNode *rootNode = root->GetNode();
+    SyncTopLevel(root);
+    for (size_t i = 0; i < root->children.size(); i++)
+        SyncItem(root->children[i]);
+    appendMode = false;
+    if (auto *n = dynamic_cast<NodeItem *>(root))
+        n->RefreshLabels();
+}
+
+void TreeBuilder::SyncTopLevel(TreeItem *root)
+{
+    SoNode *rootNode = root ? root->GetNode() : nullptr;
     if (rootNode && rootNode->getTypeId() == SoSeparator::getClassTypeId()) {
         auto *group = static_cast<SoSeparator *>(rootNode);
         if (group->getNumChildren() > root->ChildCount()) {
@@ -419,11 +429,6 @@ void TreeBuilder::SyncRoot(TreeItem *root)
             }
         }
     }
-    for (size_t i = 0; i < root->children.size(); i++)
-        SyncItem(root->children[i]);
-    appendMode = false;
-    if (auto *n = dynamic_cast<NodeItem *>(root))
-        n->RefreshLabels();
 }
 
 void TreeBuilder::SyncItem(TreeItem *item)

@@ -41,6 +41,8 @@ public:
     void AddChildItems(TreeItem *item);
     void AddFieldNodes(SoMFNode *field, TreeItem *target);
     void SyncRoot(TreeItem *root);
+    // Items for the world's top-level nodes that have none, appended.
+    void SyncTopLevel(TreeItem *root);
     void SyncItem(TreeItem *item);
     int SyncFieldNodes(SoMFNode *field, TreeItem *target);
     void SyncNodeList(const SoNodeList &list, TreeItem *target);

@@ -12,11 +12,18 @@
 #include "platform/Commands.h"
 #include "res/CommandIds.h"
 #include "tests/appgl/AppWindowTest.h"
+#include "tree/TreeBuilder.h"
+#include "tree/TreeItem.h"
+#include "tree/TreeView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QToolBar>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <Inventor/SoDB.h>
 #include <Inventor/actions/SoSearchAction.h>
@@ -61,6 +68,66 @@ protected:
     KeyFrameView *view = nullptr;
     TimeBar *bar = nullptr;
 };
+
+// Every item of the object tree, indented by depth: its label.
+QString treeText(const TreeItem *item, int depth = 0)
+{
+    QString text = QString(depth, QLatin1Char(' ')) + item->label + QLatin1Char('\n');
+    for (const TreeItem *c : item->children)
+        text += treeText(c, depth + 1);
+    return text;
+}
+
+// Key-frame edits bring the object tree up to date where they change the
+// world (they do not walk the whole tree): a whole-tree sync afterwards
+// finds nothing left to add or relabel. The world's animated nodes have no
+// names, so the channels' ROUTEs give them one.
+using KeyFrameTree = AppWindowTest;
+
+TEST_F(KeyFrameTree, TheTreeAfterKeyFrameEditsIsTheTreeOfTheWorld)
+{
+    QbBuildDoc *plain = openWorld(write(QStringLiteral("plain.wrl"),
+                                        "#VRML V2.0 utf8\n"
+                                        "DEF Holder Group { children [ Transform { children Shape {\n"
+                                        "  appearance Appearance { material Material { } } geometry Box { } } } ] }\n"
+                                        "Transform { translation 3 0 0 children Shape { geometry Sphere { } } }\n"));
+    ASSERT_TRUE(plain);
+    app->mainFrame()->OnKeyFrameMode();
+    auto *keys = dynamic_cast<KeyFrameView *>(plain->keyFrameView);
+    ASSERT_TRUE(keys && keys->animationGroup);
+    TreeView *tree = plain->objectTree();
+    SoNode *holder = findNamed(plain->root(), "Holder");
+    ASSERT_TRUE(holder);
+    SoSearchAction search;
+    search.setType(MwTransform::getClassTypeId());
+    search.setInterest(SoSearchAction::ALL);
+    search.apply(plain->root());
+    ASSERT_EQ(search.getPaths().getLength(), 2);
+    auto *inner = static_cast<MwTransform *>(search.getPaths()[0]->getTail());
+    auto *outer = static_cast<MwTransform *>(search.getPaths()[1]->getTail());
+    search.reset();
+    search.setType(MwMaterial::getClassTypeId());
+    search.apply(plain->root());
+    ASSERT_TRUE(search.getPath());
+    auto *material = static_cast<MwMaterial *>(search.getPath()->getTail());
+
+    const std::vector<std::pair<const char *, std::function<void()>>> edits = {
+        {"key-frame mode", [] {}},
+        {"the inner Transform's translation", [&] { keys->AnimateField(&inner->translation, false); }},
+        {"the Material's colour", [&] { keys->AnimateField(&material->diffuseColor, false); }},
+        {"the outer Transform's rotation", [&] { keys->AnimateField(&outer->rotation, false); }},
+        {"a touch trigger in the Group", [&] { keys->InsertTrigger(holder, KeyFrameHost::TouchTrigger, plain->root()); }},
+    };
+    for (const auto &edit : edits) {
+        edit.second();
+        const QString synced = treeText(tree->root());
+        TreeBuilder(tree->root()).SyncRoot(tree->root());
+        EXPECT_EQ(treeText(tree->root()).toStdString(), synced.toStdString()) << edit.first;
+    }
+    // The ROUTEs named the animated nodes, and their rows say so.
+    EXPECT_GT(inner->getName().getLength(), 0);
+    EXPECT_TRUE(treeText(tree->root()).contains(QString::fromUtf8(inner->getName().getString())));
+}
 
 TEST_F(KeyFrameChannels, FrameButtonsAndPlayMoveEveryChannel)
 {
