@@ -4,9 +4,11 @@
 #include "app/InsertCommands.h"
 
 #include <functional>
+#include <vector>
 
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
+#include <Inventor/misc/SoChildList.h>
 #include <Inventor/fields/SoSFBool.h>
 #include <Inventor/fields/SoSFRotation.h>
 #include <Inventor/fields/SoSFVec3f.h>
@@ -21,6 +23,7 @@
 #include "core/KvsRoot.h"
 #include "core/MwProto.h"
 #include "core/MwProtoInstance.h"
+#include "core/MwRuntime.h"
 #include "dialogs/SelectFieldDlg.h"
 #include "library/LibraryItem.h"
 #include "nodes/MwElevationGrid.h"
@@ -395,6 +398,48 @@ void addToField(TreeItem *owner, const char *field, NodeItem *child)
         delete child;
 }
 
+// Whether `child` is among the children of `node`.
+bool holdsChild(SoNode *node, SoNode *child)
+{
+    SoChildList *children = node->getChildren();
+    return children && children->find(child) >= 0;
+}
+
+// The path from `world` down to the item's node along the nodes of the
+// item and the items above it, each a child of the one before or of a
+// group of the scene library's that it keeps its children in; nullptr where
+// one is not (a node in a node field or a PROTO body). Searching the world
+// instead takes as long as the world is big.
+SoPath *childPathTo(SoNode *world, TreeItem *item)
+{
+    std::vector<SoNode *> nodes;
+    for (TreeItem *i = item; i; i = i->parent)
+        if (!IsFieldTypeCode(i->typeCode) && i->GetNode())
+            nodes.push_back(i->GetNode());
+    auto *path = new SoPath(world);
+    path->ref();
+    for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
+        SoNode *tail = path->getTail();
+        if (!holdsChild(tail, *n)) {
+            SoChildList *children = tail->getChildren();
+            SoNode *inner = nullptr;
+            for (int i = 0; children && i < children->getLength() && !inner; i++) {
+                SoNode *c = (*children)[i];
+                if (!MwRuntime::getDataLink(c) && holdsChild(c, *n))
+                    inner = c;
+            }
+            if (!inner) {
+                path->unref();
+                return nullptr;
+            }
+            path->append(inner);
+        }
+        path->append(*n);
+    }
+    path->unrefNoDelete();
+    return path;
+}
+
 }  // namespace
 
 void QbBuildDoc::InsertGeometry(TreeItem *geometryItem)
@@ -428,10 +473,14 @@ void QbBuildDoc::InsertGeometry(TreeItem *geometryItem)
     // The new transform is selected in the scene; the selection's callback
     // attaches the manipulator.
     if (KvsRoot *world = worldRoot()) {
+        SoPath *path = childPathTo(world, transformItem);
         SoSearchAction search;
-        search.setNode(transform);
-        search.apply(world);
-        if (SoPath *path = search.getPath()) {
+        if (!path) {
+            search.setNode(transform);
+            search.apply(world);
+            path = search.getPath();
+        }
+        if (path) {
             path->ref();
             world->select(path);
             path->unref();

@@ -6,6 +6,10 @@
 #include <QDialog>
 #include <QListWidget>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <Inventor/SoPath.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/fields/SoSFRotation.h>
@@ -110,6 +114,59 @@ TEST_F(WorldEditTest, InsertBoxAtTheTopWrapsItAndOneUndoRemovesAll)
         EXPECT_EQ(doc->root()->getNumChildren(), 1);
         EXPECT_TRUE(isOf(itemAt(doc, {0}), "Group"));
         EXPECT_FALSE(doc->CanUndo());
+        doc->worldRoot()->deselectAll();
+    }
+}
+
+// Wherever the new geometry goes, its transform is selected in the scene by
+// the path a search of the world finds, and carries the manipulator.
+TEST_F(WorldEditTest, InsertBoxSelectsTheNewTransformWhereverItGoes)
+{
+    QbBuildDoc *doc = openWorld("Group { children [ Transform { children [ DEF Inner Group { } ] } ] }\n"
+                                "Switch { whichChoice 0 choice [ DEF Chosen Transform { } ] }\n"
+                                "DEF Shared Group { } Transform { children [ USE Shared ] }\n");
+    ASSERT_TRUE(doc);
+    const auto itemOf = [doc](const char *name) {
+        const NodeItemList *items = doc->objectTree()->ItemsOfNode(SoNode::getByName(name));
+        return items && !items->empty() ? static_cast<TreeItem *>(items->front()) : nullptr;
+    };
+    const auto transforms = [doc] {
+        SoSearchAction search;
+        search.setType(MwTransform::getClassTypeId());
+        search.setInterest(SoSearchAction::ALL);
+        search.setSearchingAll(TRUE);
+        search.apply(doc->worldRoot());
+        std::vector<SoNode *> found;
+        for (int i = 0; i < search.getPaths().getLength(); i++)
+            found.push_back(search.getPaths()[i]->getTail());
+        return found;
+    };
+    const std::vector<std::pair<const char *, TreeItem *>> cases = {
+        {"after a nested group", itemOf("Inner")},
+        {"in a nested group", field(itemOf("Inner"), "children")},
+        {"in a Switch's choice", field(itemOf("Chosen"), "children")},
+        {"in a group used twice", field(itemOf("Shared"), "children")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        ASSERT_TRUE(c.second);
+        const std::vector<SoNode *> before = transforms();
+        select(c.second);
+        ASSERT_TRUE(canRun(doc, CmdInsertBox));
+        run(doc, CmdInsertBox);
+        SoNode *added = nullptr;
+        for (SoNode *t : transforms())
+            if (std::find(before.begin(), before.end(), t) == before.end())
+                added = t;
+        ASSERT_TRUE(added);
+        ASSERT_EQ(doc->worldRoot()->getNumSelected(), 1);
+        SoPath *chosen = doc->worldRoot()->getPath(0);
+        SoSearchAction search;
+        search.setNode(added);
+        search.apply(doc->worldRoot());
+        ASSERT_TRUE(search.getPath());
+        EXPECT_TRUE(*chosen == *search.getPath());
+        EXPECT_TRUE(static_cast<MwTransform *>(added)->getManipulatorDragger());
         doc->worldRoot()->deselectAll();
     }
 }
