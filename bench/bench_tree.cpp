@@ -13,10 +13,13 @@
 // open); both need a display with GL (make bench runs them under Xvfb). A
 // third case builds the tree of a mixed world (Transforms, Shapes,
 // materials, textures, interpolators and PROTO instances) with the node
-// types' own item classes.
+// types' own item classes. A fourth runs many of the editor's commands on
+// the world in the window with its four panes and notes each one's longest
+// gap between ticks (the highest and the median over the opens).
 #include "app/QbBuildApp.h"
 #include "app/QbBuildDoc.h"
 #include "app/QbBuildView.h"
+#include "app/QbMainFrame.h"
 #include "bench/BenchRun.h"
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
@@ -246,10 +249,101 @@ void BM_TreeBuildTickGap(benchmark::State &state)
     state.counters["open_median_s"] = medianOf(openTime);
 }
 
+// The editor's commands on the world in the window with its four panes,
+// each from the menu's entry point: the longest gap between two 10 ms ticks
+// from the command to 400 ms after it (1.5 s for test mode, the expansion
+// of every item and the close), each its counter over QB_BENCH_REPS opens
+// (at least 5; one with QB_BENCH_SMALL). The world is first drawn as a
+// user would have it drawn for a while (Equalize Views, some turns).
+void BM_CommandTickGaps(benchmark::State &state)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        state.SkipWithError("no display for the GL panes");
+        return;
+    }
+    RecordingUi ui;
+    Profile::app().setPath(g_dir->filePath(QStringLiteral("QBBUILD2.INI")));
+    QbBuildApp app;
+    benchloop::startEditorWindow(app);
+    CommandRouter &commands = CommandRouter::instance();
+    const int opens = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 1 : benchstats::rounds();
+    std::vector<std::string> names;
+    std::vector<benchloop::GapRounds> gaps;
+    const auto gapOf = [](const std::function<void()> &act, int afterMs) {
+        benchloop::GapTick tick;
+        QTimer::singleShot(0, act);
+        const auto end = Clock::now() + std::chrono::milliseconds(afterMs);
+        runUntil([&] { return tick.last() > end; });
+        return tick.longest;
+    };
+    for (auto _ : state) {
+        for (int r = 0; r < opens; r++) {
+            // A copy: the save below writes it.
+            const QString path = g_dir->filePath(QStringLiteral("commands.wrl"));
+            QFile::remove(path);
+            QFile::copy(g_world, path);
+            QPointer<QbBuildDoc> doc = static_cast<QbBuildDoc *>(app.OpenDocumentFile(path));
+            commands.execute(CmdEqualizeViews);
+            runUntil([&] { return !doc || (!doc->loading && !doc->objectTree()->attachPending()); });
+            if (!doc) {
+                state.SkipWithError("the world did not open");
+                return;
+            }
+            gapOf([] {}, 1000);
+            TreeItem *root = doc->objectTree()->root();
+            size_t at = 0;
+            const auto time = [&](const char *name, const std::function<void()> &act, int afterMs = 400) {
+                if (r == 0) {
+                    names.push_back(name);
+                    gaps.emplace_back();
+                }
+                gaps[at++].add(gapOf(act, afterMs));
+            };
+            const auto command = [&](const char *name, int id, int afterMs = 400) {
+                time(name, [&commands, id] { commands.execute(id); }, afterMs);
+            };
+            time("select", [root] { root->GetChild(10)->Select(); });
+            command("manipulator", CmdManipHandleBox);
+            command("hide", CmdHideItem);
+            command("show", CmdShowItem);
+            command("copy", CmdEditCopy);
+            command("paste", CmdEditPaste);
+            command("undo_paste", CmdEditUndo);
+            time("select_root", [root] { root->Select(); });
+            command("expand_all", CmdExpandAllChildren, 1500);
+            command("collapse_all", CmdCollapseAllChildren, 1500);
+            command("front_back", CmdFrontBackView);
+            command("top_bottom", CmdTopBottomView);
+            command("headlight", CmdHeadlight);
+            command("tree_off", CmdNodeTreeView);
+            command("tree_on", CmdNodeTreeView);
+            command("key_frames_on", CmdKeyFrameMode);
+            command("key_frames_off", CmdKeyFrameMode);
+            command("test_on", CmdTestMode, 1500);
+            command("test_off", CmdTestMode);
+            QWidget *window = app.mainFrame();
+            const QSize size = window->size();
+            time("resize", [window, size] { window->resize(size * 2 / 3); });
+            time("resize_back", [window, size] { window->resize(size); });
+            command("insert_box", CmdInsertBox);
+            command("undo_insert", CmdEditUndo);
+            command("save", CmdFileSave);
+            command("close", CmdFileClose, 1500);
+            runUntil([&] { return !doc && !SoMfcDoc::ReleasePending(); });
+        }
+        state.SetIterationTime(0.001);
+    }
+    for (size_t i = 0; i < names.size(); i++)
+        state.counters[names[i] + "_max_ms"] = benchstats::maxOf(gaps[i].wall) * 1000;
+    for (size_t i = 0; i < names.size(); i++)
+        state.counters[names[i] + "_median_ms"] = benchstats::medianOf(gaps[i].wall) * 1000;
+}
+
 }  // namespace
 
 BENCHMARK(BM_TreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedTreeAgainstRead)->Arg(5)->ArgName("rounds")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandTickGaps)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeBuildTickGap)->Args({5, 0})->Args({5, 1})->Args({5, 4})->ArgNames({"rounds", "gl"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
