@@ -167,7 +167,7 @@ void KeyFrameView::SyncObjectTreeUnder(SoNode *parent, SoNode *renamed)
     } else if (const NodeItemList *items = tree->ItemsOfNode(parent)) {
         // A copy: new items may move the table that lists them.
         relabel.assign(items->begin(), items->end());
-        for (NodeItem *item : std::vector<NodeItem *>(relabel))
+        for (NodeItem *item : relabel)
             builder.SyncItem(item);
     }
     if (const NodeItemList *items = renamed ? tree->ItemsOfNode(renamed) : nullptr)

@@ -93,6 +93,17 @@ void runUntil(Done done)
         loop.exec();
 }
 
+// The longest gap between ticks from `act`, run in the loop's next turn,
+// until the loop has turned `afterMs` past it.
+inline GapTick::Gap gapAfter(const std::function<void()> &act, int afterMs)
+{
+    GapTick tick;
+    QTimer::singleShot(0, act);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs);
+    runUntil([&] { return tick.last() > end; });
+    return tick.longest;
+}
+
 // Starts `app` without a window, splash or GL panes.
 inline void startEditor(QbBuildApp &app)
 {

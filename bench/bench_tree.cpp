@@ -183,15 +183,6 @@ void BM_TreeBuildTickGap(benchmark::State &state)
     const int rounds = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 1 : int(state.range(0));
     std::vector<double> openTime;
     benchloop::GapRounds openGap, buildGap, deleteGap, undoGap, closeGap;
-    // The longest gap between ticks from an edit of the open world to the
-    // turn after the pane has laid its rows out again.
-    const auto editGap = [](const std::function<void()> &edit) {
-        benchloop::GapTick tick;
-        QTimer::singleShot(0, edit);
-        const auto end = Clock::now() + std::chrono::milliseconds(100);
-        runUntil([&] { return tick.last() > end; });
-        return tick.longest;
-    };
     for (auto _ : state) {
         for (int r = 0; r < rounds; r++) {
             // Ticks from the open on: the read, the attach and the tree's
@@ -216,13 +207,16 @@ void BM_TreeBuildTickGap(benchmark::State &state)
             runUntil([&] { return tick.last() > end; });
             openGap.add(tick.longest);
             buildGap.add(inBuild);
-            // Delete of a top-level Transform, then its Undo.
+            // Delete of a top-level Transform, then its Undo, each to the
+            // turn after the pane has laid its rows out again.
             if (doc && doc->objectTree()->root()->ChildCount() > 10) {
-                deleteGap.add(editGap([&] {
-                    doc->objectTree()->root()->GetChild(10)->Select();
-                    doc->DeleteSelection();
-                }));
-                undoGap.add(editGap([&] { doc->OnEditUndo(); }));
+                deleteGap.add(benchloop::gapAfter(
+                    [&] {
+                        doc->objectTree()->root()->GetChild(10)->Select();
+                        doc->DeleteSelection();
+                    },
+                    100));
+                undoGap.add(benchloop::gapAfter([&] { doc->OnEditUndo(); }, 100));
             }
             // Close, to the end of the world's release and past the
             // moment its memory goes back to the system.
@@ -269,13 +263,6 @@ void BM_CommandTickGaps(benchmark::State &state)
     const int opens = qEnvironmentVariableIsSet("QB_BENCH_SMALL") ? 1 : benchstats::rounds();
     std::vector<std::string> names;
     std::vector<benchloop::GapRounds> gaps;
-    const auto gapOf = [](const std::function<void()> &act, int afterMs) {
-        benchloop::GapTick tick;
-        QTimer::singleShot(0, act);
-        const auto end = Clock::now() + std::chrono::milliseconds(afterMs);
-        runUntil([&] { return tick.last() > end; });
-        return tick.longest;
-    };
     for (auto _ : state) {
         for (int r = 0; r < opens; r++) {
             // A copy: the save below writes it.
@@ -289,7 +276,7 @@ void BM_CommandTickGaps(benchmark::State &state)
                 state.SkipWithError("the world did not open");
                 return;
             }
-            gapOf([] {}, 1000);
+            benchloop::gapAfter([] {}, 1000);
             TreeItem *root = doc->objectTree()->root();
             size_t at = 0;
             const auto time = [&](const char *name, const std::function<void()> &act, int afterMs = 400) {
@@ -297,7 +284,7 @@ void BM_CommandTickGaps(benchmark::State &state)
                     names.push_back(name);
                     gaps.emplace_back();
                 }
-                gaps[at++].add(gapOf(act, afterMs));
+                gaps[at++].add(benchloop::gapAfter(act, afterMs));
             };
             const auto command = [&](const char *name, int id, int afterMs = 400) {
                 time(name, [&commands, id] { commands.execute(id); }, afterMs);

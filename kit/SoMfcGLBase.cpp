@@ -759,7 +759,7 @@ void SoMfcGLBase::leaveList(bool windowGoing)
     QOpenGLContext *ctx = m_memory ? m_memContext.get() : m_windowContext.data();
     if (stillUsed || !ctx || !ctx->isValid())
         return;
-    if (!m_memory && deferFreeingObjects && ctx == windowsContext().get()) {
+    if (deferFreeingObjects && ctx == windowsContext().get()) {
         // The windows' context outlives its windows. A world of tens of
         // thousands of nodes drawn for a while holds as many caches: freeing
         // them all here held the closing window for a tenth of a second.
