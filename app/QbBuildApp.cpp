@@ -36,6 +36,7 @@
 #include "platform/AppGlobals.h"
 #include "platform/DirectoryStack.h"
 #include "platform/Profile.h"
+#include "platform/SceneHold.h"
 #include "platform/Ui.h"
 #include "res/CommandIds.h"
 #include "res/Strings.h"
@@ -456,9 +457,12 @@ bool QbBuildApp::PreTranslateMessage(QObject *target, QEvent *event)
         QPointer<QbBuildDoc> guard(doc);
         ++m_failedClosesPending;
         QMetaObject::invokeMethod(this, [this, guard] {
-            --m_failedClosesPending;
-            if (guard)
-                closeFailedDocument(guard.data());
+            // Not while a world is being written: the close releases a world.
+            SceneHold::whenFree([this, guard] {
+                --m_failedClosesPending;
+                if (guard)
+                    closeFailedDocument(guard.data());
+            });
         }, Qt::QueuedConnection);
     }
     return false;

@@ -1,5 +1,7 @@
 #include "app/QbBuildDoc.h"
 #include "app/KeyFrameHostView.h"
+#include "core/MwTypeAnswer.h"
+#include "platform/SceneHold.h"
 
 #include <Inventor/SbViewportRegion.h>
 #include <Inventor/SbXfBox3f.h>
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -689,13 +692,21 @@ bool QbBuildDoc::OnSaveDocument(const QString &path)
     sm->processImmediateQueue();
     sm->processDelayQueue(FALSE);
     SoMfcRenderArea::RequestIdleProcessing();
-    RestoreHiddenNodes();
-    const QList<SupportCopy> copies = CopySupportFiles(path);
-    setRootItemText(fileNameOf(path));
-    const bool ok = SoMfcDoc::OnSaveDocument(path);
-    const int error = errno;
-    FinishSupportCopies(copies, ok);
-    ReplaceHiddenNodes();
+    int error = 0;
+    bool ok;
+    {
+        // The walk for support files and the writing let the loop turn; the
+        // hidden nodes stand in the world meanwhile, and nothing else may
+        // change it or draw it.
+        SceneHold::Scope hold;
+        RestoreHiddenNodes();
+        const QList<SupportCopy> copies = CopySupportFiles(path);
+        setRootItemText(fileNameOf(path));
+        ok = SoMfcDoc::OnSaveDocument(path);
+        error = errno;
+        FinishSupportCopies(copies, ok);
+        ReplaceHiddenNodes();
+    }
     if (!ok) {
         // Nothing was written: the old file, the changes and their undo stay.
         showMessage(QStringLiteral("Unable to save the file ") + path + saveFailureReason(error),
@@ -748,15 +759,23 @@ QList<QbBuildDoc::SupportCopy> QbBuildDoc::CopyNodeSupportFiles(const QString &d
     status(QStringLiteral("Finished Copying Scene  Support Files. "));
     if (!rootGroup)
         return copies;
+    SceneHold::Slices slices;
     SbPList nodes;
-    if (MwDataLink *link = MwRuntime::getDataLink(rootGroup)) {
-        link->collectNodes(nodes);
-    } else if (rootGroup->isOfType(SoGroup::getClassTypeId())) {
-        SoGroup *g = static_cast<SoGroup *>(rootGroup);
-        for (int i = 0; i < g->getNumChildren(); i++)
-            if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
-                c->collectNodes(nodes);
-    }
+    MwDataLink::collectNodesUnder(rootGroup, nodes, &slices);
+    // Which entry of the table a class comes under (0: none), worked out once
+    // a class: a big world has many nodes.
+    const QList<SupportFields> &table = supportFieldTable();
+    std::vector<signed char> entryOfType;
+    const auto entryOf = [&table, &entryOfType](const SoNode *node) {
+        return mwAnswerOncePerType(entryOfType, node->getTypeId(), [&table](SoType type) {
+            for (int e = 0; e < table.size(); e++) {
+                const SoType t = MwRuntime::typeFromVrmlName(table[e].vrmlType);
+                if (!t.isBad() && type.isDerivedFrom(t))
+                    return e + 1;
+            }
+            return 0;
+        });
+    };
     QString oldFolder;
     {
         const QString p = pathName();
@@ -773,10 +792,9 @@ QList<QbBuildDoc::SupportCopy> QbBuildDoc::CopyNodeSupportFiles(const QString &d
     QSet<QString> planned;
     for (int n = 0; n < nodes.getLength(); n++) {
         SoNode *node = static_cast<SoNode *>(nodes[n]);
-        for (const SupportFields &entry : supportFieldTable()) {
-            const SoType t = MwRuntime::typeFromVrmlName(entry.vrmlType);
-            if (t.isBad() || !node->isOfType(t))
-                continue;
+        slices.step();
+        if (const int e = entryOf(node)) {
+            const SupportFields &entry = table[e - 1];
             for (const char *fieldName : entry.fields) {
                 SoMFString *url = urlField(node, fieldName);
                 if (!url || url->getNum() == 0)

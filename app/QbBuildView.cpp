@@ -34,6 +34,7 @@
 #include "kit/SoMfcEvents.h"
 #include "platform/AppGlobals.h"
 #include "platform/Commands.h"
+#include "platform/SceneHold.h"
 #include "platform/TurnTimer.h"
 #include "res/Art.h"
 #include "res/CommandIds.h"
@@ -296,6 +297,9 @@ void QbBuildView::EndNavigation()
 
 void QbBuildView::OnTimer(int id)
 {
+    // Nothing moves a world while one is being written.
+    if (SceneHold::held())
+        return;
     if (m_doc && m_doc->loadReady())
         m_doc->AttachLoadedScene();
     if (ViewSuspendCount >= 99 && ViewSuspendCount < 119) {

@@ -20,6 +20,7 @@
 #include "kit/SoMfcRenderArea.h"
 #include "core/MwRuntime.h"
 #include "platform/DirectoryStack.h"
+#include "platform/SceneHold.h"
 #include "res/Art.h"
 #include "res/CommandIds.h"
 #include "tree/ObjectTreeWidget.h"
@@ -222,7 +223,8 @@ void QbChildFrame::OnTimer()
         }
     }
     QbBuildDoc *doc = m_doc.data();
-    if (!doc)
+    // Reads, attaches and sensors wait while a world is being written.
+    if (!doc || SceneHold::held())
         return;
     // A tick parses or attaches, never both: each keeps to its slice.
     if (doc->loadReady() || doc->attaching())

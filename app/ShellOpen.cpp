@@ -1,5 +1,7 @@
 #include "app/ShellOpen.h"
 
+#include "platform/SceneHold.h"
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -208,7 +210,7 @@ void ShellOpen::onReadyRead(QLocalSocket *socket)
     // Opened from the event loop once no modal dialog is up.
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this, timer, paths] {
-        if (QApplication::activeModalWidget()) {
+        if (QApplication::activeModalWidget() || SceneHold::held()) {
             timer->setInterval(100);
             return;
         }

@@ -23,6 +23,7 @@
 #include "core/MwRuntime.h"
 #include "core/MwVrmlText.h"
 #include "platform/DirectoryStack.h"
+#include "platform/SceneHold.h"
 #include "platform/TurnTimer.h"
 
 namespace {
@@ -492,7 +493,11 @@ bool SoMfcDoc::OnSaveDocument(const QString &path)
     for (int i = 0; m_root && i < m_root->getNumChildren(); i++)
         nodes.push_back(m_root->getChild(i));
     const QByteArray file = QFile::encodeName(CurrentFolder::resolve(path));
-    return MwRuntime::writeFile(file.constData(), HeaderText(), nodes.data(), int(nodes.size()));
+    // A big world takes a second or more: the windows go on repainting
+    // meanwhile, and nothing changes the world.
+    SceneHold::Scope hold;
+    SceneHold::Slices slices;
+    return MwRuntime::writeFile(file.constData(), HeaderText(), nodes.data(), int(nodes.size()), &slices);
 }
 
 // --- release --------------------------------------------------------------------------

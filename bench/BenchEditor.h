@@ -94,12 +94,16 @@ void runUntil(Done done)
 }
 
 // The longest gap between ticks from `act`, run in the loop's next turn,
-// until the loop has turned `afterMs` past it.
+// until the loop has turned `afterMs` past its end (an act may turn the
+// loop itself, as a save does).
 inline GapTick::Gap gapAfter(const std::function<void()> &act, int afterMs)
 {
     GapTick tick;
-    QTimer::singleShot(0, act);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs);
+    auto end = std::chrono::steady_clock::time_point::max();
+    QTimer::singleShot(0, [&] {
+        act();
+        end = std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs);
+    });
     runUntil([&] { return tick.last() > end; });
     return tick.longest;
 }

@@ -1,5 +1,6 @@
 #include "core/MwDataLink.h"
 #include "core/MwTypeAnswer.h"
+#include "core/MwWritePause.h"
 #include "core/MwFieldCopier.h"
 #include "core/MwNameCache.h"
 
@@ -582,9 +583,11 @@ static void forEachFieldNode(const MwDataLink *link, Fn fn)
 
 // A walk that does not enter a node that is on the current path (a field
 // that refers back to an ancestor would otherwise recurse for ever).
-static void collectRec(MwDataLink *link, SbPList &nodes, std::vector<const SoNode *> &path)
+static void collectRec(MwDataLink *link, SbPList &nodes, std::vector<const SoNode *> &path, MwWritePause *pause)
 {
     SoNode *owner = link->owner;
+    if (pause)
+        pause->step();
     nodes.append(owner);
     path.push_back(owner);
     auto visit = [&](SoNode *n) {
@@ -594,7 +597,7 @@ static void collectRec(MwDataLink *link, SbPList &nodes, std::vector<const SoNod
         for (const SoNode *p : path)
             if (p == n)
                 return;
-        collectRec(child, nodes, path);
+        collectRec(child, nodes, path, pause);
     };
     forEachFieldNode(link, visit);
     if (owner && MwDataLink::isProtoNode && MwDataLink::isProtoNode(owner) && MwDataLink::protoBodyNodes) {
@@ -606,23 +609,23 @@ static void collectRec(MwDataLink *link, SbPList &nodes, std::vector<const SoNod
     path.pop_back();
 }
 
-void MwDataLink::collectNodes(SbPList &nodes)
+void MwDataLink::collectNodes(SbPList &nodes, MwWritePause *pause)
 {
     std::vector<const SoNode *> path;
-    collectRec(this, nodes, path);
+    collectRec(this, nodes, path, pause);
 }
 
-void MwDataLink::collectNodesUnder(SoNode *root, SbPList &nodes)
+void MwDataLink::collectNodesUnder(SoNode *root, SbPList &nodes, MwWritePause *pause)
 {
     if (!root)
         return;
     if (MwDataLink *link = MwRuntime::getDataLink(root)) {
-        link->collectNodes(nodes);
+        link->collectNodes(nodes, pause);
     } else if (root->isOfType(SoGroup::getClassTypeId())) {
         SoGroup *g = static_cast<SoGroup *>(root);
         for (int i = 0; i < g->getNumChildren(); i++)
             if (MwDataLink *c = MwRuntime::getDataLink(g->getChild(i)))
-                c->collectNodes(nodes);
+                c->collectNodes(nodes, pause);
     }
 }
 

@@ -20,6 +20,7 @@ class SoNodeList;
 class SoNode;
 class SoOutput;
 class MwProto;
+class MwWritePause;
 class MwProtoInstance;
 
 // Kinds of interface entries.
@@ -285,10 +286,11 @@ public:
     void connectIsFields(MwProtoInstance *instance);
     // `field` follows `target` (a list of one value follows a single value).
     static void connectIsField(SoField *field, SoField *target);
-    void collectNodes(SbPList &nodes);
+    // `pause`, when given, is stepped at every node met.
+    void collectNodes(SbPList &nodes, MwWritePause *pause = nullptr);
     // The nodes under `root` through the interface tables: root's own table,
     // or, without one, the tables of root's children in order.
-    static void collectNodesUnder(SoNode *root, SbPList &nodes);
+    static void collectNodesUnder(SoNode *root, SbPList &nodes, MwWritePause *pause = nullptr);
     // `done` references every node met, so nothing is freed while the
     // release runs; emptying it frees the scene.
     void prepareRelease(SoNodeList &done);

@@ -3,6 +3,7 @@
 #include "core/MwRuntime.h"
 #include "core/MwTypeAnswer.h"
 #include "core/MwVrmlText.h"
+#include "core/MwWritePause.h"
 
 #include <Inventor/SbString.h>
 #include <Inventor/actions/SoWriteAction.h>
@@ -40,8 +41,15 @@ void MwOutput::indent()
 // The library would begin the text with its own header line (again after
 // every new file or buffer): the text starts with what is written first.
 
+void MwOutput::maybePause()
+{
+    if (pause && ++pieces % kPiecesPerPause == 0)
+        pause->step();
+}
+
 void MwOutput::write(const char c)
 {
+    maybePause();
     wroteHeader = TRUE;
     if (captured >= 0) {
         if (c == ' ')
@@ -55,6 +63,7 @@ void MwOutput::write(const char c)
 
 void MwOutput::write(const char *s)
 {
+    maybePause();
     wroteHeader = TRUE;
     if (captured >= 0) {
         for (; *s; ++s)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class MwWritePause;
 class SoNode;
 
 // Appends a float in the fewest digits that read back as the same float, so
@@ -38,6 +39,15 @@ public:
     // single-node field, so that the world can be read again.
     static bool writesNothing(const SoNode *node);
 
+    // Has `pause` stepped every few pieces of text (a few microseconds of
+    // writing apart).
+    void setPause(MwWritePause *p) { pause = p; }
+
 private:
+    static constexpr unsigned kPiecesPerPause = 64;
+    void maybePause();
+
+    MwWritePause *pause = nullptr;
+    unsigned pieces = 0;
     int captured = -1;   // blanks the library's indentation wrote; -1: not capturing
 };

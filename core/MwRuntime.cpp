@@ -9,6 +9,7 @@
 #include "core/MwOutput.h"
 #include "core/MwProto.h"
 #include "core/MwReader.h"
+#include "core/MwWritePause.h"
 
 #include <Inventor/SoInput.h>
 #include <Inventor/errors/SoError.h>
@@ -28,9 +29,12 @@
 #include <mutex>
 #include <string_view>
 #include <type_traits>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <unordered_set>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdint>
@@ -635,7 +639,7 @@ void MwRuntime::clearNodeReferences(SoNode *node)
 
 namespace {
 
-bool writeWorld(FILE *file, const char *header, SoNode *const *nodes, int count)
+bool writeWorld(FILE *file, const char *header, SoNode *const *nodes, int count, MwWritePause *pause)
 {
     static constexpr size_t kBuffer = 1 << 20;
     std::setvbuf(file, nullptr, _IOFBF, kBuffer);
@@ -643,6 +647,7 @@ bool writeWorld(FILE *file, const char *header, SoNode *const *nodes, int count)
     {
         MwOutput out;
         out.setFilePointer(file);
+        out.setPause(pause);
         out.writeHeader(header);
         out.writeNodes(nodes, count);
         ok = std::fflush(file) == 0 && std::ferror(file) == 0;
@@ -674,7 +679,31 @@ bool mayFollowLink(const std::string &path, const struct stat &link)
 
 }  // namespace
 
-SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const *nodes, int count)
+namespace {
+// Runs `work` on a thread of its own while `pause` waits for it; in this
+// thread without a pause (or without a thread to be had).
+void runBeside(const std::function<void()> &work, MwWritePause *pause)
+{
+    if (pause) {
+        std::atomic<bool> done{false};
+        try {
+            std::thread beside([&] {
+                work();
+                done = true;
+                pause->wake();
+            });
+            pause->waitFor(done);
+            beside.join();
+            return;
+        } catch (const std::system_error &) {
+        }
+    }
+    work();
+}
+}  // namespace
+
+SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const *nodes, int count,
+                            MwWritePause *pause)
 {
     if (!path || !*path) {
         errno = ENOENT;
@@ -724,8 +753,18 @@ SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const 
         return FALSE;
     }
     errno = 0;
-    if (!writeWorld(file, header, nodes, count) || std::rename(temp.c_str(), target.c_str()) != 0) {
-        const int error = errno ? errno : EIO;
+    bool ok = writeWorld(file, header, nodes, count, pause);
+    int error = errno ? errno : EIO;
+    if (ok) {
+        // The file system may take tens of milliseconds to replace a big
+        // file (it sends the new file's data on its way and frees the old
+        // file's blocks): with a pause, the caller's loop turns meanwhile.
+        runBeside([&] {
+            ok = std::rename(temp.c_str(), target.c_str()) == 0;
+            error = ok ? 0 : errno;
+        }, pause);
+    }
+    if (!ok) {
         ::unlink(temp.c_str());
         errno = error;
         return FALSE;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <string>
 
+class MwWritePause;
 class SoNode;
 class SoField;
 class SoInput;
@@ -72,8 +73,10 @@ public:
     // streamed to the file as they are written. The text goes to a new file
     // beside it that replaces the file once complete. FALSE when the file
     // cannot be made or written, errno saying why; the old file is then left
-    // as it was.
-    static SbBool writeFile(const char *path, const char *header, SoNode *const *nodes, int count);
+    // as it was. `pause`, when given, is stepped as the text is written
+    // and waits for the file's replacement (see MwWritePause).
+    static SbBool writeFile(const char *path, const char *header, SoNode *const *nodes, int count,
+                            MwWritePause *pause = nullptr);
 
     // --- node dispatch ---------------------------------------------------
     static MwDataLink *getDataLink(const SoNode *node);

@@ -3,6 +3,7 @@
 #include "core/MwRuntime.h"
 #include "nodes/MwRegistration.h"
 #include "platform/Commands.h"
+#include "platform/SceneHold.h"
 #include "platform/TurnTimer.h"
 
 #include <Inventor/SbColor.h>
@@ -268,6 +269,9 @@ void SoMfcRenderArea::ProcessEvent(const SoEvent *event) { m_sceneManager->proce
 
 bool SoMfcRenderArea::OnTimer(int)
 {
+    // Sensors change the worlds: none runs while one is being written.
+    if (SceneHold::held())
+        return false;
     SoSensorManager *sm = SoDB::getSensorManager();
     bool ran = false;
     SbTime due;
@@ -350,6 +354,16 @@ bool SoMfcRenderArea::OnDraw()
     auto *gl = dynamic_cast<SoMfcGLWidget *>(window());
     if (!m_parts || !gl || isMemory()) {
         RenderScene();
+        return true;
+    }
+    if (gl->inPaintEvent() && SceneHold::held()) {
+        // A world is being written (with its hidden nodes in place): the
+        // last whole frame shows until it is done, and a new frame follows.
+        showWholeFrame(QSize(surfaceWidth(), surfaceHeight()));
+        SceneHold::whenFree([gl = QPointer<SoMfcGLWidget>(gl)] {
+            if (gl)
+                gl->update();
+        });
         return true;
     }
     if (!gl->inPaintEvent()) {

@@ -1,11 +1,24 @@
 #include "platform/TurnTimer.h"
 
+#include "platform/SceneHold.h"
+
+#include <QPointer>
+
 TurnTimer::TurnTimer(QObject *parent, double heldMs, std::function<void()> step)
     : QTimer(parent), m_step(std::move(step)), m_heldMs(heldMs)
 {
     setSingleShot(true);
     setInterval(0);
     connect(this, &QTimer::timeout, this, [this] {
+        // Work done a step a turn reads or changes the worlds: it waits
+        // while one is being written.
+        if (SceneHold::held()) {
+            SceneHold::whenFree([timer = QPointer<TurnTimer>(this)] {
+                if (timer && !timer->isActive())
+                    timer->startStep();
+            });
+            return;
+        }
         if (!yieldTurn())
             m_step();
     });

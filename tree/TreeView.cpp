@@ -16,6 +16,7 @@
 #include "core/MwRuntime.h"
 #include "platform/DialogChecks.h"
 #include "platform/AppGlobals.h"
+#include "platform/SceneHold.h"
 #include "res/CommandIds.h"
 #include "tree/TreeBuilder.h"
 #include "tree/TreeHost.h"
@@ -175,6 +176,14 @@ void TreeView::runWaitingLater()
         // A new build began meanwhile: its end picks up what waits.
         if (m_pending || m_waiting.empty())
             return;
+        // An edit waits while a world is being written.
+        if (SceneHold::held()) {
+            SceneHold::whenFree([turns = QPointer<QObject>(m_turns.get()), this] {
+                if (turns)
+                    runWaitingLater();
+            });
+            return;
+        }
         std::function<void()> work = std::move(m_waiting.front());
         m_waiting.pop_front();
         // What it calls in turn runs now; the next piece waits for its end

@@ -1,0 +1,17 @@
+// How long work on a world (its writing, a walk of its nodes) lets the
+// caller's event loop turn.
+#pragma once
+
+#include <atomic>
+
+class MwWritePause {
+public:
+    virtual ~MwWritePause() = default;
+    // Called often (every node, every few pieces of text): the caller may
+    // turn its loop there, so long as nothing changes the nodes meanwhile.
+    virtual void step() = 0;
+    // Returns once `done` is true. Another thread sets it, then calls wake().
+    virtual void waitFor(const std::atomic<bool> &done) = 0;
+    // Safe from any thread.
+    virtual void wake() = 0;
+};
