@@ -1,5 +1,6 @@
 #include "core/MwDataLink.h"
 #include "core/MwTypeAnswer.h"
+#include "core/MwUseCount.h"
 #include "core/MwWritePause.h"
 #include "core/MwFieldCopier.h"
 #include "core/MwNameCache.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 MwDataLink *(*MwDataLink::currentProtoLink)() = nullptr;
@@ -607,6 +609,65 @@ static void collectRec(MwDataLink *link, SbPList &nodes, std::vector<const SoNod
             visit(static_cast<SoNode *>(body[i]));
     }
     path.pop_back();
+}
+
+// --- the nodes a world stands for ----------------------------------------------
+
+struct MwUseCount::Known {
+    // What each shared node stands for; 0 while it is being counted (a
+    // field that refers back to an ancestor adds nothing).
+    std::unordered_map<const SoNode *, uint64_t> shared;
+};
+
+MwUseCount::MwUseCount(uint64_t limit) : known_(std::make_unique<Known>()), limit_(limit) {}
+
+MwUseCount::~MwUseCount() = default;
+
+bool MwUseCount::over() const { return total_ > limit_; }
+
+// The nodes under `link`'s node, up to limit + 1. Only a node held more than
+// once can be met again, so only such nodes are remembered.
+static uint64_t countUses(MwDataLink *link, std::unordered_map<const SoNode *, uint64_t> &shared, uint64_t limit)
+{
+    SoNode *owner = link->owner;
+    const bool isShared = owner->getRefCount() > 1;
+    if (isShared) {
+        const auto found = shared.find(owner);
+        if (found != shared.end())
+            return found->second;
+        shared.emplace(owner, 0);
+    }
+    uint64_t total = 1;
+    auto visit = [&](SoNode *n) {
+        if (total > limit)
+            return;
+        if (MwDataLink *child = MwRuntime::getDataLink(n))
+            total = std::min(limit + 1, total + countUses(child, shared, limit));
+    };
+    forEachFieldNode(link, visit);
+    if (MwDataLink::isProtoNode && MwDataLink::isProtoNode(owner) && MwDataLink::protoBodyNodes) {
+        SbPList body;
+        MwDataLink::protoBodyNodes(owner, body);
+        for (int i = 0; i < body.getLength(); i++)
+            visit(static_cast<SoNode *>(body[i]));
+    }
+    if (isShared)
+        shared[owner] = total;
+    return total;
+}
+
+uint64_t MwUseCount::add(SoNode *node)
+{
+    if (total_ > limit_ || !node)
+        return total_;
+    if (MwDataLink *link = MwRuntime::getDataLink(node)) {
+        total_ = std::min(limit_ + 1, total_ + countUses(link, known_->shared, limit_));
+    } else if (node->isOfType(SoGroup::getClassTypeId())) {
+        SoGroup *g = static_cast<SoGroup *>(node);
+        for (int i = 0; i < g->getNumChildren(); i++)
+            add(g->getChild(i));
+    }
+    return total_;
 }
 
 void MwDataLink::collectNodes(SbPList &nodes, MwWritePause *pause)

@@ -2,6 +2,7 @@
 
 #include "core/MwDataLink.h"
 #include "core/MwGzip.h"
+#include "core/MwUseCount.h"
 #include "core/MwLargePages.h"
 #include "core/MwLocalFile.h"
 #include "core/MwMessageSink.h"
@@ -647,6 +648,9 @@ private:
 };
 
 // "Error Reading File" for a file that never reached the parser.
+const char *const kTooManyUses =
+    "stands for more than 16,777,216 nodes once every USE is counted where it is used, the most a world may stand for";
+
 void refuseFile(const std::string &path, const std::string &why)
 {
     MwReader::reportProblem("Reading: " + MwRuntime::logText(path + ": " + why),
@@ -1726,6 +1730,8 @@ SoBase *MwInput::findReference(const SbName &name) const
         SoReadError::post(this, "USE %s names a node that is still being read", name.getString());
         return nullptr;
     }
+    if (base)
+        referencesFound_++;
     return base;
 }
 
@@ -1786,6 +1792,10 @@ MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath, boo
     in_->setBuffer(text_.data(), text_.size());
     root_ = plainGroup ? new SoGroup : new SoSeparator;
     root_->ref();
+    // Every text from outside: a file, a paste. (The program's own PROTO
+    // bodies come in plain groups.)
+    if (!plainGroup_ || !path_.empty())
+        uses_ = std::make_unique<MwUseCount>(kMwMaxNodeUses);
 }
 
 MwWorldParse::MwWorldParse(MwWorldSourcePtr source, bool outermost) : path_(source->path())
@@ -1795,6 +1805,7 @@ MwWorldParse::MwWorldParse(MwWorldSourcePtr source, bool outermost) : path_(sour
     in_->setWindow(new MwTextWindow(std::move(source), outermost, in_));
     root_ = new SoSeparator;
     root_->ref();
+    uses_ = std::make_unique<MwUseCount>(kMwMaxNodeUses);
 }
 
 MwWorldParse::~MwWorldParse()
@@ -1836,6 +1847,7 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     } scope(*this);
     do {
         SoNode *node = nullptr;
+        const uint64_t referencesBefore = in_->referencesFound();
         if (!SoDB::read(in_, node)) {
             state_ = Failed;
             break;
@@ -1848,6 +1860,17 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
             break;
         }
         root_->addChild(node);
+        // A statement that uses no DEF name cannot make the world stand for
+        // more nodes than its text holds.
+        if (uses_ && in_->referencesFound() != referencesBefore && uses_->add(node) > kMwMaxNodeUses) {
+            if (!path_.empty())
+                refuseFile(path_, kTooManyUses);
+            else
+                MwReader::reportProblem(std::string("Reading: the text ") + kTooManyUses,
+                                        std::string("The text ") + kTooManyUses + ".");
+            state_ = Failed;
+            break;
+        }
         releaseParsedText();
         mwLargePagesOnceLarge(static_cast<size_t>(std::max(0, consumed)));
     } while (std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budgetMs);

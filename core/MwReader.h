@@ -11,6 +11,7 @@
 
 #include "core/MwGzip.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class MwUseCount;
 class SbPList;
 class SoGroup;
 class SoInput;
@@ -253,6 +255,8 @@ public:
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
     SoBase *findReference(const SbName &name) const override;
+    // How many names (USE, ROUTE ends) have been found so far.
+    uint64_t referencesFound() const { return referencesFound_; }
     // Lets go of the DEF names' nodes and of the stand-ins kept for reuse
     // (as deleting the input does).
     void releaseHeld();
@@ -274,6 +278,7 @@ private:
 
     std::string path_;
     std::vector<SoBase *> held_;
+    mutable uint64_t referencesFound_ = 0;
     std::vector<SoNode *> standIns_;   // see MwReader::keepStandIn
     const char *buffer_ = nullptr;
     size_t bufferStart_ = 0;
@@ -329,6 +334,8 @@ private:
     std::string path_;
     MwInput *in_ = nullptr;
     SoGroup *root_ = nullptr;
+    // What a text from outside stands for (see MwUseCount).
+    std::unique_ptr<MwUseCount> uses_;
     bool plainGroup_ = false;
     State state_ = Running;
     MwReadReport report_;

@@ -167,11 +167,20 @@ TEST_F(WorldEditTest, ClipboardTextIsBoundedByItsSizeAndBadTextPastesNothing)
 
     QbBuildDoc *doc = openWorld("DEF X Group { }\n");
     ASSERT_TRUE(doc);
-    putText("#VRML V2.0 utf8\nthis is { not a node");
-    select(itemAt(doc, {0}));
-    run(doc, CmdEditPaste);
-    EXPECT_EQ(rootItem(doc)->ChildCount(), 1);
-    EXPECT_TRUE(doc->undoStack.isEmpty());
+    // Text that does not read, and nested USEs that would stand for more
+    // nodes than a world may (as a world file would be refused).
+    QByteArray nested = "#VRML V2.0 utf8\nDEF L0 Group { }\n";
+    for (int i = 1; i <= 40; i++) {
+        const QByteArray below = "USE L" + QByteArray::number(i - 1);
+        nested += "DEF L" + QByteArray::number(i) + " Group { children [ " + below + " " + below + " ] }\n";
+    }
+    for (const QByteArray &text : {QByteArray("#VRML V2.0 utf8\nthis is { not a node"), nested}) {
+        putText(text);
+        select(itemAt(doc, {0}));
+        run(doc, CmdEditPaste);
+        EXPECT_EQ(rootItem(doc)->ChildCount(), 1);
+        EXPECT_TRUE(doc->undoStack.isEmpty());
+    }
 }
 
 TEST_F(WorldEditTest, CutRemovesOnlyWhatReachedTheClipboardAndUndoPutsTheNodeBack)

@@ -201,6 +201,35 @@ TEST_F(DocTest, AFileTooLargeIsRefusedNamingTheLimit)
         << ui->messages[0].text.toStdString();
 }
 
+// Nested USEs make a small file stand for as many nodes as it likes, which
+// no drawing or search of the world would get through: past the most a
+// world may stand for, it is refused and the message names the limit; one
+// within it opens.
+TEST_F(DocTest, AWorldOfNestedUsesPastTheLimitIsRefusedNamingIt)
+{
+    const auto nested = [](int levels) {
+        QByteArray text = "#VRML V2.0 utf8\nDEF L0 Transform { children Shape { geometry Box { } } }\n";
+        for (int i = 1; i <= levels; i++) {
+            const QByteArray below = "USE L" + QByteArray::number(i - 1);
+            text += "DEF L" + QByteArray::number(i) + " Transform { children [ " + below + " " + below + " ] }\n";
+        }
+        return text;
+    };
+    QPointer<QbBuildDoc> within = openText(QStringLiteral("within.wrl"), nested(12));
+    ASSERT_TRUE(within);
+    EXPECT_EQ(within->root()->getNumChildren(), 13);
+    EXPECT_TRUE(ui->messages.isEmpty());
+
+    const QString path = write(QStringLiteral("past.wrl"), nested(40));
+    QPointer<QbBuildDoc> past = open(path, false);
+    ASSERT_TRUE(past);
+    EXPECT_TRUE(pumpUntil([&] { return past.isNull(); }));
+    pump();
+    ASSERT_EQ(ui->messages.size(), 1);
+    EXPECT_TRUE(ui->messages[0].text.contains(path + QStringLiteral(": stands for more than 16,777,216 nodes")))
+        << ui->messages[0].text.toStdString();
+}
+
 // A read that runs out of memory gives up with a critical error: the
 // reader takes a list of numbers whole to read it at once, here a list that
 // never ends, in more memory than the process may take. The editor goes on:
