@@ -1730,8 +1730,9 @@ SoBase *MwInput::findReference(const SbName &name) const
         SoReadError::post(this, "USE %s names a node that is still being read", name.getString());
         return nullptr;
     }
-    if (base)
-        referencesFound_++;
+    // A USE stands for the whole node it names, once more.
+    if (base && uses_ && !MwReader::NodeBody::isOpen(base) && base->isOfType(SoNode::getClassTypeId()))
+        uses_->add(static_cast<SoNode *>(base));
     return base;
 }
 
@@ -1796,6 +1797,7 @@ MwWorldParse::MwWorldParse(std::string rewrittenText, std::string worldPath, boo
     // bodies come in plain groups.)
     if (!plainGroup_ || !path_.empty())
         uses_ = std::make_unique<MwUseCount>(kMwMaxNodeUses);
+    in_->countUses(uses_.get());
 }
 
 MwWorldParse::MwWorldParse(MwWorldSourcePtr source, bool outermost) : path_(source->path())
@@ -1806,6 +1808,7 @@ MwWorldParse::MwWorldParse(MwWorldSourcePtr source, bool outermost) : path_(sour
     root_ = new SoSeparator;
     root_->ref();
     uses_ = std::make_unique<MwUseCount>(kMwMaxNodeUses);
+    in_->countUses(uses_.get());
 }
 
 MwWorldParse::~MwWorldParse()
@@ -1847,7 +1850,6 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
     } scope(*this);
     do {
         SoNode *node = nullptr;
-        const uint64_t referencesBefore = in_->referencesFound();
         if (!SoDB::read(in_, node)) {
             state_ = Failed;
             break;
@@ -1860,9 +1862,8 @@ MwWorldParse::State MwWorldParse::step(double budgetMs)
             break;
         }
         root_->addChild(node);
-        // A statement that uses no DEF name cannot make the world stand for
-        // more nodes than its text holds.
-        if (uses_ && in_->referencesFound() != referencesBefore && uses_->add(node) > kMwMaxNodeUses) {
+        // The nodes a text holds are bounded by its length; its USEs are not.
+        if (uses_ && uses_->over()) {
             if (!path_.empty())
                 refuseFile(path_, kTooManyUses);
             else

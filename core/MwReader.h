@@ -255,8 +255,8 @@ public:
     // field that held the node is given another value before a USE of it.
     void addReference(const SbName &name, SoBase *base, SbBool addToGlobalDict = TRUE) override;
     SoBase *findReference(const SbName &name) const override;
-    // How many names (USE, ROUTE ends) have been found so far.
-    uint64_t referencesFound() const { return referencesFound_; }
+    // Adds what every node a USE names stands for to `uses` (none: not counted).
+    void countUses(MwUseCount *uses) { uses_ = uses; }
     // Lets go of the DEF names' nodes and of the stand-ins kept for reuse
     // (as deleting the input does).
     void releaseHeld();
@@ -278,7 +278,7 @@ private:
 
     std::string path_;
     std::vector<SoBase *> held_;
-    mutable uint64_t referencesFound_ = 0;
+    MwUseCount *uses_ = nullptr;
     std::vector<SoNode *> standIns_;   // see MwReader::keepStandIn
     const char *buffer_ = nullptr;
     size_t bufferStart_ = 0;

@@ -21,6 +21,8 @@ public:
     // Adds the nodes under `node` (itself included), a shared node once for
     // every place it is used, and returns the total so far, up to limit + 1.
     // A shared node is counted through once: what it stands for is kept.
+    // (The reader adds the node of every USE: the nodes of a text itself
+    // are bounded by its length.)
     uint64_t add(SoNode *node);
     bool over() const;
 
