@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QProcess>
 
+#include <Inventor/SoSceneManager.h>
+#include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include "app/QbBuildView.h"
+#include "app/QbBuildViewer.h"
 #include "app/QbChildFrame.h"
 #include "core/MwRuntime.h"
 #include "platform/Commands.h"
@@ -72,8 +75,14 @@ TEST_F(SaveHold, TheWindowTurnsWhileABigWorldIsWrittenAndNothingTouchesTheWorld)
     doc->setModifiedFlag(true);
 
     // Every turn during the save: work a step a turn waits, the frame's
-    // close waits, and the pane draws no frame of the world.
-    int heldTurns = 0, drawsBefore = -1, drawsHeld = 0;
+    // close waits, and the pane draws nothing of the world.
+    int heldTurns = 0, heldRenders = 0;
+    SoGLRenderAction *render = pane->viewer()->GetSceneManager()->getGLRenderAction();
+    const auto countHeld = [](void *renders, SoGLRenderAction *) {
+        if (SceneHold::held())
+            ++*static_cast<int *>(renders);
+    };
+    render->addPreRenderCallback(countHeld, &heldRenders);
     bool stepRan = false, stepRanHeld = false, closedHeld = true;
     TurnTimer step(nullptr, kTurnHeldMs, [&] {
         stepRan = true;
@@ -86,19 +95,18 @@ TEST_F(SaveHold, TheWindowTurnsWhileABigWorldIsWrittenAndNothingTouchesTheWorld)
         if (!SceneHold::held())
             return;
         if (heldTurns++ == 0) {
-            drawsBefore = pane->drawCount();
             pane->glWindow()->update();
             step.startStep();
             closedHeld = frame && frame->close();
         }
-        drawsHeld = pane->drawCount();
     });
     tick.start();
     CommandRouter::instance().execute(CmdFileSave);
     tick.stop();
+    render->removePreRenderCallback(countHeld, &heldRenders);
 
     EXPECT_GE(heldTurns, 2);
-    EXPECT_EQ(drawsHeld, drawsBefore);
+    EXPECT_EQ(heldRenders, 0);
     EXPECT_FALSE(closedHeld);
     EXPECT_FALSE(stepRan);
     EXPECT_FALSE(doc->isModified());
