@@ -1,6 +1,7 @@
 #include "platform/SceneHold.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,7 +19,8 @@ std::vector<std::function<void()>> waiting;
 
 // A window closed during the hold (from the window manager, say, or a
 // world's frame) closes once it ends: its close may ask to save, end an
-// edit or release a world.
+// edit or release a world. A modal box put up meanwhile (a message) closes
+// at once: the hold waits for it.
 class CloseLater : public QObject {
 protected:
     bool eventFilter(QObject *target, QEvent *event) override
@@ -26,6 +28,8 @@ protected:
         if (event->type() != QEvent::Close || !target->isWidgetType())
             return false;
         QWidget *window = static_cast<QWidget *>(target);
+        if (window == QApplication::activeModalWidget())
+            return false;
         event->ignore();
         SceneHold::whenFree([w = QPointer<QWidget>(window)] {
             if (w)

@@ -1,6 +1,7 @@
 // Saving a big world in the editor's window: the event loop goes on turning
 // while the world is written, and nothing changes or draws the world until
 // the file is whole.
+#include <QDialog>
 #include <QPointer>
 #include <QProcess>
 
@@ -83,7 +84,7 @@ TEST_F(SaveHold, TheWindowTurnsWhileABigWorldIsWrittenAndNothingTouchesTheWorld)
             ++*static_cast<int *>(renders);
     };
     render->addPreRenderCallback(countHeld, &heldRenders);
-    bool stepRan = false, stepRanHeld = false, closedHeld = true;
+    bool stepRan = false, stepRanHeld = false, closedHeld = true, boxClosed = false;
     TurnTimer step(nullptr, kTurnHeldMs, [&] {
         stepRan = true;
         stepRanHeld = SceneHold::held();
@@ -98,6 +99,14 @@ TEST_F(SaveHold, TheWindowTurnsWhileABigWorldIsWrittenAndNothingTouchesTheWorld)
             pane->glWindow()->update();
             step.startStep();
             closedHeld = frame && frame->close();
+            // A modal box put up meanwhile closes at once: the save waits for it.
+            QDialog box;
+            QTimer::singleShot(0, &box, [&] {
+                boxClosed = box.close();
+                if (!boxClosed)
+                    box.hide();   // ends the box's loop without a close
+            });
+            box.exec();
         }
     });
     tick.start();
@@ -108,6 +117,7 @@ TEST_F(SaveHold, TheWindowTurnsWhileABigWorldIsWrittenAndNothingTouchesTheWorld)
     EXPECT_GE(heldTurns, 2);
     EXPECT_EQ(heldRenders, 0);
     EXPECT_FALSE(closedHeld);
+    EXPECT_TRUE(boxClosed);
     EXPECT_FALSE(stepRan);
     EXPECT_FALSE(doc->isModified());
     EXPECT_FALSE(qbtest::findNamed(doc->root(), "Hidden"));
