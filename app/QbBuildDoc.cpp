@@ -939,9 +939,14 @@ void QbBuildDoc::OnFileSaveAsGzip()
     if (ok) {
         QByteArray out = QFile::encodeName(tempGz);
         errno = 0;
-        ok = gzip_file(QFile::encodeName(tempWorld).constData(), out.data(), 0,
-                       QFile::encodeName(storedWorldName(chosen)).constData()) == 0
-             && QFileInfo(tempGz).size() > 0;
+        {
+            // The window goes on repainting while the file is compressed.
+            SceneHold::Scope hold;
+            SceneHold::Slices slices;
+            ok = gzip_file(QFile::encodeName(tempWorld).constData(), out.data(), 0,
+                           QFile::encodeName(storedWorldName(chosen)).constData(), &slices) == 0
+                 && QFileInfo(tempGz).size() > 0;
+        }
         int error = errno;
         // The compressed world replaces the chosen file in one step: the old
         // file stays whole until then.

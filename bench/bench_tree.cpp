@@ -315,6 +315,8 @@ void BM_CommandTickGaps(benchmark::State &state)
             command("insert_box", CmdInsertBox);
             command("undo_insert", CmdEditUndo);
             command("save", CmdFileSave);
+            ui.fileAnswers = {path + QStringLiteral(".gz")};
+            command("save_gzip", CmdFileSaveAsGzip);
             // Saved above; should the save have failed, no question holds the close.
             time("close", [&] {
                 if (doc)

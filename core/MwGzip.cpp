@@ -1,13 +1,16 @@
 #include "core/MwGzip.h"
+#include "core/MwWritePause.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 #include <ctime>
 #include <fstream>
-#include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -55,15 +58,34 @@ bool isRegularFile(const std::string &path, struct stat *st)
     return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
 }
 
-bool readWhole(const std::string &path, std::string &data)
+// Reads a file whole, a megabyte at a time, with `pause` stepped between.
+bool readWhole(const std::string &path, std::string &data, MwWritePause *pause = nullptr)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    data = ss.str();
-    return true;
+    data.clear();
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        data.reserve(static_cast<size_t>(st.st_size));
+    constexpr size_t kChunk = size_t(1) << 20;
+    bool ok = true;
+    for (;;) {
+        const size_t at = data.size();
+        data.resize(at + kChunk);
+        const ssize_t n = ::read(fd, &data[at], kChunk);
+        data.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (pause)
+            pause->stepCoarse();
+    }
+    ::close(fd);
+    return ok;
 }
 
 void report(const std::string &input, const char *text)
@@ -92,7 +114,7 @@ bool writeWhole(const std::string &output, const char *bytes, size_t size, bool 
     return true;
 }
 
-int compress(const std::string &input, const std::string &output, const char *storedName)
+int compress(const std::string &input, const std::string &output, const char *storedName, MwWritePause *pause)
 {
     struct stat st;
     if (!isRegularFile(input, &st)) {
@@ -100,17 +122,19 @@ int compress(const std::string &input, const std::string &output, const char *st
         return 1;
     }
     std::string data;
-    if (!readWhole(input, data)) {
+    if (!readWhole(input, data, pause)) {
         report(input, "cannot read");
         return 1;
     }
-    if (g_settings.textMode) {   // CR LF pairs become LF
-        std::string lf;
-        lf.reserve(data.size());
-        for (size_t i = 0; i < data.size(); i++)
+    if (g_settings.textMode) {   // CR LF pairs become LF, in place
+        size_t kept = 0;
+        for (size_t i = 0; i < data.size(); i++) {
             if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n'))
-                lf += data[i];
-        data.swap(lf);
+                data[kept++] = data[i];
+            if (pause && i % (size_t(1) << 20) == 0)
+                pause->stepCoarse();
+        }
+        data.resize(kept);
     }
 
     z_stream zs{};
@@ -127,11 +151,21 @@ int compress(const std::string &input, const std::string &output, const char *st
 
     std::string out;
     out.resize(deflateBound(&zs, data.size()) + 64 + base.size());
-    zs.next_in = reinterpret_cast<Bytef *>(data.data());
-    zs.avail_in = static_cast<uInt>(data.size());
     zs.next_out = reinterpret_cast<Bytef *>(&out[0]);
     zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
+    // In pieces of about a millisecond's work each, with a pause between.
+    constexpr size_t kPiece = 64 * 1024;
+    size_t at = 0;
+    int rc;
+    do {
+        const size_t n = std::min(kPiece, data.size() - at);
+        zs.next_in = reinterpret_cast<Bytef *>(data.data() + at);
+        zs.avail_in = static_cast<uInt>(n);
+        at += n;
+        rc = deflate(&zs, at == data.size() ? Z_FINISH : Z_NO_FLUSH);
+        if (pause && at < data.size())
+            pause->stepCoarse();
+    } while (at < data.size() && rc == Z_OK);
     const size_t produced = out.size() - zs.avail_out;
     deflateEnd(&zs);
     if (rc != Z_STREAM_END) {
@@ -276,14 +310,14 @@ bool mwGunzipEach(const char *data, size_t size, const std::function<bool(const 
     return ok;
 }
 
-int gzip_file(const char *inputPath, char *outputPath, int expand, const char *storedName)
+int gzip_file(const char *inputPath, char *outputPath, int expand, const char *storedName, MwWritePause *pause)
 {
     gzip_reset_settings();
     if (!inputPath || !outputPath)
         return 1;
     std::string input = inputPath;
     if (!expand)
-        return compress(input, outputPath, storedName);
+        return compress(input, outputPath, storedName, pause);
 
     struct stat st;
     if (!isRegularFile(input, &st)) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class MwWritePause;
+
 // The most text a world may hold, plain or expanded: the largest real worlds
 // hold a few hundred megabytes, while a small compressed file could expand
 // into all the memory there is.
@@ -20,7 +22,9 @@ std::string mwSizeText(size_t bytes);
 // input to expand has no recognised suffix (nothing is done), 1 on error.
 // A compressed file records `storedName` as its original name when given
 // (a world written to a scratch file first), else the input's file name.
-int gzip_file(const char *inputPath, char *outputPath, int expand, const char *storedName = nullptr);
+// `pause`, when given, is stepped between pieces of the compression.
+int gzip_file(const char *inputPath, char *outputPath, int expand, const char *storedName = nullptr,
+              MwWritePause *pause = nullptr);
 
 // Puts the fixed settings in force (level 6, stored name and time, ...).
 void gzip_reset_settings();

@@ -10,6 +10,9 @@ public:
     // Called often (every node, every few pieces of text): the caller may
     // turn its loop there, so long as nothing changes the nodes meanwhile.
     virtual void step() = 0;
+    // Called between coarse pieces of work (a few milliseconds each): the
+    // caller's loop turns now if it has not for a while.
+    virtual void stepCoarse() = 0;
     // Returns once `done` is true. Another thread sets it, then calls wake().
     virtual void waitFor(const std::atomic<bool> &done) = 0;
     // Safe from any thread.

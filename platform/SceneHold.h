@@ -35,6 +35,7 @@ public:
         if (++m_steps % kStepsPerLook == 0)
             look();
     }
+    void stepCoarse() override { look(); }
     void waitFor(const std::atomic<bool> &done) override;
     void wake() override;
 

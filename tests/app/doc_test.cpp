@@ -714,6 +714,29 @@ TEST_F(DocTest, AFailedSaveAsGzipSaysWhyAndKeepsTheChanges)
     doc->OnCloseDocument();
 }
 
+// A world of many pieces of compression (they are compressed a piece at a
+// time, with the window turning between them) expands to the world's text.
+TEST_F(DocTest, ABigWorldSavedAsGzipExpandsToItsText)
+{
+    QByteArray text = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < 8000; i++)
+        text += "Transform { translation " + QByteArray::number(i) + " 0 0 children Shape { geometry Box { } } }\n";
+    QbBuildDoc *doc = openText(QStringLiteral("many.wrl"), text);
+    ASSERT_TRUE(doc);
+    const QString plainPath = dir.filePath(QStringLiteral("plain.wrl"));
+    ASSERT_TRUE(doc->OnSaveDocument(plainPath));
+    QByteArray plain = read(plainPath);
+    ASSERT_GT(plain.size(), 4 * 64 * 1024);
+    plain.replace("\r\n", "\n");   // the compressor stores text lines with LF endings
+    const QString chosen = dir.filePath(QStringLiteral("many.wrl.gz"));
+    ui->fileAnswers = {chosen};
+    CommandRouter::instance().execute(CmdFileSaveAsGzip);
+    const QByteArray gz = read(chosen);
+    std::string expanded;
+    ASSERT_TRUE(mwGunzip(gz.constData(), size_t(gz.size()), expanded));
+    EXPECT_TRUE(expanded == plain.toStdString());
+}
+
 TEST_F(DocTest, SaveAsGzipNamesCompressesAndLeavesNoTemporaryFiles)
 {
     struct Case {
