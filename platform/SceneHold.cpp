@@ -53,11 +53,6 @@ void whenFree(std::function<void()> work)
         work();
 }
 
-void turnLoop()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 namespace {
 int64_t nowNs()
 {
@@ -73,7 +68,8 @@ void Slices::look()
     // Without a hold, turning the loop could let anything change the world.
     if (!held() || nowNs() - m_sliceStartNs < m_everyNs)
         return;
-    turnLoop();
+    // One turn of the loop, input left waiting.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The next slice is whole, however long the turn took.
     m_sliceStartNs = nowNs();
 }

@@ -20,9 +20,6 @@ bool held();
 // Runs `work` now, or in the turn after the hold ends.
 void whenFree(std::function<void()> work);
 
-// Turns the event loop once, input left waiting.
-void turnLoop();
-
 // Work done in one go under a hold (a walk of a world, its writing) steps
 // often: the loop turns about every `everyMs` of it. A wait for another
 // thread turns the loop until that thread is done. Without a hold, the loop
