@@ -935,36 +935,46 @@ void QbBuildDoc::OnFileSaveAsGzip()
     };
     const QString tempWorld = reserve(".wrl");
     const QString tempGz = reserve(".gz");
-    bool ok = !tempWorld.isEmpty() && !tempGz.isEmpty() && OnSaveDocument(tempWorld);
-    if (ok) {
-        QByteArray out = QFile::encodeName(tempGz);
-        errno = 0;
-        {
-            // The window goes on repainting while the file is compressed.
-            SceneHold::Scope hold;
-            SceneHold::Slices slices;
-            ok = gzip_file(QFile::encodeName(tempWorld).constData(), out.data(), 0,
-                           QFile::encodeName(storedWorldName(chosen)).constData(), &slices) == 0
+    const bool written = !tempWorld.isEmpty() && !tempGz.isEmpty() && OnSaveDocument(tempWorld);
+    bool ok = written;
+    int error = 0;
+    {
+        // The window goes on repainting while the file is compressed and
+        // put in place.
+        SceneHold::Scope hold;
+        SceneHold::Slices slices;
+        const QByteArray world = QFile::encodeName(tempWorld), gz = QFile::encodeName(tempGz);
+        if (ok) {
+            QByteArray out = gz;
+            errno = 0;
+            ok = gzip_file(world.constData(), out.data(), 0, QFile::encodeName(storedWorldName(chosen)).constData(),
+                           &slices) == 0
                  && QFileInfo(tempGz).size() > 0;
-        }
-        int error = errno;
-        // The compressed world replaces the chosen file in one step: the old
-        // file stays whole until then.
-        if (ok && std::rename(out.constData(), QFile::encodeName(chosen).constData()) != 0) {
-            ok = false;
             error = errno;
         }
-        if (!ok) {
-            // Nothing was saved after all: the world keeps its changes.
-            setModifiedFlag(true);
-            showMessage(QStringLiteral("Unable to save the file ") + chosen + saveFailureReason(error),
-                        MsgIcon::Exclamation);
-        }
+        // The compressed world replaces the chosen file in one step: the old
+        // file stays whole until then. Replacing a big file and removing the
+        // scratch copy of the world take the file system a while.
+        const QByteArray target = QFile::encodeName(chosen);
+        mwRunBeside([&] {
+            bool placed = false;
+            if (ok) {
+                placed = std::rename(gz.constData(), target.constData()) == 0;
+                ok = placed;
+                if (!placed)
+                    error = errno;
+            }
+            if (!world.isEmpty())
+                ::unlink(world.constData());
+            if (!gz.isEmpty() && !placed)
+                ::unlink(gz.constData());
+        }, &slices);
     }
-    if (!tempWorld.isEmpty())
-        QFile::remove(tempWorld);
-    if (!tempGz.isEmpty())
-        QFile::remove(tempGz);
+    if (written && !ok) {
+        // Nothing was saved after all: the world keeps its changes.
+        setModifiedFlag(true);
+        showMessage(QStringLiteral("Unable to save the file ") + chosen + saveFailureReason(error), MsgIcon::Exclamation);
+    }
     setRootItemText(pathName().isEmpty() ? QStringLiteral("New World") : fileNameOf(pathName()));
 }
 

@@ -65,10 +65,12 @@ bool readWhole(const std::string &path, std::string &data, MwWritePause *pause =
     if (fd < 0)
         return false;
     data.clear();
+    constexpr size_t kChunk = size_t(1) << 20;
+    // Room for the last, empty read too: growing the string past its room
+    // would copy the whole file at once.
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        data.reserve(static_cast<size_t>(st.st_size));
-    constexpr size_t kChunk = size_t(1) << 20;
+        data.reserve(static_cast<size_t>(st.st_size) + kChunk);
     bool ok = true;
     for (;;) {
         const size_t at = data.size();
@@ -94,8 +96,8 @@ void report(const std::string &input, const char *text)
 }
 
 // Writes `size` bytes as a new `output`. FALSE when it cannot be made
-// (reported) or written in full (removed; reported when `reportWriteError`).
-bool writeWhole(const std::string &output, const char *bytes, size_t size, bool reportWriteError)
+// (reported) or written in full (removed).
+bool writeWhole(const std::string &output, const char *bytes, size_t size)
 {
     ::unlink(output.c_str());
     std::ofstream f(output, std::ios::binary | std::ios::trunc);
@@ -107,8 +109,6 @@ bool writeWhole(const std::string &output, const char *bytes, size_t size, bool 
     f.close();
     if (!f) {
         ::unlink(output.c_str());
-        if (reportWriteError)
-            report(output, "write error");
         return false;
     }
     return true;
@@ -149,12 +149,18 @@ int compress(const std::string &input, const std::string &output, const char *st
     header.os = 3;
     deflateSetHeader(&zs, &header);
 
-    std::string out;
-    out.resize(deflateBound(&zs, data.size()) + 64 + base.size());
-    zs.next_out = reinterpret_cast<Bytef *>(&out[0]);
-    zs.avail_out = static_cast<uInt>(out.size());
-    // In pieces of about a millisecond's work each, with a pause between.
+    // The compressed world goes to the file as it comes, in pieces of
+    // about a millisecond's work each with a pause between: no buffer the
+    // size of the world is filled (and its pages touched) first.
+    ::unlink(output.c_str());
+    std::ofstream f(output, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        deflateEnd(&zs);
+        report(output, "cannot create");
+        return 1;
+    }
     constexpr size_t kPiece = 64 * 1024;
+    std::vector<char> piece(kPiece);
     size_t at = 0;
     int rc;
     do {
@@ -162,17 +168,27 @@ int compress(const std::string &input, const std::string &output, const char *st
         zs.next_in = reinterpret_cast<Bytef *>(data.data() + at);
         zs.avail_in = static_cast<uInt>(n);
         at += n;
-        rc = deflate(&zs, at == data.size() ? Z_FINISH : Z_NO_FLUSH);
+        const int flush = at == data.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(piece.data());
+            zs.avail_out = static_cast<uInt>(kPiece);
+            rc = deflate(&zs, flush);
+            f.write(piece.data(), static_cast<std::streamsize>(kPiece - zs.avail_out));
+        } while (rc == Z_OK && zs.avail_out == 0);
         if (pause && at < data.size())
             pause->stepCoarse();
-    } while (at < data.size() && rc == Z_OK);
-    const size_t produced = out.size() - zs.avail_out;
+    } while (at < data.size() && (rc == Z_OK || rc == Z_BUF_ERROR) && f);
     deflateEnd(&zs);
-    if (rc != Z_STREAM_END) {
-        report(input, "compression failed");
+    f.close();
+    if (rc != Z_STREAM_END || !f) {
+        ::unlink(output.c_str());
+        if (!f)
+            report(output, "write error");
+        else
+            report(input, "compression failed");
         return 1;
     }
-    return writeWhole(output, out.data(), produced, true) ? 0 : 1;
+    return 0;
 }
 
 }  // namespace
@@ -353,7 +369,7 @@ int gzip_file(const char *inputPath, char *outputPath, int expand, const char *s
         report(input, why.c_str());
         return 1;
     }
-    if (!writeWhole(output, text.data(), text.size(), false))
+    if (!writeWhole(output, text.data(), text.size()))
         return 1;
     ::chmod(output.c_str(), st.st_mode & 07777);
     std::memcpy(outputPath, output.c_str(), output.size() + 1);

@@ -29,8 +29,6 @@
 #include <mutex>
 #include <string_view>
 #include <type_traits>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <unordered_set>
 #include <fcntl.h>
@@ -679,29 +677,6 @@ bool mayFollowLink(const std::string &path, const struct stat &link)
 
 }  // namespace
 
-namespace {
-// Runs `work` on a thread of its own while `pause` waits for it; in this
-// thread without a pause (or without a thread to be had).
-void runBeside(const std::function<void()> &work, MwWritePause *pause)
-{
-    if (pause) {
-        std::atomic<bool> done{false};
-        try {
-            std::thread beside([&] {
-                work();
-                done = true;
-                pause->wake();
-            });
-            pause->waitFor(done);
-            beside.join();
-            return;
-        } catch (const std::system_error &) {
-        }
-    }
-    work();
-}
-}  // namespace
-
 SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const *nodes, int count,
                             MwWritePause *pause)
 {
@@ -759,7 +734,7 @@ SbBool MwRuntime::writeFile(const char *path, const char *header, SoNode *const 
         // The file system may take tens of milliseconds to replace a big
         // file (it sends the new file's data on its way and frees the old
         // file's blocks): with a pause, the caller's loop turns meanwhile.
-        runBeside([&] {
+        mwRunBeside([&] {
             ok = std::rename(temp.c_str(), target.c_str()) == 0;
             error = ok ? 0 : errno;
         }, pause);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 class MwWritePause {
 public:
@@ -18,3 +19,9 @@ public:
     // Safe from any thread.
     virtual void wake() = 0;
 };
+
+// Runs `work` on a thread of its own while `pause` waits for it (the
+// caller's loop turns meanwhile); in the calling thread without a pause or
+// without a thread to be had. For system calls that may take a while and
+// touch no node: replacing or removing a big file.
+void mwRunBeside(const std::function<void()> &work, MwWritePause *pause);

@@ -23,10 +23,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <pthread.h>
 #include <thread>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -157,6 +159,34 @@ TEST_F(Reader, GzipFileResults)
     EXPECT_EQ(qbtest::readFile(folder + "/temp"), "line one\nline two\n");
     struct stat st;
     EXPECT_NE(::stat((folder + "/plain").c_str(), &st), 0);   // nothing created
+}
+
+// Compressed output that cannot be written whole (here it would pass the
+// size the process may write, as on a full disk) fails and leaves no part
+// of a file behind.
+TEST_F(Reader, GzipFileThatCannotBeWrittenWholeLeavesNoFile)
+{
+    std::string noise(256 * 1024, '\0');
+    uint32_t x = 12345;
+    for (char &c : noise) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    const std::string input = writeFile(folder + "/noise.wrl", noise);
+    char out[1024];
+    std::strcpy(out, (folder + "/noise.wrl.gz").c_str());
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const int result = gzip_file(input.c_str(), out, 0);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, 1);
+    struct stat st;
+    EXPECT_NE(::stat((folder + "/noise.wrl.gz").c_str(), &st), 0);
 }
 
 TEST(Rewrite, TouchesOnlySyntax)
