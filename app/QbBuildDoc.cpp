@@ -34,6 +34,7 @@
 #include <QTemporaryFile>
 #include <QAbstractItemView>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -736,15 +737,24 @@ QList<QbBuildDoc::SupportCopy> QbBuildDoc::CopySupportFiles(const QString &newPa
 
 void QbBuildDoc::FinishSupportCopies(const QList<SupportCopy> &copies, bool saved)
 {
-    for (const SupportCopy &c : copies) {
-        if (!saved) {
+    if (!saved) {
+        for (const SupportCopy &c : copies) {
             MwRuntime::enableNotify(c.node, FALSE);
             c.url->set1Value(0, SbString(c.oldUrl.constData()));
             MwRuntime::enableNotify(c.node, TRUE);
-        } else if (!c.source.isEmpty()) {
-            copyNewFile(c.source, c.folder, c.subFolder, c.file);
         }
+        return;
     }
+    if (std::none_of(copies.begin(), copies.end(), [](const SupportCopy &c) { return !c.source.isEmpty(); }))
+        return;
+    // A big movie takes a while to copy: the copies touch only files, and
+    // the window turns meanwhile.
+    SceneHold::Slices slices;
+    mwRunBeside([&copies] {
+        for (const SupportCopy &c : copies)
+            if (!c.source.isEmpty())
+                copyNewFile(c.source, c.folder, c.subFolder, c.file);
+    }, &slices);
 }
 
 QList<QbBuildDoc::SupportCopy> QbBuildDoc::CopyNodeSupportFiles(const QString &destFolder, const QString &textureFolder,
