@@ -22,6 +22,7 @@
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/sensors/SoSensorManager.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -53,12 +54,33 @@ struct PartTurns {
 };
 PartTurns partTurns;
 
+// Runs `work` when the loop next runs its timers, after those already due
+// (a time sensor, a step of the tree's build, a tick), and not in a run of
+// posted events and window events, which the loop lets go first.
+void atTimersTurn(QObject *context, std::function<void()> work)
+{
+    if (!context) {
+        work();
+        return;
+    }
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, work = std::move(work)] {
+        timer->deleteLater();
+        work();
+    });
+    timer->start(0);
+}
+
+// A turn for parts ends when the loop runs its timers: a window's paints
+// that come in one run of events (a resize that settles in two steps) are
+// one turn, and at most one part is drawn between two turns of the timers.
 void endPartTurnLater()
 {
     if (partTurns.endPosted)
         return;
     partTurns.endPosted = true;
-    QTimer::singleShot(0, [] {
+    atTimersTurn(QCoreApplication::instance(), [] {
         // An area that waited but did not paint in the turn now ending no
         // longer paints (hidden or gone): it does not hold up the others.
         auto &w = partTurns.waiting;
@@ -505,7 +527,7 @@ void SoMfcRenderArea::askNextPart()
     auto *gl = static_cast<SoMfcGLWidget *>(window());
     // The clock starts when the window is asked to paint, after the window
     // showed this paint.
-    QTimer::singleShot(0, gl, [gl] {
+    atTimersTurn(gl, [gl] {
         if (auto *area = dynamic_cast<SoMfcRenderArea *>(gl->client()); area && area->window() == gl)
             area->m_part.asked.start();
         gl->update();
@@ -617,14 +639,12 @@ void SoMfcRenderArea::showWholeFrame(const QSize &size)
     auto *gl = static_cast<SoMfcGLWidget *>(window());
     QOpenGLExtraFunctions *f = QOpenGLContext::currentContext()->extraFunctions();
     f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-    if (m_shown && m_shown->size() == size) {
-        // The last whole frame as it is,
-        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_shown->handle());
-        f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
-                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-    } else if (m_shown) {
-        // or stretched when the window has been resized since.
+    if (m_shown) {
+        // The last whole frame, stretched when the window has been resized
+        // since. Drawn, not blitted, even at its own size: the software
+        // renderer makes a blit's code anew in each run, and again in some
+        // states (the first part after a pane's view changed took 15 ms
+        // more to show).
         drawStretched(m_shown->texture(), size);
     } else {
         const SbColor bg = m_sceneManager->getBackgroundColor();
