@@ -201,6 +201,7 @@ bool QbBuildApp::InitInstance(const StartOptions &options)
     // The GL objects of the last closed 3-D windows are freed after the
     // worlds being released, which free their own meanwhile.
     SoMfcGLBase::deferFreeingObjects = &SoMfcDoc::ReleaseLast;
+    SoMfcDoc::afterSceneSlice = &SoMfcGLBase::FreeDroppedObjects;
 
     SetLibraryFolders(profile);
 

@@ -175,6 +175,8 @@ bool releaseSlice(ReleaseTask *task, double budgetMs)
             SoDB::getSensorManager()->processDelayQueue(FALSE);
         } else {
             finished = releaseSceneSlice(task, budgetMs, start);
+            if (SoMfcDoc::afterSceneSlice)
+                SoMfcDoc::afterSceneSlice();
         }
     } catch (...) {
         // What was not yet released stays in memory.
@@ -520,6 +522,8 @@ void SoMfcDoc::ReleaseInSlices(std::function<bool(double budgetMs)> step)
     g_releases.push_back(task);
     scheduleRelease();
 }
+
+void (*SoMfcDoc::afterSceneSlice)() = nullptr;
 
 void SoMfcDoc::ReleaseLast(std::function<void()> work)
 {

@@ -97,6 +97,8 @@ public:
     // Queues `work` to run in one go once the releases queued before it, and
     // those queued after it meanwhile, have ended.
     static void ReleaseLast(std::function<void()> work);
+    // Where set, runs after each slice of a scene's release.
+    static void (*afterSceneSlice)();
     static bool ReleasePending();
     // Runs every pending release to its end (program exit, tests).
     static void FinishReleases();

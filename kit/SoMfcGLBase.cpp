@@ -1,6 +1,9 @@
 #include "kit/SoMfcGLBase.h"
 
+#include <Inventor/SbViewportRegion.h>
+#include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/elements/SoGLCacheContextElement.h>
+#include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/misc/SoContextHandler.h>
 
 #include <QCoreApplication>
@@ -9,6 +12,7 @@
 #include <QStandardPaths>
 #include <QOffscreenSurface>
 #include <QPainter>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -26,6 +30,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <link.h>
@@ -744,6 +749,42 @@ void freeCacheContext(QOpenGLContext *ctx, uint32_t id, QSurface *surface, SoMfc
 
 void (*SoMfcGLBase::deferFreeingObjects)(std::function<void()>) = nullptr;
 
+namespace {
+// The windows' contexts whose freeing waits, with their ids in the scene
+// library.
+std::vector<std::pair<QPointer<QOpenGLContext>, uint32_t>> &waitingFrees()
+{
+    static std::vector<std::pair<QPointer<QOpenGLContext>, uint32_t>> waiting;
+    return waiting;
+}
+}  // namespace
+
+void SoMfcGLBase::FreeDroppedObjects()
+{
+    auto &waiting = waitingFrees();
+    QOpenGLContext *ctx = windowsContext().get();
+    if (waiting.empty() || !ctx || !ctx->isValid())
+        return;
+    QOpenGLContext *previous = QOpenGLContext::currentContext();
+    QSurface *previousSurface = previous ? previous->surface() : nullptr;
+    if (previous != ctx && !ctx->makeCurrent(sharedSurface()))
+        return;
+    for (const auto &[waitingCtx, id] : waiting) {
+        if (waitingCtx != ctx)
+            continue;
+        // A render in the context deletes the display lists the library
+        // scheduled for deletion there; an empty one draws nothing.
+        SoGLRenderAction action(SbViewportRegion(1, 1));
+        action.setCacheContext(id);
+        SoSeparator *nothing = new SoSeparator;
+        nothing->ref();
+        action.apply(nothing);
+        nothing->unref();
+    }
+    if (previous && previous != ctx && previousSurface)
+        previous->makeCurrent(previousSurface);
+}
+
 void SoMfcGLBase::leaveList(bool windowGoing)
 {
     QObject::disconnect(m_destroyConnection);
@@ -763,7 +804,12 @@ void SoMfcGLBase::leaveList(bool windowGoing)
         // The windows' context outlives its windows. A world of tens of
         // thousands of nodes drawn for a while holds as many caches: freeing
         // them all here held the closing window for a tenth of a second.
+        waitingFrees().emplace_back(ctx, id);
         deferFreeingObjects([ctx = QPointer<QOpenGLContext>(ctx), id] {
+            auto &waiting = waitingFrees();
+            waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                                         [id](const auto &w) { return w.second == id; }),
+                          waiting.end());
             // Gone with the context otherwise (its names may be reused).
             if (ctx && ctx == windowsContext().get() && ctx->isValid())
                 freeCacheContext(ctx, id, nullptr, nullptr);

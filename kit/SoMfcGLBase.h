@@ -149,6 +149,11 @@ public:
     // runs it after the worlds it is releasing, whose nodes free their own
     // objects meanwhile a few at a time). Unset: they are freed at once.
     static void (*deferFreeingObjects)(std::function<void()> freeObjects);
+    // While such a freeing waits, deletes the GL objects the scene library
+    // has let go of for that context meanwhile (the caches of a closed
+    // world's nodes, as they go), so that the freeing at the end has only
+    // the rest to do.
+    static void FreeDroppedObjects();
     // Called first thing in a process that shows GL windows (one thread
     // only, no GL yet): the software renderer, when that is the GL there
     // is, draws on the thread that asks for a frame, unless the environment

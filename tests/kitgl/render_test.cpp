@@ -14,6 +14,8 @@
 #include <Inventor/actions/SoGLRenderAction.h>
 #include <Inventor/actions/SoGetBoundingBoxAction.h>
 #include <Inventor/elements/SoCacheElement.h>
+#include <Inventor/elements/SoGLCacheContextElement.h>
+#include <Inventor/misc/SoContextHandler.h>
 #include <Inventor/nodes/SoBaseColor.h>
 #include <Inventor/nodes/SoCallback.h>
 #include <Inventor/nodes/SoCube.h>
@@ -263,6 +265,63 @@ TEST_F(KitGl, AClosedPanesContextServesTheNextPane)
     EXPECT_EQ(SoMfcGLBase::contextList(), std::vector<SoMfcGLBase *>{next});
     EXPECT_NEAR(qbgl::countPixels(image, Qt::green, 40), solid, solid / 50);
     EXPECT_EQ(qbgl::countPixels(image, Qt::red, 40), 0);
+}
+
+// When the last pane goes, the freeing of the windows' context waits (for a
+// closed world's release). What the scene library lets go of meanwhile is
+// deleted with that context current, before the freeing at the end.
+TEST_F(KitGl, WhatTheLibraryLetGoOfIsDeletedWhileTheLastPanesFreeingWaits)
+{
+    CountingViewer *v = showCube(1, 0, 0);
+    v->VisibilityChanged();
+    v->PlacePaneCamera();
+    v->ViewAll();
+    ASSERT_GT(qbgl::countPixels(grab(v), Qt::red, 40), 2000);
+    const uint32_t id = v->cacheContext();
+    auto *window = v->window();
+    QOpenGLContext *const used = window->context();
+    static std::vector<std::function<void()>> deferred;
+    deferred.clear();
+    SoMfcGLBase::deferFreeingObjects = [](std::function<void()> f) { deferred.push_back(std::move(f)); };
+    v->SetSceneGraph(nullptr, v->GetPaneKind());
+    window->setClient(nullptr);
+    v->DeleteContext();
+    delete window;
+    viewers.clear();
+    delete v;
+    SoMfcGLBase::deferFreeingObjects = nullptr;
+    ASSERT_EQ(deferred.size(), 1u);
+
+    // As a released node's cache lets go of its display list.
+    static struct Seen {
+        int calls = 0;
+        QOpenGLContext *current = nullptr;
+    } seen;
+    seen = Seen();
+    const auto note = [](void *, uint32_t) {
+        seen.calls++;
+        seen.current = QOpenGLContext::currentContext();
+    };
+    SoGLCacheContextElement::scheduleDeleteCallback(id, note, nullptr);
+    SoMfcGLBase::FreeDroppedObjects();
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.current, used);
+
+    static int destroyed = 0;
+    destroyed = 0;
+    SoContextHandler::ContextDestructionCB *const gone = [](uint32_t context, void *expected) {
+        destroyed += context == *static_cast<const uint32_t *>(expected);
+    };
+    uint32_t expected = id;
+    SoContextHandler::addContextDestructionCallback(gone, &expected);
+    deferred[0]();
+    SoContextHandler::removeContextDestructionCallback(gone, &expected);
+    EXPECT_EQ(destroyed, 1);
+    // Once freed, nothing waits: what is let go of afterwards stays put.
+    SoGLCacheContextElement::scheduleDeleteCallback(id, note, nullptr);
+    SoMfcGLBase::FreeDroppedObjects();
+    EXPECT_EQ(seen.calls, 1);
+    deferred.clear();
 }
 
 // All panes draw with one context. A pane keeps its shading after another
