@@ -121,6 +121,18 @@ struct KitGl : ::testing::Test {
         if (scene)
             scene->unref();
     }
+    // Closes the only pane as its frame does: the scene, the window, the
+    // context and the viewer go.
+    void closePane(CountingViewer *v)
+    {
+        auto *window = v->window();
+        v->SetSceneGraph(nullptr, v->GetPaneKind());
+        window->setClient(nullptr);
+        v->DeleteContext();
+        delete window;
+        viewers.clear();
+        delete v;
+    }
     // `panes` panes drawing in parts a cube (and `extra`) and twelve slow
     // parts, before the cube (so that the frame's last part draws it) or
     // after it; the first pane's viewer.
@@ -244,14 +256,8 @@ TEST_F(KitGl, AClosedPanesContextServesTheNextPane)
     ASSERT_GT(solid, 2000);
     v->SetDrawStyle(0, QbBuildViewer::StyleLines);
     ASSERT_LT(qbgl::countPixels(grab(v), Qt::red, 40), solid / 4);
-    auto *window = v->window();
-    QOpenGLContext *const used = window->context();
-    v->SetSceneGraph(nullptr, v->GetPaneKind());
-    window->setClient(nullptr);
-    v->DeleteContext();
-    delete window;
-    viewers.clear();
-    delete v;
+    QOpenGLContext *const used = v->window()->context();
+    closePane(v);
     EXPECT_TRUE(SoMfcGLBase::contextList().empty());
     scene->unref();
 
@@ -278,17 +284,11 @@ TEST_F(KitGl, WhatTheLibraryLetGoOfIsDeletedWhileTheLastPanesFreeingWaits)
     v->ViewAll();
     ASSERT_GT(qbgl::countPixels(grab(v), Qt::red, 40), 2000);
     const uint32_t id = v->cacheContext();
-    auto *window = v->window();
-    QOpenGLContext *const used = window->context();
+    QOpenGLContext *const used = v->window()->context();
     static std::vector<std::function<void()>> deferred;
     deferred.clear();
     SoMfcGLBase::deferFreeingObjects = [](std::function<void()> f) { deferred.push_back(std::move(f)); };
-    v->SetSceneGraph(nullptr, v->GetPaneKind());
-    window->setClient(nullptr);
-    v->DeleteContext();
-    delete window;
-    viewers.clear();
-    delete v;
+    closePane(v);
     SoMfcGLBase::deferFreeingObjects = nullptr;
     ASSERT_EQ(deferred.size(), 1u);
 
