@@ -307,6 +307,18 @@ TEST_F(KitGl, WhatTheLibraryLetGoOfIsDeletedWhileTheLastPanesFreeingWaits)
     EXPECT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.current, used);
 
+    // A pane opened meanwhile draws in the same context: it draws the same
+    // after such a deletion as before it.
+    scene->unref();
+    CountingViewer *next = showCube(0, 1, 0);
+    next->VisibilityChanged();
+    next->PlacePaneCamera();
+    next->ViewAll();
+    const QImage before = grab(next);
+    ASSERT_GT(qbgl::countPixels(before, Qt::green, 40), 2000);
+    SoMfcGLBase::FreeDroppedObjects();
+    EXPECT_TRUE(grab(next) == before) << "the pane drew otherwise after the deletion";
+
     static int destroyed = 0;
     destroyed = 0;
     SoContextHandler::ContextDestructionCB *const gone = [](uint32_t context, void *expected) {
