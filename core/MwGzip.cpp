@@ -95,16 +95,24 @@ void report(const std::string &input, const char *text)
     std::fprintf(stderr, "\n%s: %s: %s\n", g_settings.programName, input.c_str(), text);
 }
 
+// Opens `output` as a new file in `f`; FALSE (reported) when it cannot be
+// made.
+bool createNew(const std::string &output, std::ofstream &f)
+{
+    ::unlink(output.c_str());
+    f.open(output, std::ios::binary | std::ios::trunc);
+    if (!f)
+        report(output, "cannot create");
+    return bool(f);
+}
+
 // Writes `size` bytes as a new `output`. FALSE when it cannot be made
 // (reported) or written in full (removed).
 bool writeWhole(const std::string &output, const char *bytes, size_t size)
 {
-    ::unlink(output.c_str());
-    std::ofstream f(output, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        report(output, "cannot create");
+    std::ofstream f;
+    if (!createNew(output, f))
         return false;
-    }
     f.write(bytes, static_cast<std::streamsize>(size));
     f.close();
     if (!f) {
@@ -152,11 +160,9 @@ int compress(const std::string &input, const std::string &output, const char *st
     // The compressed world goes to the file as it comes, in pieces of
     // about a millisecond's work each with a pause between: no buffer the
     // size of the world is filled (and its pages touched) first.
-    ::unlink(output.c_str());
-    std::ofstream f(output, std::ios::binary | std::ios::trunc);
-    if (!f) {
+    std::ofstream f;
+    if (!createNew(output, f)) {
         deflateEnd(&zs);
-        report(output, "cannot create");
         return 1;
     }
     constexpr size_t kPiece = 64 * 1024;

@@ -721,10 +721,11 @@ bool SoMfcGLBase::ShareLists(SoMfcGLBase *other)
 
 namespace {
 
-// The last context of a group: the scene library frees its GL objects while
-// that context is current, made so on `surface` or `window` where given,
-// else on the shared surface.
-void freeCacheContext(QOpenGLContext *ctx, uint32_t id, QSurface *surface, SoMfcGLWidget *window)
+// Runs `work` with `ctx` current, made so on `surface` or `window` where
+// given, else on the shared surface; the context current before is made
+// current again.
+template <class Work>
+void withContextCurrent(QOpenGLContext *ctx, QSurface *surface, SoMfcGLWidget *window, Work work)
 {
     QOpenGLContext *previous = QOpenGLContext::currentContext();
     QSurface *previousSurface = previous ? previous->surface() : nullptr;
@@ -740,9 +741,16 @@ void freeCacheContext(QOpenGLContext *ctx, uint32_t id, QSurface *surface, SoMfc
             current = ctx->makeCurrent(sharedSurface());
     }
     if (current)
-        SoContextHandler::destructingContext(id);
+        work();
     if (previous && previous != ctx && previousSurface)
         previous->makeCurrent(previousSurface);
+}
+
+// The last context of a group: the scene library frees its GL objects while
+// that context is current.
+void freeCacheContext(QOpenGLContext *ctx, uint32_t id, QSurface *surface, SoMfcGLWidget *window)
+{
+    withContextCurrent(ctx, surface, window, [id] { SoContextHandler::destructingContext(id); });
 }
 
 }  // namespace
@@ -765,24 +773,20 @@ void SoMfcGLBase::FreeDroppedObjects()
     QOpenGLContext *ctx = windowsContext().get();
     if (waiting.empty() || !ctx || !ctx->isValid())
         return;
-    QOpenGLContext *previous = QOpenGLContext::currentContext();
-    QSurface *previousSurface = previous ? previous->surface() : nullptr;
-    if (previous != ctx && !ctx->makeCurrent(sharedSurface()))
-        return;
-    for (const auto &[waitingCtx, id] : waiting) {
-        if (waitingCtx != ctx)
-            continue;
-        // A render in the context deletes the display lists the library
-        // scheduled for deletion there; an empty one draws nothing.
-        SoGLRenderAction action(SbViewportRegion(1, 1));
-        action.setCacheContext(id);
-        SoSeparator *nothing = new SoSeparator;
-        nothing->ref();
-        action.apply(nothing);
-        nothing->unref();
-    }
-    if (previous && previous != ctx && previousSurface)
-        previous->makeCurrent(previousSurface);
+    withContextCurrent(ctx, nullptr, nullptr, [&waiting, ctx] {
+        for (const auto &[waitingCtx, id] : waiting) {
+            if (waitingCtx != ctx)
+                continue;
+            // A render in the context deletes the display lists the library
+            // scheduled for deletion there; an empty one draws nothing.
+            SoGLRenderAction action(SbViewportRegion(1, 1));
+            action.setCacheContext(id);
+            SoSeparator *nothing = new SoSeparator;
+            nothing->ref();
+            action.apply(nothing);
+            nothing->unref();
+        }
+    });
 }
 
 void SoMfcGLBase::leaveList(bool windowGoing)
