@@ -154,11 +154,7 @@ struct KitGl : ::testing::Test {
             addPane(kind)->SetDrawInParts(true);
         top->show();
         settle();
-        for (auto *v : viewers) {
-            v->VisibilityChanged();
-            v->PlacePaneCamera();
-            v->ViewAll();
-        }
+        viewWholeScene();
         return viewers.front();
     }
     CountingViewer *addPane(short kind)
@@ -184,6 +180,15 @@ struct KitGl : ::testing::Test {
         return viewers.front();
     }
     QImage grab(QbBuildViewer *v) { return v->window()->grabFramebuffer(); }
+    // Every pane shown, its camera on the whole scene.
+    void viewWholeScene()
+    {
+        for (auto *v : viewers) {
+            v->VisibilityChanged();
+            v->PlacePaneCamera();
+            v->ViewAll();
+        }
+    }
     // Until the window is on the screen with its panes laid out.
     void settle()
     {
@@ -225,9 +230,7 @@ TEST_F(KitGl, FourPanesShareOneGroupAndDrawTheScene)
 TEST_F(KitGl, HiddenLineShowsOnlyTheVisibleEdges)
 {
     QbBuildViewer *v = showCube(1, 1, 1);
-    v->VisibilityChanged();
-    v->PlacePaneCamera();
-    v->ViewAll();
+    viewWholeScene();
     v->SetDrawStyle(0, QbBuildViewer::StyleLines);
     const int wire = qbgl::countPixels(grab(v), Qt::white, 60);
     v->SetDrawStyle(0, QbBuildViewer::StyleHiddenLine);
@@ -249,9 +252,7 @@ TEST_F(KitGl, HiddenLineShowsOnlyTheVisibleEdges)
 TEST_F(KitGl, AClosedPanesContextServesTheNextPane)
 {
     CountingViewer *v = showCube(1, 0, 0);
-    v->VisibilityChanged();
-    v->PlacePaneCamera();
-    v->ViewAll();
+    viewWholeScene();
     const int solid = qbgl::countPixels(grab(v), Qt::red, 40);
     ASSERT_GT(solid, 2000);
     v->SetDrawStyle(0, QbBuildViewer::StyleLines);
@@ -262,9 +263,7 @@ TEST_F(KitGl, AClosedPanesContextServesTheNextPane)
     scene->unref();
 
     CountingViewer *next = showCube(0, 1, 0);
-    next->VisibilityChanged();
-    next->PlacePaneCamera();
-    next->ViewAll();
+    viewWholeScene();
     const QImage image = grab(next);
     EXPECT_EQ(next->window()->context(), used);
     EXPECT_NE(next->cacheContext(), 0u);
@@ -279,9 +278,7 @@ TEST_F(KitGl, AClosedPanesContextServesTheNextPane)
 TEST_F(KitGl, WhatTheLibraryLetGoOfIsDeletedWhileTheLastPanesFreeingWaits)
 {
     CountingViewer *v = showCube(1, 0, 0);
-    v->VisibilityChanged();
-    v->PlacePaneCamera();
-    v->ViewAll();
+    viewWholeScene();
     ASSERT_GT(qbgl::countPixels(grab(v), Qt::red, 40), 2000);
     const uint32_t id = v->cacheContext();
     QOpenGLContext *const used = v->window()->context();
@@ -311,9 +308,7 @@ TEST_F(KitGl, WhatTheLibraryLetGoOfIsDeletedWhileTheLastPanesFreeingWaits)
     // after such a deletion as before it.
     scene->unref();
     CountingViewer *next = showCube(0, 1, 0);
-    next->VisibilityChanged();
-    next->PlacePaneCamera();
-    next->ViewAll();
+    viewWholeScene();
     const QImage before = grab(next);
     ASSERT_GT(qbgl::countPixels(before, Qt::green, 40), 2000);
     SoMfcGLBase::FreeDroppedObjects();
@@ -353,11 +348,7 @@ TEST_F(KitGl, APaneDrawsLitAfterAnUnlitPaneDrewInTheSameContext)
     lit->addChild(new SoCube);
     CountingViewer *litPane = viewers[0];
     litPane->SetSceneGraph(lit, litPane->GetPaneKind());
-    for (auto *v : viewers) {
-        v->VisibilityChanged();
-        v->PlacePaneCamera();
-        v->ViewAll();
-    }
+    viewWholeScene();
     CountingViewer *unlitPane = viewers[1];
     ASSERT_EQ(unlitPane->window()->context(), litPane->window()->context());
     // The shades of red the cube shows: one when unlit, one a face when lit.
@@ -727,9 +718,7 @@ TEST_F(KitGl, HiddenWindowDrawsNothing)
 TEST_F(KitGl, ClipboardSnapshotShowsTheCopiedNode)
 {
     QbBuildViewer *v = showCube(1, 0, 0);
-    v->VisibilityChanged();
-    v->PlacePaneCamera();
-    v->ViewAll();
+    viewWholeScene();
     SoMfcClipboardHelper helper(v);
     helper.Copy(scene);
     const QImage shot = helper.LastSnapshot();
@@ -747,11 +736,7 @@ TEST_F(KitGl, ClipboardSnapshotShowsTheCopiedNode)
 TEST_F(KitGl, PanesLeaveTheWindowPlainAndDrawOnlyWhenAsked)
 {
     showCube(1, 0, 0, 4);
-    for (auto *v : viewers) {
-        v->VisibilityChanged();
-        v->PlacePaneCamera();
-        v->ViewAll();
-    }
+    viewWholeScene();
     ASSERT_TRUE(qbtest::pumpUntil([this] {
         return std::all_of(viewers.begin(), viewers.end(), [](CountingViewer *v) { return v->draws > 0; });
     }));
